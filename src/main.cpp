@@ -1,0 +1,34 @@
+// The player's entry point. The game folder is the current folder, or the executable's
+// own folder when that one holds the game's data.
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+namespace {
+
+bool HasGameData(const std::filesystem::path& folder) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(folder / "Data", ec)) return true;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+    if (entry.path().extension() == ".orle") return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::error_code ec;
+  std::filesystem::path folder = std::filesystem::current_path(ec);
+  if (!HasGameData(folder)) {
+    std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (!ec && HasGameData(exe.parent_path())) folder = exe.parent_path();
+  }
+  if (!HasGameData(folder)) {
+    std::fprintf(stderr, "Error!: no game data in %s (no Data/ folder and no .orle archive)\n",
+                 folder.string().c_str());
+    return 1;
+  }
+  std::fprintf(stderr, "Game data found in %s; the engine is not built yet.\n", folder.string().c_str());
+  return 0;
+}
