@@ -1,0 +1,54 @@
+// The program's global objects, held by one owning object whose member order is their
+// construction order (a member may read the members above it in its constructor). A reset
+// assigns fresh defaults to the game-state members; it never rebuilds the whole set. Tests
+// install a fresh set with ScopedGlobals.
+//
+// Each subsystem adds its objects here, at their place in the order, as they are built.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+struct Game_Globals {
+  // Plain settings: static initialisation, before every object below.
+  int TestPlayMode = 0;
+  int UiLanguage = 0;  // 0 Japanese, 1 English
+  int WindowModeFlag = 1;
+  int SEandBGM = 3;
+  int TileSize = 32;
+  int ScreenWidth = 640;
+  int ScreenHeight = 480;
+  int ScreenScale = 1;
+  int FrameMultiplier = 1;
+
+  // Objects in their construction order.
+  std::string ProgramFolder;               // 1: absolute, ends with '/'
+  std::string DataPath;                    // 2: ProgramFolder + DataFolder
+  std::vector<std::string> PrivateFontFiles;  // 3
+  std::string CommandLineText;             // 4
+  std::string Proxy;                       // 7
+  std::string ProxyPort;                   // 7
+  std::string DebugLogText;                // 13
+  std::string DataFolder = "Data/";        // 17: relative to ProgramFolder
+  std::string ArchiveExtension = ".orle";  // 18
+};
+
+// The one live set. Never null: a default set exists from static initialisation on.
+Game_Globals& G();
+
+// Installs a fresh default set for the lifetime of the object and restores the previous
+// one afterwards; for tests, which must not share state.
+class ScopedGlobals {
+ public:
+  ScopedGlobals();
+  ~ScopedGlobals();
+  ScopedGlobals(const ScopedGlobals&) = delete;
+  ScopedGlobals& operator=(const ScopedGlobals&) = delete;
+  Game_Globals& operator*() { return *fresh_; }
+  Game_Globals* operator->() { return fresh_.get(); }
+
+ private:
+  std::unique_ptr<Game_Globals> fresh_;
+  Game_Globals* previous_;
+};
