@@ -1,0 +1,5 @@
+#include "platform/sys.h"
+
+#include <cstdlib>
+
+void Sys_ExitProcess(int code) { std::exit(code); }
