@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "presentation/game_screen.h"
+
 struct Game_Globals {
   // Plain settings: static initialisation, before every object below.
   int TestPlayMode = 0;
@@ -32,6 +34,7 @@ struct Game_Globals {
   std::string DebugLogText;                // 13
   std::string DataFolder = "Data/";        // 17: relative to ProgramFolder
   std::string ArchiveExtension = ".orle";  // 18
+  Game_Screen GameScreen;                  // 28
 };
 
 // The one live set. Never null: a default set exists from static initialisation on.
