@@ -16,6 +16,7 @@ struct Game_Globals {
   // Plain settings: static initialisation, before every object below.
   int TestPlayMode = 0;
   int UiLanguage = 0;  // 0 Japanese, 1 English
+  int CodePageIndex = 1;  // entry of Game_CodePageTable, set by the Game.dat loader
   int WindowModeFlag = 1;
   int SEandBGM = 3;
   int TileSize = 32;

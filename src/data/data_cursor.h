@@ -1,0 +1,66 @@
+// Read cursor over a whole data file held in memory.
+//
+// Contract:
+// - `buffer` owns the bytes of the file being parsed; `position` is the index of the next
+//   byte. Every multi-byte value is little-endian.
+// - A read that would end past the buffer reads nothing, returns 0 (or an empty text), moves
+//   `position` to the end and sets `overrun`. The flag stays set until the cursor is reset;
+//   a loader that finds it set after parsing treats the file as damaged.
+// - Before anything is sized by a count read from the file, the reader calls CheckCount:
+//   a negative count, or one whose items (each at least `minWidth` bytes) cannot fit in the
+//   bytes left, sets `overrun` and is refused. Nothing is ever allocated from an unchecked
+//   count.
+// - ReadString converts the game's code page (G().CodePageIndex) to UTF-8 unless
+//   `textsAreUtf8` is set; the result is always UTF-8.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+class Game_DataCursor {
+ public:
+  std::vector<uint8_t> buffer;
+  size_t position = 0;
+  bool textsAreUtf8 = false;
+  bool overrun = false;
+
+  Game_DataCursor() = default;
+  explicit Game_DataCursor(std::vector<uint8_t> bytes) : buffer(std::move(bytes)) {}
+
+  // Starts over on new bytes: position 0, overrun cleared; `textsAreUtf8` is kept, as the
+  // header of the next file sets it.
+  void Reset(std::vector<uint8_t> bytes);
+  // Drops the bytes once a loader is done with them.
+  void Release();
+
+  size_t Size() const { return buffer.size(); }
+  size_t Remaining() const { return position < buffer.size() ? buffer.size() - position : 0; }
+  bool AtEnd() const { return Remaining() == 0; }
+
+  int32_t ReadInt32();
+  int16_t ReadInt16();
+  uint8_t ReadByte();
+  int8_t ReadSignedByte() { return static_cast<int8_t>(ReadByte()); }
+  // Copies out.size() bytes; on a short buffer fills `out` with zeros and sets `overrun`.
+  bool ReadBytes(std::span<uint8_t> out);
+
+  // int32 n, then n bytes (NUL included); the text is the bytes before the first NUL.
+  std::string ReadString();
+  // The same layout, the bytes kept as stored (no code-page conversion).
+  std::string ReadRawString();
+
+  // Advances by n bytes; past the end sets `overrun`.
+  void Skip(size_t n);
+  // Moves to an absolute offset; an offset beyond the end sets `overrun`.
+  void Seek(int64_t offset);
+
+  // True when `count` items of at least `minWidth` bytes each can still be read. False (and
+  // `overrun` set) for a negative count or one larger than the bytes left allow.
+  bool CheckCount(int64_t count, size_t minWidth);
+
+ private:
+  const uint8_t* Take(size_t n);
+};

@@ -1,0 +1,148 @@
+#include "data/data_file.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "catalogue/catalogue.h"
+#include "data/data_report.h"
+#include "platform/file.h"
+
+namespace {
+
+constexpr char kOrle[] = "ORLE";
+constexpr int kMaxRenameTries = 100;
+constexpr int64_t kMaxDataFileSize = int64_t{1} << 31;
+
+struct HeaderOffsets {
+  size_t seeds[3];
+  int checksum;  // -1: none
+  size_t utf8;
+};
+
+HeaderOffsets OffsetsOf(DataHeaderLayout layout) {
+  switch (layout) {
+    case DataHeaderLayout::kData10:
+      return {{0, 3, 9}, 2, 6};
+    case DataHeaderLayout::kGameDat10:
+      return {{0, 8, 6}, -1, 9};
+    case DataHeaderLayout::kMap20:
+      break;
+  }
+  return {{0, 3, 9}, 2, 16};
+}
+
+bool IsPlain(std::span<const uint8_t> b, char typeLetter, DataHeaderLayout layout) {
+  if (layout == DataHeaderLayout::kMap20) {
+    return b[10] == 'O' && b[11] == 'R' && b[12] == 'L' && b[13] == 'E' && b[14] == 'M';
+  }
+  return b[1] == kOrle[0] && b[4] == kOrle[1] && b[5] == kOrle[2] && b[7] == kOrle[3] &&
+         b[8] == static_cast<uint8_t>(typeLetter);
+}
+
+uint8_t SumOf(std::span<const uint8_t> bytes) {
+  unsigned sum = 0;
+  for (uint8_t b : bytes) sum += b;
+  return static_cast<uint8_t>(sum);
+}
+
+}  // namespace
+
+size_t DataHeaderSize(DataHeaderLayout layout) {
+  return layout == DataHeaderLayout::kMap20 ? 20 : 10;
+}
+
+bool DescrambleDataFile(std::span<uint8_t> buffer, size_t start, size_t end, int seedCount,
+                        std::span<const uint8_t> seeds, int mode, uint8_t* checksum,
+                        std::string_view fileName) {
+  end = std::min(end, buffer.size());
+  start = std::min(start, end);
+  seedCount = std::clamp(seedCount, 0, static_cast<int>(std::min<size_t>(3, seeds.size())));
+  if (seedCount >= 1 &&
+      std::all_of(seeds.begin(), seeds.begin() + seedCount, [](uint8_t s) { return s == 0; })) {
+    return true;
+  }
+  std::span<uint8_t> body = buffer.subspan(start, end - start);
+  if (mode < 0 && checksum) *checksum = SumOf(body);
+  for (int k = 0; k < seedCount; ++k) {
+    MsRand rng(seeds[static_cast<size_t>(k)]);
+    const size_t stride = ScrambleParams::kStrides[static_cast<size_t>(k)];
+    for (size_t i = 0; i < body.size(); i += stride) {
+      body[i] ^= static_cast<uint8_t>((rng.Next() >> ScrambleParams::kShift) & 0xFF);
+    }
+  }
+  if (mode > 0 && checksum && SumOf(body) != *checksum) {
+    RunBrokenFileProcedure(fileName);
+    return false;
+  }
+  return true;
+}
+
+bool ReadWholeDataFile(std::string_view path, Game_DataCursor& cursor) {
+  cursor.Reset({});
+  int64_t size = File_GetSize(path);
+  if (size < 0 || size > kMaxDataFileSize) return false;
+  std::vector<uint8_t> bytes;
+  if (!File_ReadAll(path, bytes)) return false;
+  cursor.Reset(std::move(bytes));
+  return true;
+}
+
+bool OpenDataFileBody(Game_DataCursor& cursor, char typeLetter, DataHeaderLayout layout,
+                      Game_DataFileHeader& header) {
+  header = {};
+  const size_t headerSize = DataHeaderSize(layout);
+  if (cursor.Size() < headerSize) {
+    cursor.position = cursor.Size();
+    cursor.overrun = true;
+    return false;
+  }
+  const HeaderOffsets at = OffsetsOf(layout);
+  std::span<const uint8_t> bytes(cursor.buffer);
+  for (size_t k = 0; k < 3; ++k) header.seeds[k] = bytes[at.seeds[k]];
+  header.hasChecksum = at.checksum >= 0;
+  if (header.hasChecksum) header.checksum = bytes[static_cast<size_t>(at.checksum)];
+  header.plain = IsPlain(bytes, typeLetter, layout);
+  header.textsAreUtf8 = bytes[at.utf8] == 'U';
+  header.bodyStart = headerSize;
+
+  cursor.position = headerSize;
+  if (!header.plain) {
+    DescrambleDataFile(cursor.buffer, headerSize, cursor.Size(), 3, header.seeds, kScrambleRead,
+                       nullptr, {});
+  }
+  cursor.textsAreUtf8 = header.textsAreUtf8;
+  return true;
+}
+
+bool VerifyDataFileChecksum(const Game_DataCursor& cursor, const Game_DataFileHeader& header,
+                            std::string_view fileName) {
+  if (!header.hasChecksum) return true;
+  if (std::all_of(header.seeds.begin(), header.seeds.end(), [](uint8_t s) { return s == 0; })) {
+    return true;
+  }
+  size_t end = std::min(cursor.position, cursor.Size());
+  size_t start = std::min(header.bodyStart, end);
+  std::span<const uint8_t> body(cursor.buffer.data() + start, end - start);
+  if (SumOf(body) == header.checksum) return true;
+  RunBrokenFileProcedure(fileName);
+  return false;
+}
+
+void RunBrokenFileProcedure(std::string_view fileName) {
+  namespace fs = std::filesystem;
+  const fs::path from{std::string(fileName)};
+  std::string target = std::string(fileName) + ".broken";
+  for (int attempt = 0; attempt < kMaxRenameTries; ++attempt, target += 'x') {
+    std::error_code ec;
+    // rename() would replace an existing file; a taken name gets one "x" more instead.
+    if (fs::exists(fs::path(target), ec)) continue;
+    fs::rename(from, fs::path(target), ec);
+    if (!ec) break;
+  }
+  const char* format = LookupMessageUtf8(
+      "ファイル %s が改竄されたか、破損している可能性があります。\nファイル名を変更しました。");
+  ShowDataErrorBox(FormatMessageText(format, {fileName}), true);
+  TerminateForDamagedData(1);
+}

@@ -1,0 +1,93 @@
+// Data-file headers, the scrambling of bodies and their checksum.
+//
+// Every data file opens with a header that says whether its body is stored plain or
+// scrambled, whether its texts are UTF-8 and (all but Game.dat) carries a checksum byte.
+// A loader runs, in this order: ReadWholeDataFile, OpenDataFileBody, its body readers,
+// VerifyDataFileChecksum (files with a checksum), then Release of the cursor.
+//
+// Scrambling XORs the body with the Microsoft C run-time rand sequence, once per seed byte,
+// each pass touching every stride-th byte. The strides and the shift are the format's own and
+// live in ScrambleParams, shared by the readers here and our writers in tools/. The same
+// routine serves the save files, in both directions.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "data/data_cursor.h"
+
+struct ScrambleParams {
+  // Distance between touched bytes in the pass of seed 1, 2 and 3.
+  static constexpr std::array<size_t, 3> kStrides = {1, 3, 7};
+  // rand() gives 15 bits; (value >> kShift) & 0xFF keeps all eight bits in play.
+  static constexpr int kShift = 4;
+};
+
+// The Microsoft C run-time linear congruential generator: x = x * 214013 + 2531011,
+// result (x >> 16) & 0x7FFF. Our own, so that scrambled files read alike everywhere.
+class MsRand {
+ public:
+  explicit MsRand(uint32_t seed = 1) : state_(seed) {}
+  void Seed(uint32_t seed) { state_ = seed; }
+  int Next() {
+    state_ = state_ * 214013u + 2531011u;
+    return static_cast<int>((state_ >> 16) & 0x7FFF);
+  }
+
+ private:
+  uint32_t state_;
+};
+
+enum class DataHeaderLayout {
+  kData10,     // databases, CommonEvent.dat, TileSetData.dat: seeds 0,3,9; sum 2; "U" at 6
+  kGameDat10,  // Game.dat: seeds 0,8,6; no checksum; "U" at 9
+  kMap20,      // map files and saves: seeds 0,3,9; sum 2; "ORLEM" at 10; "U" at 16
+};
+
+size_t DataHeaderSize(DataHeaderLayout layout);
+
+struct Game_DataFileHeader {
+  std::array<uint8_t, 3> seeds = {0, 0, 0};
+  uint8_t checksum = 0;
+  bool hasChecksum = false;
+  bool plain = false;
+  bool textsAreUtf8 = false;
+  size_t bodyStart = 0;
+};
+
+// ScrambleMode of DescrambleDataFile.
+inline constexpr int kScrambleWrite = -1;  // store the checksum of the plain body, scramble
+inline constexpr int kScrambleRead = 0;    // descramble only
+inline constexpr int kScrambleVerify = 1;  // descramble, then compare the checksum
+
+// Works on bytes start .. end-1 of `buffer` in place (end is cut to the buffer). When
+// seedCount >= 1 and all those seeds are 0, nothing happens. Write mode stores the sum of the
+// plain bytes (mod 256) in *checksum before scrambling; verify mode compares it afterwards and
+// on a difference runs the broken-file procedure on `fileName` and returns false.
+bool DescrambleDataFile(std::span<uint8_t> buffer, size_t start, size_t end, int seedCount,
+                        std::span<const uint8_t> seeds, int mode, uint8_t* checksum,
+                        std::string_view fileName);
+
+// Reads a whole file through the file layer into the cursor (position 0, overrun cleared).
+// False when it cannot be opened or read, or is larger than 2 GiB.
+bool ReadWholeDataFile(std::string_view path, Game_DataCursor& cursor);
+
+// The header step: takes the seeds and checksum, moves past the header, descrambles the rest
+// of a file that is not plain and sets the cursor's textsAreUtf8. `typeLetter` is the letter
+// expected at offset 8 of a 10-byte header ('M' or 'C'). False (overrun set) when the file is
+// shorter than its header.
+bool OpenDataFileBody(Game_DataCursor& cursor, char typeLetter, DataHeaderLayout layout,
+                      Game_DataFileHeader& header);
+
+// The closing step, after the body's last field: when any seed is non-zero, the sum of the
+// body from its start up to the cursor's position must equal the checksum byte; otherwise the
+// broken-file procedure runs on `fileName` and false is returned.
+bool VerifyDataFileChecksum(const Game_DataCursor& cursor, const Game_DataFileHeader& header,
+                            std::string_view fileName);
+
+// Renames `fileName` to "<name>.broken" (one "x" more per name that is taken, at most 100
+// tries), shows the damaged-file error box and ends the program through the terminate hook.
+void RunBrokenFileProcedure(std::string_view fileName);

@@ -1,0 +1,82 @@
+#include "data/data_report.h"
+
+#include <cstdio>
+
+#include "platform/sys.h"
+
+namespace {
+
+DataReportSink& Sink() {
+  static DataReportSink sink;
+  return sink;
+}
+
+DataTerminateHook& Terminate() {
+  static DataTerminateHook hook;
+  return hook;
+}
+
+}  // namespace
+
+void SetDataReportSink(DataReportSink sink) {
+  Sink() = std::move(sink);
+}
+
+void ReportDataProblem(const Game_DataReport& report) {
+  if (Sink()) {
+    Sink()(report);
+    return;
+  }
+  if (!report.caption.empty()) std::fprintf(stderr, "[%s]\n", report.caption.c_str());
+  for (const std::string& line : report.lines) std::fprintf(stderr, "%s\n", line.c_str());
+}
+
+void SetDataTerminateHook(DataTerminateHook hook) {
+  Terminate() = std::move(hook);
+}
+
+void TerminateForDamagedData(int exitCode) {
+  if (Terminate()) {
+    Terminate()(exitCode);
+    return;
+  }
+  Sys_ExitProcess(exitCode);
+}
+
+std::string FormatMessageText(std::string_view format,
+                              std::initializer_list<std::string_view> args) {
+  std::string out;
+  auto next = args.begin();
+  for (size_t i = 0; i < format.size(); ++i) {
+    if (format[i] == '%' && i + 1 < format.size()) {
+      if (format[i + 1] == 's') {
+        if (next != args.end()) out += *next++;
+        ++i;
+        continue;
+      }
+      if (format[i + 1] == '%') {
+        out += '%';
+        ++i;
+        continue;
+      }
+    }
+    out += format[i];
+  }
+  return out;
+}
+
+void ShowDataMessageBox(const std::string& caption, const std::string& text) {
+  Game_DataReport report;
+  report.kind = Game_DataReport::Kind::MessageBox;
+  report.caption = caption;
+  report.lines = {text};
+  ReportDataProblem(report);
+}
+
+void ShowDataErrorBox(const std::string& text, bool flushSaves) {
+  Game_DataReport report;
+  report.kind = Game_DataReport::Kind::ErrorBox;
+  report.lines = {text, "", ""};
+  report.flushSaves = flushSaves;
+  ReportDataProblem(report);
+}

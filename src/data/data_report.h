@@ -1,0 +1,43 @@
+// How the data loaders tell the player about a problem, and how the broken-file procedure
+// leaves the process. Both go through replaceable hooks so that the shell can route reports
+// to its error box and message boxes, and tests can record them and stay alive.
+#pragma once
+
+#include <functional>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct Game_DataReport {
+  enum class Kind {
+    MessageBox,  // a plain system message box (start-up and load failures)
+    ErrorBox,    // the game's error box
+  };
+  Kind kind = Kind::ErrorBox;
+  std::string caption;             // message boxes only; already looked up in the catalogue
+  std::vector<std::string> lines;  // first line the message, then detail lines (may be empty)
+  bool flushSaves = false;         // error box: write pending saves before showing it
+};
+
+using DataReportSink = std::function<void(const Game_DataReport&)>;
+using DataTerminateHook = std::function<void(int exitCode)>;
+
+// Installs the sink for reports; an empty function restores the default, which writes the
+// report to stderr.
+void SetDataReportSink(DataReportSink sink);
+void ReportDataProblem(const Game_DataReport& report);
+
+// Installs what ends the program after a damaged file was found; an empty function restores
+// the default, Sys_ExitProcess. A hook that returns lets the loader fail normally.
+void SetDataTerminateHook(DataTerminateHook hook);
+void TerminateForDamagedData(int exitCode);
+
+// Replaces each "%s" of a catalogue format text by the next argument, in order ("%%" gives
+// "%"); a missing argument gives an empty text. No printf conversion ever sees file data.
+std::string FormatMessageText(std::string_view format,
+                              std::initializer_list<std::string_view> args);
+
+// Shortcuts for the two kinds; the texts are final (already looked up where they should be).
+void ShowDataMessageBox(const std::string& caption, const std::string& text);
+void ShowDataErrorBox(const std::string& text, bool flushSaves);

@@ -1,0 +1,121 @@
+#include "platform/codepage.h"
+
+#include <iconv.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <map>
+#include <memory>
+#include <utility>
+
+namespace {
+
+std::string IconvName(int codePage) {
+  switch (codePage) {
+    case kCodePageDefault:
+      return "CP932";
+    case kCodePageUtf8:
+      return "UTF-8";
+    case kCodePageUtf16:
+      return "UTF-16LE";
+    default:
+      return "CP" + std::to_string(codePage);
+  }
+}
+
+struct Converter {
+  iconv_t handle = reinterpret_cast<iconv_t>(-1);
+  Converter(int from, int to) {
+    handle = iconv_open(IconvName(to).c_str(), IconvName(from).c_str());
+  }
+  ~Converter() {
+    if (Valid()) iconv_close(handle);
+  }
+  Converter(const Converter&) = delete;
+  Converter& operator=(const Converter&) = delete;
+  bool Valid() const { return handle != reinterpret_cast<iconv_t>(-1); }
+};
+
+Converter& CachedConverter(int from, int to) {
+  thread_local std::map<std::pair<int, int>, std::unique_ptr<Converter>> cache;
+  auto& slot = cache[{from, to}];
+  if (!slot) slot = std::make_unique<Converter>(from, to);
+  // Back to the initial shift state for a new text.
+  if (slot->Valid()) iconv(slot->handle, nullptr, nullptr, nullptr, nullptr);
+  return *slot;
+}
+
+// A character given by its code point, written in the target code page's own form.
+void AppendCodePoint(std::string& out, char32_t cp, int toCodePage) {
+  if (toCodePage == kCodePageUtf8) {
+    if (cp < 0x80) {
+      out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+      out += static_cast<char>(0xC0 | (cp >> 6));
+      out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+      out += static_cast<char>(0xE0 | (cp >> 12));
+      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+  } else if (toCodePage == kCodePageUtf16) {
+    out += static_cast<char>(cp & 0xFF);
+    out += static_cast<char>(cp >> 8);
+  } else {
+    out += '?';
+  }
+}
+
+bool IsUndefined1252(unsigned char b) {
+  return b == 0x81 || b == 0x8D || b == 0x8F || b == 0x90 || b == 0x9D;
+}
+
+}  // namespace
+
+std::string Char_ConvertCodePage(std::string_view text, int fromCodePage, int toCodePage) {
+  std::string out;
+  if (text.empty()) return out;
+  Converter& conv = CachedConverter(fromCodePage, toCodePage);
+  if (!conv.Valid()) return out;
+
+  char* in = const_cast<char*>(text.data());
+  size_t inLeft = text.size();
+  char chunk[1024];
+  while (inLeft > 0) {
+    char* dst = chunk;
+    size_t dstLeft = sizeof chunk;
+    size_t r = iconv(conv.handle, &in, &inLeft, &dst, &dstLeft);
+    out.append(chunk, static_cast<size_t>(dst - chunk));
+    if (r != static_cast<size_t>(-1)) continue;
+    if (errno == E2BIG) continue;
+    // An invalid or cut-short sequence: one replacement for its first byte.
+    unsigned char bad = static_cast<unsigned char>(*in);
+    if (fromCodePage == 1252 && IsUndefined1252(bad)) {
+      AppendCodePoint(out, bad, toCodePage);
+    } else if (fromCodePage == kCodePageUtf8 || fromCodePage == kCodePageUtf16) {
+      out += '?';  // a character the target code page cannot hold, or a broken sequence
+    } else {
+      AppendCodePoint(out, 0xFFFD, toCodePage);
+    }
+    size_t step = 1;
+    if (fromCodePage == kCodePageUtf16) {
+      step = 2;
+    } else if (fromCodePage == kCodePageUtf8) {
+      step = bad >= 0xF0 ? 4 : bad >= 0xE0 ? 3 : bad >= 0xC0 ? 2 : 1;
+      // A lead byte whose sequence is broken off: drop only the lead byte.
+      for (size_t i = 1; i < step; ++i) {
+        if (i >= inLeft || (static_cast<unsigned char>(in[i]) & 0xC0) != 0x80) step = 1;
+      }
+    }
+    step = std::min(step, inLeft);
+    in += step;
+    inLeft -= step;
+    iconv(conv.handle, nullptr, nullptr, nullptr, nullptr);
+  }
+  // Flush any pending shift sequence.
+  char* dst = chunk;
+  size_t dstLeft = sizeof chunk;
+  iconv(conv.handle, nullptr, nullptr, &dst, &dstLeft);
+  out.append(chunk, static_cast<size_t>(dst - chunk));
+  return out;
+}

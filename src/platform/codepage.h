@@ -1,0 +1,20 @@
+// Text conversion between the code pages that game data may use. Code pages carry their
+// Windows numbers: 932 Japanese, 949 Korean, 950 traditional Chinese, 936 simplified
+// Chinese, 1252 Western, 65001 UTF-8, 1200 UTF-16 (little-endian bytes). 0 is the default
+// code page, which here is 932. Other numbers are tried by the name "CP<number>".
+#pragma once
+
+#include <string>
+#include <string_view>
+
+inline constexpr int kCodePageDefault = 0;
+inline constexpr int kCodePageUtf8 = 65001;
+inline constexpr int kCodePageUtf16 = 1200;
+
+// Converts `text` from one code page to another. Bytes that are not valid in the source
+// code page become one replacement each (U+FFFD in UTF-8 and UTF-16, "?" in the others),
+// except that the five bytes code page 1252 leaves undefined (0x81, 0x8D, 0x8F, 0x90, 0x9D)
+// become the control characters of the same number, as Windows converts them. Characters
+// the target cannot hold become "?". An unknown code page gives an empty result. One
+// converter per pair of code pages is kept per thread.
+std::string Char_ConvertCodePage(std::string_view text, int fromCodePage, int toCodePage);
