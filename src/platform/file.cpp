@@ -1,40 +1,203 @@
+// Open files of the file layer: one handle table over plain streams and archive streams.
 #include "platform/file.h"
 
-#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <memory>
-#include <string>
+#include <mutex>
+#include <unordered_map>
+
+#include "platform/file_archive.h"
+#include "platform/handles.h"
 
 namespace {
 
-std::string NativePath(std::string_view path) {
-  std::string p(path);
-  for (char& c : p) {
-    if (c == '\\') c = '/';
+class PlainStream final : public File_Stream {
+ public:
+  PlainStream(int fd, int64_t size) : fd_(fd), size_(size) {}
+  ~PlainStream() override { close(fd_); }
+  PlainStream(const PlainStream&) = delete;
+  PlainStream& operator=(const PlainStream&) = delete;
+
+  int64_t Read(void* buffer, int64_t size) override {
+    if (size <= 0) return 0;
+    int64_t total = 0;
+    auto* out = static_cast<char*>(buffer);
+    while (total < size) {
+      ssize_t got = pread(fd_, out + total, static_cast<size_t>(size - total), pos_ + total);
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) break;
+      total += got;
+    }
+    pos_ += total;
+    // Like the C library: a short read marks the end.
+    atEnd_ = total < size;
+    return total;
   }
-  return p;
+  int64_t Seek(int64_t offset, int origin) override {
+    int64_t base = origin == 0 ? 0 : origin == 1 ? pos_ : CurrentSize();
+    int64_t target = base + offset;
+    pos_ = std::clamp<int64_t>(target, 0, std::max<int64_t>(CurrentSize(), 0));
+    atEnd_ = false;
+    return pos_;
+  }
+  int64_t Tell() const override { return pos_; }
+  bool AtEnd() const override { return atEnd_; }
+  bool IsArchived() const override { return false; }
+
+ private:
+  int64_t CurrentSize() {
+    struct stat st;
+    if (fstat(fd_, &st) == 0) size_ = st.st_size;
+    return size_;
+  }
+  int fd_;
+  int64_t size_;
+  int64_t pos_ = 0;
+  bool atEnd_ = false;
+};
+
+struct FileTable {
+  std::mutex lock;
+  File_ArchiveProvider* provider = nullptr;
+  std::unordered_map<int32_t, std::shared_ptr<File_Stream>> open;
+};
+
+FileTable& Table() {
+  static FileTable* table = new FileTable();  // outlives static destructors at exit
+  return *table;
 }
 
-struct FileCloser {
-  void operator()(std::FILE* f) const { std::fclose(f); }
-};
+std::shared_ptr<File_Stream> Find(int32_t handle) {
+  FileTable& t = Table();
+  std::lock_guard<std::mutex> guard(t.lock);
+  auto it = t.open.find(handle);
+  return it == t.open.end() ? nullptr : it->second;
+}
 
 }  // namespace
 
+void File_SetArchiveProvider(File_ArchiveProvider* provider) {
+  FileTable& t = Table();
+  std::lock_guard<std::mutex> guard(t.lock);
+  t.provider = provider;
+}
+
+File_ArchiveProvider* File_GetArchiveProvider() {
+  FileTable& t = Table();
+  std::lock_guard<std::mutex> guard(t.lock);
+  return t.provider;
+}
+
+std::unique_ptr<File_Stream> File_OpenPlain(std::string_view path) {
+  std::string native = File_NativePath(path);
+  int fd = open(native.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    return nullptr;
+  }
+  return std::make_unique<PlainStream>(fd, st.st_size);
+}
+
+namespace {
+
+std::unique_ptr<File_Stream> OpenAny(std::string_view path) {
+  if (path.empty()) return nullptr;
+  File_ArchiveProvider* provider = File_GetArchiveProvider();
+  if (!provider) return File_OpenPlain(path);
+  std::string full = File_GetFullPath(path);
+  if (provider->PlainFirst()) {
+    if (auto plain = File_OpenPlain(path)) return plain;
+    return provider->Open(full);
+  }
+  if (auto archived = provider->Open(full)) return archived;
+  return File_OpenPlain(path);
+}
+
+}  // namespace
+
+int32_t File_OpenRead(std::string_view path, int async) {
+  std::unique_ptr<File_Stream> stream = OpenAny(path);
+  if (!stream) return 0;
+  int32_t handle = Handle_Allocate(HandleKind::File);
+  if (handle <= 0) return 0;
+  FileTable& t = Table();
+  std::lock_guard<std::mutex> guard(t.lock);
+  t.open.emplace(handle, std::move(stream));
+  return handle;
+}
+
+int File_Close(int32_t handle) {
+  std::shared_ptr<File_Stream> stream;
+  {
+    FileTable& t = Table();
+    std::lock_guard<std::mutex> guard(t.lock);
+    auto it = t.open.find(handle);
+    if (it == t.open.end()) return -1;
+    stream = std::move(it->second);
+    t.open.erase(it);
+  }
+  Handle_Release(handle);
+  return 0;  // the stream closes here, outside the lock
+}
+
+int64_t File_Tell(int32_t handle) {
+  auto stream = Find(handle);
+  return stream ? stream->Tell() : -1;
+}
+
+int File_Seek(int32_t handle, int64_t offset, int origin) {
+  auto stream = Find(handle);
+  if (!stream || origin < 0 || origin > 2) return -1;
+  stream->Seek(offset, origin);
+  return 0;
+}
+
+int64_t File_Read(void* buffer, int64_t size, int32_t handle) {
+  auto stream = Find(handle);
+  if (!stream) return -1;
+  if (!buffer || size <= 0) return 0;
+  return stream->Read(buffer, size);
+}
+
+int File_Eof(int32_t handle) {
+  auto stream = Find(handle);
+  return stream && stream->AtEnd() ? -1 : 0;
+}
+
+int File_IsIdle(int32_t handle) {
+  auto stream = Find(handle);
+  if (!stream) return -1;
+  return stream->IsIdle() ? 1 : 0;
+}
+
+int File_IsArchived(int32_t handle) {
+  auto stream = Find(handle);
+  if (!stream) return -1;
+  return stream->IsArchived() ? 1 : 0;
+}
+
 int64_t File_GetSize(std::string_view path) {
-  std::unique_ptr<std::FILE, FileCloser> f(std::fopen(NativePath(path).c_str(), "rb"));
-  if (!f || std::fseek(f.get(), 0, SEEK_END) != 0) return -1;
-  long size = std::ftell(f.get());
-  return size < 0 ? -1 : size;
+  std::unique_ptr<File_Stream> stream = OpenAny(path);
+  if (!stream) return -1;
+  return stream->Seek(0, 2);
 }
 
 bool File_ReadAll(std::string_view path, std::vector<uint8_t>& out) {
   out.clear();
-  int64_t size = File_GetSize(path);
-  if (size < 0) return false;
-  std::unique_ptr<std::FILE, FileCloser> f(std::fopen(NativePath(path).c_str(), "rb"));
-  if (!f) return false;
+  std::unique_ptr<File_Stream> stream = OpenAny(path);
+  if (!stream) return false;
+  int64_t size = stream->Seek(0, 2);
+  stream->Seek(0, 0);
+  if (size < 0 || static_cast<uint64_t>(size) > out.max_size()) return false;
   out.resize(static_cast<size_t>(size));
-  if (size > 0 && std::fread(out.data(), 1, out.size(), f.get()) != out.size()) {
+  if (size > 0 && stream->Read(out.data(), size) != size) {
     out.clear();
     return false;
   }

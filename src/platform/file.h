@@ -1,13 +1,107 @@
-// The file layer: every game data file, image, sound and save is read through it. Paths
-// may use "\" or "/"; relative paths resolve against the program's folder.
+// The file layer: every game data file, image, sound and save is read through it, from a
+// plain file or, through the provider of file_archive.h, from an archive.
+//
+// Paths may use "\" or "/". A relative path resolves against the program folder (which is
+// also the "current folder" of the current-folder operations: nothing here ever changes
+// the process's real current folder). Each component of a path is matched against the real
+// folders without regard to ASCII letter case, the exact name winning when it exists;
+// listings are cached per folder and re-read when the folder's modification time changes.
 #pragma once
 
 #include <cstdint>
+#include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
-// Size in bytes, or -1 when the file cannot be read.
+// A local date and time (the process's time zone).
+struct File_Date {
+  int year = 0;
+  int month = 0;  // 1..12
+  int day = 0;    // 1..31
+  int hour = 0;
+  int minute = 0;
+  int second = 0;
+  int milliseconds = 0;
+  int dayOfWeek = 0;  // 0 Sunday .. 6 Saturday
+};
+
+// One result of a folder search.
+struct File_FindInfo {
+  std::string name;  // UTF-8, the stored name without its folder
+  bool isDirectory = false;
+  int64_t size = 0;
+  File_Date creation;  // the birth time where the file system keeps one, else the write time
+  File_Date lastWrite;
+};
+
+// --- Whole files ---------------------------------------------------------------------
+
+// Size in bytes, or -1 when the file cannot be opened.
 int64_t File_GetSize(std::string_view path);
 
 // Reads a whole file into `out`; false (and `out` empty) when it cannot be read.
 bool File_ReadAll(std::string_view path, std::vector<uint8_t>& out);
+
+// --- Open files: handles are positive and never reused; 0 means failure ---------------
+
+// Opens for reading; `async` is accepted and ignored (reads are always immediate).
+int32_t File_OpenRead(std::string_view path, int async = 0);
+// 0, or -1 for an unknown handle.
+int File_Close(int32_t handle);
+// Position, or -1 for an unknown handle.
+int64_t File_Tell(int32_t handle);
+// Origin 0 start, 1 current, 2 end; the position is clamped to 0 .. size. Returns 0, or -1
+// for an unknown handle or origin.
+int File_Seek(int32_t handle, int64_t offset, int origin);
+// Reads up to `size` bytes; the count read, or -1 for an unknown handle.
+int64_t File_Read(void* buffer, int64_t size, int32_t handle);
+// -1 after a read found no byte left, else 0 (also for an unknown handle).
+int File_Eof(int32_t handle);
+// 1 when no deferred read is pending (always, for a live handle); -1 unknown handle.
+int File_IsIdle(int32_t handle);
+// 1 archive file, 0 plain file, -1 unknown handle.
+int File_IsArchived(int32_t handle);
+
+// --- The current folder (the program folder) -----------------------------------------
+
+// Relative paths resolve against this folder. Until set it is the process's current folder
+// at first use. Stored absolute, ending with "/".
+bool File_SetCurrentDir(std::string_view path);  // false when no such folder exists
+std::string File_GetCurrentDir();
+// Copies the folder with its terminating zero; false (buffer untouched) when it does not fit.
+bool File_GetCurrentDir(std::span<char> buffer);
+// The program folder is the current folder under another name.
+inline bool File_SetProgramFolder(std::string_view path) {
+  return File_SetCurrentDir(path);
+}
+
+// --- Folder search: handles positive, -1 on failure ----------------------------------
+
+// `pattern` is a path whose last component may hold "*" and "?" (matched without regard
+// to letter case; "*.*" matches every name). Plain folders list "." and ".." (except at
+// "/"), then every match in case-insensitive name order. Returns the search handle and
+// fills `out` with the first match, or -1 when nothing matches.
+int32_t File_FindFirst(std::string_view pattern, File_FindInfo& out);
+// 0 and the next match, or -1 when nothing more matches.
+int File_FindNext(int32_t handle, File_FindInfo& out);
+// 0, or -1 for an unknown handle.
+int File_FindClose(int32_t handle);
+
+// --- Paths and dates -----------------------------------------------------------------
+
+// The absolute form of `path`: "/"-separated, resolved against the program folder, with
+// "." and ".." resolved; letter case as given.
+std::string File_GetFullPath(std::string_view path);
+
+// The path to hand to the operating system: the full path with every component that
+// exists matched case-insensitively to its real name; components that do not exist (a
+// file about to be written) are kept as given.
+std::string File_NativePath(std::string_view path);
+
+// True when the name matches the pattern: "*" any run, "?" any one character (UTF-8),
+// ASCII letters without regard to case; "*.*" matches every name.
+bool File_MatchWildcard(std::string_view name, std::string_view pattern);
+
+// Seconds since 1970-01-01 UTC as a local date.
+File_Date File_TimeToLocalDate(int64_t unixSeconds, int milliseconds = 0);

@@ -1,0 +1,151 @@
+// Folder searches of the file layer: archives through the provider, plain folders listed
+// in a stable case-insensitive order.
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <system_error>
+#include <unordered_map>
+
+#include "platform/file.h"
+#include "platform/file_archive.h"
+#include "platform/file_internal.h"
+#include "platform/handles.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class PlainSearch final : public File_Search {
+ public:
+  explicit PlainSearch(std::vector<File_FindInfo> results) : results_(std::move(results)) {}
+  bool Next(File_FindInfo& out) override {
+    if (next_ >= results_.size()) return false;
+    out = results_[next_++];
+    return true;
+  }
+
+ private:
+  std::vector<File_FindInfo> results_;
+  size_t next_ = 0;
+};
+
+struct SearchTable {
+  std::mutex lock;
+  std::unordered_map<int32_t, std::unique_ptr<File_Search>> open;
+};
+
+SearchTable& Table() {
+  static SearchTable* table = new SearchTable();  // outlives static destructors at exit
+  return *table;
+}
+
+bool LessFolded(const std::string& a, const std::string& b) {
+  size_t n = std::min(a.size(), b.size());
+  for (size_t i = 0; i < n; ++i) {
+    char ca = (a[i] >= 'a' && a[i] <= 'z') ? static_cast<char>(a[i] - 32) : a[i];
+    char cb = (b[i] >= 'a' && b[i] <= 'z') ? static_cast<char>(b[i] - 32) : b[i];
+    if (ca != cb) return static_cast<unsigned char>(ca) < static_cast<unsigned char>(cb);
+  }
+  if (a.size() != b.size()) return a.size() < b.size();
+  return a < b;
+}
+
+std::vector<File_FindInfo> PlainMatches(std::string_view pattern) {
+  std::string full = File_GetFullPath(pattern);
+  if (full.back() == '/') return {};  // a folder name with nothing to match inside it
+  size_t cut = full.rfind('/');
+  std::string folderPath = full.substr(0, cut + 1);
+  std::string namePattern = full.substr(cut + 1);
+  std::string folder = File_NativePath(folderPath);
+  std::error_code ec;
+  if (!fs::is_directory(folder, ec)) return {};
+
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder, ec)) {
+    std::string name = entry.path().filename().string();
+    if (File_MatchWildcard(name, namePattern)) names.push_back(std::move(name));
+  }
+  std::sort(names.begin(), names.end(), LessFolded);
+  if (folder != "/") {
+    for (const char* dot : {"..", "."}) {
+      if (File_MatchWildcard(dot, namePattern)) names.insert(names.begin(), dot);
+    }
+  }
+  std::vector<File_FindInfo> results;
+  for (const std::string& name : names) {
+    File_FindInfo info;
+    if (!FileInternal_StatInfo(folder + (folder.back() == '/' ? "" : "/") + name, info)) continue;
+    info.name = name;
+    if (name == "." || name == "..") info.size = 0;
+    results.push_back(std::move(info));
+  }
+  return results;
+}
+
+}  // namespace
+
+bool FileInternal_StatInfo(const std::string& nativePath, File_FindInfo& out) {
+  struct statx sx;
+  if (statx(AT_FDCWD, nativePath.c_str(), 0, STATX_BASIC_STATS | STATX_BTIME, &sx) != 0) {
+    return false;
+  }
+  out.isDirectory = S_ISDIR(sx.stx_mode);
+  out.size = out.isDirectory ? 0 : static_cast<int64_t>(sx.stx_size);
+  out.lastWrite = File_TimeToLocalDate(sx.stx_mtime.tv_sec, sx.stx_mtime.tv_nsec / 1000000);
+  out.creation = (sx.stx_mask & STATX_BTIME)
+                     ? File_TimeToLocalDate(sx.stx_btime.tv_sec, sx.stx_btime.tv_nsec / 1000000)
+                     : out.lastWrite;
+  return true;
+}
+
+int32_t File_FindFirst(std::string_view pattern, File_FindInfo& out) {
+  if (pattern.empty()) return -1;
+  std::unique_ptr<File_Search> search;
+  File_FindInfo first;
+  File_ArchiveFind found = File_ArchiveFind::NoArchive;
+  if (File_ArchiveProvider* provider = File_GetArchiveProvider()) {
+    found = provider->FindFirst(File_GetFullPath(pattern), first, search);
+  }
+  if (found == File_ArchiveFind::NoMatch) return -1;
+  if (found == File_ArchiveFind::NoArchive) {
+    std::vector<File_FindInfo> results = PlainMatches(pattern);
+    if (results.empty()) return -1;
+    first = results.front();
+    results.erase(results.begin());
+    search = std::make_unique<PlainSearch>(std::move(results));
+  }
+  if (!search) search = std::make_unique<PlainSearch>(std::vector<File_FindInfo>{});
+  int32_t handle = Handle_Allocate(HandleKind::Search);
+  if (handle <= 0) return -1;
+  SearchTable& t = Table();
+  std::lock_guard<std::mutex> guard(t.lock);
+  t.open.emplace(handle, std::move(search));
+  out = std::move(first);
+  return handle;
+}
+
+int File_FindNext(int32_t handle, File_FindInfo& out) {
+  SearchTable& t = Table();
+  std::lock_guard<std::mutex> guard(t.lock);
+  auto it = t.open.find(handle);
+  if (it == t.open.end()) return -1;
+  return it->second->Next(out) ? 0 : -1;
+}
+
+int File_FindClose(int32_t handle) {
+  std::unique_ptr<File_Search> search;
+  {
+    SearchTable& t = Table();
+    std::lock_guard<std::mutex> guard(t.lock);
+    auto it = t.open.find(handle);
+    if (it == t.open.end()) return -1;
+    search = std::move(it->second);
+    t.open.erase(it);
+  }
+  Handle_Release(handle);
+  return 0;
+}
