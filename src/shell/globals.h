@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "data/database.h"
 #include "presentation/game_screen.h"
 
 struct Game_Globals {
@@ -18,6 +19,8 @@ struct Game_Globals {
   int UiLanguage = 0;  // 0 Japanese, 1 English
   int CodePageIndex = 1;  // entry of Game_CodePageTable, set by the Game.dat loader
   int WindowModeFlag = 1;
+  int DbFormatVersion = 0xC1;  // version byte of the database .dat file loaded last
+  int DbReadMissFlag = 0;      // set by database reports; the interpreter update clears it
   int SEandBGM = 3;
   int TileSize = 32;
   int ScreenWidth = 640;
@@ -32,9 +35,18 @@ struct Game_Globals {
   std::string CommandLineText;             // 4
   std::string Proxy;                       // 7
   std::string ProxyPort;                   // 7
+  Game_DbTypeNameMaps DbTypeNameMaps;      // 11: by selector (0 variable, 1 system, 2 user)
+  Game_DbRowNameMaps DbDataNameMaps;       // 11
+  Game_DbRowNameMaps DbItemNameMaps;       // 11
+  std::vector<std::vector<uint8_t>> VariableDbItemClasses;    // 12: per type, 1 or 2 per item
+  std::vector<std::vector<int32_t>> VariableDbInitialValues;  // 12: per type, per item
   std::string DebugLogText;                // 13
   std::string DataFolder = "Data/";        // 17: relative to ProgramFolder
   std::string ArchiveExtension = ".orle";  // 18
+  Game_Database SystemDatabase;            // 22
+  Game_Database UserDatabase;              // 22
+  Game_Database VariableDatabase;          // 22
+  std::vector<int32_t> VariableDbRowCounts;  // 26: per type of the variable database
   Game_Screen GameScreen;                  // 28
 };
 

@@ -1,0 +1,55 @@
+// Small file, text and clipboard services shared by several subsystems. Each is a free
+// function that keeps no state between calls. Paths are UTF-8; "\" and "/" both separate.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+// Appends `text` and CR LF to "Game_ErrorLog.txt" in the program folder. When the log
+// cannot be opened for appending it is deleted, recreated and given the line; the result
+// is then false (also when even that fails and the line is lost).
+bool AppendErrorLog(std::string_view text);
+
+// Standard Base64 (RFC 4648 alphabet, "=" padding, no line breaks).
+std::string EncodeBase64(std::span<const uint8_t> bytes);
+
+// Form encoding, byte by byte: ASCII letters, digits and "&*-.=_" are kept, a space
+// becomes "+", every other byte "%XX" (upper-case hex). "&" and "=" survive so that a whole
+// form body passes through with its separators.
+std::string UrlEncode(std::string_view text);
+
+// The folder of the program file, with a trailing "/"; empty when it cannot be found.
+std::string GetExeFolder();
+
+// Puts a UTF-8 text on the system clipboard; false for an empty text or when no clipboard
+// can be reached.
+bool CopyTextToClipboard(std::string_view text);
+
+// Writes `text` to `path` (created or truncated), every line feed stored as CR LF (a CR LF
+// already in the text stays as it is). When the file does not open: a message box naming
+// the path, and false.
+bool WriteTextFile(std::string_view text, std::string_view path);
+
+// Moves every entry of `source` whose name does not begin with "." into `target` (created
+// when missing), sub-folders recursively; files replace those of the same name. Emptied
+// source sub-folders are removed. False when an argument is empty, the source is missing,
+// cannot be listed or is the target (compared without regard to ASCII case), or a copy
+// fails; what was moved before a failure stays moved.
+bool MoveFolderContents(std::string_view source, std::string_view target);
+
+// The one check of file names that event commands give. Refused (false): network paths
+// ("//", two backslashes), absolute paths (a leading "/" or "\"), a ":" or "%", any "./"
+// or ".\" step, any ".." from the second character on, any component that is exactly "..",
+// and "../" or "..\" anywhere. Everything else passes, a doubled backslash inside included.
+bool IsSafeDataPath(std::string_view path);
+
+// True for names of at least five characters ending in ".avi", ".mp4", ".mpg" or ".ogv",
+// in any mix of case.
+bool IsMovieFileName(std::string_view name);
+
+// Start-up: moves the contents of DataPath + "_NetDownloadData" into the data folder and
+// removes the emptied folder. Files a game downloaded there replace or join the data files.
+void MergeNetDownloadFolder();
