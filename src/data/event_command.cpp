@@ -1,0 +1,96 @@
+#include "data/event_command.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+// Smallest stored sizes, for checking counts against the bytes left.
+constexpr size_t kMinEventCommandSize = 4;  // n, indent, m, route flag
+constexpr size_t kMinMoveCommandSize = 3;   // code, n, L
+constexpr size_t kMaxMoveTextBytes = 254;
+
+bool ReadInt32List(Game_DataCursor& cursor, int64_t count, std::vector<int32_t>& out) {
+  if (!cursor.CheckCount(count, 4)) return false;
+  out.resize(static_cast<size_t>(count));
+  for (int32_t& v : out) v = cursor.ReadInt32();
+  return !cursor.overrun;
+}
+
+}  // namespace
+
+bool Game_MoveCommand::Read(Game_DataCursor& cursor) {
+  code = cursor.ReadByte();
+  if (!ReadInt32List(cursor, cursor.ReadByte(), args)) return false;
+  uint8_t length = cursor.ReadByte();
+  std::vector<uint8_t> raw(length);
+  if (!cursor.CheckCount(length, 1) || !cursor.ReadBytes(raw)) return false;
+  auto nul = std::find(raw.begin(), raw.end(), uint8_t{0});
+  text.assign(raw.begin(), nul);
+  return !cursor.overrun;
+}
+
+bool Game_MoveRoute::Read(Game_DataCursor& cursor) {
+  static constexpr size_t kFileOrder[6] = {1, 2, 3, 0, 4, 5};
+  for (size_t index : kFileOrder) options[index] = cursor.ReadByte();
+  int32_t count = cursor.ReadInt32();
+  if (cursor.overrun) return false;
+  if (count > kMaxMoveCommands) return false;
+  if (!cursor.CheckCount(count, kMinMoveCommandSize)) return false;
+  commands.assign(static_cast<size_t>(count), Game_MoveCommand{});
+  for (Game_MoveCommand& command : commands) {
+    if (!command.Read(cursor)) return false;
+  }
+  return true;
+}
+
+void Game_MoveRoute::WriteSaveData(Game_DataWriter& out) const {
+  static constexpr size_t kFileOrder[6] = {1, 2, 3, 0, 4, 5};
+  for (size_t index : kFileOrder) out.WriteByte(options[index]);
+  out.WriteInt32(static_cast<int32_t>(commands.size()));
+  for (const Game_MoveCommand& command : commands) {
+    out.WriteByte(command.code);
+    const size_t argCount = std::min<size_t>(command.args.size(), 255);
+    out.WriteByte(static_cast<uint8_t>(argCount));
+    for (size_t i = 0; i < argCount; ++i) out.WriteInt32(command.args[i]);
+    const size_t textBytes = std::min(command.text.size(), kMaxMoveTextBytes);
+    out.WriteByte(static_cast<uint8_t>(textBytes + 1));
+    out.WriteBytes({reinterpret_cast<const uint8_t*>(command.text.data()), textBytes});
+    out.WriteByte(0);
+  }
+}
+
+bool Game_EventCommand::Read(Game_DataCursor& cursor) {
+  if (!ReadInt32List(cursor, cursor.ReadSignedByte(), args)) return false;
+  indent = cursor.ReadByte();
+  int8_t stringCount = cursor.ReadSignedByte();
+  if (!cursor.CheckCount(stringCount, 4)) return false;
+  strings.resize(static_cast<size_t>(stringCount));
+  for (std::string& s : strings) s = cursor.ReadString();
+  if (cursor.ReadSignedByte() >= 1) {
+    moveRoutes.resize(1);
+    // A refused route leaves the rest of the command list to be read from where it stopped.
+    moveRoutes[0].Read(cursor);
+  }
+  return !cursor.overrun;
+}
+
+bool ReadEventCommandList(Game_DataCursor& cursor, int32_t count,
+                          std::vector<Game_EventCommand>& out) {
+  out.clear();
+  bool ok = cursor.CheckCount(count, kMinEventCommandSize);
+  if (ok) {
+    out.resize(static_cast<size_t>(count));
+    for (Game_EventCommand& command : out) {
+      if (!command.Read(cursor)) {
+        ok = false;
+        break;
+      }
+    }
+  }
+  // The interpreter stops at the last command; a list that stores none still needs one.
+  if (out.empty()) out.emplace_back();
+  if (out.back().args.empty()) out.back().args.push_back(0);
+  out.back().args[0] = kEndOfCommandList;
+  return ok;
+}

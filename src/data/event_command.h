@@ -1,0 +1,65 @@
+// Event commands and move routes as the data files store them.
+//
+// Stored layouts (little-endian; strings int32-counted with their NUL):
+//   event command: signed byte n, n int32 args, byte indent, signed byte m, m strings,
+//                  signed byte route flag (1 or more: a move route follows)
+//   move route:    6 option bytes in the order 1, 2, 3, 0, 4, 5; int32 count (at most
+//                  65536); that many move commands
+//   move command:  byte code, byte n, n int32 args, byte L, L text bytes (NUL included)
+//
+// Readers return false when the cursor ran out or a count was negative or larger than the
+// bytes left (the cursor's overrun flag is then set: the file is damaged). A route whose
+// count exceeds 65536 is refused without touching the overrun flag; its commands stay unread.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "data/data_cursor.h"
+#include "data/data_writer.h"
+
+inline constexpr int32_t kMaxMoveCommands = 65536;
+// Code of the command that ends every command list.
+inline constexpr int32_t kEndOfCommandList = -1;
+
+struct Game_MoveCommand {
+  uint8_t code = 0;  // 0..58
+  std::vector<int32_t> args;
+  std::string text;  // taken as stored, never converted from the code page
+
+  bool Read(Game_DataCursor& cursor);
+  bool operator==(const Game_MoveCommand&) const = default;
+};
+
+struct Game_MoveRoute {
+  // 0 move type, 1 animation speed, 2 move speed, 3 move frequency, 4 flag bits, 5 the
+  // route's own flags.
+  std::array<uint8_t, 6> options = {0, 3, 3, 3, 3, 2};
+  std::vector<Game_MoveCommand> commands;
+
+  bool Read(Game_DataCursor& cursor);
+  // The stored layout; a text longer than 254 bytes is cut so its length fits the byte.
+  void WriteSaveData(Game_DataWriter& out) const;
+  bool operator==(const Game_MoveRoute&) const = default;
+};
+
+struct Game_EventCommand {
+  std::vector<int32_t> args = {0};  // args[0] is the command code
+  uint8_t indent = 0;
+  std::vector<std::string> strings;
+  std::vector<Game_MoveRoute> moveRoutes;  // one element when the command carries a route
+  std::vector<int32_t> jumpLinks;          // filled by the common-event compilation
+  std::vector<int32_t> resolvedSlots;      // filled by the common-event compilation
+
+  int32_t Code() const { return args.empty() ? 0 : args[0]; }
+  bool Read(Game_DataCursor& cursor);
+  bool operator==(const Game_EventCommand&) const = default;
+};
+
+// Reads `count` commands (a count read from the file) into `out`, replacing what it held,
+// and ends the list with code -1: the last command's code is overwritten, and an empty list
+// gets one end command. False on a damaged count or a short file.
+bool ReadEventCommandList(Game_DataCursor& cursor, int32_t count,
+                          std::vector<Game_EventCommand>& out);

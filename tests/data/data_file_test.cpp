@@ -1,0 +1,222 @@
+#include "data/data_file.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "data/data_writer.h"
+#include "data_test_support.h"
+#include "writers/data_file_writer.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A small body: a version byte, an int32, a string and a trailer.
+std::vector<uint8_t> SampleBody() {
+  Game_DataWriter w;
+  w.WriteByte(0x90);
+  w.WriteInt32(123456);
+  w.WriteString("hello");
+  w.WriteByte(0x90);
+  return w.bytes;
+}
+
+struct Parsed {
+  int32_t number = 0;
+  std::string text;
+  bool checksumOk = false;
+  bool utf8 = false;
+  bool plain = false;
+};
+
+Parsed ParseSample(std::vector<uint8_t> file, DataHeaderLayout layout, char type = 'C') {
+  Game_DataCursor c(std::move(file));
+  Game_DataFileHeader h;
+  Parsed p;
+  EXPECT_TRUE(OpenDataFileBody(c, type, layout, h));
+  EXPECT_EQ(c.ReadByte(), 0x90);
+  p.number = c.ReadInt32();
+  p.text = c.ReadString();
+  EXPECT_EQ(c.ReadByte(), 0x90);
+  p.checksumOk = VerifyDataFileChecksum(c, h, "sample");
+  p.utf8 = c.textsAreUtf8;
+  p.plain = h.plain;
+  return p;
+}
+
+TEST(DataFileHeader, PlainAndScrambledFilesReadIdentically) {
+  RecordingHooks hooks;
+  for (DataHeaderLayout layout : {DataHeaderLayout::kData10, DataHeaderLayout::kMap20}) {
+    Writer_DataHeader h;
+    h.layout = layout;
+    h.typeLetter = 'C';
+    h.seeds = {17, 0, 200};
+    const auto plain = WrapDataFile(SampleBody(), h);
+    h.scrambled = true;
+    const auto scrambled = WrapDataFile(SampleBody(), h);
+    ASSERT_NE(plain, scrambled);
+    Parsed a = ParseSample(plain, layout);
+    Parsed b = ParseSample(scrambled, layout);
+    EXPECT_TRUE(a.plain);
+    EXPECT_FALSE(b.plain);
+    EXPECT_EQ(a.number, 123456);
+    EXPECT_EQ(a.text, "hello");
+    EXPECT_EQ(b.number, a.number);
+    EXPECT_EQ(b.text, a.text);
+    EXPECT_TRUE(a.checksumOk && b.checksumOk);
+  }
+  EXPECT_TRUE(hooks.reports.empty());
+}
+
+TEST(DataFileHeader, ClassifiesHeaders) {
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> header;
+    char type;
+    bool plain;
+  };
+  const Case cases[] = {
+      {"plain M", {0, 'O', 0, 0, 'R', 'L', 0, 'E', 'M', 0}, 'M', true},
+      {"plain C", {0, 'O', 0, 0, 'R', 'L', 'U', 'E', 'C', 0}, 'C', true},
+      {"other type letter", {0, 'O', 0, 0, 'R', 'L', 0, 'E', 'M', 0}, 'C', false},
+      {"letters out of place", {'O', 'R', 0, 0, 'L', 'E', 0, 0, 'M', 0}, 'M', false},
+  };
+  for (const Case& k : cases) {
+    std::vector<uint8_t> file = k.header;
+    file.push_back(0x55);
+    Game_DataCursor c(file);
+    Game_DataFileHeader h;
+    ASSERT_TRUE(OpenDataFileBody(c, k.type, DataHeaderLayout::kData10, h)) << k.name;
+    EXPECT_EQ(h.plain, k.plain) << k.name;
+    EXPECT_EQ(c.position, 10u) << k.name;
+  }
+  // The UTF-8 marker of each layout.
+  Game_DataCursor c10({0, 'O', 0, 0, 'R', 'L', 'U', 'E', 'C', 0});
+  Game_DataFileHeader h;
+  OpenDataFileBody(c10, 'C', DataHeaderLayout::kData10, h);
+  EXPECT_TRUE(c10.textsAreUtf8);
+  Game_DataCursor game({0, 'O', 0, 0, 'R', 'L', 'U', 'E', 'M', 'U'});
+  OpenDataFileBody(game, 'M', DataHeaderLayout::kGameDat10, h);
+  EXPECT_TRUE(game.textsAreUtf8);
+  EXPECT_FALSE(h.hasChecksum);
+  // Shorter than its header: damaged.
+  Game_DataCursor shortFile({0, 'O', 0});
+  EXPECT_FALSE(OpenDataFileBody(shortFile, 'C', DataHeaderLayout::kData10, h));
+  EXPECT_TRUE(shortFile.overrun);
+}
+
+TEST(DataFileHeader, ZeroSeedsMeanNoScramblingAndNoChecksum) {
+  RecordingHooks hooks;
+  std::vector<uint8_t> file(10, 0);
+  const auto body = SampleBody();
+  file.insert(file.end(), body.begin(), body.end());
+  file[2] = 0x77;  // a wrong checksum that nobody checks
+  Parsed p = ParseSample(file, DataHeaderLayout::kData10);
+  EXPECT_FALSE(p.plain);
+  EXPECT_EQ(p.text, "hello");
+  EXPECT_TRUE(p.checksumOk);
+  EXPECT_TRUE(hooks.exitCodes.empty());
+}
+
+TEST(DataFileHeader, EverySeedPassRunsInOrderIncludingZeroSeeds) {
+  // Seeds 0, 5, 0: the zero seeds take part (srand(0) gives its own sequence).
+  std::vector<uint8_t> body(64, 0);
+  std::vector<uint8_t> work = body;
+  const uint8_t seeds[3] = {0, 5, 0};
+  DescrambleDataFile(work, 0, work.size(), 3, seeds, kScrambleRead, nullptr, {});
+  std::vector<uint8_t> expected = body;
+  for (size_t k = 0; k < 3; ++k) {
+    MsRand r(seeds[k]);
+    for (size_t i = 0; i < expected.size(); i += ScrambleParams::kStrides[k]) {
+      expected[i] ^= static_cast<uint8_t>((r.Next() >> ScrambleParams::kShift) & 0xFF);
+    }
+  }
+  EXPECT_EQ(work, expected);
+  EXPECT_NE(work[1], 0) << "the pass of seed 1 (0) touched byte 1";
+  // The same call undoes it.
+  DescrambleDataFile(work, 0, work.size(), 3, seeds, kScrambleRead, nullptr, {});
+  EXPECT_EQ(work, body);
+}
+
+TEST(DataFileHeader, ChecksumCoversTheParsedBodyOnly) {
+  RecordingHooks hooks;
+  Writer_DataHeader h;
+  h.typeLetter = 'C';
+  h.seeds = {1, 2, 3};
+  auto withTail = SampleBody();
+  withTail.push_back(0);  // never parsed (0: the writer's sum of the whole body still fits)
+  const auto file = WrapDataFile(withTail, h);
+
+  auto changedTail = file;
+  changedTail.back() ^= 0xFF;
+  EXPECT_TRUE(ParseSample(changedTail, DataHeaderLayout::kData10).checksumOk);
+  EXPECT_TRUE(hooks.exitCodes.empty());
+
+  auto changedText = file;
+  changedText[10 + 1 + 4 + 4] = 'j';  // "hello" -> "jello"
+  Parsed p = ParseSample(changedText, DataHeaderLayout::kData10);
+  EXPECT_FALSE(p.checksumOk);
+  EXPECT_EQ(hooks.exitCodes, std::vector<int>{1});
+}
+
+TEST(BrokenFile, FlippedByteRenamesTheFileAndEndsThroughTheHook) {
+  RecordingHooks hooks;
+  TempFolder dir;
+  Writer_DataHeader h;
+  h.typeLetter = 'C';
+  h.scrambled = true;
+  h.seeds = {9, 8, 7};
+  auto file = WrapDataFile(SampleBody(), h);
+  file[12] ^= 0x01;
+  const std::string path = dir.File("BasicData/Sample.dat");
+  ASSERT_TRUE(WriteBytesToFile(path, file));
+  // A ".broken" name that is taken already: the next try adds an "x".
+  ASSERT_TRUE(WriteBytesToFile(path + ".broken", std::vector<uint8_t>{1}));
+
+  Game_DataCursor c;
+  ASSERT_TRUE(ReadWholeDataFile(path, c));
+  Game_DataFileHeader header;
+  ASSERT_TRUE(OpenDataFileBody(c, 'C', DataHeaderLayout::kData10, header));
+  c.ReadByte();
+  c.ReadInt32();
+  c.ReadString();
+  c.ReadByte();
+  EXPECT_FALSE(VerifyDataFileChecksum(c, header, path));
+
+  EXPECT_FALSE(fs::exists(path));
+  EXPECT_TRUE(fs::exists(path + ".brokenx"));
+  EXPECT_EQ(fs::file_size(path + ".broken"), 1u);
+  EXPECT_EQ(hooks.exitCodes, std::vector<int>{1});
+  ASSERT_EQ(hooks.reports.size(), 1u);
+  EXPECT_EQ(hooks.reports[0].kind, Game_DataReport::Kind::ErrorBox);
+  EXPECT_TRUE(hooks.reports[0].flushSaves);
+  EXPECT_EQ(hooks.reports[0].lines[0],
+            "ファイル " + path +
+                " が改竄されたか、破損している可能性があります。\nファイル名を変更しました。");
+}
+
+TEST(BrokenFile, AFileThatCannotBeRenamedStillEndsTheProgram) {
+  RecordingHooks hooks;
+  RunBrokenFileProcedure("/nonexistent-folder/Game.dat");
+  EXPECT_EQ(hooks.exitCodes, std::vector<int>{1});
+  EXPECT_EQ(hooks.reports.size(), 1u);
+}
+
+TEST(BrokenFile, DefaultTerminateEndsTheProcessWithCodeOne) {
+  SetDataReportSink([](const Game_DataReport&) {});
+  EXPECT_EXIT(RunBrokenFileProcedure("/nonexistent-folder/x.dat"), testing::ExitedWithCode(1), "");
+  SetDataReportSink({});
+}
+
+TEST(ReadWholeDataFile, MissingFileCannotBeOpened) {
+  TempFolder dir;
+  Game_DataCursor c;
+  EXPECT_FALSE(ReadWholeDataFile(dir.File("missing.dat"), c));
+  ASSERT_TRUE(WriteBytesToFile(dir.File("empty.dat"), std::vector<uint8_t>{}));
+  EXPECT_TRUE(ReadWholeDataFile(dir.File("empty.dat"), c));
+  EXPECT_EQ(c.Size(), 0u);
+}
+
+}  // namespace

@@ -1,0 +1,17 @@
+// Our writers of event commands, command lists, move routes and event pages in the layouts
+// the data files store them (counterparts of the readers in data/event_command.h and
+// data/event_page.h). Strings are stored as given: a caller that wants code-page texts passes
+// code-page bytes.
+#pragma once
+
+#include <vector>
+
+#include "data/data_writer.h"
+#include "data/event_command.h"
+#include "data/event_page.h"
+
+void WriteEventCommand(Game_DataWriter& out, const Game_EventCommand& command);
+// int32 count, then the commands.
+void WriteEventCommandList(Game_DataWriter& out, const std::vector<Game_EventCommand>& commands);
+void WriteMoveRoute(Game_DataWriter& out, const Game_MoveRoute& route);
+void WriteEventPage(Game_DataWriter& out, const Game_EventPage& page);
