@@ -412,8 +412,10 @@ void DataArchive::DecodeImageFiles() {
     Game_ArchiveEntryRef ref;
     ref.entryAddress = address;
     ref.directoryAddress = directory;
-    if (!Entry(address, ref.entry) || ref.entry.dataSize == 0) continue;
+    // Stored length, not data size: an empty file may still have a coded stream.
+    if (!Entry(address, ref.entry)) continue;
     uint64_t length = StoredLength(ref.entry);
+    if (length == 0) continue;
     std::span<uint8_t> bytes(image_.data() + header_.dataStart + ref.entry.dataAddress,
                              static_cast<size_t>(length));
     XorArchiveData(bytes, FileKey(ref), ref.entry.dataSize);

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "platform/codepage.h"
+
 uint16_t ArchiveLoad16(const uint8_t* p) {
   return static_cast<uint16_t>(p[0] | p[1] << 8);
 }
@@ -175,6 +177,13 @@ void AppendUtf8(std::string& out, uint32_t cp) {
   }
 }
 
+bool IsAscii(std::string_view text) {
+  for (char c : text) {
+    if (static_cast<uint8_t>(c) >= 0x80) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 size_t ArchiveCharLength(uint32_t codePage, std::string_view text, size_t pos) {
@@ -258,7 +267,8 @@ std::string ArchiveTextFromUtf8(uint32_t codePage, std::string_view utf8) {
     }
     return out;
   }
-  return std::string(utf8);
+  if (codePage == 65001 || codePage == 32764 || IsAscii(utf8)) return std::string(utf8);
+  return Char_ConvertCodePage(utf8, kCodePageUtf8, static_cast<int>(codePage));
 }
 
 std::string ArchiveTextToUtf8(uint32_t codePage, std::string_view text) {
@@ -279,7 +289,8 @@ std::string ArchiveTextToUtf8(uint32_t codePage, std::string_view text) {
     }
     return out;
   }
-  return std::string(text);
+  if (codePage == 65001 || codePage == 32764 || IsAscii(text)) return std::string(text);
+  return Char_ConvertCodePage(text, static_cast<int>(codePage), kCodePageUtf8);
 }
 
 bool ReadArchiveFileEntry(std::span<const uint8_t> table, uint64_t fileTable, uint64_t address,

@@ -1,5 +1,6 @@
 #include "data/archive_huffman.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -87,38 +88,37 @@ struct FastEntry {
 std::array<Game_ArchiveHuffmanNode, kArchiveHuffmanNodes> BuildArchiveHuffmanTree(
     const std::array<uint16_t, 256>& weights) {
   std::array<Game_ArchiveHuffmanNode, kArchiveHuffmanNodes> nodes{};
-  // Parentless nodes in index order; merged nodes have the highest index so far and go
-  // to the back, which keeps the order.
-  std::array<int16_t, 256> open{};
-  int openCount = 256;
+  // Picking the least (weight, index) among parentless nodes is a merge of two queues:
+  // the leaves sorted by (weight, index), and the merged nodes in the order they are made,
+  // whose weights never decrease and whose indexes grow.
+  std::array<int16_t, 256> leaves{};
   for (int i = 0; i < 256; ++i) {
     nodes[i].weight = weights[i];
-    open[i] = static_cast<int16_t>(i);
+    leaves[i] = static_cast<int16_t>(i);
   }
+  std::sort(leaves.begin(), leaves.end(), [&](int16_t a, int16_t b) {
+    return nodes[a].weight != nodes[b].weight ? nodes[a].weight < nodes[b].weight : a < b;
+  });
+  int leafNext = 0;
+  int mergedNext = 256;  // oldest merged node without a parent
+  auto takeLeast = [&](int made) -> int16_t {
+    bool haveLeaf = leafNext < 256;
+    bool haveMerged = mergedNext < made;
+    if (haveLeaf && (!haveMerged || nodes[leaves[leafNext]].weight <= nodes[mergedNext].weight)) {
+      return leaves[leafNext++];  // on equal weight the leaf has the lower index
+    }
+    return static_cast<int16_t>(mergedNext++);
+  };
   for (int next = 256; next < kArchiveHuffmanNodes; ++next) {
-    int a = 0;
-    for (int i = 1; i < openCount; ++i) {
-      if (nodes[open[i]].weight < nodes[open[a]].weight) a = i;
-    }
-    int b = a == 0 ? 1 : 0;
-    for (int i = b + 1; i < openCount; ++i) {
-      if (i != a && nodes[open[i]].weight < nodes[open[b]].weight) b = i;
-    }
-    int16_t na = open[a], nb = open[b];
+    int16_t a = takeLeast(next);
+    int16_t b = takeLeast(next);
     Game_ArchiveHuffmanNode& n = nodes[next];
-    n.weight = nodes[na].weight + nodes[nb].weight;
-    n.child[0] = na;
-    n.child[1] = nb;
-    nodes[na].parent = nodes[nb].parent = static_cast<int16_t>(next);
-    nodes[na].bit = 0;
-    nodes[nb].bit = 1;
-    // Drop both (higher position first) and append the new node.
-    int hi = a > b ? a : b, lo = a > b ? b : a;
-    for (int i = hi; i + 1 < openCount; ++i) open[i] = open[i + 1];
-    --openCount;
-    for (int i = lo; i + 1 < openCount; ++i) open[i] = open[i + 1];
-    --openCount;
-    open[openCount++] = static_cast<int16_t>(next);
+    n.weight = nodes[a].weight + nodes[b].weight;
+    n.child[0] = a;
+    n.child[1] = b;
+    nodes[a].parent = nodes[b].parent = static_cast<int16_t>(next);
+    nodes[a].bit = 0;
+    nodes[b].bit = 1;
   }
   return nodes;
 }

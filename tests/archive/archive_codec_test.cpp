@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <array>
 #include <random>
 #include <string>
 #include <vector>
@@ -226,6 +227,42 @@ TEST(ArchiveHuffman, NegativeDeltasWrapAtSixteenBits) {
   EXPECT_EQ(header.weights[1], 0xFFFF);
   EXPECT_EQ(header.weights[255], 0xFFFF);
   EXPECT_EQ(header.codeStart, stream.size());
+}
+
+// The tree built literally as described: scan the parentless nodes in index order for the
+// least weight, then for the least among the others.
+std::vector<std::pair<int, int>> ReferenceMerges(const std::array<uint16_t, 256>& w) {
+  std::vector<uint64_t> weight(w.begin(), w.end());
+  std::vector<bool> hasParent(511, false);
+  std::vector<std::pair<int, int>> merges;
+  for (int next = 256; next < 511; ++next) {
+    int a = -1, b = -1;
+    for (int i = 0; i < next; ++i) {
+      if (!hasParent[i] && (a < 0 || weight[i] < weight[a])) a = i;
+    }
+    for (int i = 0; i < next; ++i) {
+      if (!hasParent[i] && i != a && (b < 0 || weight[i] < weight[b])) b = i;
+    }
+    hasParent[a] = hasParent[b] = true;
+    weight.push_back(weight[a] + weight[b]);
+    merges.emplace_back(a, b);
+  }
+  return merges;
+}
+
+TEST(ArchiveHuffman, TreeMatchesTheLiteralScanWithTiesAndZeros) {
+  std::mt19937 rng(11);
+  for (int trial = 0; trial < 40; ++trial) {
+    std::array<uint16_t, 256> w{};
+    int spread = trial % 4 == 0 ? 1 : trial % 4 == 1 ? 3 : trial % 4 == 2 ? 50 : 65536;
+    for (auto& v : w) v = static_cast<uint16_t>(rng() % spread);
+    auto nodes = BuildArchiveHuffmanTree(w);
+    auto merges = ReferenceMerges(w);
+    for (int k = 0; k < 255; ++k) {
+      ASSERT_EQ(nodes[256 + k].child[0], merges[k].first) << trial << " " << k;
+      ASSERT_EQ(nodes[256 + k].child[1], merges[k].second) << trial << " " << k;
+    }
+  }
 }
 
 TEST(ArchiveCoders, RoundTripTextRandomAndImageData) {
