@@ -1,16 +1,62 @@
 #include "platform/device.h"
 
-#include <cstddef>
-#include <vector>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include "platform/device_backend.h"
 
 namespace {
-std::vector<uint32_t> g_lastFrame;
+
+std::unique_ptr<Device_Backend>& Slot() {
+  static auto* slot = new std::unique_ptr<Device_Backend>();  // outlives static destructors
+  return *slot;
+}
+
+}  // namespace
+
+bool Device_Backend::DisplayRect(int index, Device_Rect& out, bool usable) {
+  if (index != 0) return false;
+  out = {0, 0, 1920, 1080};
+  return true;
+}
+
+Device_Backend& Device_Get() {
+  std::unique_ptr<Device_Backend>& slot = Slot();
+  if (!slot) {
+    const char* name = std::getenv("PLAYER_DEVICE");
+    if (name && std::strcmp(name, "headless") == 0) {
+      slot = Device_MakeHeadlessFromEnvironment();
+    } else {
+      slot = Device_MakeSdl();
+    }
+  }
+  return *slot;
+}
+
+void Device_Install(std::unique_ptr<Device_Backend> device) {
+  std::unique_ptr<Device_Backend>& slot = Slot();
+  if (slot) slot->End();
+  slot = std::move(device);
 }
 
 void Device_Present(const uint32_t* argb, int width, int height, int pitchPixels) {
-  if (!argb || width <= 0 || height <= 0) return;
-  g_lastFrame.resize(static_cast<std::size_t>(width) * height);
-  for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) g_lastFrame[static_cast<std::size_t>(y) * width + x] = argb[static_cast<std::size_t>(y) * pitchPixels + x];
-  }
+  if (!argb || width <= 0 || height <= 0 || pitchPixels < width) return;
+  Device_Get().Present(argb, width, height, pitchPixels);
+}
+
+void Device_SetScreenSize(int width, int height) {
+  if (width <= 0 || height <= 0) return;
+  Device_Backend& d = Device_Get();
+  d.window.screenWidth = width;
+  d.window.screenHeight = height;
+  d.WindowChanged(Device_WindowChange::Size);
+}
+
+void Device_SetScaleFilter(bool bilinear) {
+  Device_Get().window.bilinear = bilinear;
+}
+
+bool Device_IsHeadless() {
+  return Device_Get().IsHeadless();
 }

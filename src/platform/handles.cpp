@@ -9,6 +9,7 @@ struct HandleTable {
   std::mutex lock;
   int32_t next = 1;
   std::unordered_map<int32_t, HandleKind> live;
+  HandleDeleter deleters[16] = {};
 };
 
 HandleTable& Table() {
@@ -38,4 +39,28 @@ void Handle_Release(int32_t handle) {
   HandleTable& t = Table();
   std::lock_guard<std::mutex> guard(t.lock);
   t.live.erase(handle);
+}
+
+void Handle_SetDeleter(HandleKind kind, HandleDeleter deleter) {
+  HandleTable& t = Table();
+  std::lock_guard<std::mutex> guard(t.lock);
+  t.deleters[static_cast<size_t>(kind) % 16] = deleter;
+}
+
+bool Handle_Delete(int32_t handle) {
+  HandleDeleter deleter = nullptr;
+  {
+    HandleTable& t = Table();
+    std::lock_guard<std::mutex> guard(t.lock);
+    auto it = t.live.find(handle);
+    if (it == t.live.end()) return false;
+    deleter = t.deleters[static_cast<size_t>(it->second) % 16];
+  }
+  // The family's deleter releases the handle itself; without one the number is dropped.
+  if (deleter) {
+    deleter(handle);
+  } else {
+    Handle_Release(handle);
+  }
+  return true;
 }

@@ -16,3 +16,10 @@ HandleKind Handle_KindOf(int32_t handle);
 
 // Marks a handle released; its number is never handed out again.
 void Handle_Release(int32_t handle);
+
+// The family that owns a kind of handle registers how one is deleted; Sys_DeleteHandle and
+// Sys_CloseHandle route through it. Unregistered kinds are only released.
+using HandleDeleter = void (*)(int32_t handle);
+void Handle_SetDeleter(HandleKind kind, HandleDeleter deleter);
+// Deletes a live handle through its family's deleter; false for 0, -1, unknown or released.
+bool Handle_Delete(int32_t handle);

@@ -1,5 +1,91 @@
 #include "platform/sys.h"
 
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <mutex>
+#include <sstream>
 
-void Sys_ExitProcess(int code) { std::exit(code); }
+#include "platform/device_backend.h"
+#include "platform/file.h"
+#include "platform/handles.h"
+#include "platform/inp_internal.h"
+
+namespace {
+
+bool g_initialised = false;
+
+std::recursive_mutex& ArchiveLock() {
+  static auto* lock = new std::recursive_mutex();  // outlives static destructors at exit
+  return *lock;
+}
+
+}  // namespace
+
+bool Sys_Init() {
+  if (g_initialised) return true;
+  g_initialised = Device_Get().Init();
+  return g_initialised;
+}
+
+void Sys_End() {
+  if (!g_initialised) return;
+  g_initialised = false;
+  Device_Get().End();
+}
+
+int Sys_ProcessMessages() {
+  InpInternal_NextGeneration();
+  return Device_Get().ProcessMessages();
+}
+
+void Sys_BeginPass() {
+  Device_Get().BeginPass();
+}
+
+int Sys_CloseHandle(int32_t handle) {
+  HandleKind kind = Handle_KindOf(handle);
+  if (kind == HandleKind::File) return File_Close(handle);
+  if (kind == HandleKind::Search) return File_FindClose(handle);
+  if (kind == HandleKind::Mask) return Handle_Delete(handle) ? 0 : -1;
+  return -1;
+}
+
+int Sys_DeleteHandle(int32_t handle) {
+  HandleKind kind = Handle_KindOf(handle);
+  if (kind == HandleKind::None) return -1;
+  if (kind == HandleKind::File || kind == HandleKind::Search) return Sys_CloseHandle(handle);
+  return Handle_Delete(handle) ? 0 : -1;
+}
+
+void Sys_Lock() {
+  ArchiveLock().lock();
+}
+void Sys_Unlock() {
+  ArchiveLock().unlock();
+}
+
+bool Sys_SetCurrentDir(std::string_view path) {
+  return File_SetCurrentDir(path);
+}
+std::string Sys_GetCurrentDir() {
+  return File_GetCurrentDir();
+}
+
+int64_t Sys_GetAvailableMemory() {
+  if (Device_Get().IsHeadless()) return int64_t{4} << 30;
+  std::ifstream meminfo("/proc/meminfo");
+  std::string line;
+  while (std::getline(meminfo, line)) {
+    long long kib = 0;
+    if (std::sscanf(line.c_str(), "MemAvailable: %lld kB", &kib) == 1) return kib * 1024;
+  }
+  return -1;
+}
+
+void Sys_ExitProcess(int code) {
+  Device_Get().OnExit(code);
+  Sys_End();
+  std::fflush(nullptr);
+  std::exit(code);
+}

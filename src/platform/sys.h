@@ -1,5 +1,44 @@
-// System operations: initialisation, end, window messages, handle deletion, process exit.
+// System operations: initialisation, end, window messages, handle deletion, the archive
+// lock, the current folder and process exit.
 #pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// Starts the device (the SDL2 window, or the headless device). True on success; on failure
+// the reason is on stderr and nothing is left half made.
+bool Sys_Init();
+// Ends the device; harmless before Sys_Init and when called twice.
+void Sys_End();
+
+// Handles the window's pending messages (events). 0, or non-zero once the main window is
+// gone (closed by the user, or the headless pass budget is spent). While the window is
+// inactive and running in the background is off, the SDL2 device blocks here until the
+// window is active again or closed.
+int Sys_ProcessMessages();
+// Marks the start of one frame-loop pass (counted by the headless device; its pass budget
+// and scripted input follow it).
+void Sys_BeginPass();
+
+// Closes a file handle (or deletes a mask handle); 0, or -1 for a dead or unknown handle.
+int Sys_CloseHandle(int32_t handle);
+// Deletes a graphic, sound, font, movie or mask handle through its family; 0, or -1 for
+// 0, -1, a dead or an unknown handle (nothing happens then).
+int Sys_DeleteHandle(int32_t handle);
+
+// The archive reader's one lock (recursive: a holder may take it again).
+void Sys_Lock();
+void Sys_Unlock();
+
+// The current folder of the file layer (the program folder). The process's real current
+// folder is never changed. Set: false when no such folder exists.
+bool Sys_SetCurrentDir(std::string_view path);
+std::string Sys_GetCurrentDir();
+
+// Available physical memory in bytes (MemAvailable), or -1 when unknown. The headless
+// device reports a fixed 4 GiB so that runs repeat.
+int64_t Sys_GetAvailableMemory();
 
 // Ends the process with `code` after the platform's own clean-up. The only way the game
 // core leaves the process.

@@ -1,0 +1,110 @@
+// The interface both devices implement; the platform families call it, nothing else does.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+// What the window operations asked for; the device applies it to its window (the headless
+// device keeps it as its model).
+struct Device_WindowState {
+  std::string title;
+  int iconId = 0;
+  int styleMode = 7;  // 7 normal (caption, min/max boxes), 2 borderless
+  double sizeRateX = 1.0;
+  double sizeRateY = 1.0;
+  int x = 0;
+  int y = 0;
+  bool positionSet = false;
+  bool resizable = false;
+  int displayIndex = -1;  // -1 the default display
+  bool windowed = true;
+  bool runInBackground = false;
+  bool cursorShown = true;
+  bool maximized = false;
+  int screenWidth = 640;
+  int screenHeight = 480;
+  bool bilinear = false;
+};
+
+enum class Device_WindowChange {
+  Title,
+  Icon,
+  Style,
+  Size,
+  Position,
+  Resizable,
+  Display,
+  Mode,
+  Cursor,
+  Maximize,
+  Restore
+};
+
+// A pad as the device reads it: raw values, before the dead zone.
+struct Device_PadRaw {
+  bool present = false;
+  int axes[8] = {};                // X, Y, Z, Rx, Ry, Rz, slider 0, slider 1: -32768..32767
+  int hats[4] = {-1, -1, -1, -1};  // centi-degrees clockwise from up, or -1 centred/absent
+  uint8_t buttons[32] = {};
+  bool hasX = false;     // the XInput-like state below could be read
+  int triggers[2] = {};  // 0..255
+  int thumbs[4] = {};    // left X, left Y, right X, right Y: -32768..32767
+  uint8_t xButtons[16] = {};
+};
+
+struct Device_Rect {
+  int left = 0, top = 0, right = 0, bottom = 0;
+};
+
+class Device_Backend {
+ public:
+  virtual ~Device_Backend() = default;
+
+  virtual bool IsHeadless() const = 0;
+  virtual bool Init() = 0;
+  virtual void End() = 0;
+  // 0, or non-zero once the main window is gone.
+  virtual int ProcessMessages() = 0;
+  virtual void BeginPass() {}
+  virtual int64_t NowMicros() = 0;
+  virtual void Wait(int ms) = 0;
+  virtual void Present(const uint32_t* argb, int width, int height, int pitchPixels) = 0;
+
+  virtual void ReadKeys(uint8_t keys[256]) = 0;
+  virtual void MousePos(int& x, int& y) = 0;
+  virtual void WarpMouse(int x, int y) = 0;  // logical screen pixels
+  virtual int MouseButtons() = 0;            // 1 left, 2 right, 4 middle
+  virtual int TakeWheel() = 0;               // steps since the last call
+  virtual Device_PadRaw ReadPad(int pad) = 0;
+  virtual int TouchCount() { return 0; }
+
+  virtual bool IsActive() = 0;
+  virtual bool IsEnding() = 0;
+  virtual void WindowChanged(Device_WindowChange what) = 0;
+  virtual void ReadWindowPosition(int& x, int& y) { x = window.x, y = window.y; }
+  virtual int DisplayCount() { return 1; }
+  virtual bool DisplayRect(int index, Device_Rect& out, bool usable);
+  virtual int DesktopColorBits() { return 32; }
+
+  // 1 OK/Yes, 2 Cancel/No; `buttons` 0 OK, 1 OK and Cancel.
+  virtual int MessageBox(std::string_view caption, std::string_view text, int buttons) = 0;
+  virtual bool SetClipboardText(std::string_view utf8) = 0;
+
+  virtual void OnExit(int& code) {}  // the process is about to end with `code`
+
+  Device_WindowState window;
+};
+
+// The device of this process: created on first use from the environment.
+Device_Backend& Device_Get();
+// Replaces the device (tests; the headless device's start). The old one is ended.
+void Device_Install(std::unique_ptr<Device_Backend> device);
+
+// Created by the SDL2 device's file; null when SDL cannot serve.
+std::unique_ptr<Device_Backend> Device_MakeSdl();
+std::unique_ptr<Device_Backend> Device_MakeHeadlessFromEnvironment();
+
+// Called by the devices on a graphics device reset.
+void Device_CallRestoreCallback();

@@ -1,0 +1,250 @@
+// The headless device: virtual clock, scripted input, pass budget, stuck guard, logs.
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <utility>
+
+#include "platform/device_backend.h"
+#include "platform/headless.h"
+#include "platform/png_write.h"
+#include "platform/win.h"
+
+namespace {
+
+// A fixed non-zero start, so that clock readings never look like "unset".
+constexpr int64_t kClockStartMicros = 10'000'000;
+
+class HeadlessDevice final : public Device_Backend {
+ public:
+  explicit HeadlessDevice(Headless_Config config) : config_(std::move(config)) {}
+
+  bool IsHeadless() const override { return true; }
+  bool Init() override { return true; }
+  void End() override { WriteShot(); }
+
+  int ProcessMessages() override {
+    micros_ += 1000;
+    ++callsSincePass_;
+    if (!stuck_ && config_.stuckLimit > 0 && callsSincePass_ > config_.stuckLimit) {
+      stuck_ = true;
+      std::fprintf(stderr, "headless: no new pass after %d message checks: stuck in a modal wait\n",
+                   config_.stuckLimit);
+    }
+    if (stuck_ && config_.exitWhenStuck && callsSincePass_ > 2 * config_.stuckLimit) {
+      // The program ignored the closing window: end the run here.
+      WriteShot();
+      std::fflush(nullptr);
+      std::_Exit(kHeadlessStuckExitCode);
+    }
+    return IsEnding() ? 1 : 0;
+  }
+
+  void BeginPass() override {
+    ++pass_;
+    callsSincePass_ = 0;
+    auto it = config_.script.find(pass_);
+    current_ = it == config_.script.end() ? Headless_PassInput{} : it->second;
+    if (current_.moveMouse) {
+      mouseX_ = current_.mouseX;
+      mouseY_ = current_.mouseY;
+    }
+    wheel_ += current_.wheel;
+  }
+
+  int64_t NowMicros() override { return micros_; }
+  void Wait(int ms) override {
+    if (ms > 0) micros_ += int64_t{ms} * 1000;
+  }
+
+  void Present(const uint32_t* argb, int width, int height, int pitchPixels) override {
+    frame_.resize(static_cast<size_t>(width) * height);
+    for (int y = 0; y < height; ++y) {
+      const uint32_t* row = argb + static_cast<size_t>(y) * pitchPixels;
+      std::copy(row, row + width, frame_.begin() + static_cast<size_t>(y) * width);
+    }
+    frameWidth_ = width;
+    frameHeight_ = height;
+  }
+
+  void ReadKeys(uint8_t keys[256]) override {
+    std::fill(keys, keys + 256, 0);
+    for (int k : current_.keys) {
+      if (k >= 0 && k < 256) keys[k] = 1;
+    }
+  }
+  void MousePos(int& x, int& y) override { x = mouseX_, y = mouseY_; }
+  void WarpMouse(int x, int y) override {
+    mouseX_ = x;
+    mouseY_ = y;
+  }
+  int MouseButtons() override { return current_.mouseButtons; }
+  int TakeWheel() override { return std::exchange(wheel_, 0); }
+
+  Device_PadRaw ReadPad(int pad) override {
+    Device_PadRaw raw;
+    if (pad != 1) return raw;
+    raw.present = true;
+    uint32_t bits = current_.padBits;
+    raw.axes[0] = (bits & 2) ? -32768 : (bits & 4) ? 32767 : 0;
+    raw.axes[1] = (bits & 8) ? -32768 : (bits & 1) ? 32767 : 0;
+    for (int i = 0; i < 28; ++i) raw.buttons[i] = (bits >> (4 + i)) & 1 ? 0x80 : 0;
+    return raw;  // no XInput-like state: it reads as "not read"
+  }
+
+  bool IsActive() override { return true; }
+  bool IsEnding() override {
+    return stuck_ || (config_.passLimit > 0 && pass_ > config_.passLimit);
+  }
+
+  void WindowChanged(Device_WindowChange what) override {
+    if (what == Device_WindowChange::Title) titles_.push_back(window.title);
+    if (what == Device_WindowChange::Maximize || what == Device_WindowChange::Restore) {
+      window.maximized = what == Device_WindowChange::Maximize;
+      Win_CallMessageHook(0x0112, window.maximized ? 0xF030 : 0xF120);
+    }
+  }
+
+  int MessageBox(std::string_view caption, std::string_view text, int buttons) override {
+    std::string line = std::string(caption) + ": " + std::string(text);
+    std::fprintf(stderr, "[message box] %s\n", line.c_str());
+    messages_.push_back(std::move(line));
+    return 1;
+  }
+  bool SetClipboardText(std::string_view utf8) override {
+    clipboard_ = utf8;
+    return true;
+  }
+
+  void OnExit(int& code) override {
+    WriteShot();
+    if (stuck_) code = kHeadlessStuckExitCode;
+  }
+
+  int pass() const { return pass_; }
+  bool stuck() const { return stuck_; }
+  const std::vector<std::string>& titles() const { return titles_; }
+  const std::vector<std::string>& messages() const { return messages_; }
+  const std::string& clipboard() const { return clipboard_; }
+  bool LastFrame(std::vector<uint32_t>& argb, int& width, int& height) const {
+    if (frame_.empty()) return false;
+    argb = frame_;
+    width = frameWidth_;
+    height = frameHeight_;
+    return true;
+  }
+
+ private:
+  void WriteShot() {
+    if (config_.shotPath.empty() || frame_.empty() || shotWritten_) return;
+    shotWritten_ = true;
+    if (!Png_WriteArgb(config_.shotPath, frame_.data(), frameWidth_, frameHeight_, frameWidth_)) {
+      std::fprintf(stderr, "headless: cannot write the last frame to %s\n",
+                   config_.shotPath.c_str());
+    }
+  }
+
+  Headless_Config config_;
+  int64_t micros_ = kClockStartMicros;
+  int pass_ = 0;
+  int callsSincePass_ = 0;
+  bool stuck_ = false;
+  Headless_PassInput current_;
+  int mouseX_ = 0;
+  int mouseY_ = 0;
+  int wheel_ = 0;
+  std::vector<uint32_t> frame_;
+  int frameWidth_ = 0;
+  int frameHeight_ = 0;
+  bool shotWritten_ = false;
+  std::vector<std::string> titles_;
+  std::vector<std::string> messages_;
+  std::string clipboard_;
+};
+
+HeadlessDevice* Running() {
+  Device_Backend& d = Device_Get();
+  return d.IsHeadless() ? static_cast<HeadlessDevice*>(&d) : nullptr;
+}
+
+[[noreturn]] void ConfigError(const std::string& what) {
+  std::fprintf(stderr, "Error!: headless device: %s\n", what.c_str());
+  std::fflush(nullptr);
+  std::_Exit(2);
+}
+
+}  // namespace
+
+void Headless_Start(const Headless_Config& config) {
+  Device_Install(std::make_unique<HeadlessDevice>(config));
+}
+
+bool Headless_ParseKeyScript(std::string_view text, std::map<int, Headless_PassInput>& script,
+                             std::string& error) {
+  std::istringstream in{std::string(text)};
+  std::string line;
+  int number = 0;
+  while (std::getline(in, line)) {
+    ++number;
+    line = line.substr(0, line.find('#'));
+    std::istringstream fields(line);
+    std::string passText, keyText, extra;
+    if (!(fields >> passText)) continue;  // blank or comment
+    char* end = nullptr;
+    long pass = std::strtol(passText.c_str(), &end, 10);
+    bool ok =
+        *end == 0 && pass >= 0 && pass <= 100000000 && (fields >> keyText) && !(fields >> extra);
+    long key = ok ? std::strtol(keyText.c_str(), &end, 0) : -1;
+    if (!ok || *end != 0 || key < 0 || key > 255) {
+      error = "line " + std::to_string(number) + ": expected \"pass keycode\" (keycode 0..255)";
+      return false;
+    }
+    script[static_cast<int>(pass)].keys.push_back(static_cast<int>(key));
+  }
+  return true;
+}
+
+std::unique_ptr<Device_Backend> Device_MakeHeadlessFromEnvironment() {
+  Headless_Config config;
+  config.passLimit = kHeadlessDefaultPasses;
+  config.exitWhenStuck = true;
+  if (const char* passes = std::getenv("PLAYER_HEADLESS_PASSES")) {
+    char* end = nullptr;
+    long n = std::strtol(passes, &end, 10);
+    if (*passes == 0 || *end != 0 || n < 0 || n > 1000000000) {
+      ConfigError(std::string("PLAYER_HEADLESS_PASSES is not a pass count: ") + passes);
+    }
+    config.passLimit = static_cast<int>(n);
+  }
+  if (const char* keys = std::getenv("PLAYER_HEADLESS_KEYS"); keys && *keys) {
+    std::ifstream file(keys, std::ios::binary);
+    if (!file) ConfigError(std::string("cannot read the key script ") + keys);
+    std::ostringstream text;
+    text << file.rdbuf();
+    std::string error;
+    if (!Headless_ParseKeyScript(text.str(), config.script, error)) {
+      ConfigError(std::string(keys) + ": " + error);
+    }
+  }
+  if (const char* shot = std::getenv("PLAYER_HEADLESS_SHOT")) config.shotPath = shot;
+  return std::make_unique<HeadlessDevice>(std::move(config));
+}
+
+int Headless_Pass() {
+  return Running() ? Running()->pass() : 0;
+}
+bool Headless_IsStuck() {
+  return Running() && Running()->stuck();
+}
+std::vector<std::string> Headless_TitleLog() {
+  return Running() ? Running()->titles() : std::vector<std::string>{};
+}
+std::vector<std::string> Headless_MessageLog() {
+  return Running() ? Running()->messages() : std::vector<std::string>{};
+}
+std::string Headless_Clipboard() {
+  return Running() ? Running()->clipboard() : std::string();
+}
+bool Headless_LastFrame(std::vector<uint32_t>& argb, int& width, int& height) {
+  return Running() && Running()->LastFrame(argb, width, height);
+}

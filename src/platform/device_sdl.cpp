@@ -1,0 +1,562 @@
+// The SDL2 device: one window, the frame streamed to one texture and scaled to the window
+// with its aspect kept (whole-number scales in full screen where one fits), keyboard,
+// mouse, game controllers, message boxes and the clipboard.
+#include <SDL2/SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "platform/device_backend.h"
+#include "platform/inp.h"
+#include "platform/inp_internal.h"
+#include "platform/win.h"
+
+namespace {
+
+int FloorDiv(int a, int b) {
+  return a >= 0 ? a / b : -((-a + b - 1) / b);
+}
+
+class SdlDevice final : public Device_Backend {
+ public:
+  SdlDevice() : start_(std::chrono::steady_clock::now()) {}
+  ~SdlDevice() override { End(); }
+
+  bool IsHeadless() const override { return false; }
+
+  bool Init() override {
+    if (window_) return true;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+      std::fprintf(stderr, "Error!: cannot start the video device: %s\n", SDL_GetError());
+      return false;
+    }
+    videoRefs_++;
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0) controllers_ = true;
+
+    Uint32 flags = SDL_WINDOW_SHOWN;
+    if (window.resizable) flags |= SDL_WINDOW_RESIZABLE;
+    if (window.styleMode == 2) flags |= SDL_WINDOW_BORDERLESS;
+    if (!window.windowed) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    int display = std::max(window.displayIndex, 0);
+    if (display >= SDL_GetNumVideoDisplays()) display = 0;
+    int x = window.positionSet ? window.x : SDL_WINDOWPOS_CENTERED_DISPLAY(display);
+    int y = window.positionSet ? window.y : SDL_WINDOWPOS_CENTERED_DISPLAY(display);
+    window_ = SDL_CreateWindow(window.title.c_str(), x, y, WindowWidth(), WindowHeight(), flags);
+    if (!window_) {
+      std::fprintf(stderr, "Error!: cannot open the window: %s\n", SDL_GetError());
+      End();
+      return false;
+    }
+    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
+    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    if (!renderer_) {
+      std::fprintf(stderr, "Error!: cannot draw into the window: %s\n", SDL_GetError());
+      End();
+      return false;
+    }
+    windowId_ = SDL_GetWindowID(window_);
+    SetIcon();
+    SDL_ShowCursor(window.cursorShown ? SDL_ENABLE : SDL_DISABLE);
+    active_ = (SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS) != 0;
+    ReadLayout();
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    SDL_RenderPresent(renderer_);
+    return true;
+  }
+
+  void End() override {
+    for (Pad& p : pads_) ClosePad(p);
+    pads_.clear();
+    if (texture_) SDL_DestroyTexture(texture_);
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (window_) SDL_DestroyWindow(window_);
+    texture_ = nullptr;
+    renderer_ = nullptr;
+    window_ = nullptr;
+    if (controllers_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+    controllers_ = false;
+    for (; videoRefs_ > 0; --videoRefs_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+  }
+
+  int ProcessMessages() override {
+    if (!window_) return ending_ ? 1 : 0;
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) Handle(e);
+    // An inactive window that must not run in the background waits here for its focus.
+    while (!ending_ && !active_ && !window.runInBackground) {
+      if (SDL_WaitEventTimeout(&e, 100)) Handle(e);
+    }
+    UpdateTextInput();
+    return ending_ ? 1 : 0;
+  }
+
+  int64_t NowMicros() override {
+    auto elapsed = std::chrono::steady_clock::now() - start_;
+    return std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count();
+  }
+
+  void Wait(int ms) override {
+    // Slices, so that the window keeps answering the desktop while the game waits.
+    int64_t end = NowMicros() + int64_t{ms} * 1000;
+    for (int64_t now = NowMicros(); now < end; now = NowMicros()) {
+      if (window_) SDL_PumpEvents();
+      int64_t slice = std::min<int64_t>(end - now, 10000);
+      std::this_thread::sleep_for(std::chrono::microseconds(slice));
+    }
+  }
+
+  void Present(const uint32_t* argb, int width, int height, int pitchPixels) override {
+    if (!renderer_) return;
+    if (!texture_ || width != textureWidth_ || height != textureHeight_) {
+      if (texture_) SDL_DestroyTexture(texture_);
+      texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                   width, height);
+      if (!texture_) return;
+      SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_NONE);
+      textureWidth_ = width;
+      textureHeight_ = height;
+    }
+    SDL_SetTextureScaleMode(texture_, window.bilinear ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+    SDL_UpdateTexture(texture_, nullptr, argb, pitchPixels * 4);
+    SDL_Rect dst = Destination(width, height);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    SDL_RenderCopy(renderer_, texture_, nullptr, &dst);
+    SDL_RenderPresent(renderer_);
+  }
+
+  void ReadKeys(uint8_t keys[256]) override {
+    int count = 0;
+    const Uint8* state = SDL_GetKeyboardState(&count);
+    for (int sc = 0; sc < count; ++sc) {
+      if (!state[sc]) continue;
+      int key = Inp_KeyNumberOfScancode(sc);
+      // A Japanese layout's "^", "@" and ":" keys have numbers of their own.
+      if (sc == SDL_SCANCODE_EQUALS && jpCaret_) key = 0x90;
+      if (sc == SDL_SCANCODE_LEFTBRACKET && jpAt_) key = 0x91;
+      if (sc == SDL_SCANCODE_APOSTROPHE && jpColon_) key = 0x92;
+      if (key > 0) keys[key] = 1;
+    }
+  }
+
+  void MousePos(int& x, int& y) override {
+    int gx = 0, gy = 0;
+    SDL_GetGlobalMouseState(&gx, &gy);
+    if (!window_) {
+      x = gx, y = gy;
+      return;
+    }
+    int wx = 0, wy = 0;
+    SDL_GetWindowPosition(window_, &wx, &wy);
+    int px = 0, py = 0;
+    ToOutputPixels(gx - wx, gy - wy, px, py);
+    SDL_Rect dst = Destination(window.screenWidth, window.screenHeight);
+    x = FloorDiv((px - dst.x) * window.screenWidth, std::max(dst.w, 1));
+    y = FloorDiv((py - dst.y) * window.screenHeight, std::max(dst.h, 1));
+  }
+
+  void WarpMouse(int x, int y) override {
+    if (!window_) return;
+    SDL_Rect dst = Destination(window.screenWidth, window.screenHeight);
+    int ww = 0, wh = 0, ow = 0, oh = 0;
+    SDL_GetWindowSize(window_, &ww, &wh);
+    SDL_GetRendererOutputSize(renderer_, &ow, &oh);
+    int px = dst.x + x * dst.w / std::max(window.screenWidth, 1);
+    int py = dst.y + y * dst.h / std::max(window.screenHeight, 1);
+    SDL_WarpMouseInWindow(window_, px * ww / std::max(ow, 1), py * wh / std::max(oh, 1));
+  }
+
+  int MouseButtons() override {
+    Uint32 b = SDL_GetGlobalMouseState(nullptr, nullptr);
+    return ((b & SDL_BUTTON_LMASK) ? 1 : 0) | ((b & SDL_BUTTON_RMASK) ? 2 : 0) |
+           ((b & SDL_BUTTON_MMASK) ? 4 : 0);
+  }
+
+  int TakeWheel() override { return std::exchange(wheel_, 0); }
+
+  Device_PadRaw ReadPad(int pad) override;
+
+  bool IsActive() override { return window_ ? active_ : false; }
+  bool IsEnding() override { return ending_; }
+
+  void WindowChanged(Device_WindowChange what) override;
+
+  void ReadWindowPosition(int& x, int& y) override {
+    if (window_) {
+      SDL_GetWindowPosition(window_, &x, &y);
+    } else {
+      x = window.x, y = window.y;
+    }
+  }
+
+  int DisplayCount() override {
+    if (!EnsureVideo()) return 1;
+    return std::max(SDL_GetNumVideoDisplays(), 1);
+  }
+
+  bool DisplayRect(int index, Device_Rect& out, bool usable) override {
+    if (!EnsureVideo()) return Device_Backend::DisplayRect(index, out, usable);
+    SDL_Rect r;
+    if ((usable ? SDL_GetDisplayUsableBounds(index, &r) : SDL_GetDisplayBounds(index, &r)) != 0) {
+      return false;
+    }
+    out = {r.x, r.y, r.x + r.w, r.y + r.h};
+    return true;
+  }
+
+  int DesktopColorBits() override {
+    SDL_DisplayMode mode;
+    if (!EnsureVideo() || SDL_GetDesktopDisplayMode(0, &mode) != 0) return 32;
+    // Four bytes a pixel is a 32-bit desktop, whether SDL counts the padding byte or not.
+    return SDL_BYTESPERPIXEL(mode.format) == 4 ? 32 : SDL_BITSPERPIXEL(mode.format);
+  }
+
+  int MessageBox(std::string_view caption, std::string_view text, int buttons) override {
+    std::string c(caption), t(text);
+    SDL_MessageBoxButtonData data[2] = {
+        {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 1, "OK"},
+        {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 2, "Cancel"},
+    };
+    SDL_MessageBoxData box = {SDL_MESSAGEBOX_INFORMATION, window_, c.c_str(), t.c_str(),
+                              buttons == 1 ? 2 : 1,       data,    nullptr};
+    int pressed = 0;
+    if (SDL_ShowMessageBox(&box, &pressed) != 0) {
+      std::fprintf(stderr, "[message box] %s: %s\n", c.c_str(), t.c_str());
+      return 1;
+    }
+    return pressed == 2 ? 2 : 1;
+  }
+
+  bool SetClipboardText(std::string_view utf8) override {
+    if (!EnsureVideo()) return false;
+    return SDL_SetClipboardText(std::string(utf8).c_str()) == 0;
+  }
+
+ private:
+  struct Pad {
+    SDL_Joystick* joystick = nullptr;
+    SDL_GameController* controller = nullptr;
+    SDL_JoystickID id = -1;
+  };
+
+  int WindowWidth() const {
+    return std::max(1, static_cast<int>(std::lround(window.screenWidth * window.sizeRateX)));
+  }
+  int WindowHeight() const {
+    return std::max(1, static_cast<int>(std::lround(window.screenHeight * window.sizeRateY)));
+  }
+
+  bool EnsureVideo() {
+    if (videoRefs_ > 0) return true;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return false;
+    ++videoRefs_;
+    return true;
+  }
+
+  // Window coordinates to renderer output pixels (they differ on high-density displays).
+  void ToOutputPixels(int wx, int wy, int& px, int& py) {
+    int ww = 1, wh = 1, ow = 1, oh = 1;
+    SDL_GetWindowSize(window_, &ww, &wh);
+    SDL_GetRendererOutputSize(renderer_, &ow, &oh);
+    px = FloorDiv(wx * ow, std::max(ww, 1));
+    py = FloorDiv(wy * oh, std::max(wh, 1));
+  }
+
+  // Where a frame of width x height goes in the output: the largest size of the same aspect
+  // that fits, centred; in full screen the largest whole-number scale when one fits.
+  SDL_Rect Destination(int width, int height) {
+    int ow = width, oh = height;
+    if (renderer_) SDL_GetRendererOutputSize(renderer_, &ow, &oh);
+    double fit = std::min(static_cast<double>(ow) / width, static_cast<double>(oh) / height);
+    if (!window.windowed && fit >= 1.0) fit = std::floor(fit);
+    int w = std::max(1, static_cast<int>(std::lround(width * fit)));
+    int h = std::max(1, static_cast<int>(std::lround(height * fit)));
+    return SDL_Rect{(ow - w) / 2, (oh - h) / 2, w, h};
+  }
+
+  void Handle(const SDL_Event& e) {
+    switch (e.type) {
+      case SDL_QUIT:
+        ending_ = true;
+        break;
+      case SDL_WINDOWEVENT:
+        if (e.window.windowID != windowId_) break;  // a second window never ends the game
+        switch (e.window.event) {
+          case SDL_WINDOWEVENT_CLOSE:
+            ending_ = true;
+            break;
+          case SDL_WINDOWEVENT_FOCUS_GAINED:
+            active_ = true;
+            break;
+          case SDL_WINDOWEVENT_FOCUS_LOST:
+            active_ = false;
+            break;
+          case SDL_WINDOWEVENT_MAXIMIZED:
+            window.maximized = true;
+            Win_CallMessageHook(0x0112, 0xF030);
+            break;
+          case SDL_WINDOWEVENT_RESTORED:
+            if (window.maximized) {
+              window.maximized = false;
+              Win_CallMessageHook(0x0112, 0xF120);
+            }
+            break;
+          default:
+            break;
+        }
+        break;
+      case SDL_MOUSEWHEEL:
+        wheel_ += e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
+        break;
+      case SDL_JOYDEVICEADDED:
+        OpenPad(e.jdevice.which);
+        break;
+      case SDL_JOYDEVICEREMOVED:
+        for (auto it = pads_.begin(); it != pads_.end(); ++it) {
+          if (it->id == e.jdevice.which) {
+            ClosePad(*it);
+            pads_.erase(it);
+            break;
+          }
+        }
+        break;
+      case SDL_RENDER_TARGETS_RESET:
+      case SDL_RENDER_DEVICE_RESET:
+        // The texture is gone with the device; the next present makes it again.
+        if (texture_) SDL_DestroyTexture(texture_);
+        texture_ = nullptr;
+        Device_CallRestoreCallback();
+        break;
+      case SDL_KEYMAPCHANGED:
+        ReadLayout();
+        break;
+      case SDL_TEXTINPUT:
+        InpInternal_TextTyped(e.text.text);
+        break;
+      case SDL_KEYDOWN:
+        if (!InpInternal_TextInputActive()) break;
+        if (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER) {
+          InpInternal_EditKeyPressed(InpInternal_EditKey::Enter);
+        } else if (e.key.keysym.sym == SDLK_ESCAPE) {
+          InpInternal_EditKeyPressed(InpInternal_EditKey::Escape);
+        } else if (e.key.keysym.sym == SDLK_BACKSPACE) {
+          InpInternal_EditKeyPressed(InpInternal_EditKey::Backspace);
+        }
+        break;
+      default:
+        break;
+    }
+  }
+
+  void UpdateTextInput() {
+    bool want = InpInternal_TextInputActive();
+    if (want != textInput_) {
+      want ? SDL_StartTextInput() : SDL_StopTextInput();
+      textInput_ = want;
+    }
+  }
+
+  void ReadLayout() {
+    jpCaret_ = SDL_GetKeyFromScancode(SDL_SCANCODE_EQUALS) == SDLK_CARET;
+    jpAt_ = SDL_GetKeyFromScancode(SDL_SCANCODE_LEFTBRACKET) == SDLK_AT;
+    jpColon_ = SDL_GetKeyFromScancode(SDL_SCANCODE_APOSTROPHE) == SDLK_COLON;
+  }
+
+  void OpenPad(int deviceIndex) {
+    if (!controllers_) return;
+    Pad p;
+    if (SDL_IsGameController(deviceIndex)) {
+      p.controller = SDL_GameControllerOpen(deviceIndex);
+      p.joystick = p.controller ? SDL_GameControllerGetJoystick(p.controller) : nullptr;
+    } else {
+      p.joystick = SDL_JoystickOpen(deviceIndex);
+    }
+    if (!p.joystick) return;
+    p.id = SDL_JoystickInstanceID(p.joystick);
+    for (const Pad& q : pads_) {
+      if (q.id == p.id) {
+        ClosePad(p);
+        return;
+      }
+    }
+    pads_.push_back(p);
+  }
+
+  static void ClosePad(Pad& p) {
+    if (p.controller) {
+      SDL_GameControllerClose(p.controller);
+    } else if (p.joystick) {
+      SDL_JoystickClose(p.joystick);
+    }
+    p = Pad{};
+  }
+
+  void SetIcon() {
+    // The built-in icon: a framed diamond, drawn here so that no file is needed.
+    constexpr int kSize = 32;
+    std::vector<uint32_t> pixels(kSize * kSize);
+    for (int y = 0; y < kSize; ++y) {
+      for (int x = 0; x < kSize; ++x) {
+        int d = std::abs(x * 2 - kSize + 1) + std::abs(y * 2 - kSize + 1);
+        bool frame = x < 2 || y < 2 || x >= kSize - 2 || y >= kSize - 2;
+        pixels[y * kSize + x] = frame ? 0xFF20304Au : d < kSize - 4 ? 0xFFE8B040u : 0xFF3A5A8Cu;
+      }
+    }
+    SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), kSize, kSize, 32,
+                                                           kSize * 4, SDL_PIXELFORMAT_ARGB8888);
+    if (!icon) return;
+    SDL_SetWindowIcon(window_, icon);
+    SDL_FreeSurface(icon);
+  }
+
+  std::chrono::steady_clock::time_point start_;
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* texture_ = nullptr;
+  int textureWidth_ = 0;
+  int textureHeight_ = 0;
+  Uint32 windowId_ = 0;
+  int videoRefs_ = 0;
+  bool controllers_ = false;
+  bool ending_ = false;
+  bool active_ = false;
+  bool textInput_ = false;
+  bool jpCaret_ = false, jpAt_ = false, jpColon_ = false;
+  int wheel_ = 0;
+  std::vector<Pad> pads_;
+};
+
+Device_PadRaw SdlDevice::ReadPad(int pad) {
+  Device_PadRaw raw;
+  if (pad < 1 || pad > static_cast<int>(pads_.size())) return raw;
+  const Pad& p = pads_[pad - 1];
+  raw.present = true;
+  static const int kHatAngles[16] = {-1,    0,     9000, 4500, 18000, -1, 13500, -1,
+                                     27000, 31500, -1,   -1,   22500, -1, -1,    -1};
+  if (p.controller) {
+    // Laid out as a DirectInput driver shows such a pad: left stick X/Y, the triggers on
+    // Z, the right stick on Rx/Ry, the cross as the first hat, then the face buttons.
+    SDL_GameController* c = p.controller;
+    auto axis = [c](SDL_GameControllerAxis a) { return int{SDL_GameControllerGetAxis(c, a)}; };
+    auto button = [c](SDL_GameControllerButton b) {
+      return SDL_GameControllerGetButton(c, b) != 0;
+    };
+    raw.axes[0] = axis(SDL_CONTROLLER_AXIS_LEFTX);
+    raw.axes[1] = axis(SDL_CONTROLLER_AXIS_LEFTY);
+    raw.axes[2] =
+        std::clamp(axis(SDL_CONTROLLER_AXIS_TRIGGERLEFT) - axis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT),
+                   -32768, 32767);
+    raw.axes[3] = axis(SDL_CONTROLLER_AXIS_RIGHTX);
+    raw.axes[4] = axis(SDL_CONTROLLER_AXIS_RIGHTY);
+    int hat = (button(SDL_CONTROLLER_BUTTON_DPAD_UP) ? SDL_HAT_UP : 0) |
+              (button(SDL_CONTROLLER_BUTTON_DPAD_RIGHT) ? SDL_HAT_RIGHT : 0) |
+              (button(SDL_CONTROLLER_BUTTON_DPAD_DOWN) ? SDL_HAT_DOWN : 0) |
+              (button(SDL_CONTROLLER_BUTTON_DPAD_LEFT) ? SDL_HAT_LEFT : 0);
+    raw.hats[0] = kHatAngles[hat & 15];
+    const SDL_GameControllerButton kDirect[10] = {SDL_CONTROLLER_BUTTON_A,
+                                                  SDL_CONTROLLER_BUTTON_B,
+                                                  SDL_CONTROLLER_BUTTON_X,
+                                                  SDL_CONTROLLER_BUTTON_Y,
+                                                  SDL_CONTROLLER_BUTTON_LEFTSHOULDER,
+                                                  SDL_CONTROLLER_BUTTON_RIGHTSHOULDER,
+                                                  SDL_CONTROLLER_BUTTON_BACK,
+                                                  SDL_CONTROLLER_BUTTON_START,
+                                                  SDL_CONTROLLER_BUTTON_LEFTSTICK,
+                                                  SDL_CONTROLLER_BUTTON_RIGHTSTICK};
+    for (int i = 0; i < 10; ++i) raw.buttons[i] = button(kDirect[i]) ? 0x80 : 0;
+
+    raw.hasX = true;
+    raw.triggers[0] = axis(SDL_CONTROLLER_AXIS_TRIGGERLEFT) * 255 / 32767;
+    raw.triggers[1] = axis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT) * 255 / 32767;
+    raw.thumbs[0] = raw.axes[0];
+    raw.thumbs[1] = std::clamp(-raw.axes[1] - 1, -32768, 32767);  // up is positive here
+    raw.thumbs[2] = raw.axes[3];
+    raw.thumbs[3] = std::clamp(-raw.axes[4] - 1, -32768, 32767);
+    const int kX[16] = {SDL_CONTROLLER_BUTTON_DPAD_UP,
+                        SDL_CONTROLLER_BUTTON_DPAD_DOWN,
+                        SDL_CONTROLLER_BUTTON_DPAD_LEFT,
+                        SDL_CONTROLLER_BUTTON_DPAD_RIGHT,
+                        SDL_CONTROLLER_BUTTON_START,
+                        SDL_CONTROLLER_BUTTON_BACK,
+                        SDL_CONTROLLER_BUTTON_LEFTSTICK,
+                        SDL_CONTROLLER_BUTTON_RIGHTSTICK,
+                        SDL_CONTROLLER_BUTTON_LEFTSHOULDER,
+                        SDL_CONTROLLER_BUTTON_RIGHTSHOULDER,
+                        -1,
+                        -1,
+                        SDL_CONTROLLER_BUTTON_A,
+                        SDL_CONTROLLER_BUTTON_B,
+                        SDL_CONTROLLER_BUTTON_X,
+                        SDL_CONTROLLER_BUTTON_Y};
+    for (int i = 0; i < 16; ++i) {
+      raw.xButtons[i] = kX[i] >= 0 && button(static_cast<SDL_GameControllerButton>(kX[i])) ? 1 : 0;
+    }
+    return raw;
+  }
+  SDL_Joystick* j = p.joystick;
+  for (int i = 0; i < std::min(SDL_JoystickNumAxes(j), 8); ++i)
+    raw.axes[i] = SDL_JoystickGetAxis(j, i);
+  for (int i = 0; i < std::min(SDL_JoystickNumHats(j), 4); ++i) {
+    raw.hats[i] = kHatAngles[SDL_JoystickGetHat(j, i) & 15];
+  }
+  for (int i = 0; i < std::min(SDL_JoystickNumButtons(j), 32); ++i) {
+    raw.buttons[i] = SDL_JoystickGetButton(j, i) ? 0x80 : 0;
+  }
+  return raw;
+}
+
+void SdlDevice::WindowChanged(Device_WindowChange what) {
+  if (!window_) return;  // kept; applied when the window is made
+  switch (what) {
+    case Device_WindowChange::Title:
+      SDL_SetWindowTitle(window_, window.title.c_str());
+      break;
+    case Device_WindowChange::Icon:
+      SetIcon();
+      break;
+    case Device_WindowChange::Style:
+      SDL_SetWindowBordered(window_, window.styleMode == 2 ? SDL_FALSE : SDL_TRUE);
+      break;
+    case Device_WindowChange::Size:
+      if (window.windowed && !window.maximized)
+        SDL_SetWindowSize(window_, WindowWidth(), WindowHeight());
+      break;
+    case Device_WindowChange::Position:
+      SDL_SetWindowPosition(window_, window.x, window.y);
+      break;
+    case Device_WindowChange::Resizable:
+      SDL_SetWindowResizable(window_, window.resizable ? SDL_TRUE : SDL_FALSE);
+      break;
+    case Device_WindowChange::Display: {
+      int display = std::max(window.displayIndex, 0);
+      SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED_DISPLAY(display),
+                            SDL_WINDOWPOS_CENTERED_DISPLAY(display));
+      break;
+    }
+    case Device_WindowChange::Mode:
+      SDL_SetWindowFullscreen(window_, window.windowed ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+      if (window.windowed) SDL_SetWindowSize(window_, WindowWidth(), WindowHeight());
+      break;
+    case Device_WindowChange::Cursor:
+      SDL_ShowCursor(window.cursorShown ? SDL_ENABLE : SDL_DISABLE);
+      break;
+    case Device_WindowChange::Maximize:
+      SDL_MaximizeWindow(window_);
+      break;
+    case Device_WindowChange::Restore:
+      SDL_RestoreWindow(window_);
+      break;
+  }
+}
+
+}  // namespace
+
+std::unique_ptr<Device_Backend> Device_MakeSdl() {
+  return std::make_unique<SdlDevice>();
+}

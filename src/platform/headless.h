@@ -1,0 +1,63 @@
+// The headless device: no window and no sound device. A virtual clock (Time_Wait advances
+// it, every Sys_ProcessMessages adds 1 ms), input from a script per frame-loop pass, a
+// window that is always active, message boxes on stderr, and a pass budget after which the
+// window reports itself closing, so the program leaves through its own exit path.
+//
+// Passes are counted by Sys_BeginPass (frame-loop step 1); pass 1 is the first. Input
+// scripted for pass p is what the input operations report after the p-th Sys_BeginPass;
+// pass 0 is the time before the first pass. With a budget of N passes, the (N+1)-th
+// Sys_BeginPass makes Sys_ProcessMessages return non-zero and Win_IsEnding true.
+//
+// A guard ends a run stuck in a modal wait: after `stuckLimit` calls of
+// Sys_ProcessMessages without a new pass the window reports itself closing, and the process
+// later ends with kHeadlessStuckExitCode whatever code it asks for.
+//
+// The real executable takes its configuration from the environment: PLAYER_DEVICE=headless,
+// PLAYER_HEADLESS_PASSES=N (default 600), PLAYER_HEADLESS_KEYS=<file of "pass keycode"
+// lines>, PLAYER_HEADLESS_SHOT=<PNG path written with the last frame at exit>.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+inline constexpr int kHeadlessStuckExitCode = 3;
+inline constexpr int kHeadlessDefaultPasses = 600;
+
+// Input of one pass. Keys are DirectInput key numbers held during that pass only; the mouse
+// keeps its last scripted position.
+struct Headless_PassInput {
+  std::vector<int> keys;
+  bool moveMouse = false;
+  int mouseX = 0;  // logical screen coordinates
+  int mouseY = 0;
+  int mouseButtons = 0;  // 1 left, 2 right, 4 middle
+  int wheel = 0;
+  uint32_t padBits = 0;  // directions 1 down, 2 left, 4 right, 8 up; buttons from 0x10
+};
+
+struct Headless_Config {
+  int passLimit = 0;  // 0: no budget
+  int stuckLimit = 10000;
+  bool exitWhenStuck = false;  // end the process if the program ignores the closing window
+  std::map<int, Headless_PassInput> script;  // by pass number
+  std::string shotPath;                      // PNG of the last frame, written at Sys_End
+};
+
+// Installs a fresh headless device (clock, passes, logs and window model start over).
+void Headless_Start(const Headless_Config& config);
+
+// Parses "pass keycode" lines (decimal or 0x hex; "#" starts a comment) into `script`.
+// False with the line and reason in `error`.
+bool Headless_ParseKeyScript(std::string_view text, std::map<int, Headless_PassInput>& script,
+                             std::string& error);
+
+// What the running headless device has seen; empty or false under another device.
+int Headless_Pass();
+bool Headless_IsStuck();
+std::vector<std::string> Headless_TitleLog();
+std::vector<std::string> Headless_MessageLog();  // "caption: text" of each message box
+std::string Headless_Clipboard();
+bool Headless_LastFrame(std::vector<uint32_t>& argb, int& width, int& height);

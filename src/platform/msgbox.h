@@ -1,0 +1,13 @@
+// Message boxes: a modal box on the SDL2 device (before or after Sys_Init), a line on
+// stderr under the headless device (it returns OK at once).
+#pragma once
+
+#include <string_view>
+
+enum class MsgBox_Buttons { Ok = 0, OkCancel = 1 };
+enum class MsgBox_Result { Ok = 1, Cancel = 2 };
+
+// Shows `text` (UTF-8) under `caption` and waits for a button. When no box can be shown
+// (no display), the text goes to stderr and the result is Ok.
+MsgBox_Result MsgBox_Show(std::string_view caption, std::string_view text,
+                          MsgBox_Buttons buttons = MsgBox_Buttons::Ok);

@@ -1,0 +1,143 @@
+#include "platform/win.h"
+
+#include <algorithm>
+#include <string>
+
+#include "platform/device_backend.h"
+
+namespace {
+
+Win_MessageHook g_hook = nullptr;
+void (*g_restore)() = nullptr;
+
+Device_WindowState& State() {
+  return Device_Get().window;
+}
+void Changed(Device_WindowChange what) {
+  Device_Get().WindowChanged(what);
+}
+
+}  // namespace
+
+bool Win_IsActive() {
+  return Device_Get().IsActive();
+}
+bool Win_IsEnding() {
+  return Device_Get().IsEnding();
+}
+
+void Win_SetTitle(std::string_view utf8) {
+  State().title = std::string(utf8);
+  Changed(Device_WindowChange::Title);
+}
+
+void Win_SetIconId(int id) {
+  State().iconId = id;
+  Changed(Device_WindowChange::Icon);
+}
+
+void Win_SetStyleMode(int mode) {
+  State().styleMode = mode;
+  Changed(Device_WindowChange::Style);
+}
+
+void Win_SetSizeRate(double x, double y) {
+  if (y == -1.0) y = x;
+  State().sizeRateX = std::max(x, 0.1);
+  State().sizeRateY = std::max(y, 0.1);
+  Changed(Device_WindowChange::Size);
+}
+
+double Win_GetSizeRate() {
+  return State().sizeRateX;
+}
+
+void Win_GetPosition(int& x, int& y) {
+  Device_Get().ReadWindowPosition(x, y);
+}
+
+void Win_SetPosition(int x, int y) {
+  State().x = x;
+  State().y = y;
+  State().positionSet = true;
+  Changed(Device_WindowChange::Position);
+}
+
+void Win_SetSizeChangeEnabled(int enabled, int fitScreen) {
+  State().resizable = enabled != 0;
+  Changed(Device_WindowChange::Resizable);
+}
+
+int Win_ChangeWindowMode(int windowed) {
+  State().windowed = windowed != 0;
+  Changed(Device_WindowChange::Mode);
+  return 0;
+}
+
+bool Win_IsWindowed() {
+  return State().windowed;
+}
+
+void Win_SetDisplayIndex(int index) {
+  State().displayIndex = index;
+  Changed(Device_WindowChange::Display);
+}
+
+int Win_GetDisplayCount() {
+  return Device_Get().DisplayCount();
+}
+
+bool Win_GetDisplayRect(int index, Win_Rect& out, bool usable) {
+  Device_Rect r;
+  if (!Device_Get().DisplayRect(index, r, usable)) return false;
+  out = {r.left, r.top, r.right, r.bottom};
+  return true;
+}
+
+int Win_GetDesktopColorBits() {
+  return Device_Get().DesktopColorBits();
+}
+
+void Win_SetRunInBackground(int flag) {
+  State().runInBackground = flag != 0;
+}
+
+void Win_SetMouseCursorShown(int shown) {
+  State().cursorShown = shown != 0;
+  Changed(Device_WindowChange::Cursor);
+}
+
+bool Win_IsMouseCursorShown() {
+  return State().cursorShown;
+}
+
+void Win_Maximize() {
+  Changed(Device_WindowChange::Maximize);
+}
+void Win_Restore() {
+  Changed(Device_WindowChange::Restore);
+}
+bool Win_IsMaximized() {
+  return State().maximized;
+}
+
+void Win_SetMessageHook(Win_MessageHook hook) {
+  g_hook = hook;
+}
+void Win_SetHookResultUsed(int used) {}  // the hooks of this program never consume a message
+
+void Win_CallMessageHook(uint32_t message, uintptr_t wordParam) {
+  if (g_hook) g_hook(Win_GetMainWindow(), message, wordParam, 0);
+}
+
+intptr_t Win_GetMainWindow() {
+  return 1;
+}
+
+void Win_SetRestoreCallback(void (*callback)()) {
+  g_restore = callback;
+}
+
+void Device_CallRestoreCallback() {
+  if (g_restore) g_restore();
+}
