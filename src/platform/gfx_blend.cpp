@@ -1,0 +1,185 @@
+// The blend equations of gfx.h as span loops. Two colour channels are worked on at once in
+// the 0x00FF00FF lanes of a 32-bit word; the rounding is div255 in every step.
+#include <algorithm>
+
+#include "platform/gfx_internal.h"
+
+namespace gfx {
+namespace {
+
+constexpr uint32_t kRb = 0x00FF00FFu;
+
+// Every channel of x times a / 255, rounded.
+inline uint32_t Mul(uint32_t x, uint32_t a) {
+  uint32_t rb = (x & kRb) * a + 0x00800080u;
+  rb = ((rb + ((rb >> 8) & kRb)) >> 8) & kRb;
+  uint32_t ag = ((x >> 8) & kRb) * a + 0x00800080u;
+  ag = (ag + ((ag >> 8) & kRb)) & ~kRb;
+  return rb | ag;
+}
+
+// Channel-wise min(255, x + y).
+inline uint32_t AddSat(uint32_t x, uint32_t y) {
+  uint32_t rb = (x & kRb) + (y & kRb);
+  rb |= 0x10000100u - ((rb >> 8) & kRb);
+  uint32_t ag = ((x >> 8) & kRb) + ((y >> 8) & kRb);
+  ag |= 0x10000100u - ((ag >> 8) & kRb);
+  return (rb & kRb) | ((ag & kRb) << 8);
+}
+
+inline uint32_t Over(uint32_t s, uint32_t d) {
+  uint32_t sa = s >> 24;
+  if (sa == 255) return s;
+  if (s == 0) return d;
+  return AddSat(s, Mul(d, 255 - sa));
+}
+
+inline uint32_t Ch(uint32_t p, int shift) {
+  return (p >> shift) & 0xFF;
+}
+
+template <int Mode, bool Bright>
+inline uint32_t Prepare(uint32_t s, const Blend& b) {
+  if (Mode == 10) {
+    uint32_t a = s >> 24;
+    uint32_t r = a - std::min(a, Ch(s, 16)), g = a - std::min(a, Ch(s, 8)),
+             bl = a - std::min(a, Ch(s, 0));
+    s = a << 24 | r << 16 | g << 8 | bl;
+  }
+  if (Bright) {
+    s = (s & 0xFF000000u) | Div255(Ch(s, 16) * b.bright[0]) << 16 |
+        Div255(Ch(s, 8) * b.bright[1]) << 8 | Div255(Ch(s, 0) * b.bright[2]);
+  }
+  return s;
+}
+
+// Dc := div255(Dc * Mc) for colour factors M (alpha kept).
+inline uint32_t MulColour(uint32_t d, uint32_t mr, uint32_t mg, uint32_t mb) {
+  return (d & 0xFF000000u) | Div255(Ch(d, 16) * mr) << 16 | Div255(Ch(d, 8) * mg) << 8 |
+         Div255(Ch(d, 0) * mb);
+}
+
+template <int Mode>
+inline uint32_t Combine(uint32_t s, uint32_t d, uint32_t p) {
+  switch (Mode) {
+    case 0:
+      return Over(s, d);
+    case 1:
+    case 10:
+      return Over(p == 255 ? s : Mul(s, p), d);
+    case 2:
+      return AddSat(d, p == 255 ? s : Mul(s, p));
+    case 3: {
+      uint32_t c = p == 255 ? s : Mul(s, p);
+      uint32_t r = Ch(d, 16) - std::min(Ch(d, 16), Ch(c, 16));
+      uint32_t g = Ch(d, 8) - std::min(Ch(d, 8), Ch(c, 8));
+      uint32_t bl = Ch(d, 0) - std::min(Ch(d, 0), Ch(c, 0));
+      return (d & 0xFF000000u) | r << 16 | g << 8 | bl;
+    }
+    case 4: {
+      uint32_t a = s >> 24;
+      if (a == 0) return d;
+      auto m = [&](int shift) { return std::min<uint32_t>(255, Ch(s, shift) + 255 - a); };
+      return MulColour(d, m(16), m(8), m(0));
+    }
+    default: {  // 11
+      uint32_t a = s >> 24;
+      auto m = [&](int shift) { return 255 - Div255(p * (a - std::min(a, Ch(s, shift)))); };
+      return MulColour(d, m(16), m(8), m(0));
+    }
+  }
+}
+
+template <int Mode, bool Bright>
+void SpanT(uint32_t* dst, const uint32_t* src, const uint8_t* cover, int n, const Blend& b) {
+  const uint32_t force = b.opaqueSource ? 0xFF000000u : 0u;
+  const uint32_t p = static_cast<uint32_t>(b.param);
+  for (int i = 0; i < n; ++i) {
+    uint32_t s = src[i] | force;
+    if (cover) {
+      if (cover[i] == 0) continue;
+      if (cover[i] != 255) s = Mul(s, cover[i]);
+    }
+    dst[i] = Combine<Mode>(Prepare<Mode, Bright>(s, b), dst[i], p);
+  }
+}
+
+// The tile path: mode 0, no brightness, alpha used. Opaque runs copy, clear runs skip.
+void OverSpan(uint32_t* dst, const uint32_t* src, int n) {
+  for (int i = 0; i < n; ++i) {
+    uint32_t s = src[i];
+    uint32_t sa = s >> 24;
+    if (sa == 255) {
+      dst[i] = s;
+    } else if (s != 0) {
+      dst[i] = AddSat(s, Mul(dst[i], 255 - sa));
+    }
+  }
+}
+
+using SpanFn = void (*)(uint32_t*, const uint32_t*, const uint8_t*, int, const Blend&);
+
+template <int Mode>
+SpanFn Pick(bool bright) {
+  return bright ? &SpanT<Mode, true> : &SpanT<Mode, false>;
+}
+
+SpanFn Select(const Blend& b) {
+  switch (b.mode) {
+    case 1:
+      return Pick<1>(b.brightOn);
+    case 2:
+      return Pick<2>(b.brightOn);
+    case 3:
+      return Pick<3>(b.brightOn);
+    case 4:
+      return Pick<4>(b.brightOn);
+    case 10:
+      return Pick<10>(b.brightOn);
+    case 11:
+      return Pick<11>(b.brightOn);
+    default:
+      return Pick<0>(b.brightOn);
+  }
+}
+
+}  // namespace
+
+Blend Blend::FromState(bool transparent) {
+  const DrawState& d = S().draw;
+  Blend b;
+  b.mode = d.mode;
+  b.param = d.param;
+  for (int i = 0; i < 3; ++i) b.bright[i] = d.bright[i];
+  b.brightOn = d.bright[0] != 255 || d.bright[1] != 255 || d.bright[2] != 255;
+  b.opaqueSource = !transparent;
+  return b;
+}
+
+void BlendSpan(uint32_t* dst, const uint32_t* src, int n, const Blend& b) {
+  if (b.mode == 0 && !b.brightOn && !b.opaqueSource) {
+    OverSpan(dst, src, n);
+  } else if (b.mode == 0 && !b.brightOn) {
+    for (int i = 0; i < n; ++i) dst[i] = src[i] | 0xFF000000u;
+  } else {
+    Select(b)(dst, src, nullptr, n, b);
+  }
+}
+
+void BlendSpanCover(uint32_t* dst, const uint32_t* src, const uint8_t* cover, int n,
+                    const Blend& b) {
+  Select(b)(dst, src, cover, n, b);
+}
+
+void BlendSolid(uint32_t* dst, uint32_t colour, const uint8_t* cover, int n, const Blend& b) {
+  constexpr int kChunk = 256;
+  uint32_t row[kChunk];
+  std::fill_n(row, kChunk, colour);
+  SpanFn fn = Select(b);
+  for (int i = 0; i < n; i += kChunk) {
+    int m = std::min(kChunk, n - i);
+    fn(dst + i, row, cover ? cover + i : nullptr, m, b);
+  }
+}
+
+}  // namespace gfx

@@ -1,0 +1,123 @@
+// Untransformed drawing: whole graphics and source rectangles, pixel for pixel. This is the
+// path of tile layers (thousands of small alpha blits a frame), so it does no allocation and
+// finds the graphic through the one-entry cache of gfx::Find.
+#include <algorithm>
+#include <vector>
+
+#include "platform/gfx_draw.h"
+#include "platform/gfx_internal.h"
+
+namespace gfx {
+
+void BlitRect(Graph& target, Graph& src, int dx, int dy, int sx, int sy, int w, int h,
+              bool transparent) {
+  Span2D sv = src.View();
+  Span2D tv = target.View();
+  // Clip against the source view, then against the target.
+  if (sx < 0) {
+    dx -= sx;
+    w += sx;
+    sx = 0;
+  }
+  if (sy < 0) {
+    dy -= sy;
+    h += sy;
+    sy = 0;
+  }
+  w = std::min(w, sv.w - sx);
+  h = std::min(h, sv.h - sy);
+  if (dx < 0) {
+    sx -= dx;
+    w += dx;
+    dx = 0;
+  }
+  if (dy < 0) {
+    sy -= dy;
+    h += dy;
+    dy = 0;
+  }
+  w = std::min(w, tv.w - dx);
+  h = std::min(h, tv.h - dy);
+  if (w <= 0 || h <= 0) return;
+  Blend b = Blend::FromState(transparent);
+  if (src.pixels == target.pixels) {
+    // Drawing a graphic onto itself: read from a copy so rows do not overlap.
+    std::vector<uint32_t> copy(static_cast<size_t>(w) * h);
+    for (int y = 0; y < h; ++y) std::copy_n(sv.Row(sy + y) + sx, w, copy.data() + size_t(y) * w);
+    for (int y = 0; y < h; ++y) BlendSpan(tv.Row(dy + y) + dx, copy.data() + size_t(y) * w, w, b);
+    return;
+  }
+  for (int y = 0; y < h; ++y) BlendSpan(tv.Row(dy + y) + dx, sv.Row(sy + y) + sx, w, b);
+}
+
+namespace {
+
+// A mirrored source rectangle, row by row through a reversed copy.
+void BlitMirrored(Graph& target, Graph& src, int dx, int dy, int sx, int sy, int w, int h,
+                  bool transparent, bool mirrorX, bool mirrorY) {
+  Span2D sv = src.View();
+  int x0 = std::max(sx, 0), y0 = std::max(sy, 0);
+  int x1 = std::min(sx + w, sv.w), y1 = std::min(sy + h, sv.h);
+  if (x1 <= x0 || y1 <= y0) return;
+  int cw = x1 - x0, ch = y1 - y0;
+  std::vector<uint32_t> copy(static_cast<size_t>(cw) * ch);
+  for (int y = 0; y < ch; ++y) {
+    const uint32_t* row = sv.Row(mirrorY ? y1 - 1 - y : y0 + y) + x0;
+    uint32_t* out = copy.data() + static_cast<size_t>(y) * cw;
+    if (mirrorX) {
+      std::reverse_copy(row, row + cw, out);
+    } else {
+      std::copy_n(row, cw, out);
+    }
+  }
+  Graph tmp;
+  tmp.pixels = std::make_shared<Pixels>();
+  tmp.pixels->width = cw;
+  tmp.pixels->height = ch;
+  tmp.pixels->data = std::move(copy);
+  tmp.w = cw;
+  tmp.h = ch;
+  // The clipped part lands where it would have been in the mirrored rectangle.
+  int ox = mirrorX ? (sx + w) - x1 : x0 - sx;
+  int oy = mirrorY ? (sy + h) - y1 : y0 - sy;
+  BlitRect(target, tmp, dx + ox, dy + oy, 0, 0, cw, ch, transparent);
+}
+
+}  // namespace
+}  // namespace gfx
+
+using namespace gfx;
+
+int Gfx_Draw(int x, int y, int32_t graph, int transparent) {
+  Graph* g = Find(graph);
+  if (!g) return -1;
+  BlitRect(Target(), *g, x, y, 0, 0, g->w, g->h, transparent != 0);
+  return 0;
+}
+
+int Gfx_DrawRect(int x, int y, int srcX, int srcY, int width, int height, int32_t graph,
+                 int transparent, int reverseX, int reverseY) {
+  Graph* g = Find(graph);
+  if (!g) return -1;
+  if (reverseX || reverseY) {
+    BlitMirrored(Target(), *g, x, y, srcX, srcY, width, height, transparent != 0, reverseX != 0,
+                 reverseY != 0);
+  } else {
+    BlitRect(Target(), *g, x, y, srcX, srcY, width, height, transparent != 0);
+  }
+  return 0;
+}
+
+void Gfx_DrawCoverage(int x, int y, const uint8_t* coverage, int width, int height, int pitch,
+                      uint32_t colour) {
+  if (!coverage) return;
+  Span2D tv = Target().View();
+  int cx0 = std::max(0, -x), cy0 = std::max(0, -y);
+  int cx1 = std::min(width, tv.w - x), cy1 = std::min(height, tv.h - y);
+  if (cx1 <= cx0 || cy1 <= cy0) return;
+  Blend b = Blend::FromState(true);
+  for (int cy = cy0; cy < cy1; ++cy) {
+    BlendSolid(tv.Row(y + cy) + x + cx0, colour, coverage + static_cast<size_t>(cy) * pitch + cx0,
+               cx1 - cx0, b);
+  }
+}

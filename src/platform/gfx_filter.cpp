@@ -1,0 +1,220 @@
+// Filters applied in place to a graphic's view, and drawing through a rule graphic.
+#include "platform/gfx_filter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "platform/file.h"
+#include "platform/gfx_image_io.h"
+#include "platform/gfx_internal.h"
+#include "platform/gfx_surface.h"
+
+namespace gfx {
+namespace {
+
+inline uint32_t Ch(uint32_t p, int shift) {
+  return (p >> shift) & 0xFF;
+}
+
+// Calls f(r, g, b) on the straight colour of every pixel and stores the result back
+// premultiplied; alpha stays.
+template <typename F>
+void MapColours(const Span2D& v, F&& f) {
+  for (int y = 0; y < v.h; ++y) {
+    uint32_t* row = v.Row(y);
+    for (int x = 0; x < v.w; ++x) {
+      uint32_t p = row[x], a = p >> 24;
+      if (a == 0) continue;
+      int c[3];
+      for (int i = 0; i < 3; ++i) {
+        uint32_t pc = Ch(p, 16 - 8 * i);
+        c[i] = static_cast<int>(std::min<uint32_t>(255, (pc * 255 + a / 2) / a));
+      }
+      f(c);
+      uint32_t out = a << 24;
+      for (int i = 0; i < 3; ++i) {
+        uint32_t s = static_cast<uint32_t>(std::clamp(c[i], 0, 255));
+        out |= (a == 255 ? s : Div255(s * a)) << (16 - 8 * i);
+      }
+      row[x] = out;
+    }
+  }
+}
+
+void Gauss(const Span2D& v, int width, int strength) {
+  if (strength <= 0 || v.w == 0) return;
+  double sigma = strength / 100.0;
+  int r = std::max(1, width / 2);
+  std::vector<double> wd(2 * r + 1);
+  double sum = 0;
+  for (int i = -r; i <= r; ++i) sum += wd[i + r] = std::exp(-double(i) * i / (2 * sigma * sigma));
+  std::vector<int64_t> k(2 * r + 1);
+  int64_t total = 0;
+  for (int i = 0; i <= 2 * r; ++i) total += k[i] = std::llround(wd[i] / sum * 65536);
+  k[r] += 65536 - total;  // the sum is exactly 65536
+  auto pass = [&](int count, int len, auto at) {
+    std::vector<uint32_t> line(len);
+    for (int n = 0; n < count; ++n) {
+      for (int i = 0; i < len; ++i) line[i] = *at(n, i);
+      for (int i = 0; i < len; ++i) {
+        int64_t acc[4] = {32768, 32768, 32768, 32768};
+        for (int j = -r; j <= r; ++j) {
+          uint32_t p = line[std::clamp(i + j, 0, len - 1)];
+          for (int c = 0; c < 4; ++c) acc[c] += k[j + r] * Ch(p, 8 * c);
+        }
+        uint32_t out = 0;
+        for (int c = 0; c < 4; ++c)
+          out |= static_cast<uint32_t>(std::min<int64_t>(255, acc[c] >> 16)) << (8 * c);
+        *at(n, i) = out;
+      }
+    }
+  };
+  pass(v.h, v.w, [&](int y, int x) { return v.Row(y) + x; });
+  pass(v.w, v.h, [&](int x, int y) { return v.Row(y) + x; });
+}
+
+void Hsb(const Span2D& v, int mode, int hue, int saturation, int brightness) {
+  double satScale = (255.0 + std::clamp(saturation, -255, 255)) / 255.0;
+  int b = std::clamp(brightness, -255, 255);
+  MapColours(v, [&](int* c) {
+    double r = c[0] / 255.0, g = c[1] / 255.0, bl = c[2] / 255.0;
+    double mx = std::max({r, g, bl}), mn = std::min({r, g, bl});
+    double l = (mx + mn) / 2, s = 0, h = 0;
+    if (mx != mn) {
+      double d = mx - mn;
+      s = l > 0.5 ? d / (2 - mx - mn) : d / (mx + mn);
+      if (mx == r) {
+        h = (g - bl) / d + (g < bl ? 6 : 0);
+      } else if (mx == g) {
+        h = (bl - r) / d + 2;
+      } else {
+        h = (r - g) / d + 4;
+      }
+      h *= 60;
+    }
+    h = mode == 1 ? hue : h + hue;
+    h = std::fmod(std::fmod(h, 360) + 360, 360);
+    s = std::clamp(s * satScale, 0.0, 1.0);
+    double q = l < 0.5 ? l * (1 + s) : l + s - l * s, p = 2 * l - q;
+    auto channel = [&](double t) {
+      t = t < 0 ? t + 1 : t > 1 ? t - 1 : t;
+      if (t < 1.0 / 6) return p + (q - p) * 6 * t;
+      if (t < 0.5) return q;
+      if (t < 2.0 / 3) return p + (q - p) * (2.0 / 3 - t) * 6;
+      return p;
+    };
+    double hh = h / 360;
+    double out[3] = {channel(hh + 1.0 / 3), channel(hh), channel(hh - 1.0 / 3)};
+    for (int i = 0; i < 3; ++i) {
+      int x = static_cast<int>(std::lround(out[i] * 255));
+      if (b > 0) x = x + static_cast<int>(std::lround((255 - x) * b / 255.0));
+      if (b < 0) x = static_cast<int>(std::lround(x * (255 + b) / 255.0));
+      c[i] = x;
+    }
+  });
+}
+
+void Levels(const Span2D& v, int inLow, int inHigh, int gamma100, int outLow, int outHigh) {
+  uint8_t table[256];
+  double gamma = gamma100 > 0 ? gamma100 / 100.0 : 1.0;
+  for (int c = 0; c < 256; ++c) {
+    double t = inHigh <= inLow ? (c >= inLow ? 1.0 : 0.0)
+                               : std::clamp(double(c - inLow) / (inHigh - inLow), 0.0, 1.0);
+    double o = outLow + std::pow(t, 1.0 / gamma) * (outHigh - outLow);
+    table[c] = static_cast<uint8_t>(std::clamp(std::lround(o), 0L, 255L));
+  }
+  MapColours(v, [&](int* c) {
+    for (int i = 0; i < 3; ++i) c[i] = table[c[i]];
+  });
+}
+
+void Invert(const Span2D& v) {
+  for (int y = 0; y < v.h; ++y) {
+    uint32_t* row = v.Row(y);
+    for (int x = 0; x < v.w; ++x) {
+      uint32_t p = row[x], a = p >> 24;
+      uint32_t out = a << 24;
+      for (int shift = 0; shift < 24; shift += 8) out |= (a - std::min(a, Ch(p, shift))) << shift;
+      row[x] = out;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace gfx
+
+using namespace gfx;
+
+int Gfx_ApplyFilter(int32_t graph, int type, int a, int b, int c, int d, int e) {
+  Graph* g = Find(graph);
+  if (!g) return -1;
+  Span2D v = g->View();
+  switch (type) {
+    case kGfxFilterGauss:
+      Gauss(v, a, b);
+      return 0;
+    case kGfxFilterHsb:
+      Hsb(v, a, b, c, d);
+      return 0;
+    case kGfxFilterInvert:
+      Invert(v);
+      return 0;
+    case kGfxFilterLevels:
+      Levels(v, a, b, c, d, e);
+      return 0;
+    default:
+      return -1;
+  }
+}
+
+int32_t Gfx_LoadRuleGraph(std::string_view path) {
+  std::vector<uint8_t> bytes;
+  if (!File_ReadAll(path, bytes)) {
+    ReportError("cannot read " + std::string(path));
+    return -1;
+  }
+  Gfx_Image image;
+  std::string error;
+  if (!Gfx_DecodeImage(bytes.data(), bytes.size(), image, error)) {
+    ReportError(std::string(path) + ": " + error);
+    return -1;
+  }
+  for (uint32_t& p : image.argb) {
+    uint32_t grey = (299 * Ch(p, 16) + 587 * Ch(p, 8) + 114 * Ch(p, 0) + 500) / 1000;
+    p = 0xFF000000u | grey * 0x010101u;
+  }
+  int32_t handle = Gfx_CreateFromPixels(image.argb.data(), image.width, image.height, image.width);
+  if (Graph* g = Find(handle)) g->rule = true;
+  return handle;
+}
+
+int Gfx_DrawThroughRule(int x, int y, int32_t graph, int32_t rule, int border, int range) {
+  Graph* g = Find(graph);
+  Graph* r = Find(rule);
+  if (!g || !r) return -1;
+  Span2D sv = g->View(), rv = r->View(), tv = Target().View();
+  if (sv.w == 0 || rv.w == 0) return 0;
+  int b = std::clamp(border, 0, 255), rg = std::clamp(range, 1, 255);
+  uint8_t coverage[256];
+  for (int v = 0; v < 256; ++v) {
+    int num = (v + rg) * 255 - b * (255 + rg);
+    int k = num >= 0 ? num / rg : -((-num + rg - 1) / rg);  // floor division
+    coverage[v] = static_cast<uint8_t>(std::clamp(k, 0, 255));
+  }
+  int x0 = std::max(0, -x), y0 = std::max(0, -y);
+  int x1 = std::min(sv.w, tv.w - x), y1 = std::min(sv.h, tv.h - y);
+  if (x1 <= x0 || y1 <= y0) return 0;
+  Blend blend = Blend::FromState(true);
+  std::vector<uint8_t> cover(static_cast<size_t>(x1 - x0));
+  std::vector<uint32_t> src(cover.size());
+  for (int sy = y0; sy < y1; ++sy) {
+    const uint32_t* ruleRow = rv.Row(static_cast<int>(int64_t{sy} * rv.h / sv.h));
+    for (int sx = x0; sx < x1; ++sx) {
+      cover[sx - x0] = coverage[ruleRow[int64_t{sx} * rv.w / sv.w] & 0xFF];
+    }
+    std::copy_n(sv.Row(sy) + x0, x1 - x0, src.data());  // the graphic may be the target
+    BlendSpanCover(tv.Row(y + sy) + x + x0, src.data(), cover.data(), x1 - x0, blend);
+  }
+  return 0;
+}

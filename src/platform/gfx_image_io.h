@@ -1,0 +1,51 @@
+// Image files: PNG, JPEG, TIFF and BMP decoding (from the file layer or from memory) and PNG
+// and JPEG saving. A truncated, corrupt or oversized image gives -1 and one line on stderr;
+// sizes from a file are checked before anything is allocated by them.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Limits on decoded images: each side and the pixel count.
+constexpr int kGfxMaxImageSide = 32767;
+constexpr int64_t kGfxMaxImagePixels = int64_t{1} << 26;
+
+// A decoded image: premultiplied ARGB, width * height pixels, row by row.
+struct Gfx_Image {
+  int width = 0;
+  int height = 0;
+  bool hasAlpha = false;
+  std::vector<uint32_t> argb;
+};
+
+// Decodes PNG, JPEG, TIFF or BMP bytes (the format from the first bytes). False with a reason
+// in `error` on failure.
+bool Gfx_DecodeImage(const uint8_t* data, size_t size, Gfx_Image& out, std::string& error);
+
+// Writes premultiplied ARGB rows as an RGBA PNG (compression level 6). False on failure.
+bool Gfx_WritePng(std::string_view path, const uint32_t* argb, int width, int height,
+                  int pitchPixels);
+
+// A graphic from an image file read through the file layer; `reverse` 1 mirrors it.
+int32_t Gfx_Load(std::string_view path, int reverse);
+// Reads the file again into `graph` (same handle; its sub-graphics see the new pixels).
+// 0, or -1 (the graphic unchanged).
+int Gfx_Reload(std::string_view path, int32_t graph, int reverse);
+// A graphic from image bytes in memory. The alpha image and texture flag are accepted and
+// ignored.
+int32_t Gfx_CreateFromImageMem(const void* data, size_t size, const void* alphaData = nullptr,
+                               size_t alphaSize = 0, int textureFlag = 1, int reverse = 0);
+// Decodes into the existing `graph` in place; 0 or -1.
+int Gfx_RecreateFromImageMem(const void* data, size_t size, int32_t graph,
+                             const void* alphaData = nullptr, size_t alphaSize = 0,
+                             int textureFlag = 1, int reverse = 0);
+
+// Saves a graphic's view (or the back screen, -2) as PNG with zlib level 0..9. 0 or -1.
+int Gfx_SaveGraphPng(std::string_view path, int32_t graph, int compressionLevel);
+// Saves the rectangle (x1, y1)-(x2, y2) of the draw target as JPEG with quality 1..100;
+// `sample21` 1 samples colour 2x1 (horizontal halving), 0 keeps full colour. 0 or -1.
+int Gfx_SaveScreenJpeg(int x1, int y1, int x2, int y2, std::string_view path, int quality,
+                       int sample21);

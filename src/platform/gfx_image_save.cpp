@@ -1,0 +1,167 @@
+// Saving pixels: PNG through libpng (RGBA, straight alpha), JPEG through libjpeg.
+#include <png.h>
+
+#include <algorithm>
+#include <csetjmp>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include <jpeglib.h>
+
+#include "platform/gfx_image_io.h"
+#include "platform/gfx_internal.h"
+
+namespace gfx {
+namespace {
+
+struct FileCloser {
+  void operator()(std::FILE* f) const { std::fclose(f); }
+};
+using File = std::unique_ptr<std::FILE, FileCloser>;
+
+File OpenForWrite(std::string_view path) {
+  std::string p(path);
+  std::replace(p.begin(), p.end(), '\\', '/');
+  return File(std::fopen(p.c_str(), "wb"));
+}
+
+// Straight colour from premultiplied: c = round(Pc * 255 / Pa).
+inline uint8_t Straight(uint32_t c, uint32_t a) {
+  if (a == 0) return 0;
+  return static_cast<uint8_t>(std::min<uint32_t>(255, (c * 255 + a / 2) / a));
+}
+
+void OnPngError(png_structp png, png_const_charp message) {
+  ReportError(std::string("PNG: ") + message);
+  png_longjmp(png, 1);
+}
+
+void OnPngWarning(png_structp, png_const_charp) {}
+
+// Kept apart so the frame that setjmp returns into holds no object with a destructor.
+bool WritePngRows(png_structp png, png_infop info, std::FILE* file, const uint32_t* argb, int width,
+                  int height, int pitch, int level, uint8_t* row) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  png_init_io(png, file);
+  png_set_compression_level(png, std::clamp(level, 0, 9));
+  png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  for (int y = 0; y < height; ++y) {
+    const uint32_t* src = argb + static_cast<size_t>(y) * pitch;
+    for (int x = 0; x < width; ++x) {
+      uint32_t p = src[x], a = p >> 24;
+      row[x * 4 + 0] = Straight((p >> 16) & 0xFF, a);
+      row[x * 4 + 1] = Straight((p >> 8) & 0xFF, a);
+      row[x * 4 + 2] = Straight(p & 0xFF, a);
+      row[x * 4 + 3] = static_cast<uint8_t>(a);
+    }
+    png_write_row(png, row);
+  }
+  png_write_end(png, info);
+  return true;
+}
+
+bool WritePng(std::string_view path, const uint32_t* argb, int width, int height, int pitch,
+              int level) {
+  if (!argb || width <= 0 || height <= 0 || pitch < width) return false;
+  File file = OpenForWrite(path);
+  if (!file) {
+    ReportError("cannot write " + std::string(path));
+    return false;
+  }
+  png_structp png =
+      png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, OnPngError, OnPngWarning);
+  if (!png) return false;
+  png_infop info = png_create_info_struct(png);
+  std::vector<uint8_t> row(static_cast<size_t>(width) * 4);
+  bool ok =
+      info && WritePngRows(png, info, file.get(), argb, width, height, pitch, level, row.data());
+  png_destroy_write_struct(&png, info ? &info : nullptr);
+  return ok && std::fflush(file.get()) == 0;
+}
+
+struct JpegError {
+  jpeg_error_mgr base;
+  std::jmp_buf jump;
+};
+
+void OnJpegError(j_common_ptr info) {
+  char text[JMSG_LENGTH_MAX];
+  info->err->format_message(info, text);
+  ReportError(std::string("JPEG: ") + text);
+  std::longjmp(reinterpret_cast<JpegError*>(info->err)->jump, 1);
+}
+
+bool WriteJpegRows(jpeg_compress_struct& info, JpegError& err, const Span2D& v, int x0, int y0,
+                   int w, int h, int quality, bool sample21, uint8_t* row) {
+  if (setjmp(err.jump)) return false;
+  info.image_width = w;
+  info.image_height = h;
+  info.input_components = 3;
+  info.in_color_space = JCS_RGB;
+  jpeg_set_defaults(&info);
+  jpeg_set_quality(&info, std::clamp(quality, 1, 100), TRUE);
+  info.comp_info[0].h_samp_factor = sample21 ? 2 : 1;
+  info.comp_info[0].v_samp_factor = 1;
+  jpeg_start_compress(&info, TRUE);
+  for (int y = 0; y < h; ++y) {
+    const uint32_t* src = v.Row(y0 + y) + x0;
+    for (int x = 0; x < w; ++x) {
+      uint32_t p = src[x], a = p >> 24;
+      row[x * 3 + 0] = Straight((p >> 16) & 0xFF, a);
+      row[x * 3 + 1] = Straight((p >> 8) & 0xFF, a);
+      row[x * 3 + 2] = Straight(p & 0xFF, a);
+    }
+    JSAMPROW rows[1] = {row};
+    jpeg_write_scanlines(&info, rows, 1);
+  }
+  jpeg_finish_compress(&info);
+  return true;
+}
+
+}  // namespace
+}  // namespace gfx
+
+using namespace gfx;
+
+bool Gfx_WritePng(std::string_view path, const uint32_t* argb, int width, int height,
+                  int pitchPixels) {
+  return WritePng(path, argb, width, height, pitchPixels, 6);
+}
+
+int Gfx_SaveGraphPng(std::string_view path, int32_t graph, int compressionLevel) {
+  const Graph* g = Find(graph);
+  if (!g) return -1;
+  Span2D v = g->View();
+  return WritePng(path, v.base, v.w, v.h, v.stride, compressionLevel) ? 0 : -1;
+}
+
+int Gfx_SaveScreenJpeg(int x1, int y1, int x2, int y2, std::string_view path, int quality,
+                       int sample21) {
+  Span2D v = Target().View();
+  if (x1 > x2) std::swap(x1, x2);
+  if (y1 > y2) std::swap(y1, y2);
+  x1 = std::max(x1, 0);
+  y1 = std::max(y1, 0);
+  x2 = std::min(x2, v.w);
+  y2 = std::min(y2, v.h);
+  if (x2 <= x1 || y2 <= y1) return -1;
+  File file = OpenForWrite(path);
+  if (!file) {
+    ReportError("cannot write " + std::string(path));
+    return -1;
+  }
+  jpeg_compress_struct info;
+  JpegError err;
+  info.err = jpeg_std_error(&err.base);
+  err.base.error_exit = OnJpegError;
+  jpeg_create_compress(&info);
+  jpeg_stdio_dest(&info, file.get());
+  std::vector<uint8_t> row(static_cast<size_t>(x2 - x1) * 3);
+  bool ok =
+      WriteJpegRows(info, err, v, x1, y1, x2 - x1, y2 - y1, quality, sample21 != 0, row.data());
+  jpeg_destroy_compress(&info);
+  return ok && std::fflush(file.get()) == 0 ? 0 : -1;
+}

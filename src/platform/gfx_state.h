@@ -1,0 +1,33 @@
+// The draw state every drawing call reads: blend mode and parameter, brightness, sampling;
+// plus the start-up options and the screen's scale filter. Formulas: gfx.h.
+#pragma once
+
+#include <functional>
+
+// Mode 0, 1, 2, 3, 4, 10 or 11 with a parameter (clamped to 0..255). 0, or -1 for another
+// mode (the state is then unchanged).
+int Gfx_SetBlendMode(int mode, int param);
+void Gfx_GetBlendMode(int* mode, int* param);
+// Colour modulation per channel; values outside 0..255 saturate when drawing.
+void Gfx_SetBright(int red, int green, int blue);
+// Sampling of transformed drawing: 1 bilinear, any other value nearest.
+void Gfx_SetDrawFilter(int mode);
+int Gfx_GetDrawFilter();
+
+// How the device scales the back screen to the window: 0 bilinear, 1 nearest (the default).
+void Gfx_SetScreenScaleFilter(int mode);
+int Gfx_GetScreenScaleFilter();
+
+// The function the device calls after it lost its drawing resources. The software surfaces
+// survive, so nothing needs rebuilding; the callback still runs so the game reloads as it
+// expects.
+void Gfx_SetRestoreCallback(std::function<void()> callback);
+void Gfx_RunRestoreCallback();
+
+// Start-up options of a hardware renderer; accepted and ignored (all drawing is software).
+void Gfx_SetUseHardware(int flag);
+void Gfx_SetUseDirect3D11(int flag);
+void Gfx_SelectDirect3DVersion(int version);
+void Gfx_SetNewGraphOption1(int flag);
+void Gfx_SetNewGraphOption2(int flag);
+void Gfx_SetImageLoadOption(int flag);
