@@ -7,6 +7,7 @@
 
 #include "data/data_writer.h"
 #include "data_test_support.h"
+#include "shell/globals.h"
 #include "writers/data_file_writer.h"
 
 namespace {
@@ -162,6 +163,8 @@ TEST(DataFileHeader, ChecksumCoversTheParsedBodyOnly) {
 }
 
 TEST(BrokenFile, FlippedByteRenamesTheFileAndEndsThroughTheHook) {
+  ScopedGlobals globals;
+  globals->UiLanguage = 0;
   RecordingHooks hooks;
   TempFolder dir;
   Writer_DataHeader h;
