@@ -6,11 +6,14 @@
 // Each subsystem adds its objects here, at their place in the order, as they are built.
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "data/database.h"
+#include "interpreter/variables.h"
 #include "presentation/game_screen.h"
 
 struct Game_Globals {
@@ -27,12 +30,21 @@ struct Game_Globals {
   int ScreenHeight = 480;
   int ScreenScale = 1;
   int FrameMultiplier = 1;
+  // Location of the event command being run, read by every error report (-1: none).
+  int32_t CurrentEventId = -1;
+  int32_t CurrentCommonEventId = -1;
+  int32_t CurrentLine = 0;
+  int InterpreterAbort = 0;  // while set no interpreter runs
+  int DebugWindowOpen = 0;   // test play: the debug log window is open
+  int DebugLogChanged = 0;   // the debug log window shows DebugLogText again and clears it
 
   // Objects in their construction order.
   std::string ProgramFolder;               // 1: absolute, ends with '/'
   std::string DataPath;                    // 2: ProgramFolder + DataFolder
   std::vector<std::string> PrivateFontFiles;  // 3
   std::string CommandLineText;             // 4
+  std::set<int32_t> PictureWatchSet;       // 5: picture numbers whose changes are logged
+  std::set<int32_t> ValueWatchSet;         // 6: variable IDs whose writes are logged
   std::string Proxy;                       // 7
   std::string ProxyPort;                   // 7
   Game_DbTypeNameMaps DbTypeNameMaps;      // 11: by selector (0 variable, 1 system, 2 user)
@@ -41,6 +53,7 @@ struct Game_Globals {
   std::vector<std::vector<uint8_t>> VariableDbItemClasses;    // 12: per type, 1 or 2 per item
   std::vector<std::vector<int32_t>> VariableDbInitialValues;  // 12: per type, per item
   std::string DebugLogText;                // 13
+  Game_Variables GameVariables;            // 15
   std::string DataFolder = "Data/";        // 17: relative to ProgramFolder
   std::string ArchiveExtension = ".orle";  // 18
   Game_Database SystemDatabase;            // 22

@@ -1,0 +1,269 @@
+#include "interpreter/interpreter.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "shell/globals.h"
+
+Game_Interpreter::Game_Interpreter() = default;
+
+Game_Interpreter::~Game_Interpreter() {
+  if (textInput != 0) {
+    // The typed text is lost; the target keeps the text put in front of it, as a
+    // cancelled input does.
+    G().GameScreen.textInputActive = 0;
+    textInput = 0;
+    WriteString(textInputTarget, textInputText);
+  }
+  G().GameScreen.ForgetInterpreter(this);
+}
+
+Game_Interpreter::Game_Interpreter(const Game_Interpreter& other)
+    : isMain(other.isMain),
+      callDepth(other.callDepth),
+      pc(other.pc),
+      waitMessage(other.waitMessage),
+      waitAllMoves(other.waitAllMoves),
+      waitKey(other.waitKey),
+      mapId(other.mapId),
+      eventId(other.eventId),
+      commonEventId(other.commonEventId),
+      waitFrames(other.waitFrames),
+      children(other.children),
+      parent(other.parent),
+      branchStates(other.branchStates),
+      commands(other.commands),
+      ownCommands(other.ownCommands),
+      loopIndents(other.loopIndents),
+      loopCounters(other.loopCounters),
+      advanceAfterMessage(other.advanceAfterMessage),
+      keyCode(other.keyCode),
+      padCode(other.padCode),
+      // The platform's input field has one owner; a copy never takes it.
+      textInput(0),
+      textInputTarget(other.textInputTarget),
+      textInputText(other.textInputText),
+      textInputNoCancel(other.textInputNoCancel),
+      keyInputOption(other.keyInputOption),
+      waitDownload(other.waitDownload),
+      moveWaitTarget(other.moveWaitTarget),
+      currentCommand(other.currentCommand),
+      returnVariable(other.returnVariable),
+      returnSlot(other.returnSlot),
+      isParallel(other.isParallel),
+      waitScroll(other.waitScroll) {
+  CopyLinksFrom(other);
+}
+
+Game_Interpreter::Game_Interpreter(Game_Interpreter&& other) noexcept
+    : isMain(other.isMain),
+      callDepth(other.callDepth),
+      pc(other.pc),
+      waitMessage(other.waitMessage),
+      waitAllMoves(other.waitAllMoves),
+      waitKey(other.waitKey),
+      mapId(other.mapId),
+      eventId(other.eventId),
+      commonEventId(other.commonEventId),
+      waitFrames(other.waitFrames),
+      children(std::move(other.children)),
+      parent(other.parent),
+      branchStates(std::move(other.branchStates)),
+      commands(other.commands),
+      ownCommands(std::move(other.ownCommands)),
+      loopIndents(std::move(other.loopIndents)),
+      loopCounters(std::move(other.loopCounters)),
+      advanceAfterMessage(other.advanceAfterMessage),
+      keyCode(other.keyCode),
+      padCode(other.padCode),
+      textInput(std::exchange(other.textInput, 0)),
+      textInputTarget(other.textInputTarget),
+      textInputText(std::move(other.textInputText)),
+      textInputNoCancel(other.textInputNoCancel),
+      keyInputOption(other.keyInputOption),
+      waitDownload(other.waitDownload),
+      moveWaitTarget(other.moveWaitTarget),
+      currentCommand(other.currentCommand),
+      returnVariable(other.returnVariable),
+      returnSlot(other.returnSlot),
+      isParallel(other.isParallel),
+      waitScroll(other.waitScroll) {
+  // A moved vector keeps its buffer, so currentCommand stays valid; a list run from the
+  // source's ownCommands is now this one's, and the links that named the source follow.
+  if (other.commands == &other.ownCommands) commands = &ownCommands;
+  other.commands = nullptr;
+  other.currentCommand = nullptr;
+  other.branchStates.assign(kBranchStateCount, 0);
+  AdoptChildren();
+  Game_Screen& screen = G().GameScreen;
+  if (screen.messageOwner == &other) screen.messageOwner = this;
+  if (screen.choiceOwner == &other) screen.choiceOwner = this;
+  if (screen.runningInterpreter == &other) screen.runningInterpreter = this;
+}
+
+Game_Interpreter& Game_Interpreter::operator=(const Game_Interpreter& other) {
+  if (this != &other) *this = Game_Interpreter(other);
+  return *this;
+}
+
+Game_Interpreter& Game_Interpreter::operator=(Game_Interpreter&& other) noexcept {
+  if (this == &other) return *this;
+  // The old state goes as a destroyed context would: its text input ends and nothing
+  // outside keeps naming it.
+  {
+    Game_Interpreter old;
+    old.textInput = std::exchange(textInput, 0);
+    old.textInputTarget = textInputTarget;
+    old.textInputText = std::move(textInputText);
+  }
+  G().GameScreen.ForgetInterpreter(this);
+  isMain = other.isMain;
+  callDepth = other.callDepth;
+  pc = other.pc;
+  waitMessage = other.waitMessage;
+  waitAllMoves = other.waitAllMoves;
+  waitKey = other.waitKey;
+  mapId = other.mapId;
+  eventId = other.eventId;
+  commonEventId = other.commonEventId;
+  waitFrames = other.waitFrames;
+  children = std::move(other.children);
+  parent = other.parent;
+  branchStates = std::move(other.branchStates);
+  other.branchStates.assign(kBranchStateCount, 0);
+  commands = std::exchange(other.commands, nullptr);
+  if (commands == &other.ownCommands) commands = &ownCommands;
+  ownCommands = std::move(other.ownCommands);
+  loopIndents = std::move(other.loopIndents);
+  loopCounters = std::move(other.loopCounters);
+  advanceAfterMessage = other.advanceAfterMessage;
+  keyCode = other.keyCode;
+  padCode = other.padCode;
+  textInput = std::exchange(other.textInput, 0);
+  textInputTarget = other.textInputTarget;
+  textInputText = std::move(other.textInputText);
+  textInputNoCancel = other.textInputNoCancel;
+  keyInputOption = other.keyInputOption;
+  waitDownload = other.waitDownload;
+  moveWaitTarget = other.moveWaitTarget;
+  currentCommand = std::exchange(other.currentCommand, nullptr);
+  returnVariable = other.returnVariable;
+  returnSlot = other.returnSlot;
+  isParallel = other.isParallel;
+  waitScroll = other.waitScroll;
+  AdoptChildren();
+  Game_Screen& screen = G().GameScreen;
+  if (screen.messageOwner == &other) screen.messageOwner = this;
+  if (screen.choiceOwner == &other) screen.choiceOwner = this;
+  if (screen.runningInterpreter == &other) screen.runningInterpreter = this;
+  return *this;
+}
+
+void Game_Interpreter::CopyLinksFrom(const Game_Interpreter& other) {
+  if (other.commands == &other.ownCommands) {
+    commands = &ownCommands;
+    if (other.currentCommand && !other.ownCommands.empty() &&
+        other.currentCommand >= other.ownCommands.data() &&
+        other.currentCommand < other.ownCommands.data() + other.ownCommands.size()) {
+      currentCommand = ownCommands.data() + (other.currentCommand - other.ownCommands.data());
+    }
+  }
+  AdoptChildren();
+}
+
+void Game_Interpreter::AdoptChildren() {
+  for (Game_Interpreter& child : children) child.parent = this;
+}
+
+void Game_Interpreter::Reset(bool main) {
+  textInput = 0;
+  callDepth = 0;
+  isMain = main;
+  Clear();
+}
+
+void Game_Interpreter::Clear() {
+  mapId = 0;
+  eventId = -1;
+  commonEventId = -1;
+  waitMessage = false;
+  waitAllMoves = false;
+  waitKey = false;
+  waitFrames = 0;
+  commands = nullptr;
+  currentCommand = nullptr;
+  children.clear();
+  std::fill(branchStates.begin(), branchStates.begin() + kClearedBranchStates, 0);
+  loopIndents.clear();
+  loopCounters.clear();
+  keyCode = 0;
+  padCode = 0;
+  returnVariable = 0;
+  returnSlot = 0;
+}
+
+void Game_Interpreter::EndRun() {
+  commands = nullptr;
+  currentCommand = nullptr;
+  pc = -1;
+  loopIndents.clear();
+  loopCounters.clear();
+  if (G().GameScreen.resetPending) return;
+  if (!isMain || callDepth != 0) return;
+  InterpreterMapLink* map = InterpreterServices().mapLink;
+  if (!map || eventId < 0 || !map->HasMapEvent(eventId)) return;
+  if (map->TurnedToPlayer(eventId)) {
+    map->ClearTurnedToPlayer(eventId);
+    Game_CharacterRef event{Game_CharacterRef::Kind::MapEvent, eventId};
+    int32_t before = map->DirectionBeforeTurn(eventId);
+    if (!map->DirectionFixed(event) && before != 0) map->SetDirection(event, before);
+  }
+  eventId = -1;
+}
+
+bool Game_Interpreter::SkipToSameIndent() {
+  if (!commands || pc < 0 || static_cast<size_t>(pc) >= commands->size()) return true;
+  const auto& list = *commands;
+  uint8_t indent = list[static_cast<size_t>(pc)].indent;
+  int32_t last = static_cast<int32_t>(list.size()) - 1;
+  // A malformed list without a later command of this indent leaves pc on its last
+  // command, the end of the list, so the run ends there.
+  while (pc < last && list[static_cast<size_t>(pc) + 1].indent != indent) ++pc;
+  return true;
+}
+
+std::optional<Game_CharacterRef> Game_Interpreter::FindCharacter(int32_t reference) {
+  int32_t value = ReadNumber(reference);
+  InterpreterMapLink* map = InterpreterServices().mapLink;
+  if (!map || value <= -8) return std::nullopt;
+  if (value == -2) return Game_CharacterRef{Game_CharacterRef::Kind::PartyMember, 0};
+  if (value <= -3) return Game_CharacterRef{Game_CharacterRef::Kind::PartyMember, -2 - value};
+  int32_t event = value == -1 ? eventId : value;
+  if (event < 0 || !map->HasMapEvent(event)) return std::nullopt;
+  return Game_CharacterRef{Game_CharacterRef::Kind::MapEvent, event};
+}
+
+void Game_Interpreter::RunInPlace(const std::vector<Game_EventCommand>& list) {
+  commands = &list;
+  currentCommand = nullptr;
+  pc = 0;
+}
+
+void Game_Interpreter::RunOwnCopy(std::vector<Game_EventCommand> list) {
+  ownCommands = std::move(list);
+  RunInPlace(ownCommands);
+}
+
+Game_Interpreter& Game_Interpreter::AddChild() {
+  children.emplace_back();
+  AdoptChildren();  // the list may have moved
+  Game_Interpreter& child = children.back();
+  child.callDepth = callDepth + 1;
+  child.isParallel = isParallel;
+  return child;
+}
+
+const Game_EventCommand* Game_Interpreter::CommandAt(int32_t index) const {
+  if (!commands || index < 0 || static_cast<size_t>(index) >= commands->size()) return nullptr;
+  return &(*commands)[static_cast<size_t>(index)];
+}

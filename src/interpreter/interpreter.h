@@ -1,0 +1,113 @@
+// Game_Interpreter: one execution context of event commands: the command list being run and
+// its program counter, the map, map event and common event it runs for, its waits, the
+// branch state of every indent level, its loop stacks and the contexts of events it called.
+// The main context belongs to the system state; every parallel common event, every map event
+// with a parallel page and every called event has its own.
+//
+// Ownership: a context owns its children, its own command copy, its loop stacks and its
+// text. `commands` names either `ownCommands` or a list owned elsewhere that is run in place
+// (a common event's list, a parallel page's list); such a list must outlive the run.
+// Copying or moving a context keeps `commands` on the copy's own list when it named the
+// source's, and re-points every child's `parent` to the copy, so no link names the source.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "data/event_command.h"
+#include "interpreter/interpreter_services.h"
+
+inline constexpr int kBranchStateCount = 500;
+// Entries of branchStates that Clear and a new run reset; deeper ones keep what a branch
+// last stored (a branch always stores before its markers read).
+inline constexpr int kClearedBranchStates = 50;
+inline constexpr int32_t kNoMoveWait = -1000;
+
+class Game_Interpreter {
+ public:
+  Game_Interpreter();
+  ~Game_Interpreter();
+  Game_Interpreter(const Game_Interpreter& other);
+  Game_Interpreter(Game_Interpreter&& other) noexcept;
+  Game_Interpreter& operator=(const Game_Interpreter& other);
+  Game_Interpreter& operator=(Game_Interpreter&& other) noexcept;
+
+  // Main flag stored, call depth 0, no text input; then Clear.
+  void Reset(bool main);
+  // Ids -1 (map 0), no waits, no list, no children, branch states 0..49 zero, loop stacks
+  // empty, key codes and return links 0. Leaves pc, callDepth, isMain, the text input,
+  // advanceAfterMessage, moveWaitTarget, waitScroll and isParallel.
+  void Clear();
+  // The run is over: no list, pc -1, loop stacks empty; unless a reset is pending, the main
+  // context at depth 0 gives the map event it ran back the direction it had before it
+  // turned to the player, and forgets the event. Other contexts keep eventId.
+  void EndRun();
+  // Moves pc to the last command before the next one of the current command's indent, so
+  // that the dispatcher's next step runs that one. Without such a command pc stays inside
+  // the list, on its end command. Returns true.
+  bool SkipToSameIndent();
+  // Resolves a character reference (read through ReadNumber first): -1 this event, -2 the
+  // player, -3..-7 followers 1..5, 0 and up a map event of the current map, else none.
+  std::optional<Game_CharacterRef> FindCharacter(int32_t reference);
+
+  // Variable access with the context's relative IDs rewritten: 1,100,000.. this event's
+  // self variables, 1,600,000.. this common event's self slots, 9,190,000.. this event's
+  // information; map-event self variables are taken on the map the run started on (a common
+  // event of data version 317 or later: the current map). Writes are logged for watched IDs
+  // while the debug window is open.
+  int32_t ReadNumber(int32_t id);
+  std::string ReadString(int32_t id);
+  void WriteNumber(int32_t id, int32_t value);
+  void WriteString(int32_t id, const std::string& text);
+
+  // Starts running `list` in place (it must outlive the run) or a copy of it.
+  void RunInPlace(const std::vector<Game_EventCommand>& list);
+  void RunOwnCopy(std::vector<Game_EventCommand> list);
+  // Appends a child context (the called event runs in the first one) and links it.
+  Game_Interpreter& AddChild();
+  // The command at pc, or null when idle or pc lies outside the list.
+  const Game_EventCommand* CommandAt(int32_t index) const;
+
+  bool isMain = false;
+  int32_t callDepth = 0;
+  int32_t pc = 0;
+  bool waitMessage = false;
+  bool waitAllMoves = false;
+  bool waitKey = false;
+  int32_t mapId = 0;
+  int32_t eventId = -1;
+  int32_t commonEventId = -1;
+  int32_t waitFrames = 0;
+  std::vector<Game_Interpreter> children;
+  Game_Interpreter* parent = nullptr;
+  std::vector<int32_t> branchStates = std::vector<int32_t>(kBranchStateCount, 0);
+  const std::vector<Game_EventCommand>* commands = nullptr;  // null: idle
+  std::vector<Game_EventCommand> ownCommands;
+  std::vector<int32_t> loopIndents;
+  std::vector<int32_t> loopCounters;
+  bool advanceAfterMessage = true;
+  int32_t keyCode = 0;
+  int32_t padCode = 0;
+  int32_t textInput = 0;  // handle of an open text-input field; 0 none
+  int32_t textInputTarget = 0;
+  std::string textInputText;
+  int32_t textInputNoCancel = 0;
+  int32_t keyInputOption = 0;
+  int32_t waitDownload = 0;
+  int32_t moveWaitTarget = kNoMoveWait;
+  const Game_EventCommand* currentCommand = nullptr;
+  int32_t returnVariable = 0;
+  int32_t returnSlot = 0;
+  int32_t isParallel = 0;
+  bool waitScroll = false;
+
+ private:
+  int32_t RewriteNumberId(int32_t id) const;
+  int32_t RewriteTextId(int32_t id) const;
+  int32_t PinnedMap() const;
+  void WatchWrite(int32_t id, const std::string& valueText, bool isText) const;
+  void CopyLinksFrom(const Game_Interpreter& other);
+  void AdoptChildren();
+};

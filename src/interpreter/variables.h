@@ -1,0 +1,104 @@
+// Game_Variables: the variable store. It holds the self variables of map events (ten per
+// event, kept for every map visited) and of common events (100 slots each, slots 5..9
+// texts), the normal variables and nine sets of spare variables, and the string variables;
+// and it decodes every variable ID (variable_ids.h) for reading and writing numbers and
+// texts, reaching the databases, the system state, the map and the party where the ID names
+// them. One live instance, GameVariables; a save snapshot holds a copy.
+//
+// Faults in the data are reported in the error box and answered with a fallback value; no
+// operation fails otherwise. Only the game thread uses a store.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class Game_Database;
+class SystemValueLink;
+
+// A number slot found once by the common-event compilation and resolved again at every use,
+// so that a store or database that was replaced or re-laid-out since never leaves it
+// pointing into freed memory.
+struct Game_VariableSlot {
+  enum class Kind : uint8_t { None, Set, CommonSelf, Database };
+  Kind kind = Kind::None;
+  int32_t base = 0;  // Database: the ID base of the database (1.0e9, 1.1e9 or 1.3e9)
+  int32_t a = 0;     // set / common event / type
+  int32_t b = 0;     // slot / slot / data
+  int32_t c = 0;     // - / - / item
+  bool operator==(const Game_VariableSlot&) const = default;
+};
+
+class Game_Variables {
+ public:
+  // An empty store: no set, no common-event list. Call Reset before use.
+  Game_Variables() = default;
+
+  // Empties the store, then gives every common event one list of 100 zero numbers and one
+  // of 5 empty texts, and sizes the ten variable sets by `setRowCounts` (the row counts of
+  // system-database types 14..23; pass nothing when that database has 15 types or fewer,
+  // which leaves every set empty; a missing or negative count leaves its set empty).
+  void Reset(std::size_t commonEventCount, std::span<const int32_t> setRowCounts);
+  // The same with the set sizes taken from `systemDatabase` (types 14..23 when it has more
+  // than 15 types).
+  void Reset(std::size_t commonEventCount, const Game_Database& systemDatabase);
+
+  // `database` replaces the live variable database for IDs 1,100,000,000..1,199,999,999
+  // (the save manager passes a snapshot's); null everywhere else. `selfMapId` is the map
+  // whose map-event self variables 1,000,000..1,499,999 mean (-1: the current map).
+  int32_t GetNumber(int32_t id, Game_Database* database = nullptr, int32_t selfMapId = -1);
+  void SetNumber(int32_t id, int32_t value, Game_Database* database = nullptr,
+                 int32_t selfMapId = -1);
+  std::string GetString(int32_t id, Game_Database* database = nullptr);
+  void SetString(int32_t id, Game_Database* database, std::string_view value);
+
+  // True when the ID holds a number, false when it holds a text.
+  bool IsNumberSlot(int32_t id) const;
+
+  // The fixed number slot of an ID for the common-event compilation; `commonEvent` is the
+  // index of the event being compiled (-1 none) and resolves the relative self slots
+  // 1,600,000..1,600,099. Kind None when the ID has no fixed slot.
+  Game_VariableSlot SlotAddress(int32_t id, int32_t commonEvent) const;
+  // The slot's storage now, or null when it no longer exists (a store reset, a database
+  // shrunk or re-laid-out). Valid until the next change of the list that holds it.
+  int32_t* ResolveSlot(const Game_VariableSlot& slot, Game_Database* database = nullptr);
+
+  // System variables (9,000,000 + n) and strings (9,900,000 + n), through `systemState` or,
+  // when that is null, the live system state of the services.
+  int32_t GetSystemVariable(int32_t n);
+  void SetSystemVariable(int32_t n, int32_t value);
+  std::string GetSystemString(int32_t n);
+  void SetSystemString(int32_t n, const std::string& value);
+
+  // The system state this store belongs to; null: the live one.
+  SystemValueLink* systemState = nullptr;
+  // [map ID][map-event ID][variable 0..9]; each level grows when a slot past its end is
+  // written.
+  std::vector<std::vector<std::vector<int32_t>>> mapSelfVariables;
+  // Set 0 the normal variables, sets 1..9 the spare variables.
+  std::vector<std::vector<int32_t>> variableSets;
+  std::vector<std::string> stringVariables;  // UTF-8
+  // [common event][slot 0..99]; slots 5..9 unused (they hold texts).
+  std::vector<std::vector<int32_t>> commonSelfNumbers;
+  // [common event][slot - 5] for slots 5..9.
+  std::vector<std::vector<std::string>> commonSelfStrings;
+
+ private:
+  int32_t SelfMap(int32_t selfMapId) const;
+  int32_t GetDatabaseNumber(int32_t id, Game_Database* database);
+  void SetDatabaseNumber(int32_t id, int32_t value, Game_Database* database);
+  std::string GetDatabaseString(int32_t id, Game_Database* database);
+  void SetDatabaseString(int32_t id, Game_Database* database, std::string_view value);
+  bool IsDatabaseNumberCell(int32_t id) const;
+  int32_t* ResolveDatabaseSlot(const Game_VariableSlot& slot, Game_Database* database);
+  Game_VariableSlot DatabaseSlot(int32_t id) const;
+};
+
+// Information fields 9,100,000..9,189,999 (map events of the current map and the party).
+int32_t ReadInfoNumber(int32_t id);
+void WriteInfoNumber(int32_t id, int32_t value);
+// Field 9: the graphic file name; "<<ERROR>>" when the character is absent.
+std::string ReadInfoGraphic(int32_t id);
+void WriteInfoGraphic(int32_t id, const std::string& value);
