@@ -220,6 +220,9 @@ std::vector<uint8_t> BuildArchive(const std::vector<Game_ArchiveWriterFile>& fil
 bool WriteArchiveFile(const std::string& path, const std::vector<Game_ArchiveWriterFile>& files,
                       const Game_ArchiveWriterOptions& options) {
   std::vector<uint8_t> bytes = BuildArchive(files, options);
+  std::error_code ec;
+  std::filesystem::path parent = std::filesystem::path(path).parent_path();
+  if (!parent.empty()) std::filesystem::create_directories(parent, ec);
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(bytes.data()),
             static_cast<std::streamsize>(bytes.size()));
