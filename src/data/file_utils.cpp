@@ -6,6 +6,7 @@
 
 #include "catalogue/catalogue.h"
 #include "data/data_report.h"
+#include "platform/clipboard.h"
 #include "platform/sysinfo.h"
 #include "shell/globals.h"
 
@@ -67,8 +68,7 @@ std::string GetExeFolder() {
 
 bool CopyTextToClipboard(std::string_view text) {
   if (text.empty()) return false;
-  // The platform has no clipboard service yet; nothing can be reached.
-  return false;
+  return Clipboard_SetText(text);
 }
 
 bool WriteTextFile(std::string_view text, std::string_view path) {

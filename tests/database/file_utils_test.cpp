@@ -1,0 +1,160 @@
+#include "data/file_utils.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "database_fixture.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Slurp(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void Put(const fs::path& p, const std::string& text) {
+  fs::create_directories(p.parent_path());
+  std::ofstream(p, std::ios::binary) << text;
+}
+
+std::span<const uint8_t> Bytes(std::string_view s) {
+  return {reinterpret_cast<const uint8_t*>(s.data()), s.size()};
+}
+
+TEST(EncodeBase64, AgreesWithTheRfc4648Vectors) {
+  const std::pair<const char*, const char*> vectors[] = {
+      {"", ""},
+      {"f", "Zg=="},
+      {"fo", "Zm8="},
+      {"foo", "Zm9v"},
+      {"foob", "Zm9vYg=="},
+      {"fooba", "Zm9vYmE="},
+      {"foobar", "Zm9vYmFy"},
+  };
+  for (auto [in, out] : vectors) EXPECT_EQ(EncodeBase64(Bytes(in)), out) << in;
+  const uint8_t high[] = {0xFF, 0xFE, 0x00};
+  EXPECT_EQ(EncodeBase64(high), "//4A");
+}
+
+TEST(UrlEncode, KeepsFormSeparatorsAndEncodesEveryOtherByte) {
+  EXPECT_EQ(UrlEncode(" &=\xC3\xA9"), "+&=%C3%A9");
+  EXPECT_EQ(UrlEncode("aZ09*-._~/?"), "aZ09*-._%7E%2F%3F");
+  EXPECT_EQ(UrlEncode(std::string_view("\x00\x7F", 2)), "%00%7F");
+}
+
+TEST(IsSafeDataPath, RefusesEveryWayOutOfTheGameFolder) {
+  const std::pair<const char*, bool> cases[] = {
+      {"Save/SaveData01.sav", true},
+      {"Data\\Picture\\a.png", true},
+      {"a\\\\b.txt", true},  // a doubled backslash inside passes
+      {"..abc", true},       // ".." only at the start, not a step
+      {"file.txt", true},
+      {"C:\\x.txt", false},
+      {"../x", false},
+      {"a\\..\\b", false},
+      {"a/../../b", false},
+      {"./a", false},
+      {"a/.\\b", false},
+      {"%APPDATA%/x", false},
+      {"//server/x", false},
+      {"\\\\server", false},
+      {"/etc/passwd", false},
+      {"\\x", false},
+      {"..", false},
+      {"a..b", false},  // any ".." from the second character on
+  };
+  for (auto [path, safe] : cases) EXPECT_EQ(IsSafeDataPath(path), safe) << path;
+}
+
+TEST(IsMovieFileName, TakesTheFourKnownExtensionsInAnyCase) {
+  const std::pair<const char*, bool> cases[] = {
+      {"a.avi", true},   {"op.MP4", true}, {"x.Ogv", true}, {"m.mpg", true}, {".mp4", false},
+      {"a.mpeg", false}, {"a.ogg", false}, {"mp4", false},  {"amp4", false}, {"", false},
+  };
+  for (auto [name, movie] : cases) EXPECT_EQ(IsMovieFileName(name), movie) << name;
+}
+
+using FileUtils = DataFolderTest;
+
+TEST_F(FileUtils, AppendErrorLogAddsLinesWithCrLf) {
+  EXPECT_TRUE(AppendErrorLog("one"));
+  EXPECT_TRUE(AppendErrorLog("\xE3\x81\x82"));
+  EXPECT_EQ(Slurp(Root() / "Game_ErrorLog.txt"), "one\r\n\xE3\x81\x82\r\n");
+}
+
+TEST_F(FileUtils, AppendErrorLogRecreatesALogItCannotOpen) {
+  // A folder in the log's place cannot be opened for appending; it is removed (it is
+  // empty) and the log is created afresh.
+  fs::create_directory(Root() / "Game_ErrorLog.txt");
+  EXPECT_FALSE(AppendErrorLog("line"));
+  EXPECT_EQ(Slurp(Root() / "Game_ErrorLog.txt"), "line\r\n");
+}
+
+TEST_F(FileUtils, WriteTextFileWritesCrLfAndReportsFailure) {
+  fs::path out = Root() / "log.txt";
+  EXPECT_TRUE(WriteTextFile("a\nb\r\nc\n", out.string()));
+  EXPECT_EQ(Slurp(out), "a\r\nb\r\nc\r\n");
+  EXPECT_TRUE(reports.empty());
+
+  fs::path bad = Root() / "missing" / "x.txt";
+  EXPECT_FALSE(WriteTextFile("x", bad.string()));
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_EQ(reports[0].kind, Game_DataReport::Kind::MessageBox);
+  EXPECT_NE(reports[0].lines[0].find(bad.string()), std::string::npos);
+}
+
+TEST_F(FileUtils, MoveFolderContentsMovesFilesAndSubFoldersButNotDotFiles) {
+  fs::path src = Root() / "src", dst = Root() / "dst";
+  Put(src / "a.txt", "new");
+  Put(src / "sub" / "b.png", "png");
+  Put(src / ".hidden", "h");
+  Put(dst / "a.txt", "old");
+  EXPECT_TRUE(MoveFolderContents(src.string(), dst.string()));
+  EXPECT_EQ(Slurp(dst / "a.txt"), "new");
+  EXPECT_EQ(Slurp(dst / "sub" / "b.png"), "png");
+  EXPECT_FALSE(fs::exists(src / "a.txt"));
+  EXPECT_FALSE(fs::exists(src / "sub"));
+  EXPECT_TRUE(fs::exists(src / ".hidden"));  // passed over, so the source stays
+  EXPECT_FALSE(fs::exists(dst / ".hidden"));
+}
+
+TEST_F(FileUtils, MoveFolderContentsRefusesBadArguments) {
+  fs::path src = Root() / "src";
+  fs::create_directories(src);
+  EXPECT_FALSE(MoveFolderContents("", src.string()));
+  EXPECT_FALSE(MoveFolderContents((Root() / "none").string(), src.string()));
+  EXPECT_FALSE(MoveFolderContents(src.string(), src.string() + "/"));
+  // The same folder written in another letter case counts as the target.
+  EXPECT_FALSE(MoveFolderContents((Root() / "SRC").string(), src.string()));
+  EXPECT_TRUE(MoveFolderContents(src.string(), (Root() / "empty_target").string()));
+}
+
+TEST_F(FileUtils, MergeNetDownloadFolderMovesIntoTheDataFolder) {
+  fs::path net = Root() / "Data" / "_NetDownloadData";
+  Put(net / "Picture" / "new.png", "png");
+  Put(net / "BasicData" / "Game.dat", "dat");
+  MergeNetDownloadFolder();
+  EXPECT_EQ(Slurp(Root() / "Data" / "Picture" / "new.png"), "png");
+  EXPECT_EQ(Slurp(Root() / "Data" / "BasicData" / "Game.dat"), "dat");
+  EXPECT_FALSE(fs::exists(net));
+  MergeNetDownloadFolder();  // nothing left to merge
+}
+
+TEST(GetExeFolder, EndsWithASlashAndHoldsTheProgram) {
+  std::string folder = GetExeFolder();
+  ASSERT_FALSE(folder.empty());
+  EXPECT_EQ(folder.back(), '/');
+  EXPECT_TRUE(fs::is_directory(folder));
+}
+
+TEST(CopyTextToClipboard, RefusesAnEmptyText) {
+  EXPECT_FALSE(CopyTextToClipboard(""));
+}
+
+}  // namespace
