@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "platform/device.h"
 #include "platform/gfx_internal.h"
 
 using gfx::S;

@@ -1,12 +1,12 @@
 #include "platform/gfx_surface.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <string>
 
 #include "platform/device.h"
 #include "platform/gfx_internal.h"
 #include "platform/handles.h"
+#include "platform/log.h"
 
 namespace gfx {
 
@@ -16,7 +16,7 @@ State& S() {
 }
 
 void ReportError(std::string_view text) {
-  std::fprintf(stderr, "graphics: %.*s\n", static_cast<int>(text.size()), text.data());
+  Log_Error("graphics: " + std::string(text) + "\n");
 }
 
 Span2D Graph::View() const {
@@ -139,6 +139,7 @@ int Gfx_SetGraphMode(int width, int height, int colourDepth, int refreshRate) {
   s.back.h = height;
   s.back.drawable = true;
   s.target = kGfxBackScreen;
+  Device_SetScreenSize(width, height);
   return 0;
 }
 

@@ -1,5 +1,6 @@
 // Handles, surfaces, views, the draw target, captures and plain blits.
 #include "gfx_fixture.h"
+#include "platform/headless.h"
 
 namespace gfxtest {
 namespace {
@@ -179,6 +180,25 @@ TEST_F(GfxSurface, ScreenCopiesAndSoftImages) {
   EXPECT_GT(Gfx_CreateFromSoftImage(soft), 0);
   EXPECT_EQ(Gfx_DeleteSoftImage(soft), 0);
   EXPECT_EQ(Gfx_CreateFromSoftImage(soft), -1);
+}
+
+TEST_F(GfxSurface, FlipHandsTheBackScreenToTheDeviceAndKeepsIt) {
+  Headless_Start(Headless_Config{});
+  ASSERT_EQ(Gfx_SetGraphMode(3, 2, 32, 60), 0);
+  int32_t red = Fill(1, 1, kRed);
+  int32_t screen = Gfx_MakeScreen(3, 2, 0);
+  Gfx_SetDrawScreen(screen);
+  Gfx_Draw(0, 0, red, 1);  // a work screen is not what the flip shows
+  Gfx_SetDrawScreen(kGfxBackScreen);
+  Gfx_Draw(2, 1, red, 1);
+  Gfx_Flip();
+  std::vector<uint32_t> frame;
+  int w = 0, h = 0;
+  ASSERT_TRUE(Headless_LastFrame(frame, w, h));
+  EXPECT_EQ(w, 3);
+  EXPECT_EQ(h, 2);
+  EXPECT_EQ(frame, (std::vector<uint32_t>{kBlack, kBlack, kBlack, kBlack, kBlack, kRed}));
+  EXPECT_EQ(Gfx_GetPixel(kGfxBackScreen, 2, 1), kRed);  // the back screen keeps its content
 }
 
 }  // namespace
