@@ -34,6 +34,7 @@ Game_Interpreter::Game_Interpreter(const Game_Interpreter& other)
       branchStates(other.branchStates),
       commands(other.commands),
       ownCommands(other.ownCommands),
+      autoCommonEvents(other.autoCommonEvents),
       loopIndents(other.loopIndents),
       loopCounters(other.loopCounters),
       advanceAfterMessage(other.advanceAfterMessage),
@@ -71,6 +72,7 @@ Game_Interpreter::Game_Interpreter(Game_Interpreter&& other) noexcept
       branchStates(std::move(other.branchStates)),
       commands(other.commands),
       ownCommands(std::move(other.ownCommands)),
+      autoCommonEvents(std::move(other.autoCommonEvents)),
       loopIndents(std::move(other.loopIndents)),
       loopCounters(std::move(other.loopCounters)),
       advanceAfterMessage(other.advanceAfterMessage),
@@ -134,6 +136,7 @@ Game_Interpreter& Game_Interpreter::operator=(Game_Interpreter&& other) noexcept
   commands = std::exchange(other.commands, nullptr);
   if (commands == &other.ownCommands) commands = &ownCommands;
   ownCommands = std::move(other.ownCommands);
+  autoCommonEvents = std::move(other.autoCommonEvents);
   loopIndents = std::move(other.loopIndents);
   loopCounters = std::move(other.loopCounters);
   advanceAfterMessage = other.advanceAfterMessage;
@@ -175,10 +178,16 @@ void Game_Interpreter::AdoptChildren() {
   for (Game_Interpreter& child : children) child.parent = this;
 }
 
-void Game_Interpreter::Reset(bool main) {
+void Game_Interpreter::Reset(bool main, std::span<const Game_CommonEvent> commonEvents) {
   textInput = 0;
   callDepth = 0;
   isMain = main;
+  if (isMain) {
+    autoCommonEvents.clear();
+    for (const Game_CommonEvent& event : commonEvents) {
+      if ((event.trigger & 0x0F) == 1) autoCommonEvents.push_back(event);
+    }
+  }
   Clear();
 }
 

@@ -13,9 +13,11 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "data/common_event.h"
 #include "data/event_command.h"
 #include "interpreter/interpreter_services.h"
 
@@ -34,8 +36,10 @@ class Game_Interpreter {
   Game_Interpreter& operator=(const Game_Interpreter& other);
   Game_Interpreter& operator=(Game_Interpreter&& other) noexcept;
 
-  // Main flag stored, call depth 0, no text input; then Clear.
-  void Reset(bool main);
+  // Main flag stored, call depth 0, no text input; the main context takes a copy of every
+  // common event of trigger kind 1 (automatic) from `commonEvents`, in list order; then
+  // Clear.
+  void Reset(bool main, std::span<const Game_CommonEvent> commonEvents = {});
   // Ids -1 (map 0), no waits, no list, no children, branch states 0..49 zero, loop stacks
   // empty, key codes and return links 0. Leaves pc, callDepth, isMain, the text input,
   // advanceAfterMessage, moveWaitTarget, waitScroll and isParallel.
@@ -85,6 +89,7 @@ class Game_Interpreter {
   std::vector<int32_t> branchStates = std::vector<int32_t>(kBranchStateCount, 0);
   const std::vector<Game_EventCommand>* commands = nullptr;  // null: idle
   std::vector<Game_EventCommand> ownCommands;
+  std::vector<Game_CommonEvent> autoCommonEvents;  // main context only
   std::vector<int32_t> loopIndents;
   std::vector<int32_t> loopCounters;
   bool advanceAfterMessage = true;

@@ -63,6 +63,21 @@ TEST_F(ContextTest, ClearKeepsDeepBranchStatesAndTheOtherFields) {
   EXPECT_FALSE(ctx.advanceAfterMessage);
 }
 
+TEST_F(ContextTest, TheMainContextCopiesTheAutomaticCommonEvents) {
+  std::vector<Game_CommonEvent> events(4);
+  events[1].trigger = 0x21;  // kind 1 with a condition in the high bits
+  events[1].name = "auto";
+  events[3].trigger = 0x01;
+  events[2].trigger = 0x02;
+  Game_Interpreter main;
+  main.Reset(true, events);
+  ASSERT_EQ(main.autoCommonEvents.size(), 2u);
+  EXPECT_EQ(main.autoCommonEvents[0].name, "auto");
+  Game_Interpreter other;
+  other.Reset(false, events);
+  EXPECT_TRUE(other.autoCommonEvents.empty());
+}
+
 struct EndRunCase {
   const char* name;
   bool main;

@@ -33,24 +33,37 @@ struct NumberCase {
 
 TEST_F(VariablesTest, NumberRangesAtTheirBounds) {
   const NumberCase cases[] = {
-      {-5, 7, -5, 0},                              // literals read themselves, writes do nothing
-      {999999, 7, 999999, 0}, {1000000, 7, 7, 0},  // map self: event 0 variable 0
-      {1000123, 8, 8, 0},                          // event 12 variable 3
-      {1499999, 9, 9, 0},                          // event 9,999 variable 9 (higher IDs alias)
+      {-5, 7, -5, 0},  // literals read themselves, writes do nothing
+      {999999, 7, 999999, 0},
+      {1000000, 7, 7, 0},  // map self: event 0 variable 0
+      {1000123, 8, 8, 0},  // event 12 variable 3
+      {1499999, 9, 9, 0},  // event 9,999 variable 9 (higher IDs alias)
       {1599999, 5, 0, 1},  // former common self: read refused, write ignored
       {1600000, 5, 0, 0},  // unrewritten relative form addresses nothing
-      {1999999, 5, 0, 0},     {2000000, 5, 5, 0},  // normal variable 0
-      {2000099, 6, 6, 0},                          // the last of 100
-      {2000100, 6, 0, 1},                          // one past: the size box, nothing stored
-      {2100004, 3, 3, 0},                          // spare set 1, last of 5
-      {2100005, 3, 0, 1},     {2999999, 3, 0, 1},  // spare set 9 is empty (type 23 has 3 rows)
-      {4000000, 3, 0, 0},     {7999999, 3, 0, 0},  {9200000, 3, 0, 0},   {9899999, 3, 0, 0},
-      {10000000, 3, 0, 0},    {14999999, 3, 0, 0}, {15000000, 4, 4, 0},  // common event 0 slot 0
-      {15000004, 4, 4, 0},    {15000005, 4, 0, 1},  // text slot: the write is refused with a box
-      {15000009, 4, 0, 1},    {15000010, 4, 4, 0}, {15001999, 4, 4, 0},  // common event 19 slot 99:
-                                                                         // the last one
+      {1999999, 5, 0, 0},
+      {2000000, 5, 5, 0},  // normal variable 0
+      {2000099, 6, 6, 0},  // the last of 100
+      {2000100, 6, 0, 1},  // one past: the size box, nothing stored
+      {2100004, 3, 3, 0},  // spare set 1, last of 5
+      {2100005, 3, 0, 1},
+      {2999999, 3, 0, 1},  // spare set 9 is empty (type 23 has 3 rows)
+      {4000000, 3, 0, 0},
+      {7999999, 3, 0, 0},
+      {9200000, 3, 0, 0},
+      {9899999, 3, 0, 0},
+      {10000000, 3, 0, 0},
+      {14999999, 3, 0, 0},
+      {15000000, 4, 4, 0},  // common event 0 slot 0
+      {15000004, 4, 4, 0},
+      {15000005, 4, 0, 1},  // text slot: the write is refused with a box
+      {15000009, 4, 0, 1},
+      {15000010, 4, 4, 0},
+      {15001999, 4, 4, 0},  // common event 19 slot 99:
+                            // the last one
       {15002000, 4, 0, 0},  // common event 20 does not exist: nothing, no box
-      {15999999, 4, 0, 0},    {16000000, 4, 0, 0}, {999999999, 4, 0, 0},
+      {15999999, 4, 0, 0},
+      {16000000, 4, 0, 0},
+      {999999999, 4, 0, 0},
   };
   for (const NumberCase& c : cases) {
     SCOPED_TRACE(c.id);
@@ -311,6 +324,102 @@ TEST_F(VariablesTest, SlotsResolveAtUseAndNeverDangle) {
   EXPECT_EQ(vars().ResolveSlot(normal), nullptr);
   EXPECT_EQ(vars().ResolveSlot(common), nullptr);
   EXPECT_EQ(vars().ResolveSlot(cell), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+class InfoTest : public InterpreterFixture {
+ protected:
+  InfoTest() {
+    FakeCharacter& e = map.events[12];
+    e.halfX = 11;
+    e.halfY = -3;
+    e.height = 40;
+    e.shadow = 3;
+    e.direction = 4;
+    e.offsetX = 5;
+    e.offsetY = 6;
+    e.graphic = "a.png";
+    map.party[0].graphic = "hero.png";
+    map.party[2].graphic = "f2.png";
+  }
+  Game_Variables vars;
+};
+
+TEST_F(InfoTest, ReadsOfMapEventsAndParty) {
+  const std::pair<int32_t, int32_t> cases[] = {
+      {9100120, 5},  {9100121, -1},  // tiles: half tiles div 2, toward zero
+      {9100122, 11}, {9100123, -3}, {9100124, 40}, {9100125, 3}, {9100126, 4}, {9100127, 5},
+      {9100128, 6},  {9100129, 0},  {9100500, 0},  {9179999, 0},  // events not on the map
+      {9180000, 0},  {9180020, 0},                                // the player and follower 2
+      {9180030, -1}, {9180039, -1},                               // member 3 with two followers
+      {9189999, -1}, {9190000, 0},  // relative form, not rewritten: nothing
+  };
+  for (auto [id, expected] : cases) EXPECT_EQ(vars.GetNumber(id), expected) << id;
+  EXPECT_EQ(vars.GetString(9100129), "a.png");
+  EXPECT_EQ(vars.GetString(9180009), "hero.png");
+  EXPECT_EQ(vars.GetString(9180029), "f2.png");
+  EXPECT_EQ(vars.GetString(9180039), "<<ERROR>>");
+  EXPECT_EQ(vars.GetString(9100509), "<<ERROR>>");
+  EXPECT_EQ(vars.GetString(9100128), "<<ERROR>>");
+  EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(InfoTest, WritesOfPositionsOffsetsAndGraphic) {
+  vars.SetNumber(9180000, 5);
+  EXPECT_EQ(map.party[0].halfX, 10);
+  vars.SetNumber(9180002, 5);
+  EXPECT_EQ(map.party[0].halfX, 5);
+  vars.SetNumber(9100121, 7);
+  EXPECT_EQ(map.events[12].halfY, 14);
+  vars.SetNumber(9100120, 0x7fffffff);  // wraps instead of overflowing
+  vars.SetNumber(9100124, 16);
+  EXPECT_EQ(map.events[12].height, 16);
+  vars.SetNumber(9100127, 9);
+  vars.SetNumber(9100128, 2);
+  EXPECT_EQ(map.events[12].offsetX, 9);
+  EXPECT_EQ(map.events[12].offsetY, 2);
+  vars.SetString(9100129, nullptr, "b.png");
+  EXPECT_EQ(map.events[12].graphic, "b.png");
+  vars.SetString(9100128, nullptr, "ignored");  // other fields take no text, no box
+  EXPECT_TRUE(boxes.empty());
+  // Absent characters: nothing happens.
+  vars.SetNumber(9180030, 5);
+  vars.SetString(9180039, nullptr, "x.png");
+  vars.SetNumber(9100500, 5);
+  EXPECT_EQ(map.party[3].halfX, 0);
+  EXPECT_EQ(map.party[3].graphic, "");
+}
+
+TEST_F(InfoTest, ShadowAndDirectionWrites) {
+  vars.SetNumber(9100125, 0x1FF);
+  EXPECT_EQ(map.events[12].shadow, 0xFF);
+  EXPECT_EQ(map.refreshes, 1);
+  vars.SetNumber(9180015, 300);
+  EXPECT_EQ(map.party[1].shadow, 300 & 0xFF);
+  ASSERT_EQ(map.storedShadows.size(), 1u);
+  EXPECT_EQ(map.storedShadows[0], (std::array<int32_t, 2>{1, 300}));
+  EXPECT_EQ(map.refreshes, 1);  // the party is not refreshed
+
+  struct Case {
+    bool party, diagonal;
+    int32_t value, expected;
+  };
+  const Case cases[] = {
+      {false, false, 7, 2}, {false, false, 8, 8}, {false, true, 7, 7}, {false, true, 5, 2},
+      {false, false, 0, 2}, {false, true, 12, 9},  // clamped to 1..9 first
+      {true, false, 1, 2},  {true, false, 3, 2},  {true, false, 7, 8}, {true, false, 9, 8},
+      {true, true, 9, 9},   {true, true, 5, 2},   {true, false, 6, 6},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.party << c.diagonal << " " << c.value);
+    FakeCharacter& who = c.party ? map.party[0] : map.events[12];
+    who.diagonal = c.diagonal;
+    vars.SetNumber(c.party ? 9180006 : 9100126, c.value);
+    EXPECT_EQ(who.direction, c.expected);
+  }
 }
 
 }  // namespace
