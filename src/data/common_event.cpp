@@ -154,6 +154,11 @@ int32_t LoadCommonEvents(std::string_view path, std::vector<Game_CommonEvent>& l
                        LookupMessageUtf8("コモンイベントデータの読み込みに失敗しました"));
     return 0;
   }
+  return ReadCommonEventsDat(cursor, path, list);
+}
+
+int32_t ReadCommonEventsDat(Game_DataCursor& cursor, std::string_view path,
+                            std::vector<Game_CommonEvent>& list) {
   Game_DataFileHeader header;
   if (!OpenDataFileBody(cursor, 'C', DataHeaderLayout::kData10, header)) {
     ShowDamagedFile(path);
@@ -194,6 +199,12 @@ int32_t LoadCommonEventFile(std::string_view path, int32_t firstSlot,
   if (firstSlot < 0) return -1;
   Game_DataCursor cursor;
   if (!ReadWholeDataFile(path, cursor)) return -1;
+  return ReadCommonEventFile(cursor, firstSlot, list);
+}
+
+int32_t ReadCommonEventFile(Game_DataCursor& cursor, int32_t firstSlot,
+                            std::vector<Game_CommonEvent>& list) {
+  if (firstSlot < 0) return -1;
   const int32_t magic = cursor.ReadInt32();
   if (magic != kCommonFileMagicCodePage && magic != kCommonFileMagicUtf8) return -1;
   cursor.textsAreUtf8 = magic == kCommonFileMagicUtf8;

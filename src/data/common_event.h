@@ -80,3 +80,10 @@ int32_t LoadCommonEvents(std::string_view path, std::vector<Game_CommonEvent>& l
 // its magic is unknown, the slot is negative or the count is bad.
 int32_t LoadCommonEventFile(std::string_view path, int32_t firstSlot,
                             std::vector<Game_CommonEvent>& list);
+
+// The two loaders on a whole file already in the cursor (position 0); `path` names the file
+// in reports and for the broken-file procedure.
+int32_t ReadCommonEventsDat(Game_DataCursor& cursor, std::string_view path,
+                            std::vector<Game_CommonEvent>& list);
+int32_t ReadCommonEventFile(Game_DataCursor& cursor, int32_t firstSlot,
+                            std::vector<Game_CommonEvent>& list);

@@ -63,6 +63,10 @@ int32_t Game_BasicData::Load(std::string_view path, bool showErrors) {
     }
     return 0;
   }
+  return Read(cursor, showErrors);
+}
+
+int32_t Game_BasicData::Read(Game_DataCursor& cursor, bool showErrors) {
   Game_DataFileHeader header;
   if (!OpenDataFileBody(cursor, 'M', DataHeaderLayout::kGameDat10, header)) {
     ShowDamaged();

@@ -15,6 +15,8 @@
 #include <string_view>
 #include <vector>
 
+#include "data/data_cursor.h"
+
 struct Game_BasicData {
   static constexpr size_t kDefaultByteCount = 35;
   static constexpr size_t kDefaultStringCount = 13;
@@ -48,6 +50,8 @@ struct Game_BasicData {
   // box when `showErrors`), or is damaged or fails its trailer test (error box; the settings
   // read so far stay). Sets G().CodePageIndex and G().UiLanguage from bytes 17 and 20.
   int32_t Load(std::string_view path, bool showErrors);
+  // The same on a whole file already in the cursor (position 0).
+  int32_t Read(Game_DataCursor& cursor, bool showErrors);
 
   // The game-data version word (word 15), compared by many behaviours.
   int16_t GameDataVersion() const { return settingWords[kWordVersion]; }
