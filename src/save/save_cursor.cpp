@@ -87,21 +87,31 @@ void Game_SaveCursor::WriteBytes(std::span<const uint8_t> bytes) {
   if (p && !bytes.empty()) std::memcpy(p, bytes.data(), bytes.size());
 }
 
-void Game_SaveCursor::WriteText16(std::string_view text) {
-  std::string_view kept = CutAtUtf8Boundary(text, kMaxText16Bytes);
+void Game_SaveCursor::WriteCutText(std::string_view text, size_t limit, Count count) {
+  std::string_view kept = CutAtUtf8Boundary(text, limit);
   if (kept.size() != text.size() && !measureOnly) {
     Log_Add("save: a text of " + std::to_string(text.size()) + " bytes was cut to " +
             std::to_string(kept.size()) + " bytes\n");
   }
-  WriteInt16(static_cast<int16_t>(kept.size() + 1));
+  if (count == Count::kInt32) {
+    WriteInt32(static_cast<int32_t>(kept.size() + 1));
+  } else {
+    WriteInt16(static_cast<int16_t>(static_cast<uint16_t>(kept.size() + 1)));
+  }
   WriteBytes({reinterpret_cast<const uint8_t*>(kept.data()), kept.size()});
   WriteByte(0);
 }
 
+void Game_SaveCursor::WriteText16(std::string_view text) {
+  WriteCutText(text, kMaxText16Bytes, Count::kInt16);
+}
+
+void Game_SaveCursor::WriteTextU16(std::string_view text) {
+  WriteCutText(text, kMaxTextU16Bytes, Count::kUint16);
+}
+
 void Game_SaveCursor::WriteText32(std::string_view text) {
-  WriteInt32(static_cast<int32_t>(text.size() + 1));
-  WriteBytes({reinterpret_cast<const uint8_t*>(text.data()), text.size()});
-  WriteByte(0);
+  WriteCutText(text, text.size(), Count::kInt32);
 }
 
 void Game_SaveCursor::WriteWith(const std::function<void(Game_DataWriter&)>& write) {
@@ -167,14 +177,14 @@ bool Game_SaveCursor::CheckCount(int64_t count, size_t minWidth) {
   return true;
 }
 
-bool Game_SaveCursor::ReadRawText(size_t countWidth, std::string& text) {
+bool Game_SaveCursor::ReadRawText(Count count, std::string& text) {
   // Nothing moves unless the count and its bytes are both there.
   const size_t start = position;
   int64_t n = 0;
-  if (countWidth == 2) {
+  if (count != Count::kInt32) {
     int16_t n16 = 0;
     if (!ReadInt16(n16)) return false;
-    n = n16;
+    n = count == Count::kUint16 ? int64_t{static_cast<uint16_t>(n16)} : int64_t{n16};
   } else {
     int32_t n32 = 0;
     if (!ReadInt32(n32)) return false;
@@ -188,16 +198,20 @@ bool Game_SaveCursor::ReadRawText(size_t countWidth, std::string& text) {
   const void* nul = n > 0 ? std::memchr(p, 0, static_cast<size_t>(n)) : nullptr;
   const size_t length = nul ? static_cast<size_t>(static_cast<const char*>(nul) - p) : size_t(n);
   text.assign(p ? p : "", length);
-  lastWidth = countWidth + static_cast<size_t>(n);
+  lastWidth = position - start;
   return true;
 }
 
 bool Game_SaveCursor::ReadRawText16(std::string& text) {
-  return ReadRawText(2, text);
+  return ReadRawText(Count::kInt16, text);
 }
 
 bool Game_SaveCursor::ReadRawText32(std::string& text) {
-  return ReadRawText(4, text);
+  return ReadRawText(Count::kInt32, text);
+}
+
+bool Game_SaveCursor::ReadRawTextU16(std::string& text) {
+  return ReadRawText(Count::kUint16, text);
 }
 
 bool Game_SaveCursor::ReadText16(std::string& text) {

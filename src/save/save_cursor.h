@@ -32,6 +32,7 @@ class Game_DataWriter;
 inline constexpr int16_t kSaveFormatVersion = 140;
 // Longest text a text16 item can carry (its count, the NUL included, must fit an int16).
 inline constexpr size_t kMaxText16Bytes = 32766;
+inline constexpr size_t kMaxTextU16Bytes = 65534;
 
 class Game_SaveCursor {
  public:
@@ -61,6 +62,8 @@ class Game_SaveCursor {
   // its count never wraps.
   void WriteText16(std::string_view text);
   void WriteText32(std::string_view text);
+  // The form with an unsigned 16-bit count (texts longer than 65534 bytes are cut).
+  void WriteTextU16(std::string_view text);
   // Runs a data-file writer (the stored forms of move routes, database blocks) and appends
   // what it wrote.
   void WriteWith(const std::function<void(Game_DataWriter&)>& write);
@@ -77,6 +80,7 @@ class Game_SaveCursor {
   // The same forms, the bytes kept as stored.
   bool ReadRawText16(std::string& text);
   bool ReadRawText32(std::string& text);
+  bool ReadRawTextU16(std::string& text);
   // Runs a data-file reader (move routes, database blocks) on the readable bytes at the
   // cursor; the position follows it, and its overrun becomes the cursor's.
   bool ReadWith(const std::function<bool(Game_DataCursor&)>& read);
@@ -91,5 +95,7 @@ class Game_SaveCursor {
  private:
   uint8_t* Place(size_t n);
   const uint8_t* Take(size_t n);
-  bool ReadRawText(size_t countWidth, std::string& text);
+  enum class Count { kInt16, kUint16, kInt32 };
+  bool ReadRawText(Count count, std::string& text);
+  void WriteCutText(std::string_view text, size_t limit, Count count);
 };
