@@ -111,24 +111,3 @@ class InterpreterFixture : public ::testing::Test {
   uint32_t randomValue = 1;
   int32_t dataVersion = 319;
 };
-
-// A database type: `numbers` number items then `strings` string items, `rows` rows, the
-// number items' initial values 10, 11, ...
-inline void AddDbType(Game_Database& db, int numbers, int strings, int rows) {
-  Game_DbTypeData block;
-  block.itemKinds.clear();
-  for (int i = 0; i < numbers; ++i) block.itemKinds.push_back(1000 + i);
-  for (int i = 0; i < strings; ++i) block.itemKinds.push_back(2000 + i);
-  Game_DbData row;
-  row.numberCells.assign(static_cast<size_t>(numbers), 0);
-  row.stringCells.assign(static_cast<size_t>(strings), std::string());
-  block.rows.assign(static_cast<size_t>(rows), row);
-  Game_DbType def;
-  def.typeName = "type" + std::to_string(db.TypeCount());
-  def.itemNames.assign(static_cast<size_t>(numbers + strings), "item");
-  def.dataNames.assign(static_cast<size_t>(rows), "row");
-  def.initialValues.clear();
-  for (int i = 0; i < numbers + strings; ++i) def.initialValues.push_back(i < numbers ? 10 + i : 0);
-  db.typeData.push_back(block);
-  db.types.push_back(def);
-}

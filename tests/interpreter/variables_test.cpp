@@ -1,27 +1,51 @@
 // The variable store over every range of variable IDs: reads, writes, growth and the exact
 // texts of its error boxes.
+#include <unistd.h>
+
+#include <filesystem>
 #include <random>
 
 #include "interpreter/event_location.h"
 #include "interpreter/variables.h"
 #include "interpreter_fixture.h"
+#include "writers/database_writer.h"
 
 namespace {
 
+// The three databases are written by our database writer into a temporary game folder and
+// loaded from there.
 class VariablesTest : public InterpreterFixture {
  protected:
   VariablesTest() {
-    Game_Database& sys = G().SystemDatabase;
-    sys.dbKind = kDbKindSystem;
-    for (int t = 0; t < 24; ++t) AddDbType(sys, 2, 1, t == 14 ? 100 : (t == 15 ? 5 : 3));
-    AddDbType(G().UserDatabase, 2, 2, 3);
-    G().UserDatabase.dbKind = kDbKindUser;
-    AddDbType(G().VariableDatabase, 2, 2, 10);
-    G().VariableDatabase.dbKind = kDbKindVariable;
+    folder_ = std::filesystem::temp_directory_path() /
+              ("interp1_vars_" + std::to_string(::getpid()) + "_" + std::to_string(serial_++));
+    G().DataPath = folder_.string() + "/";
+    Game_Database sys, user, variable;
+    for (int t = 0; t < 24; ++t) {
+      AddDatabaseType(sys, "sys" + std::to_string(t), {1000, 1001, 2000},
+                      t == 14 ? 100 : (t == 15 ? 5 : 3), {10, 11});
+    }
+    AddDatabaseType(user, "user", {1000, 1001, 2000, 2001}, 3, {10, 11});
+    AddDatabaseType(variable, "var", {1000, 1001, 2000, 2001}, 10, {10, 11});
+    Load(G().SystemDatabase, "SysDataBase", sys, kDbKindSystem);
+    Load(G().UserDatabase, "DataBase", user, kDbKindUser);
+    Load(G().VariableDatabase, "CDataBase", variable, kDbKindVariable);
     vars().Reset(20, G().SystemDatabase);
+  }
+  ~VariablesTest() override { std::filesystem::remove_all(folder_); }
+
+  void Load(Game_Database& target, const std::string& name, const Game_Database& source,
+            int32_t kind) {
+    ASSERT_TRUE(WriteDatabaseFiles(G().DataPath, "BasicData/" + name, source));
+    ASSERT_EQ(target.Load("BasicData/" + name), 1);
+    target.dbKind = kind;
   }
   Game_Variables& vars() { return G().GameVariables; }
   std::string Location() { return FormatEventLocation(); }
+
+ private:
+  std::filesystem::path folder_;
+  static inline int serial_ = 0;
 };
 
 struct NumberCase {
@@ -238,7 +262,7 @@ TEST_F(VariablesTest, SetsSizedBySystemDatabase) {
   EXPECT_NE(boxes[0].line2.find("通常変数のサイズを1個に"), std::string::npos);
 
   // Sixteen types: the sets of the missing types 16..23 stay empty.
-  AddDbType(G().SystemDatabase, 1, 0, 7);
+  AddDatabaseType(G().SystemDatabase, "sixteenth", {1000}, 7);
   vars().Reset(2, G().SystemDatabase);
   EXPECT_EQ(vars().variableSets[0].size(), 100u);
   EXPECT_EQ(vars().variableSets[1].size(), 7u);
