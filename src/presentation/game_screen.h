@@ -29,8 +29,9 @@ struct Game_Screen {
   int32_t messageWaitState = -1;  // 1 while an interpreter waits for the message window
   int32_t choiceCount = 0;        // 1..15
   int32_t choiceCancelIndex = 0;  // -1: cancel not allowed
-  int32_t choiceOptions = 0;      // bit 0 left ends with 98, bit 1 right with 99, bit 2 forced close 100
-  int32_t choiceIndent = -1;      // branch-state slot of the owner receiving the result
+  int32_t choiceOptions =
+      0;  // bit 0 left ends with 98, bit 1 right with 99, bit 2 forced close 100
+  int32_t choiceIndent = -1;  // branch-state slot of the owner receiving the result
   int32_t reservedCommonEvent = -1;
   bool messageShowing = false;
   bool transferPending = false;
@@ -110,6 +111,19 @@ struct Game_Screen {
   // Stores a cursor-lock setting (clamped to 0..1; -1 keeps the stored one). The cursor is
   // never actually confined.
   void ConfineMouseCursor(int32_t setting);
+
+  // Deletes and creates again the two screen-sized work graphics (captureScreen,
+  // workScreen2) of the game's drawing size; forgets a reserved common event.
+  void CreateWorkScreens();
+  // Sets the rule graphic of the next transitions: index >= 0 loads rule graphic `index`
+  // (system-database type 11) and stores frames and flag; -1 (or another negative value)
+  // makes transitions plain fades and stores frames and flag; -2 loads the stored file again
+  // (after a device reset or a load) and leaves frames and flag alone.
+  void SetTransitionGraphic(int32_t index, int32_t frames, bool flag);
+  // Draws the running transition over the frame (the captured old screen fading out, or
+  // dissolving through the rule graphic); at its end starts the second half of a two-phase
+  // transition, or ends it.
+  void DrawTransition();
 
   // Clears every field that names `interpreter`; called by an interpreter's destructor.
   void ForgetInterpreter(const Game_Interpreter* interpreter);
