@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "platform/inp.h"
 #include "shell/globals.h"
 
 Game_Interpreter::Game_Interpreter() = default;
@@ -12,6 +13,8 @@ Game_Interpreter::~Game_Interpreter() {
     // The typed text is lost; the target keeps the text put in front of it, as a
     // cancelled input does.
     G().GameScreen.textInputActive = 0;
+    Inp_DeleteTextInput(textInput);
+    G().TextInputResult = -1;
     textInput = 0;
     WriteString(textInputTarget, textInputText);
   }

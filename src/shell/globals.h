@@ -12,9 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "data/common_event.h"
 #include "data/database.h"
-#include "data/game_basic_data.h"
 #include "interpreter/variables.h"
 #include "presentation/game_screen.h"
 
@@ -39,6 +37,7 @@ struct Game_Globals {
   int InterpreterAbort = 0;  // while set no interpreter runs
   int DebugWindowOpen = 0;   // test play: the debug log window is open
   int DebugLogChanged = 0;   // the debug log window shows DebugLogText again and clears it
+  int32_t TextInputResult = 0;  // last keyboard text input: 0 confirmed, -1 cancelled
 
   // Objects in their construction order.
   std::string ProgramFolder;               // 1: absolute, ends with '/'
@@ -58,11 +57,9 @@ struct Game_Globals {
   Game_Variables GameVariables;            // 15
   std::string DataFolder = "Data/";        // 17: relative to ProgramFolder
   std::string ArchiveExtension = ".orle";  // 18
-  Game_BasicData BasicData;                // 21: the settings of Game.dat
   Game_Database SystemDatabase;            // 22
   Game_Database UserDatabase;              // 22
   Game_Database VariableDatabase;          // 22
-  std::vector<Game_CommonEvent> CommonEvents = std::vector<Game_CommonEvent>(1);  // 23
   std::vector<int32_t> VariableDbRowCounts;  // 26: per type of the variable database
   Game_Screen GameScreen;                  // 28
 };

@@ -221,6 +221,7 @@ TEST_F(ContextTest, AContextWithAnOpenTextInputLeavesItsPrefixInTheTarget) {
   }
   EXPECT_EQ(G().GameVariables.GetString(3000002), "Name: ");
   EXPECT_EQ(G().GameScreen.textInputActive, 0);
+  EXPECT_EQ(G().TextInputResult, -1);
 }
 
 }  // namespace
