@@ -1,0 +1,91 @@
+// One frame of the current map: Game_Map::Update on a 100 x 100 map with 500 events that
+// step at random, each step tested the way the step test does it (IsPassable from the start
+// cell and into the target cell). The second variant also walks every other event for each
+// step, as the test against characters standing in the way does. Figure: time per frame.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+
+#include "map/game_map.h"
+#include "shell/game_random.h"
+#include "shell/globals.h"
+
+namespace {
+
+constexpr int32_t kSize = 100;
+constexpr int kEvents = 500;
+constexpr int kFramesPerIteration = 60;
+
+void SetUpMap() {
+  Game_Map& map = G().GameMap;
+  map.mapId = 1;
+  map.mapData.mapInfo.width = kSize;
+  map.mapData.mapInfo.height = kSize;
+  map.mapData.AllocateLayers();
+  map.tileFlags.assign(64, 0);
+  map.tileFlags[33] = 0xF;  // chip 1: a wall
+  map.tileTags.assign(64, 0);
+  NextRandom(2, 12345);
+  for (int32_t& cell : map.mapData.layers[0]) cell = NextRandom(0) % 10 == 0 ? 1 : 0;
+  map.events.assign(kEvents, Game_Event());
+  for (int i = 0; i < kEvents; ++i) {
+    Game_Event& e = map.events[i];
+    e.id = i;
+    e.x = 2 * (i % 50) + 1;
+    e.y = 2 * (i / 50) * 4 + 1;
+    e.realX = 2 * G().TileSize * e.x;
+    e.realY = 2 * G().TileSize * e.y;
+  }
+}
+
+bool BlockedByEvent(const Game_Map& map, const Game_Event& self, int32_t x, int32_t y) {
+  for (const Game_Event& other : map.events) {
+    if (&other != &self && other.x - x < 2 && x - other.x < 2 && other.y - y < 2 &&
+        y - other.y < 2) {
+      return true;
+    }
+  }
+  return false;
+}
+
+void StepAtRandom(Game_Map& map, bool walkEvents) {
+  static constexpr int32_t kDirections[4] = {2, 4, 6, 8};
+  for (Game_Event& e : map.events) {
+    if (e.IsMoving()) continue;
+    const int32_t d = kDirections[NextRandom(0) & 3];
+    const int32_t nx = e.x + (d == 6) - (d == 4);
+    const int32_t ny = e.y + (d == 2) - (d == 8);
+    if (!map.IsPassable(e.x, e.y, d, 1, false) || !map.IsPassable(nx, ny, 10 - d, 1, false)) {
+      continue;
+    }
+    if (walkEvents && BlockedByEvent(map, e, nx, ny)) continue;
+    e.x = nx;
+    e.y = ny;
+  }
+}
+
+void RunFrames(benchmark::State& state, bool walkEvents) {
+  ScopedGlobals globals;
+  SetUpMap();
+  Game_Map& map = G().GameMap;
+  for (auto _ : state) {
+    for (int frame = 0; frame < kFramesPerIteration; ++frame) {
+      StepAtRandom(map, walkEvents);
+      map.Update();
+    }
+    benchmark::DoNotOptimize(map.events.data());
+  }
+  state.SetItemsProcessed(state.iterations() * kFramesPerIteration);
+}
+
+void BM_MapUpdate500Events(benchmark::State& state) {
+  RunFrames(state, false);
+}
+BENCHMARK(BM_MapUpdate500Events)->Unit(benchmark::kMillisecond);
+
+void BM_MapUpdate500EventsWalkingEveryEvent(benchmark::State& state) {
+  RunFrames(state, true);
+}
+BENCHMARK(BM_MapUpdate500EventsWalkingEveryEvent)->Unit(benchmark::kMillisecond);
+
+}  // namespace
