@@ -12,9 +12,14 @@
 #include <string>
 #include <vector>
 
+#include "data/common_event.h"
 #include "data/database.h"
+#include "data/game_basic_data.h"
 #include "interpreter/variables.h"
 #include "presentation/game_screen.h"
+#include "presentation/game_system.h"
+#include "shell/game_input.h"
+#include "shell/game_replay.h"
 
 struct Game_Globals {
   // Plain settings: static initialisation, before every object below.
@@ -38,6 +43,19 @@ struct Game_Globals {
   int DebugWindowOpen = 0;   // test play: the debug log window is open
   int DebugLogChanged = 0;   // the debug log window shows DebugLogText again and clears it
   int32_t TextInputResult = 0;  // last keyboard text input: 0 confirmed, -1 cancelled
+  // Game.ini settings beyond the two above (Proxy and ProxyPort are objects, below).
+  int SoftModeFlag = 0;
+  int ScreenShotFlag = 1;
+  int F12_Reset = 1;
+  int Display_Number = 0;
+  int Old_DirectX_Use = 0;
+  int ClipBoard_Use = 1;
+  int MainText_to_ClipBoard = 0;
+  int SelectedText_to_ClipBoard_F2 = 0;
+  bool GameIniRead = false;  // Game.ini was read in this process; exit writes it only then
+  bool ReplayPlayback = false;  // the key recording is being played back
+  bool ReplayFinished = false;  // ... and has reached its end
+  Game_Input GameInput;
 
   // Objects in their construction order.
   std::string ProgramFolder;               // 1: absolute, ends with '/'
@@ -54,13 +72,17 @@ struct Game_Globals {
   std::vector<std::vector<uint8_t>> VariableDbItemClasses;    // 12: per type, 1 or 2 per item
   std::vector<std::vector<int32_t>> VariableDbInitialValues;  // 12: per type, per item
   std::string DebugLogText;                // 13
+  Game_Replay GameReplay;                  // 14: reads the random generator's seed
   Game_Variables GameVariables;            // 15
   std::string DataFolder = "Data/";        // 17: relative to ProgramFolder
   std::string ArchiveExtension = ".orle";  // 18
+  Game_BasicData BasicData;                // 21: the settings of Game.dat
   Game_Database SystemDatabase;            // 22
   Game_Database UserDatabase;              // 22
   Game_Database VariableDatabase;          // 22
+  std::vector<Game_CommonEvent> CommonEvents = std::vector<Game_CommonEvent>(1);  // 23
   std::vector<int32_t> VariableDbRowCounts;  // 26: per type of the variable database
+  Game_System GameSystem;                  // 27
   Game_Screen GameScreen;                  // 28
 };
 

@@ -1,0 +1,153 @@
+#include "shell/error_box.h"
+
+#include <cstdio>
+
+#include "catalogue/catalogue.h"
+#include "data/file_utils.h"
+#include "data/text_convert.h"
+#include "platform/gfx.h"
+#include "platform/log.h"
+#include "platform/sys.h"
+#include "platform/timer.h"
+#include "platform/win.h"
+#include "shell/globals.h"
+#include "shell/shell_links.h"
+#include "shell/shell_text.h"
+
+namespace {
+
+constexpr int kCommandLimit = 5000000;  // the frame's command budget, spent at once
+constexpr int kHoldChecks = 10;         // a held confirm closes the box after this many
+
+// Processes window messages twice; false when they report the end.
+bool PumpTwice() {
+  bool alive = Sys_ProcessMessages() == 0;
+  alive = Sys_ProcessMessages() == 0 && alive;
+  return alive;
+}
+
+// A line drawn on one row, or on two rows ten pixels apart when it is as wide as the screen.
+void DrawLine(const std::string& line, int y, bool mayBreak, uint32_t colour) {
+  Game_ShellText& text = ShellText();
+  if (mayBreak && text.TextWidth(line) >= G().ScreenWidth) {
+    const size_t cut = SplitPointOfLongLine(line);
+    text.DrawText(10, y, std::string_view(line).substr(0, cut), colour);
+    text.DrawText(10, y + 10, std::string_view(line).substr(cut), colour);
+  } else {
+    text.DrawText(10, y, line, colour);
+  }
+}
+
+void DrawBox(const std::string& line1, const std::string& line2, const std::string& line3) {
+  const Game_Globals& g = G();
+  ShellText().SetDefaultFont(LookupMessageUtf8("Meiryo"), 11, 2, 5);
+  const int scale = g.ScreenScale > 0 ? g.ScreenScale : 1;
+  const int width = g.ScreenWidth / scale * scale;
+  Gfx_SetBlendMode(1, 240);
+  Gfx_DrawBox(0, 192, width, 288, Gfx_MakeColor(0, 50, 0), 1);
+  Gfx_SetBlendMode(0, 0);
+  Gfx_SetBright(255, 255, 255);
+  const uint32_t white = Gfx_MakeColor(255, 255, 255);
+  DrawLine(line1, 200, true, white);
+  DrawLine(line2, 234, true, white);
+  DrawLine(line3, 260, false, white);
+  Gfx_Flip();
+}
+
+void LogForDebugWindow(const std::string& line1, const std::string& line2,
+                       const std::string& line3) {
+  Game_Globals& g = G();
+  const char* codePage = GameCodePageName();
+  g.DebugLogText += Utf8ToCodePage(line1, codePage) + "\r\n";
+  g.DebugLogText += Utf8ToCodePage(line2, codePage) + "\r\n";
+  g.DebugLogText += Utf8ToCodePage(line3, codePage);
+  g.GameScreen.lastErrorText = line1 + "\n" + line2 + "\n" + line3;
+  g.DebugLogText +=
+      Utf8ToCodePage(FormatErrorLocation(g.CurrentEventId, g.CurrentCommonEventId, g.CurrentLine),
+                     codePage) +
+      "\r\n";
+  g.DebugLogChanged = 1;
+  ShellLinks().RefreshDebugWindow();
+}
+
+// Waits for confirm or the left mouse button; false when the window closes meanwhile.
+bool WaitForConfirm() {
+  Game_Input& input = G().GameInput;
+  int held = 0;
+  for (;;) {
+    input.UpdateModal();
+    if (input.f11Held || input.f12Held) {
+      ShellLinks().HandleHotKeys();
+      return true;
+    }
+    if (input.confirmPressed || input.mouseLeftPressed) return true;
+    if (input.confirmHeld || input.mouseLeftHeld) {
+      if (++held > kHoldChecks) return true;
+    } else {
+      held = 0;
+    }
+    Time_Wait(16);
+    if (!PumpTwice()) return false;
+  }
+}
+
+void EndTheGame() {
+  Game_Screen& screen = G().GameScreen;
+  screen.commandsThisFrame = kCommandLimit;
+  screen.runState = -1;
+}
+
+}  // namespace
+
+void TrimProgramFolder(std::string_view folder, std::string& line1, std::string& line2,
+                       std::string& line3) {
+  if (folder.empty()) return;
+  const size_t at = line1.find(folder);
+  if (at != std::string::npos) line1.erase(0, at + folder.size());
+  for (std::string* line : {&line2, &line3}) {
+    if (std::string_view(*line).starts_with(folder)) line->erase(0, folder.size());
+  }
+}
+
+std::string FormatErrorLocation(int eventId, int commonEventId, int line) {
+  std::string text = " -->[";
+  char part[64];
+  if (eventId != -1) {
+    std::snprintf(part, sizeof part, "MapEv%d/", eventId);
+    text += part;
+  }
+  if (commonEventId != -1) {
+    std::snprintf(part, sizeof part, LookupMessageUtf8("ｺﾓﾝ%d/"), commonEventId);
+    text += part;
+  }
+  std::snprintf(part, sizeof part, LookupMessageUtf8("%d行]"), line);
+  return text + part;
+}
+
+size_t SplitPointOfLongLine(std::string_view bytes) {
+  size_t cut = bytes.size() / 2;
+  while (cut > 0 && (static_cast<unsigned char>(bytes[cut]) & 0xC0) == 0x80) --cut;
+  return cut;
+}
+
+void ShowErrorBox(bool flushSaves, std::string line1, std::string line2, std::string line3) {
+  Game_Globals& g = G();
+  Game_ShellLinks& links = ShellLinks();
+  if (g.GameScreen.resetPending) return;
+  if (g.GameScreen.runState <= 0 || !links.PlatformUp()) {
+    // Nothing to draw over and nobody to confirm yet: keep the report where it is seen.
+    Log_Error(line1 + "\n" + line2 + "\n" + line3 + "\n");
+    return;
+  }
+  if (links.MaskActive()) links.DisableMask();
+  if (flushSaves) links.FlushPendingSaves();
+  TrimProgramFolder(g.ProgramFolder, line1, line2, line3);
+  for (const std::string* line : {&line1, &line2, &line3}) AppendErrorLog(*line);
+  AppendErrorLog("--------------------");
+  if (Win_IsEnding() || g.GameScreen.runState == -1) return EndTheGame();
+
+  DrawBox(line1, line2, line3);
+  LogForDebugWindow(line1, line2, line3);
+  if (!PumpTwice() || !WaitForConfirm()) return EndTheGame();
+  ShellText().SetDefaultFontSize(g.GameSystem.messageFontSize);
+}

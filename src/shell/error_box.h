@@ -1,0 +1,26 @@
+// The error box: the one report of run-time problems in the game's data and event
+// commands. It logs the report, draws up to three lines over the game picture and waits
+// until the player confirms; then the caller goes on, as a rule with a clamped value.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// Reports three lines (UTF-8; an empty text is an empty line). With `flushSaves` the
+// pending save writes are carried out first. Silent while a reset is pending; before the
+// game runs (or the platform is up) the lines go to the standard error stream instead.
+// When the window closes while the box waits, the run state becomes -1 (quit).
+void ShowErrorBox(bool flushSaves, std::string line1, std::string line2 = {},
+                  std::string line3 = {});
+
+// The three lines with the program folder taken out: line 1 loses everything up to the end
+// of the folder's first occurrence, lines 2 and 3 only a folder at their very start.
+void TrimProgramFolder(std::string_view folder, std::string& line1, std::string& line2,
+                       std::string& line3);
+
+// The location suffix of the debug log: " -->[MapEv%d/ｺﾓﾝ%d/%d行]" with -1 ids left out.
+std::string FormatErrorLocation(int eventId, int commonEventId, int line);
+
+// Where a line of `bytes` drawn as two rows is cut: the last code-point boundary at or
+// before half its length, so a character is never cut in two.
+size_t SplitPointOfLongLine(std::string_view bytes);

@@ -1,0 +1,53 @@
+// What the error box needs of services that other subsystems own and that do not exist
+// yet: whether the platform is up, the mask screen, pending saves, the debug window and the
+// hot keys.
+//
+// The base class is a stand-in that keeps its own values, so the shell runs and is tested
+// on its own; each owner's start-up installs a subclass (SetShellLinks) that forwards to
+// the real record or service.
+#pragma once
+
+class Game_ShellLinks {
+ public:
+  virtual ~Game_ShellLinks() = default;
+
+  // The mask screen: whether it is on, and switching it off.
+  virtual bool MaskActive() { return maskActive; }
+  virtual void DisableMask() { maskActive = false; }
+
+  // Writes every save file marked for writing.
+  virtual void FlushPendingSaves() { ++flushCount; }
+
+  // The debug window shows the new tail of the debug log.
+  virtual void RefreshDebugWindow() { ++debugRefreshCount; }
+
+  // Serves the hot keys once (F11, F12 and the others).
+  virtual void HandleHotKeys() { ++hotKeyCount; }
+
+  // True once the platform can draw and read input.
+  virtual bool PlatformUp() { return platformUp; }
+
+  bool maskActive = false;
+  bool platformUp = false;
+  int flushCount = 0;
+  int debugRefreshCount = 0;
+  int hotKeyCount = 0;
+};
+
+// The installed links; a default stand-in until one is installed.
+Game_ShellLinks& ShellLinks();
+
+// Installs `links` (not owned; null restores the stand-in) and returns the previous ones.
+Game_ShellLinks* SetShellLinks(Game_ShellLinks* links);
+
+// Installs a fresh stand-in for the lifetime of the object; for tests.
+class ScopedShellLinks : public Game_ShellLinks {
+ public:
+  ScopedShellLinks() : previous_(SetShellLinks(this)) {}
+  ~ScopedShellLinks() override { SetShellLinks(previous_); }
+  ScopedShellLinks(const ScopedShellLinks&) = delete;
+  ScopedShellLinks& operator=(const ScopedShellLinks&) = delete;
+
+ private:
+  Game_ShellLinks* previous_;
+};
