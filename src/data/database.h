@@ -114,6 +114,11 @@ struct Game_Database {
   // refused (unknown version silently; bad trailer or damaged counts with a message box). A
   // file that does not open ends the program (message box, terminate hook).
   int Load(std::string_view name);
+  // The two reading steps of Load on bytes already in a cursor (`path` names the file for
+  // the checksum procedure). ReadDat returns 1 when the .dat was taken; ReadProject reads
+  // the definitions with the .dat's version (0xC0: no settings block) and text flag.
+  int ReadDat(Game_DataCursor& cursor, std::string_view name, const std::string& path);
+  int ReadProject(Game_DataCursor& cursor, std::string_view name, int version);
 
   int32_t TypeCount() const { return static_cast<int32_t>(typeData.size()); }
 

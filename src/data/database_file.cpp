@@ -149,13 +149,8 @@ bool Game_DbType::Read(Game_DataCursor& c, int formatVersion) {
   return ReadInts(c, initialValues, false);
 }
 
-int Game_Database::Load(std::string_view name) {
-  const std::string datPath = G().DataPath + std::string(name) + ".dat";
-  Game_DataCursor cursor;
-  if (!ReadWholeDataFile(datPath, cursor)) {
-    FailOpen(datPath);
-    return 0;
-  }
+int Game_Database::ReadDat(Game_DataCursor& cursor, std::string_view name,
+                           const std::string& path) {
   Game_DataFileHeader header;
   OpenDataFileBody(cursor, 'M', DataHeaderLayout::kData10, header);
   G().DbFormatVersion = 0xC0;
@@ -179,17 +174,10 @@ int Game_Database::Load(std::string_view name) {
     ReportDamaged(name);
     return 0;
   }
-  if (!VerifyDataFileChecksum(cursor, header, datPath)) return 0;
-  const bool utf8 = cursor.textsAreUtf8;
-  cursor.Release();
+  return VerifyDataFileChecksum(cursor, header, path) ? 1 : 0;
+}
 
-  const std::string projectPath = G().DataPath + std::string(name) + ".project";
-  Game_DataCursor project;
-  if (!ReadWholeDataFile(projectPath, project)) {
-    FailOpen(projectPath);
-    return 0;
-  }
-  project.textsAreUtf8 = utf8;
+int Game_Database::ReadProject(Game_DataCursor& project, std::string_view name, int version) {
   int32_t definitions = project.ReadInt32();
   if (!project.CheckCount(definitions, 16)) {
     ReportDamaged(name);
@@ -203,6 +191,27 @@ int Game_Database::Load(std::string_view name) {
     }
   }
   return 1;
+}
+
+int Game_Database::Load(std::string_view name) {
+  const std::string datPath = G().DataPath + std::string(name) + ".dat";
+  Game_DataCursor cursor;
+  if (!ReadWholeDataFile(datPath, cursor)) {
+    FailOpen(datPath);
+    return 0;
+  }
+  if (!ReadDat(cursor, name, datPath)) return 0;
+  const bool utf8 = cursor.textsAreUtf8;
+  cursor.Release();
+
+  const std::string projectPath = G().DataPath + std::string(name) + ".project";
+  Game_DataCursor project;
+  if (!ReadWholeDataFile(projectPath, project)) {
+    FailOpen(projectPath);
+    return 0;
+  }
+  project.textsAreUtf8 = utf8;
+  return ReadProject(project, name, G().DbFormatVersion);
 }
 
 void LoadDatabases(bool stopAfterUser) {

@@ -92,6 +92,10 @@ bool Game_MapData::Load(std::string_view name) {
     ShowDataMessageBox(LookupMessageUtf8("読み込みエラー"), text);
     return false;
   }
+  return Parse(c, name, path);
+}
+
+bool Game_MapData::Parse(Game_DataCursor& c, std::string_view name, const std::string& path) {
   mapInfo.Reset();
   for (auto& layer : layers) layer.clear();
   events.clear();

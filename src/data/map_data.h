@@ -67,6 +67,9 @@ struct Game_MapData {
   // damaged (the record then holds an empty map with the default info); a checksum
   // mismatch runs the broken-file procedure.
   bool Load(std::string_view name);
+  // The reading steps of Load on a file already in the cursor (`name` for the messages,
+  // `path` for the checksum procedure).
+  bool Parse(Game_DataCursor& cursor, std::string_view name, const std::string& path);
 
   // The index in `events` of the first definition with that ID, or -1.
   int32_t FindEvent(int32_t id) const;

@@ -79,6 +79,10 @@ int LoadTileSets(std::vector<Game_TileSet>& list) {
     ReportLoadFailure();
     return 0;
   }
+  return ParseTileSets(c, list, path);
+}
+
+int ParseTileSets(Game_DataCursor& c, std::vector<Game_TileSet>& list, const std::string& path) {
   Game_DataFileHeader header;
   OpenDataFileBody(c, 'M', DataHeaderLayout::kData10, header);
   const uint8_t version = c.ReadByte();

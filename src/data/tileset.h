@@ -44,3 +44,6 @@ std::vector<Game_TileSet> CreateTileSetList();
 // list then keeps what it held, or for a wrong trailer the tilesets read). A checksum
 // mismatch runs the broken-file procedure.
 int LoadTileSets(std::vector<Game_TileSet>& list);
+// The reading steps of LoadTileSets on a file already in the cursor.
+int ParseTileSets(Game_DataCursor& cursor, std::vector<Game_TileSet>& list,
+                  const std::string& path);
