@@ -2,7 +2,12 @@
 // own folder when that one holds the game's data.
 #include <cstdio>
 #include <filesystem>
+#include <string>
 #include <system_error>
+
+#include "platform/file.h"
+#include "platform/msgbox.h"
+#include "platform/sys.h"
 
 namespace {
 
@@ -25,10 +30,12 @@ int main(int argc, char** argv) {
     if (!ec && HasGameData(exe.parent_path())) folder = exe.parent_path();
   }
   if (!HasGameData(folder)) {
-    std::fprintf(stderr, "Error!: no game data in %s (no Data/ folder and no .orle archive)\n",
-                 folder.string().c_str());
-    return 1;
+    MsgBox_Show("Error!",
+                "No game data in " + folder.string() + " (no Data/ folder and no .orle archive).");
+    Sys_ExitProcess(1);
   }
-  std::fprintf(stderr, "Game data found in %s; the engine is not built yet.\n", folder.string().c_str());
-  return 0;
+  File_SetProgramFolder(folder.string());
+  std::fprintf(stderr, "Game data found in %s; the engine is not built yet.\n",
+               folder.string().c_str());
+  Sys_ExitProcess(0);
 }

@@ -81,7 +81,11 @@ class SdlDevice final : public Device_Backend {
     window_ = nullptr;
     if (controllers_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
     controllers_ = false;
+    if (videoRefs_ == 0) return;
     for (; videoRefs_ > 0; --videoRefs_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    // When no other family (sound) still uses SDL, end it whole: that also closes its
+    // desktop-bus connection.
+    if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
   }
 
   int ProcessMessages() override {
