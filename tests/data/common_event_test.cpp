@@ -71,6 +71,56 @@ TEST_F(CommonEventTest, DatFileRoundTripsPlainAndScrambled) {
   EXPECT_TRUE(hooks.reports.empty());
 }
 
+TEST_F(CommonEventTest, HandBuiltRecordReadsAsTheLayoutSays) {
+  const std::vector<uint8_t> bytes = {
+      0x8E,                                                        // marker, not 0
+      99,   0,    0,    0,                                         // ID, replaced by the loader
+      0x12,                                                        // trigger
+      0x40, 0x42, 0x0F, 0,                                         // condition variable 1,000,000
+      0xFB, 0xFF, 0xFF, 0xFF,                                      // condition value -5
+      3,    4,                                                     // count bytes
+      2,    0,    0,    0,    'n', 0,                              // name
+      0,    0,    0,    0,                                         // no commands stored
+      1,    0,    0,    0,    6,                                   // one option byte
+      2,    0,    0,    0,    'm', 0,                              // memo
+      0x91,                                                        // section A follows
+      1,    0,    0,    0,    2,   0, 0, 0, 'a', 0,                // one argument name
+      0,    0,    0,    0,                                         // no argument settings
+      1,    0,    0,    0,    1,   0, 0, 0, 2,   0, 0, 0, 's', 0,  // selection texts: [["s"]]
+      0,    0,    0,    0,                                         // no selection values
+      1,    0,    0,    0,    9,   0, 0, 0,                        // initial value 9
+      0x8F,                                                        // ends the record
+  };
+  Game_DataCursor c(bytes);
+  c.textsAreUtf8 = true;
+  Game_CommonEvent e;
+  // 0x91 does not open section A: another version's record, reported and ended.
+  ASSERT_TRUE(e.Read(c));
+  EXPECT_EQ(hooks.reports.size(), 1u);
+  EXPECT_EQ(e.id, 99);
+  EXPECT_EQ(e.trigger, 0x12);
+  EXPECT_EQ(e.conditionVariable, 1000000);
+  EXPECT_EQ(e.conditionValue, -5);
+  EXPECT_EQ(e.argCounts, (std::array<uint8_t, 2>{3, 4}));
+  EXPECT_EQ(e.name, "n");
+  ASSERT_EQ(e.commands.size(), 1u);
+  EXPECT_EQ(e.commands[0].Code(), kEndOfCommandList);
+  EXPECT_EQ(e.options, std::vector<uint8_t>{6});
+  EXPECT_EQ(e.memo, "m");
+
+  std::vector<uint8_t> proper = bytes;
+  proper[37] = 0x8F;
+  Game_DataCursor d(proper);
+  d.textsAreUtf8 = true;
+  Game_CommonEvent f;
+  ASSERT_TRUE(f.Read(d));
+  EXPECT_TRUE(d.AtEnd());
+  EXPECT_EQ(f.argNames[0], "a");
+  EXPECT_EQ(f.argNames.size(), 11u);
+  EXPECT_EQ(f.selectionTexts[0], std::vector<std::string>{"s"});
+  EXPECT_EQ(f.initialValues, (std::vector<int32_t>{9, 0, 0, 0, 0}));
+}
+
 TEST_F(CommonEventTest, SectionsEndWhereTheMarkersSay) {
   Game_CommonEvent stored = SampleEvent(1);
   // Ends right after the memo (0x8E): section-A lists reset, B..D keep what they held.

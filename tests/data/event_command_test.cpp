@@ -200,6 +200,40 @@ TEST(EventPage, RoundTripsWithCommandsRouteAndOptions) {
   }
 }
 
+TEST(EventPage, HandBuiltBytesReadAsTheLayoutSays) {
+  const std::vector<uint8_t> bytes = {
+      0x55,                                                           // marker
+      7,    0,    0,    0,                                            // graphic number
+      2,    0,    0,    0,    'g', 0,                                 // graphic name
+      4,    3,    200,  1,                                            // appearance
+      3,                                                              // trigger: player touch
+      0x21, 0x11, 0x20, 0x20,                                         // operators
+      1,    0,    0,    0,    2,   0,  0, 0, 3, 0, 0, 0, 4, 0, 0, 0,  // IDs
+      5,    0,    0,    0,    6,   0,  0, 0, 7, 0, 0, 0, 8, 0, 0, 0,  // values
+      21,   22,   23,   20,   24,  25, 0, 0, 0, 0,                    // route: options, no commands
+      1,    0,    0,    0,                                            // one command
+      1,    0x65, 0,    0,    0,   0,  0, 0,  // code 101, indent 0, no strings, no route
+      2,    0,    0,    0,    9,   8,         // two option bytes
+      0x66,                                   // marker
+  };
+  Game_DataCursor c = Utf8Cursor(bytes);
+  Game_EventPage page;
+  ASSERT_TRUE(page.Read(c));
+  EXPECT_TRUE(c.AtEnd());
+  EXPECT_EQ(page.graphicNumber, 7);
+  EXPECT_EQ(page.graphicName, "g");
+  EXPECT_EQ(page.appearance, (std::array<uint8_t, 4>{4, 3, 200, 1}));
+  EXPECT_EQ(page.trigger, 3);
+  EXPECT_EQ(page.conditionOps, (std::array<uint8_t, 4>{0x21, 0x11, 0x20, 0x20}));
+  EXPECT_EQ(page.conditionIds, (std::array<int32_t, 4>{1, 2, 3, 4}));
+  EXPECT_EQ(page.conditionValues, (std::array<int32_t, 4>{5, 6, 7, 8}));
+  EXPECT_EQ(page.moveRoute.options, (std::array<uint8_t, 6>{20, 21, 22, 23, 24, 25}));
+  EXPECT_EQ(page.commandCount, 1);
+  ASSERT_EQ(page.commands.size(), 1u);
+  EXPECT_EQ(page.commands[0].Code(), kEndOfCommandList);  // the last command, whatever stored
+  EXPECT_EQ(page.options, (std::vector<uint8_t>{9, 8, 0}));
+}
+
 TEST(EventPage, ConditionTable) {
   std::map<int32_t, int32_t> vars = {{1000123, 5}, {7, 6}, {8, 12}, {1000124, 3}, {9100125, 40}};
   auto get = [&](int32_t id) {
