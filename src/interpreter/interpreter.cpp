@@ -35,7 +35,6 @@ Game_Interpreter::Game_Interpreter(const Game_Interpreter& other)
       children(other.children),
       parent(other.parent),
       branchStates(other.branchStates),
-      commands(other.commands),
       ownCommands(other.ownCommands),
       autoCommonEvents(other.autoCommonEvents),
       loopIndents(other.loopIndents),
@@ -51,12 +50,13 @@ Game_Interpreter::Game_Interpreter(const Game_Interpreter& other)
       keyInputOption(other.keyInputOption),
       waitDownload(other.waitDownload),
       moveWaitTarget(other.moveWaitTarget),
-      currentCommand(other.currentCommand),
+      currentCommandIndex(other.currentCommandIndex),
       returnVariable(other.returnVariable),
       returnSlot(other.returnSlot),
       isParallel(other.isParallel),
       waitScroll(other.waitScroll) {
-  CopyLinksFrom(other);
+  TakeListFrom(other);
+  AdoptChildren();
 }
 
 Game_Interpreter::Game_Interpreter(Game_Interpreter&& other) noexcept
@@ -73,7 +73,6 @@ Game_Interpreter::Game_Interpreter(Game_Interpreter&& other) noexcept
       children(std::move(other.children)),
       parent(other.parent),
       branchStates(std::move(other.branchStates)),
-      commands(other.commands),
       ownCommands(std::move(other.ownCommands)),
       autoCommonEvents(std::move(other.autoCommonEvents)),
       loopIndents(std::move(other.loopIndents)),
@@ -88,16 +87,14 @@ Game_Interpreter::Game_Interpreter(Game_Interpreter&& other) noexcept
       keyInputOption(other.keyInputOption),
       waitDownload(other.waitDownload),
       moveWaitTarget(other.moveWaitTarget),
-      currentCommand(other.currentCommand),
+      currentCommandIndex(other.currentCommandIndex),
       returnVariable(other.returnVariable),
       returnSlot(other.returnSlot),
       isParallel(other.isParallel),
       waitScroll(other.waitScroll) {
-  // A moved vector keeps its buffer, so currentCommand stays valid; a list run from the
-  // source's ownCommands is now this one's, and the links that named the source follow.
-  if (other.commands == &other.ownCommands) commands = &ownCommands;
-  other.commands = nullptr;
-  other.currentCommand = nullptr;
+  // The source's own list is now this one's; the links that named the source follow.
+  TakeListFrom(other);
+  other.DropCommands();
   other.branchStates.assign(kBranchStateCount, 0);
   AdoptChildren();
   Game_Screen& screen = G().GameScreen;
@@ -136,9 +133,10 @@ Game_Interpreter& Game_Interpreter::operator=(Game_Interpreter&& other) noexcept
   parent = other.parent;
   branchStates = std::move(other.branchStates);
   other.branchStates.assign(kBranchStateCount, 0);
-  commands = std::exchange(other.commands, nullptr);
-  if (commands == &other.ownCommands) commands = &ownCommands;
   ownCommands = std::move(other.ownCommands);
+  TakeListFrom(other);
+  currentCommandIndex = other.currentCommandIndex;
+  other.DropCommands();
   autoCommonEvents = std::move(other.autoCommonEvents);
   loopIndents = std::move(other.loopIndents);
   loopCounters = std::move(other.loopCounters);
@@ -152,7 +150,6 @@ Game_Interpreter& Game_Interpreter::operator=(Game_Interpreter&& other) noexcept
   keyInputOption = other.keyInputOption;
   waitDownload = other.waitDownload;
   moveWaitTarget = other.moveWaitTarget;
-  currentCommand = std::exchange(other.currentCommand, nullptr);
   returnVariable = other.returnVariable;
   returnSlot = other.returnSlot;
   isParallel = other.isParallel;
@@ -165,16 +162,11 @@ Game_Interpreter& Game_Interpreter::operator=(Game_Interpreter&& other) noexcept
   return *this;
 }
 
-void Game_Interpreter::CopyLinksFrom(const Game_Interpreter& other) {
-  if (other.commands == &other.ownCommands) {
-    commands = &ownCommands;
-    if (other.currentCommand && !other.ownCommands.empty() &&
-        other.currentCommand >= other.ownCommands.data() &&
-        other.currentCommand < other.ownCommands.data() + other.ownCommands.size()) {
-      currentCommand = ownCommands.data() + (other.currentCommand - other.ownCommands.data());
-    }
-  }
-  AdoptChildren();
+void Game_Interpreter::TakeListFrom(const Game_Interpreter& other) {
+  listKind_ = other.listKind_;
+  commonEventOwner_ = other.commonEventOwner_;
+  commonEventIndex_ = other.commonEventIndex_;
+  outsideList_ = other.outsideList_;
 }
 
 void Game_Interpreter::AdoptChildren() {
@@ -202,8 +194,7 @@ void Game_Interpreter::Clear() {
   waitAllMoves = false;
   waitKey = false;
   waitFrames = 0;
-  commands = nullptr;
-  currentCommand = nullptr;
+  DropCommands();
   children.clear();
   std::fill(branchStates.begin(), branchStates.begin() + kClearedBranchStates, 0);
   loopIndents.clear();
@@ -215,8 +206,7 @@ void Game_Interpreter::Clear() {
 }
 
 void Game_Interpreter::EndRun() {
-  commands = nullptr;
-  currentCommand = nullptr;
+  DropCommands();
   pc = -1;
   loopIndents.clear();
   loopCounters.clear();
@@ -234,8 +224,9 @@ void Game_Interpreter::EndRun() {
 }
 
 bool Game_Interpreter::SkipToSameIndent() {
-  if (!commands || pc < 0 || static_cast<size_t>(pc) >= commands->size()) return true;
-  const auto& list = *commands;
+  const std::vector<Game_EventCommand>* running = commands();
+  if (!running || pc < 0 || static_cast<size_t>(pc) >= running->size()) return true;
+  const auto& list = *running;
   uint8_t indent = list[static_cast<size_t>(pc)].indent;
   int32_t last = static_cast<int32_t>(list.size()) - 1;
   // A malformed list without a later command of this indent leaves pc on its last
@@ -255,15 +246,53 @@ std::optional<Game_CharacterRef> Game_Interpreter::FindCharacter(int32_t referen
   return Game_CharacterRef{Game_CharacterRef::Kind::MapEvent, event};
 }
 
-void Game_Interpreter::RunInPlace(const std::vector<Game_EventCommand>& list) {
-  commands = &list;
-  currentCommand = nullptr;
-  pc = 0;
+const std::vector<Game_EventCommand>* Game_Interpreter::commands() const {
+  switch (listKind_) {
+    case ListKind::Own:
+      return &ownCommands;
+    case ListKind::CommonEvent:
+      if (commonEventIndex_ < 0 ||
+          static_cast<size_t>(commonEventIndex_) >= commonEventOwner_->size()) {
+        return nullptr;
+      }
+      return &(*commonEventOwner_)[static_cast<size_t>(commonEventIndex_)].commands;
+    case ListKind::Outside:
+      return outsideList_;
+    case ListKind::None:
+      break;
+  }
+  return nullptr;
 }
 
 void Game_Interpreter::RunOwnCopy(std::vector<Game_EventCommand> list) {
   ownCommands = std::move(list);
-  RunInPlace(ownCommands);
+  DropCommands();
+  listKind_ = ListKind::Own;
+  pc = 0;
+}
+
+void Game_Interpreter::RunCommonEventList(const std::vector<Game_CommonEvent>& owner,
+                                          int32_t index) {
+  DropCommands();
+  listKind_ = ListKind::CommonEvent;
+  commonEventOwner_ = &owner;
+  commonEventIndex_ = index;
+  pc = 0;
+}
+
+void Game_Interpreter::RunInPlace(const std::vector<Game_EventCommand>& list) {
+  DropCommands();
+  listKind_ = ListKind::Outside;
+  outsideList_ = &list;
+  pc = 0;
+}
+
+void Game_Interpreter::DropCommands() {
+  listKind_ = ListKind::None;
+  commonEventOwner_ = nullptr;
+  commonEventIndex_ = -1;
+  outsideList_ = nullptr;
+  currentCommandIndex = -1;
 }
 
 Game_Interpreter& Game_Interpreter::AddChild() {
@@ -276,6 +305,7 @@ Game_Interpreter& Game_Interpreter::AddChild() {
 }
 
 const Game_EventCommand* Game_Interpreter::CommandAt(int32_t index) const {
-  if (!commands || index < 0 || static_cast<size_t>(index) >= commands->size()) return nullptr;
-  return &(*commands)[static_cast<size_t>(index)];
+  const std::vector<Game_EventCommand>* running = commands();
+  if (!running || index < 0 || static_cast<size_t>(index) >= running->size()) return nullptr;
+  return &(*running)[static_cast<size_t>(index)];
 }

@@ -5,10 +5,11 @@
 // with a parallel page and every called event has its own.
 //
 // Ownership: a context owns its children, its own command copy, its loop stacks and its
-// text. `commands` names either `ownCommands` or a list owned elsewhere that is run in place
-// (a common event's list, a parallel page's list); such a list must outlive the run.
-// Copying or moving a context keeps `commands` on the copy's own list when it named the
-// source's, and re-points every child's `parent` to the copy, so no link names the source.
+// text. The list it runs is its own copy, a common event's list run in place (named by the
+// common-event list and an index, so appending common events never leaves it dangling) or
+// another list run in place (a parallel page's), which must outlive the run. Copying or
+// moving a context keeps it on the copy's own list when it ran the source's, and re-points
+// every child's `parent` to the copy, so no link names the source.
 #pragma once
 
 #include <cstdint>
@@ -66,9 +67,18 @@ class Game_Interpreter {
   void WriteNumber(int32_t id, int32_t value);
   void WriteString(int32_t id, const std::string& text);
 
-  // Starts running `list` in place (it must outlive the run) or a copy of it.
-  void RunInPlace(const std::vector<Game_EventCommand>& list);
+  // The list being run, resolved now; null while the context is idle (or when the common
+  // event it ran no longer exists).
+  const std::vector<Game_EventCommand>* commands() const;
+  // Start a list at pc 0: a copy kept in ownCommands; common event `index` of `owner`, run
+  // in place; or any other list run in place (it must outlive the run).
   void RunOwnCopy(std::vector<Game_EventCommand> list);
+  void RunCommonEventList(const std::vector<Game_CommonEvent>& owner, int32_t index);
+  void RunInPlace(const std::vector<Game_EventCommand>& list);
+  // No list: the context is idle.
+  void DropCommands();
+  // The command being executed (currentCommandIndex), or null.
+  const Game_EventCommand* currentCommand() const { return CommandAt(currentCommandIndex); }
   // Appends a child context (the called event runs in the first one) and links it.
   Game_Interpreter& AddChild();
   // The command at pc, or null when idle or pc lies outside the list.
@@ -87,7 +97,6 @@ class Game_Interpreter {
   std::vector<Game_Interpreter> children;
   Game_Interpreter* parent = nullptr;
   std::vector<int32_t> branchStates = std::vector<int32_t>(kBranchStateCount, 0);
-  const std::vector<Game_EventCommand>* commands = nullptr;  // null: idle
   std::vector<Game_EventCommand> ownCommands;
   std::vector<Game_CommonEvent> autoCommonEvents;  // main context only
   std::vector<int32_t> loopIndents;
@@ -102,17 +111,23 @@ class Game_Interpreter {
   int32_t keyInputOption = 0;
   int32_t waitDownload = 0;
   int32_t moveWaitTarget = kNoMoveWait;
-  const Game_EventCommand* currentCommand = nullptr;
+  int32_t currentCommandIndex = -1;  // set by the dispatcher before each command
   int32_t returnVariable = 0;
   int32_t returnSlot = 0;
   int32_t isParallel = 0;
   bool waitScroll = false;
 
  private:
+  enum class ListKind : uint8_t { None, Own, CommonEvent, Outside };
+  ListKind listKind_ = ListKind::None;
+  const std::vector<Game_CommonEvent>* commonEventOwner_ = nullptr;
+  int32_t commonEventIndex_ = -1;
+  const std::vector<Game_EventCommand>* outsideList_ = nullptr;
+
   int32_t RewriteNumberId(int32_t id) const;
   int32_t RewriteTextId(int32_t id) const;
   int32_t PinnedMap() const;
   void WatchWrite(int32_t id, const std::string& valueText, bool isText) const;
-  void CopyLinksFrom(const Game_Interpreter& other);
+  void TakeListFrom(const Game_Interpreter& other);
   void AdoptChildren();
 };

@@ -116,7 +116,7 @@ TEST_F(ContextTest, EndRunGivesTheTurnedEventItsDirectionBack) {
     ctx.loopIndents = {0};
     ctx.loopCounters = {3};
     ctx.EndRun();
-    EXPECT_EQ(ctx.commands, nullptr);
+    EXPECT_EQ(ctx.commands(), nullptr);
     EXPECT_EQ(ctx.pc, -1);
     EXPECT_TRUE(ctx.loopIndents.empty() && ctx.loopCounters.empty());
     EXPECT_EQ(event.direction, c.expectedDirection);
@@ -172,7 +172,7 @@ TEST_F(ContextTest, CopiesAndMovesKeepTheirLinksInside) {
   Game_Interpreter& first = runners[0];
   first.Reset(false);
   first.RunOwnCopy(List({{101, 0}, {102, 0}, {-1, 0}}));
-  first.currentCommand = first.CommandAt(1);
+  first.currentCommandIndex = 1;
   Game_Interpreter& child = first.AddChild();
   child.RunOwnCopy(List({{103, 0}, {-1, 0}}));
   child.AddChild();
@@ -181,8 +181,8 @@ TEST_F(ContextTest, CopiesAndMovesKeepTheirLinksInside) {
   // Growth moves every context: the lists, the parents and the window's owner follow.
   for (int i = 0; i < 20; ++i) runners.emplace_back();
   Game_Interpreter& moved = runners[0];
-  EXPECT_EQ(moved.commands, &moved.ownCommands);
-  EXPECT_EQ(moved.currentCommand, moved.CommandAt(1));
+  EXPECT_EQ(moved.commands(), &moved.ownCommands);
+  EXPECT_EQ(moved.currentCommand(), moved.CommandAt(1));
   EXPECT_EQ(moved.children[0].parent, &moved);
   EXPECT_EQ(moved.children[0].children[0].parent, &moved.children[0]);
   EXPECT_EQ(G().GameScreen.messageOwner, &moved.children[0]);
@@ -190,14 +190,39 @@ TEST_F(ContextTest, CopiesAndMovesKeepTheirLinksInside) {
   // A copy runs its own list and owns its children; destroying the source leaves it whole.
   auto copy = std::make_unique<Game_Interpreter>(moved);
   runners.clear();
-  EXPECT_EQ(copy->commands, &copy->ownCommands);
-  EXPECT_EQ(copy->currentCommand, copy->CommandAt(1));
+  EXPECT_EQ(copy->commands(), &copy->ownCommands);
+  EXPECT_EQ(copy->currentCommand(), copy->CommandAt(1));
   EXPECT_EQ(copy->children[0].parent, copy.get());
-  EXPECT_EQ(copy->children[0].commands, &copy->children[0].ownCommands);
+  EXPECT_EQ(copy->children[0].commands(), &copy->children[0].ownCommands);
   EXPECT_EQ(copy->children[0].children[0].parent, &copy->children[0]);
   EXPECT_EQ(copy->CommandAt(1)->Code(), 102);
   // The window's owner was destroyed with the source: nothing names it any more.
   EXPECT_EQ(G().GameScreen.messageOwner, nullptr);
+
+  // Move assignment: the same for a context that already existed.
+  Game_Interpreter target;
+  G().GameScreen.runningInterpreter = copy.get();
+  target = std::move(*copy);
+  EXPECT_EQ(target.commands(), &target.ownCommands);
+  EXPECT_EQ(target.currentCommand()->Code(), 102);
+  EXPECT_EQ(target.children[0].parent, &target);
+  EXPECT_EQ(G().GameScreen.runningInterpreter, &target);
+  EXPECT_EQ(copy->commands(), nullptr);
+}
+
+TEST_F(ContextTest, ACommonEventRunInPlaceSurvivesAppendedCommonEvents) {
+  std::vector<Game_CommonEvent> events(2);
+  events[1].commands = List({{101, 0}, {102, 0}, {-1, 0}});
+  Game_Interpreter ctx;
+  ctx.Reset(false);
+  ctx.RunCommonEventList(events, 1);
+  ctx.currentCommandIndex = 1;
+  for (int i = 0; i < 50; ++i) events.emplace_back();  // the list moves
+  EXPECT_EQ(ctx.commands(), &events[1].commands);
+  EXPECT_EQ(ctx.currentCommand()->Code(), 102);
+  events.resize(1);  // the common event is gone: nothing is run
+  EXPECT_EQ(ctx.commands(), nullptr);
+  EXPECT_EQ(ctx.currentCommand(), nullptr);
 }
 
 TEST_F(ContextTest, ADestroyedContextIsForgottenByTheScreen) {
