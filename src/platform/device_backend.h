@@ -87,6 +87,7 @@ class Device_Backend {
   virtual int DisplayCount() { return 1; }
   virtual bool DisplayRect(int index, Device_Rect& out, bool usable);
   virtual int DesktopColorBits() { return 32; }
+  virtual void CursorDesktopPos(int& x, int& y) { x = 960, y = 540; }
 
   // 1 OK/Yes, 2 Cancel/No; `buttons` 0 OK, 1 OK and Cancel.
   virtual int MessageBox(std::string_view caption, std::string_view text, int buttons) = 0;

@@ -1,4 +1,5 @@
 // The headless device: virtual clock, scripted input, pass budget, stuck guard, logs.
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -145,7 +146,7 @@ class HeadlessDevice final : public Device_Backend {
   }
 
   Headless_Config config_;
-  int64_t micros_ = kClockStartMicros;
+  std::atomic<int64_t> micros_{kClockStartMicros};  // also read by the download worker
   int pass_ = 0;
   int callsSincePass_ = 0;
   bool stuck_ = false;

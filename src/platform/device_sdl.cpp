@@ -64,6 +64,8 @@ class SdlDevice final : public Device_Backend {
     SDL_ShowCursor(window.cursorShown ? SDL_ENABLE : SDL_DISABLE);
     active_ = (SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS) != 0;
     ReadLayout();
+    SDL_StopTextInput();  // SDL starts with text input on; it is on only while a field is
+    textInput_ = false;
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
     SDL_RenderPresent(renderer_);
@@ -212,6 +214,11 @@ class SdlDevice final : public Device_Backend {
     }
     out = {r.x, r.y, r.x + r.w, r.y + r.h};
     return true;
+  }
+
+  void CursorDesktopPos(int& x, int& y) override {
+    if (!EnsureVideo()) return Device_Backend::CursorDesktopPos(x, y);
+    SDL_GetGlobalMouseState(&x, &y);
   }
 
   int DesktopColorBits() override {

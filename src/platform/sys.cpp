@@ -83,6 +83,27 @@ int64_t Sys_GetAvailableMemory() {
   return -1;
 }
 
+std::string Sys_GetLocaleLanguageName() {
+  const char* locale = nullptr;
+  for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+    const char* value = std::getenv(name);
+    if (value && *value) {
+      locale = value;
+      break;
+    }
+  }
+  std::string code = locale ? std::string(locale).substr(0, 2) : std::string();
+  static const std::pair<const char*, const char*> kNames[] = {
+      {"ja", "Japanese"},   {"en", "English"}, {"ko", "Korean"},  {"zh", "Chinese"},
+      {"de", "German"},     {"fr", "French"},  {"es", "Spanish"}, {"it", "Italian"},
+      {"pt", "Portuguese"}, {"ru", "Russian"},
+  };
+  for (const auto& [prefix, name] : kNames) {
+    if (code == prefix) return name;
+  }
+  return "English";
+}
+
 void Sys_ExitProcess(int code) {
   Device_Get().OnExit(code);
   Sys_End();

@@ -40,6 +40,11 @@ std::string Sys_GetCurrentDir();
 // device reports a fixed 4 GiB so that runs repeat.
 int64_t Sys_GetAvailableMemory();
 
+// The English name of the user's language from the locale settings (LC_ALL, LC_MESSAGES,
+// LANG in that order): "Japanese", "English", "Korean", "Chinese", ...; "English" for the
+// "C" and "POSIX" locales and for unknown languages.
+std::string Sys_GetLocaleLanguageName();
+
 // Ends the process with `code` after the platform's own clean-up. The only way the game
 // core leaves the process.
 [[noreturn]] void Sys_ExitProcess(int code);

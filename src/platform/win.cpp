@@ -94,6 +94,20 @@ bool Win_GetDisplayRect(int index, Win_Rect& out, bool usable) {
   return true;
 }
 
+int Win_GetDisplayAtPoint(int x, int y) {
+  for (int i = 0, n = Win_GetDisplayCount(); i < n; ++i) {
+    Win_Rect r;
+    if (Win_GetDisplayRect(i, r) && x >= r.left && x < r.right && y >= r.top && y < r.bottom) {
+      return i;
+    }
+  }
+  return -1;
+}
+
+void Win_GetCursorDesktopPos(int& x, int& y) {
+  Device_Get().CursorDesktopPos(x, y);
+}
+
 int Win_GetDesktopColorBits() {
   return Device_Get().DesktopColorBits();
 }

@@ -42,6 +42,10 @@ struct Win_Rect {
 // The desktop rectangle of display `index`; `usable` leaves out task bars. False for an
 // unknown index.
 bool Win_GetDisplayRect(int index, Win_Rect& out, bool usable = false);
+// The display that holds the desktop point (x, y), or -1 when none does.
+int Win_GetDisplayAtPoint(int x, int y);
+// The mouse cursor in desktop coordinates (the headless device: the middle of its display).
+void Win_GetCursorDesktopPos(int& x, int& y);
 // Bits per pixel of the desktop (32 headless).
 int Win_GetDesktopColorBits();
 

@@ -12,6 +12,7 @@
 #include "platform/clipboard.h"
 #include "platform/device.h"
 #include "platform/device_backend.h"
+#include "platform/handles.h"
 #include "platform/headless.h"
 #include "platform/inp.h"
 #include "platform/msgbox.h"
@@ -207,6 +208,9 @@ TEST(Headless, WindowModelTitleLogAndMessages) {
   EXPECT_EQ(r.right - r.left, 1920);
   EXPECT_FALSE(Win_GetDisplayRect(1, r));
   EXPECT_EQ(Win_GetDesktopColorBits(), 32);
+  Win_GetCursorDesktopPos(x, y);
+  EXPECT_EQ(Win_GetDisplayAtPoint(x, y), 0);
+  EXPECT_EQ(Win_GetDisplayAtPoint(1920, 0), -1);
   EXPECT_EQ(Win_ChangeWindowMode(0), 0);
   EXPECT_FALSE(Win_IsWindowed());
   Win_SetMouseCursorShown(0);
@@ -293,6 +297,48 @@ TEST(Headless, TextInputFieldFinishesAtOnce) {
   EXPECT_EQ(Sys_DeleteHandle(field), -1);
   EXPECT_EQ(Sys_DeleteHandle(0), -1);
   EXPECT_EQ(Sys_DeleteHandle(-1), -1);
+}
+
+std::vector<int32_t> g_deleted;
+void RecordDelete(int32_t handle) {
+  g_deleted.push_back(handle);
+  Handle_Release(handle);
+}
+
+TEST(Handles, DeletionRoutesToTheOwningFamilyOnce) {
+  Handle_SetDeleter(HandleKind::Graph, RecordDelete);
+  int32_t a = Handle_Allocate(HandleKind::Graph);
+  int32_t b = Handle_Allocate(HandleKind::Sound);  // no deleter: only released
+  ASSERT_GT(b, a);
+  EXPECT_EQ(Sys_DeleteHandle(a), 0);
+  EXPECT_EQ(Sys_DeleteHandle(a), -1);
+  EXPECT_EQ(Sys_DeleteHandle(b), 0);
+  EXPECT_EQ(Handle_KindOf(b), HandleKind::None);
+  EXPECT_EQ(Sys_CloseHandle(a), -1);
+  EXPECT_EQ(g_deleted, (std::vector<int32_t>{a}));
+  Handle_SetDeleter(HandleKind::Graph, nullptr);
+  EXPECT_GT(Handle_Allocate(HandleKind::Graph), b);  // numbers are never reused
+}
+
+TEST(Sys, LocaleLanguageName) {
+  const char* saved[3];
+  const char* names[3] = {"LC_ALL", "LC_MESSAGES", "LANG"};
+  std::string keep[3];
+  for (int i = 0; i < 3; ++i) {
+    saved[i] = std::getenv(names[i]);
+    if (saved[i]) keep[i] = saved[i];
+    unsetenv(names[i]);
+  }
+  EXPECT_EQ(Sys_GetLocaleLanguageName(), "English");
+  setenv("LANG", "ja_JP.UTF-8", 1);
+  EXPECT_EQ(Sys_GetLocaleLanguageName(), "Japanese");
+  setenv("LC_ALL", "C", 1);
+  EXPECT_EQ(Sys_GetLocaleLanguageName(), "English");
+  setenv("LC_ALL", "ko_KR.UTF-8", 1);
+  EXPECT_EQ(Sys_GetLocaleLanguageName(), "Korean");
+  for (int i = 0; i < 3; ++i) {
+    saved[i] ? setenv(names[i], keep[i].c_str(), 1) : unsetenv(names[i]);
+  }
 }
 
 }  // namespace
