@@ -1,6 +1,7 @@
 // A file opened inside an archive. LZ- or Huffman-coded files are decoded whole when they
 // open, so reads and seeks are plain copies; uncoded files are read on demand (from the
 // image in memory mode, through a file of their own in file mode) and deciphered as read.
+// Streams are used by one thread at a time, as the file layer's streams are.
 #include <algorithm>
 #include <cstring>
 
@@ -21,10 +22,6 @@ class ArchiveFileStream final : public File_Stream {
     coded_ = e.lzSize != kArchiveNone || e.huffmanSize != kArchiveNone;
     if (coded_) return archive_->DecodeFile(ref_, decoded_);
     if (!archive_->NoKey()) key_ = archive_->FileKey(ref_);
-    if (!archive_->IsMemory()) {
-      file_ = File_OpenPlain(archive_->Path());
-      if (!file_) return false;
-    }
     return true;
   }
 
@@ -36,6 +33,12 @@ class ArchiveFileStream final : public File_Stream {
     }
     int64_t count = std::min(size, size_ - position_);
     auto* out = static_cast<uint8_t*>(buffer);
+    // A file of its own on the archive, opened at the first read: a size query or an
+    // open that reads nothing costs no file.
+    if (!coded_ && !archive_->IsMemory() && !file_) {
+      file_ = File_OpenPlain(archive_->Path());
+      if (!file_) return 0;
+    }
     if (coded_) {
       std::memcpy(out, decoded_.data() + position_, static_cast<size_t>(count));
     } else if (!archive_->ReadPlainBytes(ref_, key_, file_.get(), static_cast<uint64_t>(position_),
