@@ -18,7 +18,9 @@ constexpr int64_t kClockStartMicros = 10'000'000;
 
 class HeadlessDevice final : public Device_Backend {
  public:
-  explicit HeadlessDevice(Headless_Config config) : config_(std::move(config)) {}
+  explicit HeadlessDevice(Headless_Config config) : config_(std::move(config)) {
+    StartPass();  // pass 0: the time before the first pass
+  }
 
   bool IsHeadless() const override { return true; }
   bool Init() override { return true; }
@@ -44,6 +46,11 @@ class HeadlessDevice final : public Device_Backend {
   void BeginPass() override {
     ++pass_;
     callsSincePass_ = 0;
+    StartPass();
+  }
+
+ private:
+  void StartPass() {
     auto it = config_.script.find(pass_);
     current_ = it == config_.script.end() ? Headless_PassInput{} : it->second;
     if (current_.moveMouse) {
@@ -53,6 +60,7 @@ class HeadlessDevice final : public Device_Backend {
     wheel_ += current_.wheel;
   }
 
+ public:
   int64_t NowMicros() override { return micros_; }
   void Wait(int ms) override {
     if (ms > 0) micros_ += int64_t{ms} * 1000;

@@ -24,7 +24,7 @@ int FloorDiv(int a, int b) {
 
 class SdlDevice final : public Device_Backend {
  public:
-  SdlDevice() : start_(std::chrono::steady_clock::now()) {}
+  SdlDevice() : start_(std::chrono::steady_clock::now()), mainThread_(std::this_thread::get_id()) {}
   ~SdlDevice() override { End(); }
 
   bool IsHeadless() const override { return false; }
@@ -111,7 +111,7 @@ class SdlDevice final : public Device_Backend {
     // Slices, so that the window keeps answering the desktop while the game waits.
     int64_t end = NowMicros() + int64_t{ms} * 1000;
     for (int64_t now = NowMicros(); now < end; now = NowMicros()) {
-      if (window_) SDL_PumpEvents();
+      if (window_ && std::this_thread::get_id() == mainThread_) SDL_PumpEvents();
       int64_t slice = std::min<int64_t>(end - now, 10000);
       std::this_thread::sleep_for(std::chrono::microseconds(slice));
     }
@@ -427,6 +427,7 @@ class SdlDevice final : public Device_Backend {
   }
 
   std::chrono::steady_clock::time_point start_;
+  std::thread::id mainThread_;  // SDL's events belong to the thread that made the device
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;

@@ -242,8 +242,12 @@ TEST(Headless, MousePadAndWheelFollowTheScript) {
   c.script[1].wheel = 2;
   c.script[2].wheel = -1;
   c.script[2].padBits = 1 | 4 | 0x10 | 0x40;
+  c.script[0].keys = {0x39};
   Headless_Start(c);
   Inp_SetPadDeadZone(0.15);
+  std::array<uint8_t, 256> keys{};
+  Inp_GetKeyStates(keys);
+  EXPECT_EQ(keys[0x39], 1);  // scripted before the first pass
 
   Sys_BeginPass();
   Sys_ProcessMessages();
