@@ -2,6 +2,10 @@
 // the 0x00FF00FF lanes of a 32-bit word; the rounding is div255 in every step.
 #include <algorithm>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include "platform/gfx_internal.h"
 
 namespace gfx {
@@ -104,9 +108,87 @@ void SpanT(uint32_t* dst, const uint32_t* src, const uint8_t* cover, int n, cons
   }
 }
 
-// The tile path: mode 0, no brightness, alpha used. Opaque runs copy, clear runs skip.
+#if defined(__x86_64__)
+// Eight pixels at a time; the same arithmetic as the SSE2 loop below, lane by lane.
+__attribute__((target("avx2"))) int OverSpanAvx2(uint32_t* dst, const uint32_t* src, int n) {
+  const __m256i alphaMask = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i half = _mm256_set1_epi16(0x80);
+  const __m256i m257 = _mm256_set1_epi16(0x101);
+  const __m256i all = _mm256_set1_epi16(0xFF);
+  // Within each 128-bit half, byte 3 of a pixel (its alpha) to all four channel words.
+  const __m256i spread = _mm256_setr_epi8(3, -1, 3, -1, 3, -1, 3, -1, 7, -1, 7, -1, 7, -1, 7, -1, 3,
+                                          -1, 3, -1, 3, -1, 3, -1, 7, -1, 7, -1, 7, -1, 7, -1);
+  const __m256i spreadHi =
+      _mm256_setr_epi8(11, -1, 11, -1, 11, -1, 11, -1, 15, -1, 15, -1, 15, -1, 15, -1, 11, -1, 11,
+                       -1, 11, -1, 11, -1, 15, -1, 15, -1, 15, -1, 15, -1);
+  int i = 0;
+  for (; i + 8 <= n; i += 8) {
+    __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
+    __m256i sa = _mm256_and_si256(s, alphaMask);
+    if (static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi32(sa, alphaMask))) ==
+        0xFFFFFFFFu) {
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), s);
+      continue;
+    }
+    if (static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi32(s, zero))) == 0xFFFFFFFFu)
+      continue;
+    __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + i));
+    __m256i ia0 = _mm256_sub_epi16(all, _mm256_shuffle_epi8(s, spread));
+    __m256i ia1 = _mm256_sub_epi16(all, _mm256_shuffle_epi8(s, spreadHi));
+    __m256i d0 = _mm256_mullo_epi16(_mm256_unpacklo_epi8(d, zero), ia0);
+    __m256i d1 = _mm256_mullo_epi16(_mm256_unpackhi_epi8(d, zero), ia1);
+    d0 = _mm256_mulhi_epu16(_mm256_add_epi16(d0, half), m257);
+    d1 = _mm256_mulhi_epu16(_mm256_add_epi16(d1, half), m257);
+    __m256i out = _mm256_adds_epu8(s, _mm256_packus_epi16(d0, d1));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), out);
+  }
+  return i;
+}
+
+const bool kHaveAvx2 = [] {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2") != 0;
+}();
+#endif
+
+// The tile path: mode 0, no brightness, alpha used. Opaque runs copy, clear runs skip; eight
+// or four pixels at a time where AVX2 or SSE2 is there, with the same rounding as Over().
 void OverSpan(uint32_t* dst, const uint32_t* src, int n) {
-  for (int i = 0; i < n; ++i) {
+  int i = 0;
+#if defined(__x86_64__)
+  // Short rows (tiles) run faster in the SSE2 loop; long rows in the AVX2 one.
+  if (kHaveAvx2 && n >= 64) i = OverSpanAvx2(dst, src, n);
+  const __m128i alphaMask = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i half = _mm_set1_epi16(0x80);
+  const __m128i m257 = _mm_set1_epi16(0x101);
+  const __m128i all = _mm_set1_epi16(0xFF);
+  for (; i + 4 <= n; i += 4) {
+    __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+    __m128i sa = _mm_and_si128(s, alphaMask);
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(sa, alphaMask)) == 0xFFFF) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), s);
+      continue;
+    }
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(s, zero)) == 0xFFFF) continue;
+    __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
+    // 255 - alpha in every 16-bit lane of each pixel.
+    __m128i a32 = _mm_srli_epi32(s, 24);
+    __m128i a16 = _mm_packs_epi32(a32, a32);                       // a0 a1 a2 a3 a0 a1 a2 a3
+    __m128i lo = _mm_unpacklo_epi16(a16, a16);                     // a0 a0 a1 a1 a2 a2 a3 a3
+    __m128i ia0 = _mm_sub_epi16(all, _mm_unpacklo_epi32(lo, lo));  // pixels 0, 1
+    __m128i ia1 = _mm_sub_epi16(all, _mm_unpackhi_epi32(lo, lo));  // pixels 2, 3
+    __m128i d0 = _mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), ia0);
+    __m128i d1 = _mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), ia1);
+    // div255 rounded: ((x + 128) * 257) >> 16.
+    d0 = _mm_mulhi_epu16(_mm_add_epi16(d0, half), m257);
+    d1 = _mm_mulhi_epu16(_mm_add_epi16(d1, half), m257);
+    __m128i out = _mm_adds_epu8(s, _mm_packus_epi16(d0, d1));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), out);
+  }
+#endif
+  for (; i < n; ++i) {
     uint32_t s = src[i];
     uint32_t sa = s >> 24;
     if (sa == 255) {
@@ -154,6 +236,15 @@ Blend Blend::FromState(bool transparent) {
   b.brightOn = d.bright[0] != 255 || d.bright[1] != 255 || d.bright[2] != 255;
   b.opaqueSource = !transparent;
   return b;
+}
+
+void BlendRows(uint32_t* dst, int dstStride, const uint32_t* src, int srcStride, int w, int h,
+               const Blend& b) {
+  if (b.mode == 0 && !b.brightOn && !b.opaqueSource) {
+    for (int y = 0; y < h; ++y, dst += dstStride, src += srcStride) OverSpan(dst, src, w);
+  } else {
+    for (int y = 0; y < h; ++y, dst += dstStride, src += srcStride) BlendSpan(dst, src, w, b);
+  }
 }
 
 void BlendSpan(uint32_t* dst, const uint32_t* src, int n, const Blend& b) {

@@ -47,7 +47,7 @@ void BlitRect(Graph& target, Graph& src, int dx, int dy, int sx, int sy, int w, 
     for (int y = 0; y < h; ++y) BlendSpan(tv.Row(dy + y) + dx, copy.data() + size_t(y) * w, w, b);
     return;
   }
-  for (int y = 0; y < h; ++y) BlendSpan(tv.Row(dy + y) + dx, sv.Row(sy + y) + sx, w, b);
+  BlendRows(tv.Row(dy) + dx, tv.stride, sv.Row(sy) + sx, sv.stride, w, h, b);
 }
 
 namespace {

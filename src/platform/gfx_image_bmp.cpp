@@ -21,16 +21,15 @@ struct Reader {
 struct Mask {
   uint32_t mask = 0;
   int shift = 0;
-  uint32_t max = 0;
+  uint64_t max = 0;  // the largest value of the field (a mask with holes counts as solid)
   explicit Mask(uint32_t m = 0) : mask(m) {
     if (!m) return;
     shift = std::countr_zero(m);
-    max = (m >> shift);
-    if ((max & (max + 1)) != 0) max = (1u << std::bit_width(max)) - 1;  // holes: widen
+    max = (uint64_t{1} << std::bit_width(m >> shift)) - 1;
   }
   uint32_t Get(uint32_t v) const {
     if (!mask) return 255;
-    return (((v & mask) >> shift) * 255 + max / 2) / max;
+    return static_cast<uint32_t>((uint64_t{(v & mask) >> shift} * 255 + max / 2) / max);
   }
 };
 

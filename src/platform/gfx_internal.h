@@ -100,6 +100,9 @@ struct Blend {
 
 // dst[i] = blend(src[i], dst[i]) for n pixels.
 void BlendSpan(uint32_t* dst, const uint32_t* src, int n, const Blend& b);
+// BlendSpan over h rows (strides in pixels).
+void BlendRows(uint32_t* dst, int dstStride, const uint32_t* src, int srcStride, int w, int h,
+               const Blend& b);
 // The same with src[i] scaled by cover[i] / 255 first (cover may be null = 255).
 void BlendSpanCover(uint32_t* dst, const uint32_t* src, const uint8_t* cover, int n,
                     const Blend& b);

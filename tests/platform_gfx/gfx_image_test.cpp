@@ -143,6 +143,22 @@ TEST_F(GfxImage, DamagedFilesGiveMinusOne) {
   EXPECT_EQ(Gfx_Load((Dir() / "nothing.png").string(), 0), -1);
 }
 
+TEST_F(GfxImage, FuzzSeedsAndFoundCrashersDecodeSafely) {
+  fs::path corpus = fs::path(PLAYER_SOURCE_DIR) / "fuzz" / "corpus" / "image_load";
+  int seeds = 0;
+  for (const auto& entry : fs::directory_iterator(corpus)) {
+    std::vector<uint8_t> bytes = Bytes(entry.path());
+    Gfx_Image image;
+    std::string error;
+    bool ok = Gfx_DecodeImage(bytes.data(), bytes.size(), image, error);
+    if (entry.path().filename().string().rfind("seed", 0) == 0) {
+      EXPECT_TRUE(ok) << entry.path() << ": " << error;
+      ++seeds;
+    }
+  }
+  EXPECT_GT(seeds, 0);
+}
+
 TEST_F(GfxImage, OversizedDimensionsAreRefusedBeforeAllocating) {
   // A BMP header claiming 30000 x 30000 pixels with no pixel data behind it.
   std::vector<uint8_t> bmp(54, 0);
