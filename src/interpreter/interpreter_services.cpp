@@ -1,25 +1,20 @@
 #include "interpreter/interpreter_services.h"
 
+#include "data/database.h"
+#include "interpreter/event_location.h"
+#include "shell/error_box.h"
+#include "shell/game_random.h"
 #include "shell/globals.h"
 
 namespace {
 
 Game_InterpreterServices MakeDefaults() {
   Game_InterpreterServices s;
-  s.showErrorBox = [](bool, const std::string& a, const std::string& b, const std::string& c) {
-    G().GameScreen.lastErrorText = a + "\n" + b + "\n" + c;
-  };
-  // Minimal standard generator with the rule of the game's generator (values above
-  // 2,000,000,000 are skipped), until the shell's seeded one is installed.
-  s.nextRandom = [] {
-    static uint32_t seed = 1;
-    do {
-      seed = static_cast<uint32_t>((static_cast<uint64_t>(seed) * 16807u) % 2147483647u);
-    } while (seed > 2000000000u);
-    return seed;
-  };
+  s.showErrorBox = [](bool flush, const std::string& a, const std::string& b,
+                      const std::string& c) { ShowErrorBox(flush, a, b, c); };
+  s.nextRandom = [] { return NextRandom(0); };
   s.formatCallTrace = [](const Game_Interpreter*, bool) { return std::string(); };
-  s.gameDataVersion = [] { return int32_t{319}; };
+  s.gameDataVersion = [] { return static_cast<int32_t>(G().BasicData.GameDataVersion()); };
   return s;
 }
 
@@ -32,6 +27,10 @@ Game_InterpreterServices& InterpreterServices() {
 
 void ResetInterpreterServices() {
   InterpreterServices() = MakeDefaults();
+}
+
+void ConnectInterpreterToDatabases() {
+  SetDatabaseLocationSource(FormatEventLocation);
 }
 
 void ReportError(const std::string& line1, const std::string& line2, const std::string& line3) {

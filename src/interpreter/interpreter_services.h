@@ -99,10 +99,13 @@ struct Game_InterpreterServices {
 // The installed services. Every hook is set (defaults below) unless a caller empties one.
 Game_InterpreterServices& InterpreterServices();
 
-// Restores the defaults: error reports are kept only as the last error text of the screen
-// record, random numbers come from a fixed-seed minimal standard generator, there is no
-// call trace, the data version is the newest (319), and there is no map or system state.
+// Restores the defaults: the shell's error box and random numbers, the data version of the
+// loaded Game.dat, no call trace (until the test-play tools install theirs), and no map or
+// system state (until their owners install links).
 void ResetInterpreterServices();
+
+// Start-up: lets the database reports name the running event command (their location line).
+void ConnectInterpreterToDatabases();
 
 // Shorthands over the hooks.
 void ReportError(const std::string& line1, const std::string& line2, const std::string& line3);

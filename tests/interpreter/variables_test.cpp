@@ -301,6 +301,16 @@ TEST_F(VariablesTest, DatabaseCells) {
             "システムDBの「変数」を格納すべき場所に「文字列変数」を代入しようとしました");
 }
 
+TEST_F(VariablesTest, DatabaseReportsNameTheRunningCommand) {
+  ConnectInterpreterToDatabases();
+  G().CurrentEventId = 6;
+  G().CurrentLine = 2;
+  vars().GetNumber(1005000000);  // user database type 5 does not exist
+  SetDatabaseLocationSource(nullptr);
+  ASSERT_EQ(dbReports.size(), 1u);
+  EXPECT_EQ(dbReports[0].line2, "処理地点:【マップEv 6 行 2 】");
+}
+
 TEST_F(VariablesTest, VariableDatabaseReadGrowthDependsOnVersion) {
   dataVersion = 319;
   EXPECT_EQ(vars().GetNumber(1100002001), 11);  // quiet: the initial value
