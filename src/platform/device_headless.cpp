@@ -28,7 +28,9 @@ class HeadlessDevice final : public Device_Backend {
 
   int ProcessMessages() override {
     micros_ += 1000;
-    ++callsSincePass_;
+    // Modal waits happen inside the frame loop; before its first pass (start-up, or a test
+    // that never runs passes) nothing counts.
+    if (pass_ > 0) ++callsSincePass_;
     if (!stuck_ && config_.stuckLimit > 0 && callsSincePass_ > config_.stuckLimit) {
       stuck_ = true;
       std::fprintf(stderr, "headless: no new pass after %d message checks: stuck in a modal wait\n",

@@ -9,8 +9,12 @@
 // Sys_BeginPass makes Sys_ProcessMessages return non-zero and Win_IsEnding true.
 //
 // A guard ends a run stuck in a modal wait: after `stuckLimit` calls of
-// Sys_ProcessMessages without a new pass the window reports itself closing, and the process
-// later ends with kHeadlessStuckExitCode whatever code it asks for.
+// Sys_ProcessMessages without a new pass (counted from the first pass on) the window reports
+// itself closing, and the process later ends with kHeadlessStuckExitCode whatever code it
+// asks for; a program that goes on pumping messages for as long again is ended with it.
+//
+// Tests should install their own device with Headless_Start: the device made from the
+// environment on first use is shared by every test of the process.
 //
 // The real executable takes its configuration from the environment: PLAYER_DEVICE=headless,
 // PLAYER_HEADLESS_PASSES=N (default 600), PLAYER_HEADLESS_KEYS=<file of "pass keycode"
