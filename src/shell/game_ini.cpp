@@ -83,7 +83,9 @@ std::string WithCrLf(std::string_view text) {
   return out;
 }
 
-std::string IniPath() { return G().ProgramFolder + "Game.ini"; }
+std::string IniPath() {
+  return G().ProgramFolder + "Game.ini";
+}
 
 std::string ReadIniText() {
   std::vector<uint8_t> bytes;
@@ -138,10 +140,10 @@ std::string FormatGameIni(const Game_IniSettings& s) {
   if (format.find("%d") == std::string::npos) format = kTemplate;  // no row: keep the file sound
   auto n = [](int v) { return std::to_string(v); };
   return WithCrLf(FillTemplate(
-      format, {n(s.Start), n(s.SoftModeFlag), n(s.WindowModeFlag), n(s.SEandBGM), n(s.FrameSkip),
-               s.Proxy, s.ProxyPort, n(s.ScreenShotFlag), n(s.F12_Reset), n(s.Display_Number),
-               n(s.Old_DirectX_Use), n(s.ClipBoard_Use), n(s.MainText_to_ClipBoard),
-               n(s.SelectedText_to_ClipBoard_F2)}));
+      format,
+      {n(s.Start), n(s.SoftModeFlag), n(s.WindowModeFlag), n(s.SEandBGM), n(s.FrameSkip), s.Proxy,
+       s.ProxyPort, n(s.ScreenShotFlag), n(s.F12_Reset), n(s.Display_Number), n(s.Old_DirectX_Use),
+       n(s.ClipBoard_Use), n(s.MainText_to_ClipBoard), n(s.SelectedText_to_ClipBoard_F2)}));
 }
 
 void ReadGameIni(int& start, int& softModeFlag, int& windowModeFlag, int& seAndBgm,
@@ -185,7 +187,7 @@ int WriteGameIni(int start, int frameSkip) {
   s.SelectedText_to_ClipBoard_F2 = g.SelectedText_to_ClipBoard_F2;
   if (WriteFileReplacing(IniPath(), FormatGameIni(s))) return 1;
   const std::string caption = LookupMessageUtf8("書き込みエラー");
-  MsgBox_Show(caption,
-              LookupMessageUtf8("Game.iniに書き込めませんでした。\r\nアクセス権限などをご確認下さい。"));
+  MsgBox_Show(caption, LookupMessageUtf8(
+                           "Game.iniに書き込めませんでした。\r\nアクセス権限などをご確認下さい。"));
   return 0;
 }

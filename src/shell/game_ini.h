@@ -40,8 +40,7 @@ std::string FormatGameIni(const Game_IniSettings& settings);
 
 // Reads ProgramFolder + "Game.ini". The first five settings go to the places given, the
 // other nine to their globals. Marks the file as read (GameIniRead).
-void ReadGameIni(int& start, int& softModeFlag, int& windowModeFlag, int& seAndBgm,
-                 int& frameSkip);
+void ReadGameIni(int& start, int& softModeFlag, int& windowModeFlag, int& seAndBgm, int& frameSkip);
 
 // Writes the whole file from the globals, with `start` and `frameSkip` from the arguments,
 // through a temporary file renamed into place. 1 written; 0 failed, after a message box.

@@ -9,18 +9,26 @@ namespace {
 enum Direction { kUp = 0, kDown = 1, kLeft = 2, kRight = 3 };
 
 // F2, F3, F4, F5, F6, F7, F9, F8, F10, F11, F12: the order of the record's flags.
-constexpr int kFunctionKeys[11] = {0x3C, 0x3D, 0x3E, 0x3F, 0x40, 0x41, 0x43, 0x42, 0x44, 0x57, 0x58};
+constexpr int kFunctionKeys[11] = {0x3C, 0x3D, 0x3E, 0x3F, 0x40, 0x41,
+                                   0x43, 0x42, 0x44, 0x57, 0x58};
 
-bool Between(int value, int low, int high) { return value >= low && value <= high; }
+bool Between(int value, int low, int high) {
+  return value >= low && value <= high;
+}
 
 // Where a diagonal hat points as four-way, by the straight direction seen last.
 int HatFourWay(int pov, int lastStraight, int current) {
   switch (pov) {
-    case 4500: return lastStraight == 0 ? 9000 : 0;
-    case 13500: return lastStraight == 18000 ? 9000 : 18000;
-    case 22500: return lastStraight == 18000 ? 27000 : 18000;
-    case 31500: return lastStraight == 0 ? 27000 : 0;
-    default: return current;
+    case 4500:
+      return lastStraight == 0 ? 9000 : 0;
+    case 13500:
+      return lastStraight == 18000 ? 9000 : 18000;
+    case 22500:
+      return lastStraight == 18000 ? 27000 : 18000;
+    case 31500:
+      return lastStraight == 0 ? 27000 : 0;
+    default:
+      return current;
   }
 }
 
@@ -124,7 +132,8 @@ void Game_Input::Apply(const Game_InputDevice& device, Game_InputContext& contex
     const int hat = padState.pov[0];
     const bool hatOk = povTrusted && settings.padPovEnabled && hat >= 0;
     const bool stick = settings.padStickEnabled;
-    upHeld = forcedUp || (active && upEnabled && ((stick && stickY < -49) || keys[0xC8] || keys[0x48])) ||
+    upHeld = forcedUp ||
+             (active && upEnabled && ((stick && stickY < -49) || keys[0xC8] || keys[0x48])) ||
              (hatOk && (Between(hat, 0, 4500) || Between(hat, 31500, 35999)));
     downHeld = forcedDown ||
                (active && downEnabled && ((stick && stickY > 49) || keys[0xD0] || keys[0x50])) ||
@@ -143,7 +152,8 @@ void Game_Input::Apply(const Game_InputDevice& device, Game_InputContext& contex
     mouseY = mouseRead ? device.mouseY : mouseRawY;
     if (forcedMouseX != -1000) mouseX = forcedMouseX;
     if (forcedMouseY != -1000) mouseY = forcedMouseY;
-    const bool inside = Between(mouseX, 0, context.screenWidth) && Between(mouseY, 0, context.screenHeight);
+    const bool inside =
+        Between(mouseX, 0, context.screenWidth) && Between(mouseY, 0, context.screenHeight);
     const bool forced[3] = {forcedMouseLeft, forcedMouseRight, forcedMouseMiddle};
     bool held[3];
     for (int b = 0; b < 3; ++b) {
@@ -198,11 +208,13 @@ void Game_Input::Apply(const Game_InputDevice& device, Game_InputContext& contex
     winKeyPressed = winKeyHeld && !previous.winKey;
 
     // Game keys.
-    confirmLive = forcedConfirm ||
-                  (confirmEnabled && (padButton(0) || configuredKey(0) || keys[0x1C] || keys[0x39] || keys[0x9C]));
-    cancelLive = forcedCancel || (cancelEnabled && (padButton(1) || configuredKey(1) || keys[0x52] ||
-                                                    keys[0xD2] || keys[0x01] || keys[0x0E]));
-    subLive = forcedSub || (subEnabled && (padButton(2) || keys[0x2A] || keys[0x36] || configuredKey(2)));
+    confirmLive = forcedConfirm || (confirmEnabled && (padButton(0) || configuredKey(0) ||
+                                                       keys[0x1C] || keys[0x39] || keys[0x9C]));
+    cancelLive =
+        forcedCancel || (cancelEnabled && (padButton(1) || configuredKey(1) || keys[0x52] ||
+                                           keys[0xD2] || keys[0x01] || keys[0x0E]));
+    subLive =
+        forcedSub || (subEnabled && (padButton(2) || keys[0x2A] || keys[0x36] || configuredKey(2)));
     triggerLive = active && (padBits & 0x4000) != 0;
     escHeld = keys[0x01];
     escPressed = escHeld && !previous.esc;
@@ -213,9 +225,9 @@ void Game_Input::Apply(const Game_InputDevice& device, Game_InputContext& contex
     triggerHeld = triggerLive;
 
     if (!modal && context.replay != nullptr) {
-      const uint8_t bits = static_cast<uint8_t>(upHeld | downHeld << 1 | leftHeld << 2 | rightHeld << 3 |
-                                                confirmHeld << 4 | cancelHeld << 5 | subHeld << 6 |
-                                                triggerHeld << 7);
+      const uint8_t bits = static_cast<uint8_t>(upHeld | downHeld << 1 | leftHeld << 2 |
+                                                rightHeld << 3 | confirmHeld << 4 |
+                                                cancelHeld << 5 | subHeld << 6 | triggerHeld << 7);
       context.replay->Record(bits);
     }
     previous.ctrl = ctrlHeld;
@@ -254,7 +266,8 @@ void Game_Input::Apply(const Game_InputDevice& device, Game_InputContext& contex
                             leftHeld && !previous.left, rightHeld && !previous.right};
 
   // Eight-way direction from the axis latches.
-  UpdateAxisLatch(axisLatch[kUp], axisLatch[kDown], upHeld, downHeld, wentDown[kUp], wentDown[kDown]);
+  UpdateAxisLatch(axisLatch[kUp], axisLatch[kDown], upHeld, downHeld, wentDown[kUp],
+                  wentDown[kDown]);
   UpdateAxisLatch(axisLatch[kLeft], axisLatch[kRight], leftHeld, rightHeld, wentDown[kLeft],
                   wentDown[kRight]);
   const int side = axisLatch[kLeft] ? 1 : axisLatch[kRight] ? 2 : 0;
@@ -304,9 +317,11 @@ void Game_Input::Apply(const Game_InputDevice& device, Game_InputContext& contex
   }
   dir4Repeat = dir4Pressed;
   dir8Repeat = dir8 != previous.dir8 ? dir8 : 0;
-  dirVerticalRepeat = (dirVertical == 2 && downPressed) || (dirVertical == 8 && upPressed) ? dirVertical : 0;
-  dirHorizontalRepeat =
-      (dirHorizontal == 4 && leftPressed) || (dirHorizontal == 6 && rightPressed) ? dirHorizontal : 0;
+  dirVerticalRepeat =
+      (dirVertical == 2 && downPressed) || (dirVertical == 8 && upPressed) ? dirVertical : 0;
+  dirHorizontalRepeat = (dirHorizontal == 4 && leftPressed) || (dirHorizontal == 6 && rightPressed)
+                            ? dirHorizontal
+                            : 0;
 
   // Key repeat, in frames of the game's own rate.
   const int multiplier = std::max(1, context.frameMultiplier);
@@ -325,10 +340,10 @@ void Game_Input::Apply(const Game_InputDevice& device, Game_InputContext& contex
   }
 
   // Function keys.
-  bool* const functionHeld[11] = {&f2Held, &f3Held, &f4Held, &f5Held, &f6Held, &f7Held,
+  bool* const functionHeld[11] = {&f2Held, &f3Held, &f4Held,  &f5Held,  &f6Held, &f7Held,
                                   &f9Held, &f8Held, &f10Held, &f11Held, &f12Held};
-  bool* const functionPressed[11] = {&f2Pressed, &f3Pressed, &f4Pressed, &f5Pressed,
-                                     &f6Pressed, &f7Pressed, &f9Pressed, &f8Pressed,
+  bool* const functionPressed[11] = {&f2Pressed,  &f3Pressed,  &f4Pressed, &f5Pressed,
+                                     &f6Pressed,  &f7Pressed,  &f9Pressed, &f8Pressed,
                                      &f10Pressed, &f11Pressed, &f12Pressed};
   for (int i = 0; i < 11; ++i) {
     const bool now = active && keys[kFunctionKeys[i]];

@@ -13,7 +13,7 @@
 #include "platform/inp.h"
 #include "shell/key_codes.h"
 
-class Game_Replay;
+struct Game_Replay;
 
 // One reading of the devices, as the update takes it.
 struct Game_InputDevice {
@@ -35,22 +35,22 @@ struct Game_InputSettings {
   std::array<int32_t, 3> padBits = {0x10, 0x20, 0x40};
   int32_t keyRepeatDelay = 16;  // frames at 60 per second
   int32_t keyRepeatInterval = 5;
-  bool padPovEnabled = true;    // the hat switch gives directions
-  bool padStickEnabled = true;  // the left stick gives directions
-  bool mouseCursorShown = true; // the cursor stays shown; the update does not hide it
+  bool padPovEnabled = true;     // the hat switch gives directions
+  bool padStickEnabled = true;   // the left stick gives directions
+  bool mouseCursorShown = true;  // the cursor stays shown; the update does not hide it
 };
 
 // What the update asks of its surroundings.
 struct Game_InputContext {
   Game_InputSettings settings;
   int screenWidth = 640, screenHeight = 480, screenScale = 1;
-  int frameMultiplier = 1;  // at least 1
-  bool modal = false;  // a modal wait polls live keys: no replay is recorded or played
+  int frameMultiplier = 1;        // at least 1
+  bool modal = false;             // a modal wait polls live keys: no replay is recorded or played
   Game_Replay* replay = nullptr;  // recorded into, or played from during playback
   bool replayPlayback = false;
   bool replayFinished = false;
-  bool cursorShown = true;   // the platform's cursor visibility now
-  int cursorShownSet = -1;   // out: 0 or 1 when the update changes the visibility
+  bool cursorShown = true;  // the platform's cursor visibility now
+  int cursorShownSet = -1;  // out: 0 or 1 when the update changes the visibility
 };
 
 struct Game_Input {

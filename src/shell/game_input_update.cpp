@@ -66,6 +66,10 @@ void Run(Game_Input& input, bool modal) {
 
 }  // namespace
 
-void Game_Input::Update() { Run(*this, false); }
+void Game_Input::Update() {
+  Run(*this, false);
+}
 
-void Game_Input::UpdateModal() { Run(*this, true); }
+void Game_Input::UpdateModal() {
+  Run(*this, true);
+}

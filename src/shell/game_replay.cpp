@@ -9,7 +9,6 @@
 #include "shell/game_random.h"
 #include "shell/globals.h"
 
-
 Game_Replay::Game_Replay() {
   Append(kReplaySeedMarker, static_cast<int32_t>(NextRandom(1)));
 }
@@ -41,7 +40,8 @@ void Game_Replay::FlushRun() {
 uint8_t Game_Replay::Play() {
   while (readPosition >= 0 && static_cast<size_t>(readPosition) < codes.size()) {
     uint8_t& code = codes[readPosition];
-    const int32_t value = readPosition < static_cast<int32_t>(values.size()) ? values[readPosition] : 0;
+    const int32_t value =
+        readPosition < static_cast<int32_t>(values.size()) ? values[readPosition] : 0;
     if (code >= 1 && code <= 249) {
       --code;
       ++passesPlayed;

@@ -17,46 +17,45 @@ struct KeyName {
 
 // Keys whose name is not formed from a range (the digits and F1..F10 are).
 constexpr KeyName kKeyNames[] = {
-    {1, "ESC", false},       {11, "0", false},         {12, "-", false},
-    {14, "BS", false},       {15, "TAB", false},       {16, "Q", false},
-    {17, "W", false},        {18, "E", false},         {19, "R", false},
-    {20, "T", false},        {21, "Y", false},         {22, "U", false},
-    {23, "I", false},        {24, "O", false},         {25, "P", false},
-    {26, "[", false},        {27, "]", false},         {28, "Enter", false},
-    {29, "左Ctrl", true},    {30, "A", false},         {31, "S", false},
-    {32, "D", false},        {33, "F", false},         {34, "G", false},
-    {35, "H", false},        {36, "J", false},         {37, "K", false},
-    {38, "L", false},        {39, ";", true},          {42, "左Shift", true},
-    {43, "\\", false},       {44, "Z", false},         {45, "X", false},
-    {46, "C", false},        {47, "V", false},         {48, "B", false},
-    {49, "N", false},        {50, "M", false},         {51, ",", true},
-    {52, ".", false},        {53, "/", false},         {54, "右Shift", true},
-    {55, "Num *", false},    {56, "左Alt", true},      {57, "SPACE", false},
-    {58, "Caps", false},     {69, "NumLock", false},   {70, "Scroll", false},
-    {71, "Num 7", false},    {72, "Num 8", false},     {73, "Num 9", false},
-    {74, "Num -", false},    {75, "Num 4", false},     {76, "Num 5", false},
-    {77, "Num 6", false},    {78, "Num +", false},     {79, "Num 1", false},
-    {80, "Num 2", false},    {81, "Num 3", false},     {82, "Num 0", false},
-    {83, "Num .", false},    {87, "F11", false},       {88, "F12", false},
-    {125, "\\", false},      {144, "^", false},        {145, "@", false},
-    {146, ":", true},        {156, "Num Enter", false}, {157, "右Ctrl", true},
-    {181, "Num /", false},   {184, "右Alt", true},     {197, "Pause", false},
-    {199, "HOME", false},    {200, "↑", true},         {201, "PageUp", false},
-    {203, "←", true},        {205, "→", true},         {207, "END", false},
-    {208, "↓", true},        {209, "PageDown", false}, {211, "DEL", false},
+    {1, "ESC", false},     {11, "0", false},      {12, "-", false},       {14, "BS", false},
+    {15, "TAB", false},    {16, "Q", false},      {17, "W", false},       {18, "E", false},
+    {19, "R", false},      {20, "T", false},      {21, "Y", false},       {22, "U", false},
+    {23, "I", false},      {24, "O", false},      {25, "P", false},       {26, "[", false},
+    {27, "]", false},      {28, "Enter", false},  {29, "左Ctrl", true},   {30, "A", false},
+    {31, "S", false},      {32, "D", false},      {33, "F", false},       {34, "G", false},
+    {35, "H", false},      {36, "J", false},      {37, "K", false},       {38, "L", false},
+    {39, ";", true},       {42, "左Shift", true}, {43, "\\", false},      {44, "Z", false},
+    {45, "X", false},      {46, "C", false},      {47, "V", false},       {48, "B", false},
+    {49, "N", false},      {50, "M", false},      {51, ",", true},        {52, ".", false},
+    {53, "/", false},      {54, "右Shift", true}, {55, "Num *", false},   {56, "左Alt", true},
+    {57, "SPACE", false},  {58, "Caps", false},   {69, "NumLock", false}, {70, "Scroll", false},
+    {71, "Num 7", false},  {72, "Num 8", false},  {73, "Num 9", false},   {74, "Num -", false},
+    {75, "Num 4", false},  {76, "Num 5", false},  {77, "Num 6", false},   {78, "Num +", false},
+    {79, "Num 1", false},  {80, "Num 2", false},  {81, "Num 3", false},   {82, "Num 0", false},
+    {83, "Num .", false},  {87, "F11", false},    {88, "F12", false},     {125, "\\", false},
+    {144, "^", false},     {145, "@", false},     {146, ":", true},       {156, "Num Enter", false},
+    {157, "右Ctrl", true}, {181, "Num /", false}, {184, "右Alt", true},   {197, "Pause", false},
+    {199, "HOME", false},  {200, "↑", true},      {201, "PageUp", false}, {203, "←", true},
+    {205, "→", true},      {207, "END", false},   {208, "↓", true},       {209, "PageDown", false},
+    {211, "DEL", false},
 };
 
 constexpr const char* kPadButtonNames[] = {
-    "ボタン1",  "ボタン2",  "ボタン3",  "ボタン4",  "ボタン5",
-    "ボタン6",  "ボタン7",  "ボタン8",  "ボタン9",  "ボタン10",
-    "ボタン11", "ボタン12", "ボタン13", "ボタン14", "ボタン15",
+    "ボタン1", "ボタン2",  "ボタン3",  "ボタン4",  "ボタン5",  "ボタン6",  "ボタン7",  "ボタン8",
+    "ボタン9", "ボタン10", "ボタン11", "ボタン12", "ボタン13", "ボタン14", "ボタン15",
 };
 
 // Keys the any-key query never reports: Enter, both Shifts, Backspace, Space, Caps Lock,
 // Kana.
 bool IsSkippedByAnyKeyQuery(int key) {
   switch (key) {
-    case 0x1C: case 0x2A: case 0x36: case 0x0E: case 0x39: case 0x3A: case 0x70:
+    case 0x1C:
+    case 0x2A:
+    case 0x36:
+    case 0x0E:
+    case 0x39:
+    case 0x3A:
+    case 0x70:
       return true;
     default:
       return false;
@@ -65,9 +64,10 @@ bool IsSkippedByAnyKeyQuery(int key) {
 
 void ReportOutOfRange(bool keyboard) {
   if (G().TestPlayMode == 0) return;
-  ShowErrorBox(false, LookupMessageUtf8(
-                          keyboard ? "ERROR:キー設定(キーボード)で範囲外(100～355外)の値を与えました"
-                                   : "ERROR:キー設定(パッド)で範囲外(301～308外)の値を与えました"));
+  ShowErrorBox(
+      false,
+      LookupMessageUtf8(keyboard ? "ERROR:キー設定(キーボード)で範囲外(100～355外)の値を与えました"
+                                 : "ERROR:キー設定(パッド)で範囲外(301～308外)の値を与えました"));
 }
 
 }  // namespace

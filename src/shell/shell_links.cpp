@@ -1,5 +1,7 @@
 #include "shell/shell_links.h"
 
+#include "platform/gfx.h"
+
 namespace {
 
 Game_ShellLinks*& Installed() {
@@ -15,7 +17,16 @@ Game_ShellLinks* StandIn() {
 
 }  // namespace
 
-Game_ShellLinks& ShellLinks() { return *Installed(); }
+bool Game_ShellLinks::PlatformUp() {
+  int width = 0;
+  int height = 0;
+  Gfx_GetScreenSize(&width, &height);
+  return width > 0 && height > 0;
+}
+
+Game_ShellLinks& ShellLinks() {
+  return *Installed();
+}
 
 Game_ShellLinks* SetShellLinks(Game_ShellLinks* links) {
   StandIn();  // remember the stand-in before the first replacement

@@ -1,6 +1,6 @@
 // What the error box needs of services that other subsystems own and that do not exist
-// yet: whether the platform is up, the mask screen, pending saves, the debug window and the
-// hot keys.
+// yet: the mask screen, pending saves, the debug window and the hot keys; and whether the
+// platform is up.
 //
 // The base class is a stand-in that keeps its own values, so the shell runs and is tested
 // on its own; each owner's start-up installs a subclass (SetShellLinks) that forwards to
@@ -24,11 +24,10 @@ class Game_ShellLinks {
   // Serves the hot keys once (F11, F12 and the others).
   virtual void HandleHotKeys() { ++hotKeyCount; }
 
-  // True once the platform can draw and read input.
-  virtual bool PlatformUp() { return platformUp; }
+  // True once the platform can draw and read input: the back screen exists.
+  virtual bool PlatformUp();
 
   bool maskActive = false;
-  bool platformUp = false;
   int flushCount = 0;
   int debugRefreshCount = 0;
   int hotKeyCount = 0;

@@ -31,7 +31,9 @@ int Game_ShellText::TextWidth(std::string_view text) {
 
 void Game_ShellText::DrawText(int, int, std::string_view, uint32_t) {}
 
-Game_ShellText& ShellText() { return *Installed(); }
+Game_ShellText& ShellText() {
+  return *Installed();
+}
 
 Game_ShellText* SetShellText(Game_ShellText* text) {
   Game_ShellText* previous = Installed();

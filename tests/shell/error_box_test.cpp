@@ -74,8 +74,13 @@ TEST_F(ErrorBoxTest, QuietWhileAResetIsPendingOrTheGameIsNotRunning) {
     EXPECT_EQ(globals_->GameScreen.runState, state);
   }
   globals_->GameScreen.runState = 1;
-  links_.platformUp = false;
-  ShowErrorBox(true, "before the window");
+  {
+    struct PlatformDown : ScopedShellLinks {
+      bool PlatformUp() override { return false; }
+    } down;
+    ShowErrorBox(true, "before the window");
+    EXPECT_EQ(down.flushCount, 0);
+  }
   EXPECT_EQ(ErrorLog(), "");
   EXPECT_EQ(globals_->GameScreen.lastErrorText, "");
   EXPECT_EQ(links_.flushCount, 0);
@@ -142,7 +147,7 @@ TEST_F(ErrorBoxWaitTest, ConfirmPressedLeavesAtOnce) {
 TEST_F(ErrorBoxWaitTest, HeldConfirmLeavesOnTheEleventhCheck) {
   Start(Keys({{1, {0x39}}}));
   globals_->GameInput.UpdateModal();  // Space already held before the box
-  const int waited = Wait();  // ten waits of 16 ms (and a little for the message checks)
+  const int waited = Wait();          // ten waits of 16 ms (and a little for the message checks)
   EXPECT_GE(waited, 10 * 16);
   EXPECT_LT(waited, 11 * 16 + 30);
 }

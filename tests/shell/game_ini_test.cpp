@@ -9,8 +9,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "shell/globals.h"
 #include "platform/headless.h"
+#include "shell/globals.h"
 
 namespace fs = std::filesystem;
 
@@ -88,8 +88,8 @@ TEST(GameIniParse, Lines) {
 }
 
 TEST(GameIniParse, AtoiAgreesWithTheCLibrary) {
-  const char* texts[] = {"0", "12", "-7", "+5", " \t\r\n42x", "--1", "- 1", "", "x1",
-                         "2147483647", "-2147483648", "007", "1e5", "\v\f3"};
+  const char* texts[] = {"0", "12", "-7",         "+5",          " \t\r\n42x", "--1", "- 1",
+                         "",  "x1", "2147483647", "-2147483648", "007",        "1e5", "\v\f3"};
   for (const char* t : texts) EXPECT_EQ(IniAtoi(t), std::atoi(t)) << t;
   EXPECT_EQ(IniAtoi("99999999999999999999"), 2147483647);
   EXPECT_EQ(IniAtoi("-99999999999999999999"), -2147483648);
@@ -112,8 +112,9 @@ TEST(GameIniFormat, ExactBytesOfTheTemplate) {
             "MainText_to_ClipBoard=0\r\nSelectedText_to_ClipBoard_F2=0\r\n");
   EXPECT_EQ(ParseGameIni(FormatGameIni(s)), s);
   japanese->UiLanguage = 1;  // only the comment differs in English
-  EXPECT_NE(FormatGameIni(s).find("\r\nSEandBGM=3  # 0:No Sound 1:Only SE 2:Only BGM 3:SE+BGM ON\r\n"),
-            std::string::npos);
+  EXPECT_NE(
+      FormatGameIni(s).find("\r\nSEandBGM=3  # 0:No Sound 1:Only SE 2:Only BGM 3:SE+BGM ON\r\n"),
+      std::string::npos);
   EXPECT_EQ(ParseGameIni(FormatGameIni(s)), s);
 }
 
@@ -199,9 +200,10 @@ TEST_F(GameIniTest, AWriteThatCannotRenameLeavesTheOldFileWhole) {
   EXPECT_EQ(WriteGameIni(0, 0), 0);
   EXPECT_TRUE(fs::is_directory(Ini()));
   EXPECT_FALSE(fs::exists(folder_ / "Game.ini.tmp"));
-  EXPECT_EQ(Headless_MessageLog(),
-            std::vector<std::string>{
-                "書き込みエラー: Game.iniに書き込めませんでした。\r\nアクセス権限などをご確認下さい。"});
+  EXPECT_EQ(
+      Headless_MessageLog(),
+      std::vector<std::string>{
+          "書き込みエラー: Game.iniに書き込めませんでした。\r\nアクセス権限などをご確認下さい。"});
 }
 
 }  // namespace

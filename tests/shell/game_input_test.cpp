@@ -52,7 +52,7 @@ TEST(InputDirections, DiagonalsAndTheFourWayLatch) {
   EXPECT_EQ(in.dirHorizontal, 6);
   d.Pass({kRight});
   EXPECT_EQ(in.dir8, 6);
-  EXPECT_EQ(in.dir4, 6);  // the held one takes over
+  EXPECT_EQ(in.dir4, 6);   // the held one takes over
   d.Pass({kLeft, kDown});  // two new presses in one pass: the later in order wins
   EXPECT_EQ(in.dir8, 1);
   EXPECT_EQ(in.dir4, 4);
@@ -96,14 +96,14 @@ TEST(InputGameKeys, DefaultAndAssignedKeys) {
     bool confirm, cancel, sub;
   };
   const Case cases[] = {
-      {{0x1C}, 0, true, false, false},         {{0x39}, 0, true, false, false},
-      {{0x9C}, 0, true, false, false},         {{0x2C}, 0, true, false, false},  // Z
-      {{0x2D}, 0, false, true, false},         {{0x01}, 0, false, true, false},  // X, Esc
-      {{0x52}, 0, false, true, false},         {{0xD2}, 0, false, true, false},
-      {{0x0E}, 0, false, true, false},         {{0x2E}, 0, false, false, true},  // C
-      {{0x2A}, 0, false, false, true},         {{0x36}, 0, false, false, true},
-      {{}, 0x10, true, false, false},          {{}, 0x20, false, true, false},
-      {{}, 0x40, false, false, true},          {{0x1E}, 0x80, false, false, false},
+      {{0x1C}, 0, true, false, false}, {{0x39}, 0, true, false, false},
+      {{0x9C}, 0, true, false, false}, {{0x2C}, 0, true, false, false},  // Z
+      {{0x2D}, 0, false, true, false}, {{0x01}, 0, false, true, false},  // X, Esc
+      {{0x52}, 0, false, true, false}, {{0xD2}, 0, false, true, false},
+      {{0x0E}, 0, false, true, false}, {{0x2E}, 0, false, false, true},  // C
+      {{0x2A}, 0, false, false, true}, {{0x36}, 0, false, false, true},
+      {{}, 0x10, true, false, false},  {{}, 0x20, false, true, false},
+      {{}, 0x40, false, false, true},  {{0x1E}, 0x80, false, false, false},
   };
   for (const Case& c : cases) {
     InputDriver d;

@@ -29,8 +29,11 @@ TEST_F(HeadlessInputTest, GameKeysFromTheScript) {
   struct Expect {
     bool confirm, cancel, sub;
   };
-  const Expect expected[] = {{true, false, false}, {false, true, false}, {false, false, true},
-                             {false, true, false}, {false, false, false}};
+  const Expect expected[] = {{true, false, false},
+                             {false, true, false},
+                             {false, false, true},
+                             {false, true, false},
+                             {false, false, false}};
   for (const Expect& e : expected) {
     Game_Input& in = Pass();
     EXPECT_EQ(in.confirmPressed, e.confirm);

@@ -73,26 +73,26 @@ TEST(KeyNames, WholeTable) {
   // Every named key; the rest must read "???". Names marked with * pass through the
   // catalogue, which shows Japanese texts unchanged in the Japanese interface.
   const std::map<int, std::string> named = {
-      {1, "ESC"},        {2, "1"},         {3, "2"},        {4, "3"},         {5, "4"},
-      {6, "5"},          {7, "6"},         {8, "7"},        {9, "8"},         {10, "9"},
-      {11, "0"},         {12, "-"},        {14, "BS"},      {15, "TAB"},      {16, "Q"},
-      {17, "W"},         {18, "E"},        {19, "R"},       {20, "T"},        {21, "Y"},
-      {22, "U"},         {23, "I"},        {24, "O"},       {25, "P"},        {26, "["},
-      {27, "]"},         {28, "Enter"},    {29, "左Ctrl"},  {30, "A"},        {31, "S"},
-      {32, "D"},         {33, "F"},        {34, "G"},       {35, "H"},        {36, "J"},
-      {37, "K"},         {38, "L"},        {39, ";"},       {42, "左Shift"},  {43, "\\"},
-      {44, "Z"},         {45, "X"},        {46, "C"},       {47, "V"},        {48, "B"},
-      {49, "N"},         {50, "M"},        {51, ","},       {52, "."},        {53, "/"},
-      {54, "右Shift"},   {55, "Num *"},    {56, "左Alt"},   {57, "SPACE"},    {58, "Caps"},
-      {59, "F1"},        {60, "F2"},       {61, "F3"},      {62, "F4"},       {63, "F5"},
-      {64, "F6"},        {65, "F7"},       {66, "F8"},      {67, "F9"},       {68, "F10"},
-      {69, "NumLock"},   {70, "Scroll"},   {71, "Num 7"},   {72, "Num 8"},    {73, "Num 9"},
-      {74, "Num -"},     {75, "Num 4"},    {76, "Num 5"},   {77, "Num 6"},    {78, "Num +"},
-      {79, "Num 1"},     {80, "Num 2"},    {81, "Num 3"},   {82, "Num 0"},    {83, "Num ."},
-      {87, "F11"},       {88, "F12"},      {125, "\\"},     {144, "^"},       {145, "@"},
-      {146, ":"},        {156, "Num Enter"}, {157, "右Ctrl"}, {181, "Num /"},  {184, "右Alt"},
-      {197, "Pause"},    {199, "HOME"},    {200, "↑"},      {201, "PageUp"},  {203, "←"},
-      {205, "→"},        {207, "END"},     {208, "↓"},      {209, "PageDown"}, {211, "DEL"},
+      {1, "ESC"},      {2, "1"},           {3, "2"},        {4, "3"},          {5, "4"},
+      {6, "5"},        {7, "6"},           {8, "7"},        {9, "8"},          {10, "9"},
+      {11, "0"},       {12, "-"},          {14, "BS"},      {15, "TAB"},       {16, "Q"},
+      {17, "W"},       {18, "E"},          {19, "R"},       {20, "T"},         {21, "Y"},
+      {22, "U"},       {23, "I"},          {24, "O"},       {25, "P"},         {26, "["},
+      {27, "]"},       {28, "Enter"},      {29, "左Ctrl"},  {30, "A"},         {31, "S"},
+      {32, "D"},       {33, "F"},          {34, "G"},       {35, "H"},         {36, "J"},
+      {37, "K"},       {38, "L"},          {39, ";"},       {42, "左Shift"},   {43, "\\"},
+      {44, "Z"},       {45, "X"},          {46, "C"},       {47, "V"},         {48, "B"},
+      {49, "N"},       {50, "M"},          {51, ","},       {52, "."},         {53, "/"},
+      {54, "右Shift"}, {55, "Num *"},      {56, "左Alt"},   {57, "SPACE"},     {58, "Caps"},
+      {59, "F1"},      {60, "F2"},         {61, "F3"},      {62, "F4"},        {63, "F5"},
+      {64, "F6"},      {65, "F7"},         {66, "F8"},      {67, "F9"},        {68, "F10"},
+      {69, "NumLock"}, {70, "Scroll"},     {71, "Num 7"},   {72, "Num 8"},     {73, "Num 9"},
+      {74, "Num -"},   {75, "Num 4"},      {76, "Num 5"},   {77, "Num 6"},     {78, "Num +"},
+      {79, "Num 1"},   {80, "Num 2"},      {81, "Num 3"},   {82, "Num 0"},     {83, "Num ."},
+      {87, "F11"},     {88, "F12"},        {125, "\\"},     {144, "^"},        {145, "@"},
+      {146, ":"},      {156, "Num Enter"}, {157, "右Ctrl"}, {181, "Num /"},    {184, "右Alt"},
+      {197, "Pause"},  {199, "HOME"},      {200, "↑"},      {201, "PageUp"},   {203, "←"},
+      {205, "→"},      {207, "END"},       {208, "↓"},      {209, "PageDown"}, {211, "DEL"},
   };
   ScopedGlobals japanese;
   japanese->UiLanguage = 0;
@@ -130,7 +130,7 @@ Game_Input WithKeys(std::initializer_list<int> down, std::initializer_list<int> 
 
 TEST(QueryKeyboard, SpecificAndAnyKey) {
   int last = 7;
-  Game_Input input = WithKeys({0x1C, 0x1E});  // Enter and A
+  Game_Input input = WithKeys({0x1C, 0x1E});                        // Enter and A
   EXPECT_EQ(QueryKeyboardCode(input, false, false, last, 0), 130);  // Enter never reported
   EXPECT_EQ(last, 7);
   EXPECT_EQ(QueryKeyboardCode(input, false, false, last, 128), 128);  // asked for by code

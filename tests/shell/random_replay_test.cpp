@@ -138,7 +138,9 @@ Game_SaveCursor Reading(std::vector<uint8_t> bytes) {
 
 TEST(ReplaySaveData, ReadsEntriesWithTheirWidths) {
   std::vector<uint8_t> data = {1};
-  auto add = [&](std::vector<uint8_t> bytes) { data.insert(data.end(), bytes.begin(), bytes.end()); };
+  auto add = [&](std::vector<uint8_t> bytes) {
+    data.insert(data.end(), bytes.begin(), bytes.end());
+  };
   add(Le32(3));
   add({250});
   add(Le32(-5));
@@ -177,11 +179,10 @@ TEST(ReplaySaveData, DamagedStreams) {
   for (uint8_t b : Le32(0x7FFFFFFF)) huge.push_back(b);
   std::vector<uint8_t> truncated = {1, 2, 0, 0, 0, 5, 0x10, 250, 1, 2};  // second value short
   const Case cases[] = {
-      {{}, 1},             // no present byte
-      {{1, 2, 0}, 1},      // short count
-      {negative, 1},       // rejected before any resize
-      {huge, 1},
-      {truncated, 2},      // keeps what was read
+      {{}, 1},                         // no present byte
+      {{1, 2, 0}, 1},                  // short count
+      {negative, 1},                   // rejected before any resize
+      {huge, 1},      {truncated, 2},  // keeps what was read
   };
   for (const Case& c : cases) {
     Game_Replay r;

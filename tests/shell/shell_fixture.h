@@ -56,7 +56,6 @@ class ShellTest : public ::testing::Test {
     globals_->ProgramFolder = folder_.string() + "/";
     globals_->UiLanguage = 0;
     globals_->GameScreen.runState = 1;
-    links_.platformUp = true;
     Start({});
   }
   ~ShellTest() override { std::filesystem::remove_all(folder_); }
@@ -71,7 +70,8 @@ class ShellTest : public ::testing::Test {
     Gfx_SetGraphMode(640, 480, 32, 60);
     Gfx_SetDrawScreen(-2);
   }
-  static std::map<int, Headless_PassInput> Keys(std::initializer_list<std::pair<int, std::vector<int>>> byPass) {
+  static std::map<int, Headless_PassInput> Keys(
+      std::initializer_list<std::pair<int, std::vector<int>>> byPass) {
     std::map<int, Headless_PassInput> script;
     for (const auto& [pass, keys] : byPass) script[pass].keys = keys;
     return script;
