@@ -7,6 +7,7 @@
 #include "catalogue/catalogue.h"
 #include "data/data_report.h"
 #include "platform/clipboard.h"
+#include "platform/file.h"
 #include "platform/sysinfo.h"
 #include "shell/globals.h"
 
@@ -22,8 +23,10 @@ std::string SlashPath(std::string_view path) {
   return p;
 }
 
+// Relative paths resolve against the program folder; existing components are matched
+// without regard to letter case, as the file layer does for reads.
 fs::path PathOf(std::string_view utf8) {
-  std::string p = SlashPath(utf8);
+  std::string p = File_NativePath(SlashPath(utf8));
   return fs::path(std::u8string(p.begin(), p.end()));
 }
 

@@ -19,9 +19,12 @@ void InsertZeros(std::vector<T>& table, size_t at, size_t count) {
   table.insert(table.begin() + static_cast<std::ptrdiff_t>(at), count, T{0});
 }
 
-void ReportLoadFailure() {
-  ShowDataMessageBox(LookupMessageUtf8("ファイル読み込みエラー"),
-                     LookupMessageUtf8("タイルセットデータの読み込みに失敗しました"));
+// A missing, unknown or damaged file names its path on a second line; a wrong trailer
+// shows the text alone.
+void ReportLoadFailure(const std::string& path = std::string()) {
+  std::string text = LookupMessageUtf8("タイルセットデータの読み込みに失敗しました");
+  if (!path.empty()) text += "\n" + path;
+  ShowDataMessageBox(LookupMessageUtf8("ファイル読み込みエラー"), text);
 }
 
 }  // namespace
@@ -76,7 +79,7 @@ int LoadTileSets(std::vector<Game_TileSet>& list) {
   const std::string path = G().DataPath + "BasicData/TileSetData.dat";
   Game_DataCursor c;
   if (!ReadWholeDataFile(path, c)) {
-    ReportLoadFailure();
+    ReportLoadFailure(path);
     return 0;
   }
   return ParseTileSets(c, list, path);
@@ -87,13 +90,13 @@ int ParseTileSets(Game_DataCursor& c, std::vector<Game_TileSet>& list, const std
   OpenDataFileBody(c, 'M', DataHeaderLayout::kData10, header);
   const uint8_t version = c.ReadByte();
   if (version < 0xCF || version > 0xD2) {
-    ReportLoadFailure();
+    ReportLoadFailure(path);
     return 0;
   }
   const int format = version - 0xCF + 1;
   int32_t count = c.ReadInt32();
   if (!c.CheckCount(count, kMinTileSetBytes)) {
-    ReportLoadFailure();
+    ReportLoadFailure(path);
     return 0;
   }
   // Read into a copy, so that a damaged file leaves the list as it was.
@@ -101,7 +104,7 @@ int ParseTileSets(Game_DataCursor& c, std::vector<Game_TileSet>& list, const std
   read.resize(count);
   for (Game_TileSet& tileSet : read) {
     if (!tileSet.Read(c, format)) {
-      ReportLoadFailure();
+      ReportLoadFailure(path);
       return 0;
     }
   }

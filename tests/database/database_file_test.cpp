@@ -2,6 +2,8 @@
 // damaged files and the start-up load of the three databases.
 #include <gtest/gtest.h>
 
+#include <cctype>
+
 #include "data/data_cursor.h"
 #include "data/data_writer.h"
 #include "database_fixture.h"
@@ -94,6 +96,44 @@ TEST(DbTypeDataRead, TakesAllThreeBlockLayouts) {
     EXPECT_TRUE(block.rows.empty());
     EXPECT_TRUE(c.AtEnd());
   }
+}
+
+TEST(DbTypeDataWrite, WritesTheCurrentLayoutAndReadsBackThroughASaveConversion) {
+  Game_DbTypeData block;
+  block.itemKinds = {2000, 1000, 2001};
+  block.marker = -1;
+  block.dataNameMode = 3;
+  block.rows.resize(2);
+  block.rows[0].stringCells = {"a", "b"};
+  block.rows[0].numberCells = {7};
+  block.rows[1].stringCells = {"c"};  // shorter than the layout: padded when written
+  Game_DataWriter out;
+  block.Write(out);
+  EXPECT_EQ(block.marker, -2);
+  Game_DataWriter expected;
+  for (int32_t v : {-2, 3, 3, 2000, 1000, 2001, 2, 7}) expected.WriteInt32(v);
+  expected.WriteString("a");
+  expected.WriteString("b");
+  expected.WriteInt32(0);
+  expected.WriteString("c");
+  expected.WriteString("");
+  EXPECT_EQ(out.bytes, expected.bytes);
+
+  // A save hands its own text conversion; the raw bytes reach it.
+  Game_DbSaveText upper = [](std::string raw) {
+    for (char& c : raw) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return raw;
+  };
+  Game_DataCursor c(out.bytes);
+  Game_DbTypeData back;
+  ASSERT_TRUE(back.Read(c, &upper));
+  EXPECT_EQ(back.rows[0].stringCells, (std::vector<std::string>{"A", "B"}));
+  EXPECT_EQ(back.rows[1].stringCells, (std::vector<std::string>{"C", ""}));
+  EXPECT_EQ(back.rows[1].numberCells, std::vector<int32_t>{0});
+
+  Game_DataCursor cut(std::vector<uint8_t>(out.bytes.begin(), out.bytes.end() - 3));
+  EXPECT_FALSE(back.Read(cut, &upper));  // a save that ends inside the block
+  EXPECT_TRUE(cut.overrun);
 }
 
 TEST_F(DatabaseFile, LoadsAHandBuiltPair) {

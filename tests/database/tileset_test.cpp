@@ -139,7 +139,10 @@ TEST_F(TileSets, MissingFileAndUnknownVersionAreReported) {
   EXPECT_EQ(LoadTileSets(list), 0);
   EXPECT_EQ(list.size(), 1u);  // unchanged
   ASSERT_EQ(reports.size(), 2u);
-  for (const auto& r : reports) EXPECT_EQ(r.lines[0], "タイルセットデータの読み込みに失敗しました");
+  for (const auto& r : reports) {
+    EXPECT_EQ(r.lines[0], "タイルセットデータの読み込みに失敗しました\n" + DataPath() +
+                              "BasicData/TileSetData.dat");
+  }
 }
 
 TEST_F(TileSets, WrongSeparatorIsReportedAndReadingGoesOn) {
