@@ -241,6 +241,16 @@ TEST_F(Character, ScreenPositions) {
   map().scrollY = 4 * 32;
   EXPECT_EQ(top.GetScreenY(true), 15 * 32);
   EXPECT_EQ(top.GetScreenY(false), 15 * 32);
+  // While the tile drawing asks for it, the wrap floor is the visible area's first row.
+  globals().GameSystem.tileAreaRowHint = 1;
+  globals().GameScreen.tileAreaStartY = -3;
+  map().scrollY = 0;
+  Game_Character low = At(0, 26);        // feet at 26 * 16 + 32 = 448
+  map().scrollY = 4 * 480;               // one map height down: 448 - 480 = -32
+  EXPECT_EQ(low.GetScreenY(true), -32);  // above the floor (-3 + 1) x 4T = -256: kept
+  EXPECT_EQ(low.GetSortY(), -32);
+  globals().GameSystem.tileAreaRowHint = 0;
+  EXPECT_EQ(low.GetScreenY(true), 448);
   // Horizontally looping: positions right of the view wrap back to the left.
   map().loopHorizontal = 1;
   Game_Character far = At(38, 0);  // x pixel 608 + 16 on a 640-pixel map and view

@@ -133,10 +133,18 @@ TEST(GameMapSetup, PanoramaFromTheMapRow) {
 
 TEST(GameMapSetup, FailuresStopTheGameOrFallBack) {
   MapFixture f;
-  f.SetMapRows({{"missing.mps"}, {"bad_tileset.mps"}});
+  f.SetMapRows({{"missing.mps"}, {"bad_tileset.mps"}, {"empty.mps"}});
   f.globals().GameScreen.runState = 1;
   EXPECT_FALSE(f.map().Setup(0));
   EXPECT_EQ(f.globals().GameScreen.runState, -1);
+  // A map without cells is damaged: refused before anything divides by its size.
+  Game_MapData empty = MapFixture::MakeMap(3, 3);
+  empty.mapInfo.width = 0;
+  f.WriteMap("empty.mps", empty);
+  f.globals().GameScreen.runState = 1;
+  EXPECT_FALSE(f.map().Setup(2));
+  EXPECT_EQ(f.globals().GameScreen.runState, -1);
+  EXPECT_GE(f.map().GetWidth(), 1);
 
   // A tileset number outside the list uses the first tileset instead of reading past it.
   f.globals().GameScreen.runState = 0;
