@@ -16,6 +16,7 @@
 #include "data/database.h"
 #include "data/game_basic_data.h"
 #include "interpreter/variables.h"
+#include "map/game_map.h"
 #include "presentation/game_screen.h"
 #include "presentation/game_system.h"
 #include "shell/game_input.h"
@@ -24,7 +25,7 @@
 struct Game_Globals {
   // Plain settings: static initialisation, before every object below.
   int TestPlayMode = 0;
-  int UiLanguage = 0;  // 0 Japanese, 1 English
+  int UiLanguage = 1;  // 0 Japanese, 1 English; English until start-up sets it
   int CodePageIndex = 1;  // entry of Game_CodePageTable, set by the Game.dat loader
   int WindowModeFlag = 1;
   int DbFormatVersion = 0xC1;  // version byte of the database .dat file loaded last
@@ -81,6 +82,7 @@ struct Game_Globals {
   Game_Database UserDatabase;              // 22
   Game_Database VariableDatabase;          // 22
   std::vector<Game_CommonEvent> CommonEvents = std::vector<Game_CommonEvent>(1);  // 23
+  Game_Map GameMap;                        // 24
   std::vector<int32_t> VariableDbRowCounts;  // 26: per type of the variable database
   Game_System GameSystem;                  // 27
   Game_Screen GameScreen;                  // 28
