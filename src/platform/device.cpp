@@ -57,6 +57,10 @@ void Device_SetScaleFilter(bool bilinear) {
   Device_Get().window.bilinear = bilinear;
 }
 
+void Device_SetSoftwareRenderer(bool software) {
+  Device_Get().window.softwareRenderer = software;
+}
+
 bool Device_IsHeadless() {
   return Device_Get().IsHeadless();
 }

@@ -17,5 +17,9 @@ void Device_SetScreenSize(int width, int height);
 // The filter of the scaled present: false nearest neighbour, true bilinear.
 void Device_SetScaleFilter(bool bilinear);
 
+// Chooses SDL's software renderer for the present (the player's software drawing mode);
+// takes effect when the window is made.
+void Device_SetSoftwareRenderer(bool software);
+
 // True when the headless device runs.
 bool Device_IsHeadless();

@@ -26,6 +26,7 @@ struct Device_WindowState {
   int screenWidth = 640;
   int screenHeight = 480;
   bool bilinear = false;
+  bool softwareRenderer = false;
 };
 
 enum class Device_WindowChange {
