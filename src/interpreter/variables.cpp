@@ -91,7 +91,8 @@ void Game_Variables::SetNumber(int32_t id, int32_t value, Game_Database* databas
     if (map < 0) return;  // no map loaded and none named: nothing to keep it for
     size_t event = static_cast<size_t>((id % 100000) / 10);
     size_t n = static_cast<size_t>(id % 10);
-    if (mapSelfVariables.size() <= static_cast<size_t>(map)) mapSelfVariables.resize(map + 1);
+    size_t mapIndex = static_cast<size_t>(map);
+    if (mapSelfVariables.size() <= mapIndex) mapSelfVariables.resize(mapIndex + 1);
     auto& events = mapSelfVariables[static_cast<size_t>(map)];
     if (events.size() <= event) events.resize(event + 1);
     auto& values = events[event];

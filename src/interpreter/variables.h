@@ -33,7 +33,8 @@ struct Game_VariableSlot {
 
 class Game_Variables {
  public:
-  // An empty store: no set, no common-event list. Call Reset before use.
+  // An empty store: no set, no common-event list. It reads no other global, so it can be
+  // built with them; call Reset (or ResetFromGame) before use.
   Game_Variables() = default;
 
   // Empties the store, then gives every common event one list of 100 zero numbers and one
@@ -44,6 +45,8 @@ class Game_Variables {
   // The same with the set sizes taken from `systemDatabase` (types 14..23 when it has more
   // than 15 types).
   void Reset(std::size_t commonEventCount, const Game_Database& systemDatabase);
+  // The same from the live common events and system database (game start and reset).
+  void ResetFromGame();
 
   // `database` replaces the live variable database for IDs 1,100,000,000..1,199,999,999
   // (the save manager passes a snapshot's); null everywhere else. `selfMapId` is the map

@@ -65,6 +65,10 @@ void Game_Variables::Reset(std::size_t commonEventCount, const Game_Database& sy
   Reset(commonEventCount, sizes);
 }
 
+void Game_Variables::ResetFromGame() {
+  Reset(G().CommonEvents.size(), G().SystemDatabase);
+}
+
 int32_t Game_Variables::GetDatabaseNumber(int32_t id, Game_Database* database) {
   Cell cell = DecodeCell(id, database);
   if (!cell.db) return 0;

@@ -251,6 +251,10 @@ TEST_F(VariablesTest, SetsSizedBySystemDatabase) {
   EXPECT_EQ(vars().variableSets[1].size(), 5u);
   EXPECT_EQ(vars().commonSelfNumbers.size(), 20u);
   EXPECT_EQ(vars().commonSelfStrings[19].size(), 5u);
+  G().CommonEvents.resize(7);
+  vars().ResetFromGame();
+  EXPECT_EQ(vars().commonSelfNumbers.size(), 7u);
+  EXPECT_EQ(vars().variableSets[0].size(), 100u);
 
   // Fifteen types are not enough: every set stays empty.
   G().SystemDatabase.typeData.resize(15);
