@@ -3,6 +3,7 @@
 // back, seeks clamp, searches list archive folders, and preloads share the table.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <set>
 
@@ -124,6 +125,26 @@ TEST(ArchiveReader, DamagedArchiveIsPassedOver) {
   ScopedArchiveReader reader;
   EXPECT_EQ(Read(game.Path("Data/A.txt")), Bytes("loose"));
   EXPECT_EQ(InspectArchiveTable().open, 0);
+}
+
+// Japanese names stored in code page 932: asked for and listed in UTF-8. The second
+// bytes of 表 and ソ are "\\" and must not split the path.
+TEST(ArchiveReader, ShiftJisNamesReadAndListInUtf8) {
+  TempFolder game;
+  Game_ArchiveWriterOptions options;
+  options.codePage = 932;
+  ASSERT_TRUE(WriteArchiveFile(game.Path("Data.orle"),
+                               {{"表/ソ.txt", Bytes("sjis")}, {"表/b.txt", Bytes("b")}}, options));
+  options.noKey = true;
+  options.compressTable = false;
+  std::vector<uint8_t> image = BuildArchive({{"表/ソ.txt", Bytes("sjis")}}, options);
+  const std::vector<uint8_t> stored{0x95, 0x5C};  // 表 in code page 932
+  EXPECT_NE(std::search(image.begin(), image.end(), stored.begin(), stored.end()), image.end());
+  ScopedArchiveReader reader;
+  EXPECT_EQ(Read(game.Path("Data/表/ソ.txt")), Bytes("sjis"));
+  EXPECT_EQ(Read(game.Path("Data\\表\\ソ.TXT")), Bytes("sjis"));
+  EXPECT_EQ(FindAll(game.Path("Data/表/*.txt")), (std::vector<std::string>{"ソ.txt", "b.txt"}));
+  EXPECT_EQ(FindAll(game.Path("Data/表/?.TXT")), (std::vector<std::string>{"ソ.txt", "b.txt"}));
 }
 
 TEST(ArchiveReader, KeyStringDefaultsAndExtensions) {
