@@ -1,9 +1,11 @@
 // The headless device: virtual clock, scripted input, pass budget, stuck guard, logs.
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <thread>
 #include <utility>
 
 #include "platform/device_backend.h"
@@ -27,7 +29,7 @@ class HeadlessDevice final : public Device_Backend {
   void End() override { WriteShot(); }
 
   int ProcessMessages() override {
-    micros_ += 1000;
+    if (!config_.realClock) micros_ += 1000;
     // Modal waits happen inside the frame loop; before its first pass (start-up, or a test
     // that never runs passes) nothing counts.
     if (pass_ > 0) ++callsSincePass_;
@@ -63,9 +65,19 @@ class HeadlessDevice final : public Device_Backend {
   }
 
  public:
-  int64_t NowMicros() override { return micros_; }
+  int64_t NowMicros() override {
+    if (!config_.realClock) return micros_;
+    auto elapsed = std::chrono::steady_clock::now() - realStart_;
+    return kClockStartMicros +
+           std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count();
+  }
   void Wait(int ms) override {
-    if (ms > 0) micros_ += int64_t{ms} * 1000;
+    if (ms <= 0) return;
+    if (config_.realClock) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    } else {
+      micros_ += int64_t{ms} * 1000;
+    }
   }
 
   void Present(const uint32_t* argb, int width, int height, int pitchPixels) override {
@@ -156,6 +168,7 @@ class HeadlessDevice final : public Device_Backend {
   }
 
   Headless_Config config_;
+  std::chrono::steady_clock::time_point realStart_ = std::chrono::steady_clock::now();
   std::atomic<int64_t> micros_{kClockStartMicros};  // also read by the download worker
   int pass_ = 0;
   int callsSincePass_ = 0;

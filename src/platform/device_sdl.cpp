@@ -52,9 +52,7 @@ class SdlDevice final : public Device_Backend {
       End();
       return false;
     }
-    if (!window.softwareRenderer)
-      renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
-    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    CreateRenderer();
     if (!renderer_) {
       std::fprintf(stderr, "Error!: cannot draw into the window: %s\n", SDL_GetError());
       End();
@@ -264,6 +262,14 @@ class SdlDevice final : public Device_Backend {
     return std::max(1, static_cast<int>(std::lround(window.screenHeight * window.sizeRateY)));
   }
 
+  void CreateRenderer() {
+    renderer_ = nullptr;
+    if (!window.softwareRenderer) {
+      renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
+    }
+    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  }
+
   bool EnsureVideo() {
     if (videoRefs_ > 0) return true;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return false;
@@ -340,9 +346,14 @@ class SdlDevice final : public Device_Backend {
         break;
       case SDL_RENDER_TARGETS_RESET:
       case SDL_RENDER_DEVICE_RESET:
-        // The texture is gone with the device; the next present makes it again.
+        // The texture is gone with the device; the next present makes it again. A lost
+        // device takes the renderer with it.
         if (texture_) SDL_DestroyTexture(texture_);
         texture_ = nullptr;
+        if (e.type == SDL_RENDER_DEVICE_RESET) {
+          SDL_DestroyRenderer(renderer_);
+          CreateRenderer();
+        }
         Device_CallRestoreCallback();
         break;
       case SDL_KEYMAPCHANGED:

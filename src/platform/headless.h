@@ -48,6 +48,7 @@ struct Headless_Config {
   bool exitWhenStuck = false;  // end the process if the program ignores the closing window
   std::map<int, Headless_PassInput> script;  // by pass number
   std::string shotPath;                      // PNG of the last frame, written at Sys_End
+  bool realClock = false;  // benchmarks: the clocks read real time and waits really wait
 };
 
 // Installs a fresh headless device (clock, passes, logs and window model start over).

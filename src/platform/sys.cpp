@@ -1,15 +1,20 @@
 #include "platform/sys.h"
 
+#include <spawn.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <mutex>
 #include <sstream>
+#include <vector>
 
 #include "platform/device_backend.h"
 #include "platform/file.h"
 #include "platform/handles.h"
 #include "platform/inp_internal.h"
+#include "platform/sysinfo.h"
 
 namespace {
 
@@ -102,6 +107,38 @@ std::string Sys_GetLocaleLanguageName() {
     if (code == prefix) return name;
   }
   return "English";
+}
+
+bool Sys_StartProgramAgain(std::string_view commandLineText) {
+  if (Device_Get().IsHeadless()) {
+    std::fprintf(stderr, "headless: restart requested with \"%.*s\"; not started\n",
+                 static_cast<int>(commandLineText.size()), commandLineText.data());
+    return false;
+  }
+  std::vector<std::string> words;
+  std::string word;
+  bool quoted = false, inWord = false;
+  for (char c : commandLineText) {
+    if (c == '"') {
+      quoted = !quoted;
+      inWord = true;
+    } else if (c == ' ' && !quoted) {
+      if (inWord) words.push_back(std::move(word));
+      word.clear();
+      inWord = false;
+    } else {
+      word += c;
+      inWord = true;
+    }
+  }
+  if (inWord) words.push_back(std::move(word));
+  std::string program = Sys_GetProgramPath();
+  if (program.empty()) return false;
+  std::vector<char*> argv{program.data()};
+  for (std::string& w : words) argv.push_back(w.data());
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  return posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) == 0;
 }
 
 void Sys_ExitProcess(int code) {

@@ -45,6 +45,12 @@ int64_t Sys_GetAvailableMemory();
 // "C" and "POSIX" locales and for unknown languages.
 std::string Sys_GetLocaleLanguageName();
 
+// Starts the program's own file again as a new process with the words of
+// `commandLineText` as its arguments (split at spaces; "double quotes" keep spaces inside a
+// word). The caller then ends this process. False when it cannot start; the headless device
+// never starts one (it writes the request to stderr and returns false).
+bool Sys_StartProgramAgain(std::string_view commandLineText);
+
 // Ends the process with `code` after the platform's own clean-up. The only way the game
 // core leaves the process.
 [[noreturn]] void Sys_ExitProcess(int code);

@@ -126,6 +126,16 @@ TEST(Headless, StuckGuardEndsAModalWait) {
   EXPECT_EQ(code, 0);
 }
 
+TEST(Headless, RealClockForBenchmarksAndNoRestart) {
+  Headless_Config c;
+  c.realClock = true;
+  Headless_Start(c);
+  int64_t start = Time_GetMicros();
+  Time_Wait(20);
+  EXPECT_GE(Time_GetMicros() - start, 20000);
+  EXPECT_FALSE(Sys_StartProgramAgain("Test_Of_Main -f \"My Data/\""));
+}
+
 TEST(Headless, KeyScriptParsing) {
   std::map<int, Headless_PassInput> script;
   std::string error;
