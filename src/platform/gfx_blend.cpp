@@ -199,6 +199,58 @@ void OverSpan(uint32_t* dst, const uint32_t* src, int n) {
   }
 }
 
+// Modes 0, 1 and 2 with brightness, parameter and the opaque flag, four pixels at a time in
+// 16-bit lanes: each step is the same div255 as the scalar code, so results are identical.
+template <int Mode>
+void SimdSpan(uint32_t* dst, const uint32_t* src, int n, const Blend& b) {
+  int i = 0;
+  const uint32_t force = b.opaqueSource ? 0xFF000000u : 0u;
+  const uint32_t p = static_cast<uint32_t>(b.param);
+#if defined(__x86_64__)
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i half = _mm_set1_epi16(0x80);
+  const __m128i m257 = _mm_set1_epi16(0x101);
+  const __m128i all = _mm_set1_epi16(0xFF);
+  const __m128i forceV = _mm_set1_epi32(static_cast<int>(force));
+  const __m128i bright =
+      _mm_setr_epi16(static_cast<int16_t>(b.bright[2]), static_cast<int16_t>(b.bright[1]),
+                     static_cast<int16_t>(b.bright[0]), 255, static_cast<int16_t>(b.bright[2]),
+                     static_cast<int16_t>(b.bright[1]), static_cast<int16_t>(b.bright[0]), 255);
+  const __m128i param = _mm_set1_epi16(static_cast<int16_t>(p));
+  auto div255 = [&](__m128i x) { return _mm_mulhi_epu16(_mm_add_epi16(x, half), m257); };
+  for (; i + 4 <= n; i += 4) {
+    __m128i s = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i)), forceV);
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(s, zero)) == 0xFFFF) continue;
+    __m128i s0 = _mm_unpacklo_epi8(s, zero), s1 = _mm_unpackhi_epi8(s, zero);
+    if (b.brightOn) {
+      s0 = div255(_mm_mullo_epi16(s0, bright));
+      s1 = div255(_mm_mullo_epi16(s1, bright));
+    }
+    if (Mode != 0 && p != 255) {
+      s0 = div255(_mm_mullo_epi16(s0, param));
+      s1 = div255(_mm_mullo_epi16(s1, param));
+    }
+    __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
+    __m128i out;
+    if (Mode == 2) {
+      out = _mm_adds_epu8(d, _mm_packus_epi16(s0, s1));
+    } else {
+      __m128i a0 = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s0, 0xFF), 0xFF);
+      __m128i a1 = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s1, 0xFF), 0xFF);
+      __m128i d0 = div255(_mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), _mm_sub_epi16(all, a0)));
+      __m128i d1 = div255(_mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), _mm_sub_epi16(all, a1)));
+      out = _mm_adds_epu8(_mm_packus_epi16(s0, s1), _mm_packus_epi16(d0, d1));
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), out);
+  }
+#endif
+  for (; i < n; ++i) {
+    uint32_t px = src[i] | force;
+    if (b.brightOn) px = Prepare<Mode, true>(px, b);
+    dst[i] = Combine<Mode>(px, dst[i], p);
+  }
+}
+
 using SpanFn = void (*)(uint32_t*, const uint32_t*, const uint8_t*, int, const Blend&);
 
 template <int Mode>
@@ -252,6 +304,12 @@ void BlendSpan(uint32_t* dst, const uint32_t* src, int n, const Blend& b) {
     OverSpan(dst, src, n);
   } else if (b.mode == 0 && !b.brightOn) {
     for (int i = 0; i < n; ++i) dst[i] = src[i] | 0xFF000000u;
+  } else if (b.mode == 0) {
+    SimdSpan<0>(dst, src, n, b);
+  } else if (b.mode == 1) {
+    SimdSpan<1>(dst, src, n, b);
+  } else if (b.mode == 2) {
+    SimdSpan<2>(dst, src, n, b);
   } else {
     Select(b)(dst, src, nullptr, n, b);
   }

@@ -76,7 +76,23 @@ Graph& Target() {
   return s.back;  // may be empty before Gfx_SetGraphMode: every draw then clips to nothing
 }
 
+namespace {
+
+// Sys_DeleteHandle reaches graphics and soft images through the handle table.
+void RegisterDeleter() {
+  static const bool registered = [] {
+    Handle_SetDeleter(HandleKind::Graph, [](int32_t handle) {
+      if (Gfx_DeleteGraph(handle) != 0) Handle_Release(handle);
+    });
+    return true;
+  }();
+  (void)registered;
+}
+
+}  // namespace
+
 int32_t Add(Graph g) {
+  RegisterDeleter();
   int32_t handle = Handle_Allocate(HandleKind::Graph);
   if (handle < 0) return -1;
   S().graphs.emplace(handle, std::move(g));
@@ -252,6 +268,7 @@ int Gfx_CopyScreenToGraph(int x1, int y1, int x2, int y2, int32_t graph, int use
 
 int32_t Gfx_MakeSoftImage(int width, int height) {
   if (!SizeOk(width, height)) return -1;
+  RegisterDeleter();
   int32_t handle = Handle_Allocate(HandleKind::Graph);
   if (handle < 0) return -1;
   S().softImages.emplace(handle, NewPixels(width, height, 0xFF000000u));

@@ -98,14 +98,16 @@ uint32_t Reference(uint32_t src, uint32_t dst, int mode, int p, const int bright
 }
 
 TEST_F(GfxBlend, EveryModeMatchesTheEquationsOverAGrid) {
-  const uint32_t sources[] = {0xFFFFFFFFu, 0xFF000000u, 0xFF80C040u, 0x80402010u,
-                              0x40404040u, 0x01010000u, 0x00000000u, 0xC0C00060u};
+  const uint32_t sources[] = {
+      0xFFFFFFFFu, 0xFF000000u, 0xFF80C040u, 0x80402010u, 0x40404040u,
+      0x01010000u, 0x00000000u, 0xC0C00060u, 0x7F7F7F7Fu};  // 45 pixels: the vector loops and their
+                                                            // tails
   const uint32_t targets[] = {0xFF000000u, 0xFFFFFFFFu, 0xFF3377BBu, 0x80402000u, 0x00000000u};
   const int params[] = {0, 1, 64, 127, 200, 255};
   const int brights[][3] = {{255, 255, 255}, {128, 0, 255}, {-40, 300, 77}};
   const int modes[] = {0, 1, 2, 3, 4, 10, 11};
   // One row of pixels per (mode, param, bright, transparent); each pixel one (src, dst).
-  const int n = 8 * 5;
+  const int n = 9 * 5;
   std::vector<uint32_t> srcRow, dstRow;
   for (uint32_t s : sources)
     for (uint32_t d : targets) {
@@ -157,6 +159,21 @@ TEST_F(GfxBlend, ShapesUseTheBlendState) {
   Gfx_SetBright(0, 255, 0);
   Gfx_DrawBox(0, 0, 1, 1, Gfx_MakeColor(200, 100, 50), 1);
   EXPECT_EQ(Gfx_GetPixel(kGfxBackScreen, 0, 0), 0xFF649600u);
+}
+
+TEST_F(GfxBlend, CoverageDrawingScalesTheColourFirst) {
+  // Glyph-style coverage: 0 leaves the pixel, 255 draws fully, 128 half, clipped at edges.
+  const uint8_t cover[] = {0, 128, 255, 255, 64, 9};
+  Gfx_DrawCoverage(-1, 0, cover, 3, 2, 3, Gfx_MakeColor(200, 100, 0));
+  EXPECT_EQ(Gfx_GetPixel(kGfxBackScreen, 0, 0), 0xFF643200u);  // 128: div255(200*128) = 100
+  EXPECT_EQ(Gfx_GetPixel(kGfxBackScreen, 1, 0), 0xFFC86400u);
+  EXPECT_EQ(Gfx_GetPixel(kGfxBackScreen, 0, 1), 0xFF321900u);  // 64: 50, 25
+  EXPECT_EQ(Gfx_GetPixel(kGfxBackScreen, 2, 0), 0xFF000000u);
+  // The blend state applies after the coverage: alpha 128 of coverage 255.
+  Gfx_SetBlendMode(1, 128);
+  const uint8_t full = 255;
+  Gfx_DrawCoverage(7, 7, &full, 1, 1, 1, Gfx_MakeColor(200, 100, 0));
+  EXPECT_EQ(Gfx_GetPixel(kGfxBackScreen, 7, 7), 0xFF643200u);
 }
 
 }  // namespace

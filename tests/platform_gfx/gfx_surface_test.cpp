@@ -1,6 +1,7 @@
 // Handles, surfaces, views, the draw target, captures and plain blits.
 #include "gfx_fixture.h"
 #include "platform/headless.h"
+#include "platform/sys.h"
 
 namespace gfxtest {
 namespace {
@@ -37,6 +38,13 @@ TEST_F(GfxSurface, HandlesAreNeverReusedAndCounted) {
   EXPECT_EQ(Gfx_Draw(0, 0, 0, 1), -1);
   EXPECT_EQ(Gfx_Draw(0, 0, -1, 1), -1);
   EXPECT_EQ(Gfx_CreateSubGraph(0, 0, 1, 1, a), -1);
+  // Sys_DeleteHandle routes graphics and soft images here.
+  int32_t soft = Gfx_MakeSoftImage(2, 2);
+  EXPECT_EQ(Sys_DeleteHandle(c), 0);
+  EXPECT_EQ(Gfx_GetSize(c, &w, &h), -1);
+  EXPECT_EQ(Sys_DeleteHandle(soft), 0);
+  EXPECT_EQ(Gfx_CreateFromSoftImage(soft), -1);
+  EXPECT_EQ(Sys_DeleteHandle(c), -1);
   Gfx_DeleteAllGraphs(0);
   EXPECT_EQ(Gfx_GetGraphHandleCount(), 0);
 }
