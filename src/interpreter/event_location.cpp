@@ -45,11 +45,3 @@ std::string FormatEventLocation() {
   }
   return out;
 }
-
-std::string FormatShortEventLocation() {
-  std::string out = " -->[";
-  if (G().CurrentEventId != -1) out += FormatPrintf("MapEv%d/", G().CurrentEventId);
-  if (G().CurrentCommonEventId != -1) out += FormatMessage("ｺﾓﾝ%d/", G().CurrentCommonEventId);
-  out += FormatMessage("%d行]", G().CurrentLine);
-  return out;
-}

@@ -10,7 +10,3 @@ class Game_Interpreter;
 
 // "処理地点:【" + "マップEv %d " + "コモンEv %d " + "行 %d 】" (+ "       <=[ " trace " ]").
 std::string FormatEventLocation();
-
-// " -->[" + "MapEv%d/" + "ｺﾓﾝ%d/" + "%d行]" from the location globals: the short form that
-// the debug log lines end with.
-std::string FormatShortEventLocation();

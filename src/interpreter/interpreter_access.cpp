@@ -7,6 +7,7 @@
 #include "interpreter/interpreter.h"
 #include "interpreter/message_format.h"
 #include "interpreter/variable_ids.h"
+#include "shell/error_box.h"
 #include "shell/globals.h"
 
 using namespace varid;
@@ -99,7 +100,7 @@ void Game_Interpreter::WatchWrite(int32_t id, const std::string& valueText, bool
     line = FormatMessage("# ValWatch=>  %d = %s", id, valueText.c_str());
   }
   line += "\r\n    ";
-  line += FormatShortEventLocation();
+  line += FormatErrorLocation(g.CurrentEventId, g.CurrentCommonEventId, g.CurrentLine);
   g.DebugLogText += Utf8ToCodePage(line, GameCodePageName());
   g.DebugLogText += "\r\n";
   g.DebugLogChanged = 1;

@@ -154,7 +154,6 @@ TEST_F(AccessTest, LocationFallsBackToTheLocationGlobals) {
   G().CurrentCommonEventId = -1;
   G().CurrentLine = 30;
   EXPECT_EQ(FormatEventLocation(), "処理地点:【マップEv 2 行 30 】");
-  EXPECT_EQ(FormatShortEventLocation(), " -->[MapEv2/30行]");
 }
 
 }  // namespace
