@@ -180,12 +180,16 @@ bool DataArchive::CheckTree() {
   std::unordered_set<uint64_t> seen{0};
   fileEntries_.clear();
   const uint64_t dataEnd = fileSize_;
+  uint64_t entryBudget = table_.size() / kArchiveFileEntrySize;
   while (!pending.empty()) {
     uint64_t address = pending.back();
     pending.pop_back();
     Game_ArchiveDirectory dir;
     if (!Directory(address, dir)) return false;
-    if (dir.entryCount > table_.size() / kArchiveFileEntrySize) return false;
+    // Each entry belongs to one directory, so the entries visited in all directories
+    // together fit in the table; more means ranges shared between directories.
+    if (dir.entryCount > entryBudget) return false;
+    entryBudget -= dir.entryCount;
     for (uint64_t i = 0; i < dir.entryCount; ++i) {
       uint64_t entryAddress = dir.firstEntryAddress + i * kArchiveFileEntrySize;
       if (entryAddress < dir.firstEntryAddress) return false;

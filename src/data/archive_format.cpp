@@ -1,5 +1,6 @@
 #include "data/archive_format.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/codepage.h"
@@ -336,10 +337,12 @@ bool ReadArchiveNameRecord(std::span<const uint8_t> table, uint64_t address, int
   uint64_t searchLength = uint64_t{out.units} * 4;
   if (out.units == 0 || searchLength > left) return false;
   out.searchBytes = std::string_view(reinterpret_cast<const char*>(p + 4), searchLength);
-  // The stored name ends at the first zero unit; a name without one is damaged.
+  // The stored name has as many bytes as the search name, so its zero unit comes within
+  // the search name's padded length; a name without one there is damaged.
   size_t unit = unitSize > 0 ? static_cast<size_t>(unitSize) : 1;
   const char* stored = reinterpret_cast<const char*>(p + 4 + searchLength);
-  size_t storedLeft = static_cast<size_t>(left - searchLength);
+  size_t storedLeft =
+      static_cast<size_t>(std::min<uint64_t>(left - searchLength, searchLength + unit));
   for (size_t i = 0; i + unit <= storedLeft; i += unit) {
     bool zero = true;
     for (size_t k = 0; k < unit; ++k) zero = zero && stored[i + k] == 0;
