@@ -24,7 +24,7 @@ struct Game_InputDevice {
   Inp_PadDirectState padState;
   bool padXRead = false;  // false: no XInput-like state could be read (triggers -1)
   Inp_PadXState padXState;
-  int32_t mouseX = 0, mouseY = 0;  // game-screen pixels times ScreenScale; may lie outside
+  int32_t mouseX = 0, mouseY = 0;  // back-screen pixels (ScreenWidth space); may lie outside
   int32_t mouseButtons = 0;        // 1 left, 2 right, 4 middle
   int32_t mouseWheel = 0;          // steps since the previous reading
 };
@@ -44,7 +44,7 @@ struct Game_InputSettings {
 struct Game_InputContext {
   Game_InputSettings settings;
   int screenWidth = 640, screenHeight = 480, screenScale = 1;
-  int frameMultiplier = 1;        // at least 1
+  int frameMultiplier = 1;        // 60 / frames per second; below 1 acts as 1
   bool modal = false;             // a modal wait polls live keys: no replay is recorded or played
   Game_Replay* replay = nullptr;  // recorded into, or played from during playback
   bool replayPlayback = false;
