@@ -119,6 +119,17 @@ TEST_F(ErrorBoxTest, DrawsTheBoxAndTheRows) {
   EXPECT_EQ(Gfx_GetPixel(-2, 0, 288), Gfx_GetPixel(-2, 0, 0));
 }
 
+TEST_F(ErrorBoxTest, AWideJapaneseLineBreaksBetweenCharacters) {
+  std::string kana;
+  for (int i = 0; i < 41; ++i) kana += "あ";  // 41 x 16 pixels, 123 bytes
+  ShowErrorBox(false, "", kana);
+  ASSERT_EQ(text_.drawn.size(), 4u);
+  EXPECT_EQ(text_.drawn[1].y, 234);
+  EXPECT_EQ(text_.drawn[1].text, kana.substr(0, 60));  // 20 characters, not 61 bytes
+  EXPECT_EQ(text_.drawn[2].y, 244);
+  EXPECT_EQ(text_.drawn[2].text, kana.substr(60));
+}
+
 TEST_F(ErrorBoxTest, BoxWidthIsAWholeMultipleOfTheScale) {
   globals_->ScreenWidth = 641;
   globals_->ScreenScale = 2;
