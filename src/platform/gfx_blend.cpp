@@ -94,20 +94,6 @@ inline uint32_t Combine(uint32_t s, uint32_t d, uint32_t p) {
   }
 }
 
-template <int Mode, bool Bright>
-void SpanT(uint32_t* dst, const uint32_t* src, const uint8_t* cover, int n, const Blend& b) {
-  const uint32_t force = b.opaqueSource ? 0xFF000000u : 0u;
-  const uint32_t p = static_cast<uint32_t>(b.param);
-  for (int i = 0; i < n; ++i) {
-    uint32_t s = src[i] | force;
-    if (cover) {
-      if (cover[i] == 0) continue;
-      if (cover[i] != 255) s = Mul(s, cover[i]);
-    }
-    dst[i] = Combine<Mode>(Prepare<Mode, Bright>(s, b), dst[i], p);
-  }
-}
-
 #if defined(__x86_64__)
 // Eight pixels at a time; the same arithmetic as the SSE2 loop below, lane by lane.
 __attribute__((target("avx2"))) int OverSpanAvx2(uint32_t* dst, const uint32_t* src, int n) {
@@ -199,8 +185,8 @@ void OverSpan(uint32_t* dst, const uint32_t* src, int n) {
   }
 }
 
-// Modes 0, 1 and 2 with brightness, parameter and the opaque flag, four pixels at a time in
-// 16-bit lanes: each step is the same div255 as the scalar code, so results are identical.
+// Every mode with brightness, parameter and the opaque flag, four pixels at a time in 16-bit
+// lanes: each step is the same div255 as the scalar code, so results are identical.
 template <int Mode>
 void SimdSpan(uint32_t* dst, const uint32_t* src, int n, const Blend& b) {
   int i = 0;
@@ -217,63 +203,61 @@ void SimdSpan(uint32_t* dst, const uint32_t* src, int n, const Blend& b) {
                      static_cast<int16_t>(b.bright[0]), 255, static_cast<int16_t>(b.bright[2]),
                      static_cast<int16_t>(b.bright[1]), static_cast<int16_t>(b.bright[0]), 255);
   const __m128i param = _mm_set1_epi16(static_cast<int16_t>(p));
+  const __m128i colour = _mm_setr_epi16(-1, -1, -1, 0, -1, -1, -1, 0);  // 16-bit B G R lanes
+  const __m128i colour8 = _mm_set1_epi32(0x00FFFFFF);
   auto div255 = [&](__m128i x) { return _mm_mulhi_epu16(_mm_add_epi16(x, half), m257); };
   for (; i + 4 <= n; i += 4) {
     __m128i s = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i)), forceV);
     if (_mm_movemask_epi8(_mm_cmpeq_epi32(s, zero)) == 0xFFFF) continue;
     __m128i s0 = _mm_unpacklo_epi8(s, zero), s1 = _mm_unpackhi_epi8(s, zero);
+    __m128i a0 = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s0, 0xFF), 0xFF);
+    __m128i a1 = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s1, 0xFF), 0xFF);
+    if (Mode == 10) {  // the inverted colour, alpha kept
+      s0 =
+          _mm_or_si128(_mm_and_si128(_mm_subs_epu16(a0, s0), colour), _mm_andnot_si128(colour, s0));
+      s1 =
+          _mm_or_si128(_mm_and_si128(_mm_subs_epu16(a1, s1), colour), _mm_andnot_si128(colour, s1));
+    }
     if (b.brightOn) {
       s0 = div255(_mm_mullo_epi16(s0, bright));
       s1 = div255(_mm_mullo_epi16(s1, bright));
     }
-    if (Mode != 0 && p != 255) {
-      s0 = div255(_mm_mullo_epi16(s0, param));
-      s1 = div255(_mm_mullo_epi16(s1, param));
-    }
     __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
     __m128i out;
-    if (Mode == 2) {
-      out = _mm_adds_epu8(d, _mm_packus_epi16(s0, s1));
+    if (Mode == 4 || Mode == 11) {
+      // M = 255 - div255(p (Sa - Sc)); the alpha lane gives M = 255.
+      __m128i m0 = _mm_subs_epu16(a0, s0), m1 = _mm_subs_epu16(a1, s1);
+      if (Mode == 11 && p != 255) {
+        m0 = div255(_mm_mullo_epi16(m0, param));
+        m1 = div255(_mm_mullo_epi16(m1, param));
+      }
+      __m128i d0 = div255(_mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), _mm_sub_epi16(all, m0)));
+      __m128i d1 = div255(_mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), _mm_sub_epi16(all, m1)));
+      out = _mm_packus_epi16(d0, d1);
     } else {
-      __m128i a0 = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s0, 0xFF), 0xFF);
-      __m128i a1 = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s1, 0xFF), 0xFF);
-      __m128i d0 = div255(_mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), _mm_sub_epi16(all, a0)));
-      __m128i d1 = div255(_mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), _mm_sub_epi16(all, a1)));
-      out = _mm_adds_epu8(_mm_packus_epi16(s0, s1), _mm_packus_epi16(d0, d1));
+      if (Mode != 0 && p != 255) {
+        s0 = div255(_mm_mullo_epi16(s0, param));
+        s1 = div255(_mm_mullo_epi16(s1, param));
+      }
+      if (Mode == 2) {
+        out = _mm_adds_epu8(d, _mm_packus_epi16(s0, s1));
+      } else if (Mode == 3) {  // alpha lane left as it is
+        out = _mm_subs_epu8(d, _mm_and_si128(_mm_packus_epi16(s0, s1), colour8));
+      } else {
+        a0 = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s0, 0xFF), 0xFF);
+        a1 = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s1, 0xFF), 0xFF);
+        __m128i d0 = div255(_mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), _mm_sub_epi16(all, a0)));
+        __m128i d1 = div255(_mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), _mm_sub_epi16(all, a1)));
+        out = _mm_adds_epu8(_mm_packus_epi16(s0, s1), _mm_packus_epi16(d0, d1));
+      }
     }
     _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), out);
   }
 #endif
   for (; i < n; ++i) {
     uint32_t px = src[i] | force;
-    if (b.brightOn) px = Prepare<Mode, true>(px, b);
+    px = b.brightOn ? Prepare<Mode, true>(px, b) : Prepare<Mode, false>(px, b);
     dst[i] = Combine<Mode>(px, dst[i], p);
-  }
-}
-
-using SpanFn = void (*)(uint32_t*, const uint32_t*, const uint8_t*, int, const Blend&);
-
-template <int Mode>
-SpanFn Pick(bool bright) {
-  return bright ? &SpanT<Mode, true> : &SpanT<Mode, false>;
-}
-
-SpanFn Select(const Blend& b) {
-  switch (b.mode) {
-    case 1:
-      return Pick<1>(b.brightOn);
-    case 2:
-      return Pick<2>(b.brightOn);
-    case 3:
-      return Pick<3>(b.brightOn);
-    case 4:
-      return Pick<4>(b.brightOn);
-    case 10:
-      return Pick<10>(b.brightOn);
-    case 11:
-      return Pick<11>(b.brightOn);
-    default:
-      return Pick<0>(b.brightOn);
   }
 }
 
@@ -310,24 +294,47 @@ void BlendSpan(uint32_t* dst, const uint32_t* src, int n, const Blend& b) {
     SimdSpan<1>(dst, src, n, b);
   } else if (b.mode == 2) {
     SimdSpan<2>(dst, src, n, b);
+  } else if (b.mode == 3) {
+    SimdSpan<3>(dst, src, n, b);
+  } else if (b.mode == 4) {
+    SimdSpan<4>(dst, src, n, b);
+  } else if (b.mode == 10) {
+    SimdSpan<10>(dst, src, n, b);
   } else {
-    Select(b)(dst, src, nullptr, n, b);
+    SimdSpan<11>(dst, src, n, b);
   }
 }
 
 void BlendSpanCover(uint32_t* dst, const uint32_t* src, const uint8_t* cover, int n,
                     const Blend& b) {
-  Select(b)(dst, src, cover, n, b);
+  if (!cover) {
+    BlendSpan(dst, src, n, b);
+    return;
+  }
+  // Scale the source by its coverage into a chunk, then blend the chunk as a plain span.
+  constexpr int kChunk = 256;
+  uint32_t row[kChunk];
+  Blend scaled = b;
+  scaled.opaqueSource = false;  // the forced alpha is already in the chunk
+  const uint32_t force = b.opaqueSource ? 0xFF000000u : 0u;
+  for (int i = 0; i < n; i += kChunk) {
+    int m = std::min(kChunk, n - i);
+    for (int j = 0; j < m; ++j) {
+      uint32_t k = cover[i + j];
+      uint32_t px = src[i + j] | force;
+      row[j] = k == 255 ? px : k == 0 ? 0u : Mul(px, k);
+    }
+    BlendSpan(dst + i, row, m, scaled);
+  }
 }
 
 void BlendSolid(uint32_t* dst, uint32_t colour, const uint8_t* cover, int n, const Blend& b) {
   constexpr int kChunk = 256;
   uint32_t row[kChunk];
   std::fill_n(row, kChunk, colour);
-  SpanFn fn = Select(b);
   for (int i = 0; i < n; i += kChunk) {
     int m = std::min(kChunk, n - i);
-    fn(dst + i, row, cover ? cover + i : nullptr, m, b);
+    BlendSpanCover(dst + i, row, cover ? cover + i : nullptr, m, b);
   }
 }
 
