@@ -84,6 +84,9 @@ class Game_Interpreter {
   // The command at pc, or null when idle or pc lies outside the list.
   const Game_EventCommand* CommandAt(int32_t index) const;
 
+  // The frame update, the dispatcher and the event-command handlers.
+#include "interpreter/interpreter_commands.inc"
+
   bool isMain = false;
   int32_t callDepth = 0;
   int32_t pc = 0;

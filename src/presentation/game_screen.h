@@ -81,6 +81,7 @@ struct Game_Screen {
   int32_t mapBgmVolume = 0;
   int32_t mapBgsVolume = 0;
   int32_t commandsThisFrame = 0;
+  int64_t frameStartTime = 0;  // microseconds (Time_GetMicros) when the frame began
   int32_t oldTextCompat = 0;
   int32_t fileSoundVolume = 0;
   int32_t cursorClip = 1;

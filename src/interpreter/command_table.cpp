@@ -1,0 +1,142 @@
+#include "interpreter/command_table.h"
+
+#include <algorithm>
+#include <array>
+
+namespace {
+
+using O = Game_CommandOutcome;
+using I = Game_Interpreter;
+
+// Rows in code order. A null handler marks a command whose family is not built yet.
+constexpr Game_CommandEntry kTable[] = {
+    {-1, "EndOfCommands", &I::CmdEndOfCommands, 1, O::Yield},
+    {101, "ShowMessage", nullptr, 1, O::Result},
+    {102, "ShowChoices", nullptr, 2, O::Result},
+    {103, "Comment", &I::CmdNothing, 1, O::Continue},
+    {104, "ForceCloseChoices", &I::CmdForceCloseChoices, 1, O::Yield},
+    {105, "ForceCloseMessage", &I::CmdForceCloseMessage, 1, O::Yield},
+    {106, "DebugText", nullptr, 1, O::Continue},
+    {107, "ClearDebugText", &I::CmdClearDebugText, 1, O::Continue},
+    {111, "ConditionalBranchVariable", &I::CmdBranchVariable, 2, O::Continue},
+    {112, "ConditionalBranchString", &I::CmdBranchString, 2, O::Continue},
+    {121, "VariableOperation", &I::CmdVariableOperation, 5, O::Continue},
+    {122, "StringOperation", nullptr, 4, O::Result},
+    {123, "KeyInput", nullptr, 3, O::Result},
+    {124, "VariableOperationPlus", nullptr, 4, O::Continue},
+    {125, "AutoKeyInput", nullptr, 3, O::Continue},
+    {126, "KeyInputControl", nullptr, 3, O::Continue},
+    {130, "Transfer", nullptr, 5, O::Result},
+    {140, "SoundControl", nullptr, 3, O::Continue},
+    {141, "SynthSpeech", &I::CmdSynthSpeech, 1, O::Continue},
+    {150, "PictureControl", nullptr, 3, O::Continue},
+    {151, "ScreenColorTone", nullptr, 3, O::Result},
+    {160, "SetTransition", nullptr, 3, O::Yield},
+    {161, "PrepareTransition", nullptr, 1, O::Result},
+    {162, "ExecuteTransition", nullptr, 2, O::Result},
+    {170, "Loop", &I::CmdLoop, 1, O::Continue},
+    {171, "BreakLoop", &I::CmdBreakLoop, 1, O::Continue},
+    {172, "ExitEvent", &I::CmdEndOfCommands, 1, O::Yield},
+    {173, "EraseEvent", nullptr, 4, O::Result},
+    {174, "ReturnToTitle", &I::CmdReturnToTitle, 1, O::Yield},
+    {175, "EndGame", &I::CmdEndGame, 1, O::Yield},
+    {176, "ContinueLoop", &I::CmdContinueLoop, 1, O::Continue},
+    {177, "FreezeScreen", &I::CmdFreezeScreen, 1, O::Yield},
+    {178, "UnfreezeScreen", &I::CmdUnfreezeScreen, 1, O::Yield},
+    {179, "LoopCount", &I::CmdLoopCount, 2, O::Continue},
+    {180, "Wait", &I::CmdWait, 2, O::Yield},
+    {201, "SpecifyMovement", nullptr, 3, O::Result},
+    {202, "WaitForMovement", &I::CmdWaitForMovement, 1, O::Yield},
+    {210, "CallEvent", nullptr, 3, O::Result},
+    {211, "ReserveEvent", nullptr, 3, O::Yield},
+    {212, "Label", &I::CmdNothing, 1, O::Continue},
+    {213, "JumpToLabel", &I::CmdJumpToLabel, 1, O::Continue},
+    {220, "SaveLoad", nullptr, 3, O::Result},
+    {221, "ReadSaveData", nullptr, 5, O::Result},
+    {222, "WriteSaveData", nullptr, 5, O::Result},
+    {230, "AnimateDuringEventOn", &I::CmdAnimateDuringEventOn, 1, O::Yield},
+    {231, "AnimateDuringEventOff", &I::CmdAnimateDuringEventOff, 1, O::Yield},
+    {240, "SetTileFlags", nullptr, 3, O::Yield},
+    {241, "ChangeTileset", nullptr, 2, O::Yield},
+    {242, "SetMapTiles", nullptr, 5, O::Result},
+    {250, "DatabaseOperation", nullptr, 6, O::Continue},
+    {251, "DatabaseCsv", nullptr, 5, O::Continue},
+    {252, "DatabaseInsertRemove", nullptr, 4, O::Continue},
+    {260, "Download", nullptr, 2, O::Result},
+    {270, "PartyOperation", nullptr, 3, O::Result},
+    {280, "ShakeScreen", nullptr, 4, O::Yield},
+    {281, "MapScroll", nullptr, 4, O::Result},
+    {290, "PictureEffect", nullptr, 4, O::Result},
+    {300, "CallCommonEventByName", nullptr, 3, O::Result},
+    {401, "BranchCase", &I::CmdBranchCase, 2, O::Continue},
+    {402, "ChoiceCase", &I::CmdChoiceCase, 2, O::Continue},
+    {420, "BranchElse", &I::CmdBranchCase, 2, O::Continue},
+    {421, "ChoiceCancelCase", &I::CmdChoiceCase, 2, O::Continue},
+    {498, "LoopEnd", &I::CmdLoopEnd, 1, O::Continue},
+    {499, "BranchEnd", &I::CmdBranchEnd, 1, O::Continue},
+    {1000, "Nop1000", &I::CmdNothing, 1, O::Continue},
+    {1001, "Nop1001", &I::CmdNothing, 1, O::Continue},
+    {1002, "Yield1002", &I::CmdNothing, 1, O::Yield},
+    {10001, "SystemOperation", nullptr, 3, O::Result},
+    // Compiled opcodes; only the common-event compilation writes them into lists.
+    {103000, "CompiledJump", &I::CmdCompiledJump, 1, O::Continue},
+    {111000, "CompiledBranchGreater", nullptr, 1, O::Continue},
+    {111001, "CompiledBranchGreaterEqual", nullptr, 1, O::Continue},
+    {111002, "CompiledBranchEqual", nullptr, 1, O::Continue},
+    {111003, "CompiledBranchLessEqual", nullptr, 1, O::Continue},
+    {111004, "CompiledBranchLess", nullptr, 1, O::Continue},
+    {111005, "CompiledBranchNotEqual", nullptr, 1, O::Continue},
+    {111006, "CompiledBranchBits", nullptr, 1, O::Continue},
+    {171000, "CompiledBreakLoop", &I::CmdCompiledBreakLoop, 1, O::Continue},
+    {176000, "CompiledContinueLoop", &I::CmdCompiledContinueLoop, 1, O::Continue},
+    {179000, "CompiledSkipLoop", &I::CmdCompiledJump, 1, O::Continue},
+    {250100, "CompiledDbWrite", nullptr, 1, O::Continue},
+    {250101, "CompiledDbRead", nullptr, 1, O::Continue},
+    {420000, "CompiledBranchCase", &I::CmdCompiledBranchCase, 2, O::Continue},
+    {498000, "CompiledLoopEnd", &I::CmdCompiledLoopEnd, 1, O::Continue},
+    {498001, "CompiledCountLoopEnd", &I::CmdCompiledCountLoopEnd, 1, O::Continue},
+};
+
+// The three-operand arithmetic of compiled common events (210000 + 10 x assignment +
+// operator, assignments and operators 0..15) shares one row.
+constexpr Game_CommandEntry kCompiledCalc = {210000, "CompiledCalc", nullptr, 1, O::Continue};
+constexpr int32_t kCompiledCalcLast = 210000 + 10 * 15 + 15;
+
+constexpr int32_t kDirectFirst = -1;
+constexpr int32_t kDirectLast = 499;
+
+struct DirectTable {
+  std::array<const Game_CommandEntry*, kDirectLast - kDirectFirst + 1> rows{};
+  DirectTable() {
+    for (const Game_CommandEntry& entry : kTable) {
+      if (entry.code >= kDirectFirst && entry.code <= kDirectLast) {
+        rows[static_cast<size_t>(entry.code - kDirectFirst)] = &entry;
+      }
+    }
+  }
+};
+
+const DirectTable& Direct() {
+  static const DirectTable table;
+  return table;
+}
+
+}  // namespace
+
+const Game_CommandEntry* FindCommandEntry(int32_t code) {
+  if (code >= kDirectFirst && code <= kDirectLast) {
+    return Direct().rows[static_cast<size_t>(code - kDirectFirst)];
+  }
+  if (code >= kCompiledCalc.code && code <= kCompiledCalcLast) {
+    return &kCompiledCalc;
+  }
+  const auto* end = std::end(kTable);
+  const auto* it =
+      std::lower_bound(std::begin(kTable), end, code,
+                       [](const Game_CommandEntry& e, int32_t c) { return e.code < c; });
+  return it != end && it->code == code ? it : nullptr;
+}
+
+std::span<const Game_CommandEntry> CommandTable() {
+  return kTable;
+}

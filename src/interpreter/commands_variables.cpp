@@ -1,0 +1,163 @@
+// Event command 121, the variable operation: a number computed from two operands stored
+// into one target or a range of targets, or a text built from the operands when the target
+// holds a text.
+#include <algorithm>
+#include <cstdint>
+#include <string>
+
+#include "interpreter/command_args.h"
+#include "interpreter/interpreter.h"
+#include "interpreter/event_location.h"
+#include "interpreter/interpreter_hooks.h"
+#include "interpreter/message_format.h"
+#include "interpreter/variable_errors.h"
+#include "interpreter/variable_ids.h"
+#include "interpreter/variable_math.h"
+#include "shell/globals.h"
+
+namespace {
+
+enum : int32_t {
+  kNarrowResult = 0x1,
+  kRealMode = 0x2,
+  kLiteral1 = 0x4,
+  kLiteral2 = 0x8,
+  kIndirectTarget = 0x10,
+  kIndirect1 = 0x20,
+  kIndirect2 = 0x40,
+  kRange = 0x10000,
+};
+
+// The target value 1,100,000,000 names a variable-database cell by three further arguments.
+constexpr int32_t kDatabaseTarget = varid::kVariableDb;
+// Indirect IDs must name a variable, never a literal.
+constexpr int32_t kLastLiteral = 999999;
+
+bool IsNumber(int32_t id) {
+  return G().GameVariables.IsNumberSlot(id);
+}
+
+// An operand: the literal itself, a number, or a text read as its leading number.
+int32_t ReadOperand(Game_Interpreter& context, int32_t id) {
+  if (IsNumber(id)) return context.ReadNumber(id);
+  return varmath::ParseLeadingInt(context.ReadString(id));
+}
+
+void ReportIndirectOperand(const char* message, int32_t id) {
+  ReportError(FormatMessage(message, id), FormatEventLocation(), "");
+}
+
+void StringForm(Game_Interpreter& context, const Game_EventCommand& command, int32_t target) {
+  const int32_t flags = CommandArg(command, 4);
+  const int32_t kind = (flags >> 8) & 0xF;
+  const int32_t op = (flags >> 12) & 0xF;
+  std::string text = kind == 1 ? context.ReadString(target) : std::string();
+  int32_t a = CommandArg(command, 2);
+  int32_t b = CommandArg(command, 3);
+  if (flags & kIndirect1) a = context.ReadNumber(a);
+  if (flags & kIndirect2) b = context.ReadNumber(b);
+  std::string pieces;
+  if (a != 0) {
+    if (IsNumber(a) || (flags & kLiteral1)) {
+      ReportError(LookupMessageUtf8(
+                      "エラー：[変数操作] 格納先の内容が文字列なのに数値を格納しようとしました"),
+                  LookupMessageUtf8("格納したい場合は、「右辺の左」にだけ、数値を格納して下さい"),
+                  FormatEventLocation());
+      return;
+    }
+    std::string first = context.ReadString(a);
+    if (first != "<<ERROR>>") pieces += first;
+  }
+  if (op == 0 && b != 0) {
+    std::string second = context.ReadString(b);
+    if (second != "<<ERROR>>") pieces += second;
+  }
+  text += ExpandCommandText(context, pieces);
+  context.WriteString(target, text);
+}
+
+}  // namespace
+
+bool Game_Interpreter::CmdVariableOperation() {
+  const Game_EventCommand& command = *currentCommand();
+  const int32_t arg1 = CommandArg(command, 1);
+  const int32_t flags = CommandArg(command, 4);
+  const int32_t kind = (flags >> 8) & 0xF;
+  const int32_t op = (flags >> 12) & 0xF;
+  const int32_t extra = (flags & kRange) ? std::max(CommandArg(command, 5), 0) : 0;
+  const bool database = arg1 == kDatabaseTarget;
+  const int32_t arg2 = CommandArg(command, 2);
+  const int32_t arg3 = CommandArg(command, 3);
+  const int32_t dbType = CommandArg(command, 5);
+  const int32_t dbData = CommandArg(command, 6);
+  const int32_t dbItem = CommandArg(command, 7);
+  Game_Globals& g = G();
+
+  for (int64_t i = 0; i <= extra; ++i) {
+    // The target as named, before any indirection; 64 bits so that a large range or cell
+    // address cannot wrap into another ID.
+    int64_t named = arg1 + i;
+    if (database) {
+      named = ((int64_t{ReadNumber(dbType)} + 1100) * 10000 + ReadNumber(dbData)) * 100 +
+              ReadNumber(dbItem);
+    }
+    const bool writable = named >= INT32_MIN && named <= INT32_MAX;
+    const int32_t namedId = writable ? static_cast<int32_t>(named) : 0;
+    int32_t target = namedId;
+    if (writable && (flags & kIndirectTarget)) target = ReadNumber(namedId);
+    if (writable && !IsNumber(target)) {
+      if (flags & kRange) continue;
+      StringForm(*this, command, target);
+      return true;
+    }
+    int32_t c = writable ? ReadNumber(namedId) : 0;
+    int32_t a = (flags & kLiteral1) ? arg2 : ReadOperand(*this, arg2);
+    int32_t b = (flags & kLiteral2) ? arg3 : ReadOperand(*this, arg3);
+    if (flags & kIndirect1) {
+      if (a <= kLastLiteral) {
+        ReportIndirectOperand("変数操作エラー：右辺１に999999以下の場所を読み込もうとしました > %d",
+                              a);
+        return true;
+      }
+      a = ReadOperand(*this, a);
+    }
+    if (flags & kIndirect2) {
+      if (b <= kLastLiteral) {
+        ReportIndirectOperand("変数操作エラー：右辺２に999999以下の場所を読み込もうとしました > %d",
+                              b);
+        return true;
+      }
+      b = ReadOperand(*this, b);
+    }
+    if (flags & kIndirectTarget) {
+      if (c <= kLastLiteral) {
+        ReportIndirectOperand("変数操作エラーD：999999以下の場所に格納しようとしました > %d", c);
+        return true;
+      }
+      c = ReadNumber(c);
+    }
+    g.GameMap.refreshRequested = 1;
+
+    int32_t value = 0;
+    bool store;
+    if (flags & kRealMode) {
+      const double r = varmath::RealOperator(op, a, b);
+      store = varmath::RealAssign(kind, c, r, a, b, value);
+    } else {
+      const uint32_t draw = op == 6 ? DrawRandom() : 0;
+      const int32_t v = varmath::IntegerOperator(op, a, b, draw);
+      store = varmath::IntegerAssign(kind, c, v, a, b, value);
+    }
+    if (!store) continue;
+    if (flags & kNarrowResult) {
+      value = std::clamp(value, -varmath::kNarrowLimit, varmath::kNarrowLimit);
+    }
+    if (!writable) {
+      // A cell address beyond every ID: no variable can take the value.
+      ReportUnwritableNumber(named > 0 ? INT32_MAX : INT32_MIN, value);
+      return true;
+    }
+    WriteNumber(target, value);
+  }
+  return true;
+}

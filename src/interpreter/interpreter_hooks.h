@@ -1,0 +1,31 @@
+// What the frame update and the branch and label commands ask of interpreter parts that
+// live in other families: the start of triggered events, the key-input wait, the expansion
+// of text codes and the party's move routes. Each family installs its hook when it is
+// built; until then the defaults below stand in (nothing starts, a key wait ends at once,
+// texts stay as stored, the party runs no route).
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+class Game_Interpreter;
+
+struct Game_InterpreterHooks {
+  // The idle main context at call depth 0 starts its next triggered event, if any.
+  std::function<void(Game_Interpreter&)> startTriggeredEvent;
+  // One frame of a context's key-input wait (waitKey set); it clears waitKey when done.
+  std::function<void(Game_Interpreter&)> pollKeyInput;
+  // The text of an event command with its control codes expanded for the context (its
+  // event, common event and map).
+  std::function<std::string(Game_Interpreter&, std::string_view)> expandTextCodes;
+  // Whether party member 0..5 (0 the player) runs a temporary move route.
+  std::function<bool(int32_t member)> partyRunsTemporaryRoute;
+};
+
+Game_InterpreterHooks& InterpreterHooks();
+// Restores the defaults.
+void ResetInterpreterHooks();
+
+// Shorthand over the expansion hook.
+std::string ExpandCommandText(Game_Interpreter& context, std::string_view text);
