@@ -9,7 +9,11 @@ constexpr std::string_view kDefaultExtension = "DXA";
 
 class ArchiveProvider final : public File_ArchiveProvider {
  public:
-  bool PlainFirst() const override { return ArchiveReader().plainFirst; }
+  bool PlainFirst() const override {
+    Game_ArchiveReader& r = ArchiveReader();
+    std::lock_guard<std::recursive_mutex> guard(r.lock);
+    return r.plainFirst;
+  }
 
   std::unique_ptr<File_Stream> Open(std::string_view fullPath) override {
     Game_ArchiveReader& r = ArchiveReader();

@@ -243,6 +243,7 @@ TEST(ArchiveReader, WildcardsMatchWithoutBacktracking) {
 TEST(ArchiveReader, PreloadSharesTheTableAndReleaseCloses) {
   TempFolder game;
   auto files = SampleGameFiles(true, true);
+  for (size_t i = 0; i < files.size(); i += 2) files[i].lz = files[i].huffman = false;
   ASSERT_TRUE(WriteArchiveFile(game.Path("Data.orle"), files, {}));
   ASSERT_TRUE(WriteArchiveFile(game.Path("Other.orle"), files, {}));
   ScopedArchiveReader reader;
