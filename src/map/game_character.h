@@ -48,6 +48,11 @@ class Game_SpriteLink {
 
 // Valid range of moveSpeed and animSpeed: indexes of seven-entry tables.
 inline constexpr int kSpeedTableSize = 7;
+// Cells farther out than any loadable map, so that fine positions (2T per cell, T up to 48)
+// stay within int32; positions from files are clamped to this range.
+inline constexpr int32_t kMaxCharacterCell = 10000000;
+// Pixel offsets from files are kept within this many pixels.
+inline constexpr int32_t kMaxPixelOffset = 4096;
 
 class Game_Character {
  public:

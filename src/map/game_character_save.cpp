@@ -1,6 +1,8 @@
 // The character's part of a save: always written in the newest layout; read with the
 // version gates of older formats (an older save ends before the newer rows and leaves the
 // constructor's values).
+#include <algorithm>
+
 #include "data/data_cursor.h"
 #include "data/data_writer.h"
 #include "map/game_character.h"
@@ -48,6 +50,8 @@ bool Game_Character::ReadSaveData(Game_SaveCursor& c) {
   const int v = c.formatVersion;
   const int32_t cell = 2 * G().TileSize;
   if (!GetAll(c, id, x, y)) return false;
+  x = std::clamp(x, -kMaxCharacterCell, kMaxCharacterCell);
+  y = std::clamp(y, -kMaxCharacterCell, kMaxCharacterCell);
   realX = cell * x;
   realY = cell * y;
   if (!GetAll(c, lift, erased, tileGraphic)) return false;
@@ -86,6 +90,8 @@ bool Game_Character::ReadSaveData(Game_SaveCursor& c) {
     SetOverlayGraphic(overlay, i + 1);
   }
   if (!GetAll(c, fixedCell, maskMode, pixelOffsetX, pixelOffsetY)) return false;
+  pixelOffsetX = std::clamp(pixelOffsetX, -kMaxPixelOffset, kMaxPixelOffset);
+  pixelOffsetY = std::clamp(pixelOffsetY, -kMaxPixelOffset, kMaxPixelOffset);
   realX += 4 * pixelOffsetX;
   realY += 4 * pixelOffsetY;
   if (v < 139) return true;

@@ -98,14 +98,10 @@ bool Game_System::WriteSaveData(Game_SaveCursor& c, int32_t bgmRowCount,
 }
 
 bool Game_System::ReadSaveData(Game_SaveCursor& cursor) {
-  const int before = G().UiLanguage;
-  const uint8_t cursorShownBefore = mouseCursorShown;
-  int language = before;
+  int language = G().UiLanguage;
   const bool ok = ReadSaveData(cursor, language);
   G().UiLanguage = language;
-  if (cursor.formatVersion >= 109 && mouseCursorShown != cursorShownBefore) {
-    Win_SetMouseCursorShown(mouseCursorShown);
-  }
+  if (cursor.formatVersion >= 109) Win_SetMouseCursorShown(mouseCursorShown);
   return ok;
 }
 

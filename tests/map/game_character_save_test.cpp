@@ -185,3 +185,21 @@ TEST(CharacterSave, DamagedPartsAreRefusedBeforeAnythingIsSized) {
     EXPECT_TRUE(c.savedNumbers.empty());
   }
 }
+
+TEST(CharacterSave, PositionsFarOutsideAnyMapAreClamped) {
+  ScopedGlobals globals;
+  globals->TileSize = 48;
+  Game_Character far;
+  far.x = 2000000000;
+  far.y = -2000000000;
+  far.pixelOffsetX = 1 << 30;
+  Game_SaveCursor cursor;
+  cursor.BeginRead(Written(far), 140, true);
+  Game_Character c;
+  ASSERT_TRUE(c.ReadSaveData(cursor));
+  EXPECT_EQ(c.x, kMaxCharacterCell);
+  EXPECT_EQ(c.y, -kMaxCharacterCell);
+  EXPECT_EQ(c.pixelOffsetX, kMaxPixelOffset);
+  EXPECT_EQ(c.realX, 96 * kMaxCharacterCell + 4 * kMaxPixelOffset);
+  EXPECT_FALSE(c.IsMoving());
+}
