@@ -13,6 +13,14 @@ int32_t Ceil4(int32_t v) {
   return v >= 0 ? (v + 3) / 4 : v / 4;
 }
 
+// v raised by whole multiples of `period` until it is at least `floor` (the loop "while
+// v < floor: v += period", in one step).
+int32_t RaiseTo(int32_t v, int32_t floor, int32_t period) {
+  if (v >= floor) return v;
+  const int64_t steps = (int64_t{floor} - v + period - 1) / period;
+  return static_cast<int32_t>(v + steps * period);
+}
+
 // The first row of the visible tile area while the tile drawing asks characters to use it.
 int32_t VerticalWrapFloor() {
   const Game_Globals& g = G();
@@ -65,9 +73,7 @@ int32_t Game_Character::GetScreenX(bool wrap) const {
     const int32_t mw = map.GetWidth() * t;
     const int32_t vw = g.ScreenWidth / std::max(g.ScreenScale, 1);
     if (mw > 0) {
-      if (wrap) {
-        while (sx < 0) sx += mw;
-      }
+      if (wrap) sx = RaiseTo(sx, 0, mw);
       if (sx > std::max(0, (mw - vw) / 2) + vw) sx -= mw;
     }
   }
@@ -87,9 +93,7 @@ int32_t Game_Character::GetScreenY(bool wrap) const {
     const int32_t mh = map.GetHeight() * t;
     const int32_t floor = VerticalWrapFloor();
     if (mh > 0) {
-      if (wrap) {
-        while (sy < floor) sy += mh;
-      }
+      if (wrap) sy = RaiseTo(sy, floor, mh);
       if (sy > mh) sy -= mh;
       if (sy <= floor) sy += mh;
     }
@@ -106,7 +110,7 @@ int32_t Game_Character::GetSortY(bool) const {
     const int32_t mh = map.GetHeight() * t;
     const int32_t floor = VerticalWrapFloor();
     if (mh > 0) {
-      while (sy < floor) sy += mh;
+      sy = RaiseTo(sy, floor, mh);
       if (sy > mh - map.scrollY / 4) sy -= mh;
       if (sy <= floor) sy += mh;
       if (sy > mh) sy -= mh;

@@ -56,14 +56,14 @@ void ScrollAxis(int32_t& position, int32_t& remain, int32_t step, int32_t direct
       position =
           static_cast<int32_t>((int64_t{mapQuarterPixels} - s + position) % mapQuarterPixels);
     } else {
-      position -= s;
-      if (position <= 0) position = 0;
+      position = static_cast<int32_t>(std::max<int64_t>(int64_t{position} - s, 0));
     }
   } else if (direction == forward) {
+    const int64_t moved = int64_t{position} + s;
     if (loops) {
-      position += s;
+      position = static_cast<int32_t>(std::min<int64_t>(moved, INT32_MAX));
     } else {
-      position = std::clamp(position + s, 0, std::max(0, forwardLimit));
+      position = static_cast<int32_t>(std::clamp<int64_t>(moved, 0, std::max(0, forwardLimit)));
     }
   }
   remain -= step;

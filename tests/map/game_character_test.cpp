@@ -251,6 +251,12 @@ TEST_F(Character, ScreenPositions) {
   EXPECT_EQ(low.GetSortY(), -32);
   globals().GameSystem.tileAreaRowHint = 0;
   EXPECT_EQ(low.GetScreenY(true), 448);
+  // Far above the view the wrap is one step, not a loop per map height.
+  map().scrollY = 0;
+  Game_Character away = At(0, -kMaxCharacterCell);
+  int64_t expected = -int64_t{kMaxCharacterCell} * 64 / 4 + 32;
+  while (expected < 0) expected += 480;
+  EXPECT_EQ(away.GetScreenY(true), expected == 0 ? 480 : expected);
   // Horizontally looping: positions right of the view wrap back to the left.
   map().loopHorizontal = 1;
   Game_Character far = At(38, 0);  // x pixel 608 + 16 on a 640-pixel map and view
