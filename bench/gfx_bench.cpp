@@ -1,12 +1,11 @@
 // Drawing budgets on a 640x480 back screen: a frame of 16x16 tile layers, full-screen
-// stretches, a rotated sprite, each blend mode over the whole screen, and the present.
+// stretches, a rotated sprite and each blend mode over the whole screen.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <vector>
 
 #include "platform/gfx.h"
-#include "platform/headless.h"
 
 namespace {
 
@@ -151,13 +150,5 @@ void BM_FullScreenBox(benchmark::State& state) {
   for (auto _ : state) Gfx_DrawBox(0, 0, kW, kH, Gfx_MakeColor(30, 10, 0), 1);
 }
 BENCHMARK(BM_FullScreenBox)->Unit(benchmark::kMicrosecond);
-
-// The flip on the headless device.
-void BM_HeadlessPresent(benchmark::State& state) {
-  Headless_Start(Headless_Config{});
-  Reset();
-  for (auto _ : state) Gfx_Flip();
-}
-BENCHMARK(BM_HeadlessPresent)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -8,6 +8,33 @@
 #include "platform/gfx_internal.h"
 
 namespace gfx {
+namespace {
+
+enum : uint8_t { kMixed = 0, kClear = 1, kOpaque = 2 };
+
+// Whether a source rectangle is wholly clear or wholly opaque, remembered per storage, so
+// the empty and solid cells of a tile sheet cost no pixel loop after their first draw.
+uint8_t ClassOf(Pixels& p, const Span2D& sv, int sx, int sy, int w, int h) {
+  if (p.drawable) return kMixed;
+  uint64_t index = static_cast<uint64_t>(sv.Row(sy) + sx - p.data.data());
+  uint64_t key = (index + 1) << 32 | static_cast<uint64_t>(w) << 16 | static_cast<uint64_t>(h);
+  if (p.rectClass.empty()) p.rectClass.resize(4096);
+  Pixels::RectClass& slot = p.rectClass[(key * 0x9E3779B97F4A7C15ull) >> 52];
+  if (slot.key == key) return slot.value;
+  bool clear = true, opaque = true;
+  for (int y = 0; y < h && (clear || opaque); ++y) {
+    const uint32_t* row = sv.Row(sy + y) + sx;
+    for (int x = 0; x < w; ++x) {
+      clear &= row[x] == 0;
+      opaque &= row[x] >= 0xFF000000u;
+    }
+  }
+  slot.key = key;
+  slot.value = clear ? kClear : opaque ? kOpaque : kMixed;
+  return slot.value;
+}
+
+}  // namespace
 
 void BlitRect(Graph& target, Graph& src, int dx, int dy, int sx, int sy, int w, int h,
               bool transparent) {
@@ -40,6 +67,18 @@ void BlitRect(Graph& target, Graph& src, int dx, int dy, int sx, int sy, int w, 
   h = std::min(h, tv.h - dy);
   if (w <= 0 || h <= 0) return;
   Blend b = Blend::FromState(transparent);
+  if (transparent && w * h >= 64) {
+    uint8_t c = ClassOf(*src.pixels, sv, sx, sy, w, h);
+    if (c == kClear) return;  // a clear source changes nothing in any mode
+    if (c == kOpaque && b.mode == 0 && !b.brightOn) {
+      for (int y = 0; y < h; ++y) {
+        const uint32_t* from = sv.Row(sy + y) + sx;
+        uint32_t* to = tv.Row(dy + y) + dx;
+        for (int x = 0; x < w; ++x) to[x] = from[x];  // short rows: no library call
+      }
+      return;
+    }
+  }
   if (src.pixels == target.pixels) {
     // Drawing a graphic onto itself: read from a copy so rows do not overlap.
     std::vector<uint32_t> copy(static_cast<size_t>(w) * h);

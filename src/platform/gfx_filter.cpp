@@ -150,6 +150,7 @@ int Gfx_ApplyFilter(int32_t graph, int type, int a, int b, int c, int d, int e) 
   Graph* g = Find(graph);
   if (!g) return -1;
   Span2D v = g->View();
+  g->pixels->rectClass.clear();
   switch (type) {
     case kGfxFilterGauss:
       Gauss(v, a, b);

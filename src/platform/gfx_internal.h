@@ -20,7 +20,20 @@ struct Pixels {
   int width = 0;
   int height = 0;
   uint64_t generation = 0;
-  bool alpha = true;  // cleared to transparent black (else opaque black)
+  bool alpha = true;      // cleared to transparent black (else opaque black)
+  bool drawable = false;  // a draw target's storage: its pixels change at any time
+  // Source rectangles found wholly clear (1) or wholly opaque (2): a direct-mapped table by
+  // (first pixel index, w, h), key 0 = empty slot; only for storage that is no draw target.
+  // Dropped whenever the pixels change.
+  struct RectClass {
+    uint64_t key = 0;
+    uint8_t value = 0;
+  };
+  std::vector<RectClass> rectClass;
+  void Changed() {
+    ++generation;
+    rectClass.clear();
+  }
 };
 
 struct PixmanImageDeleter {

@@ -110,6 +110,7 @@ int32_t MakeDrawable(int w, int h, bool alpha) {
   Graph g;
   g.pixels = NewPixels(w, h, alpha ? 0u : 0xFF000000u);
   g.pixels->alpha = alpha;
+  g.pixels->drawable = true;
   g.w = w;
   g.h = h;
   g.drawable = true;
@@ -151,6 +152,7 @@ int Gfx_SetGraphMode(int width, int height, int colourDepth, int refreshRate) {
   s.back = Graph{};
   s.back.pixels = NewPixels(width, height, 0xFF000000u);
   s.back.pixels->alpha = false;
+  s.back.pixels->drawable = true;
   s.back.w = width;
   s.back.h = height;
   s.back.drawable = true;
@@ -263,6 +265,7 @@ void Gfx_Flip() {
 int Gfx_CopyScreenToGraph(int x1, int y1, int x2, int y2, int32_t graph, int useClientFlag) {
   Graph* to = Find(graph);
   if (!to) return -1;
+  to->pixels->rectClass.clear();
   return CopyRect(Target().View(), x1, y1, x2, y2, to->View());
 }
 
@@ -328,6 +331,7 @@ int Gfx_WritePixels(int32_t handle, const uint32_t* argb, int width, int height,
   Graph* g = Find(handle);
   if (!g || !argb || pitchPixels < width) return -1;
   Span2D v = g->View();
+  g->pixels->rectClass.clear();
   int w = std::min(width, v.w), h = std::min(height, v.h);
   for (int y = 0; y < h; ++y) std::copy_n(argb + static_cast<size_t>(y) * pitchPixels, w, v.Row(y));
   return 0;

@@ -190,6 +190,33 @@ TEST_F(GfxSurface, ScreenCopiesAndSoftImages) {
   EXPECT_EQ(Gfx_CreateFromSoftImage(soft), -1);
 }
 
+TEST_F(GfxSurface, ClearAndSolidSourcesFollowChangedPixels) {
+  // Clear and opaque source rectangles are remembered; a change of the pixels must show.
+  int32_t clear = Fill(8, 8, 0u);
+  Gfx_Draw(0, 0, clear, 1);
+  EXPECT_EQ(Gfx_GetPixel(kGfxBackScreen, 3, 3), kBlack);
+  std::vector<uint32_t> red(64, kRed);
+  Gfx_WritePixels(clear, red.data(), 8, 8, 8);
+  Gfx_Draw(0, 0, clear, 1);
+  EXPECT_EQ(Gfx_GetPixel(kGfxBackScreen, 3, 3), kRed);
+  Gfx_ApplyFilter(clear, kGfxFilterInvert);  // red becomes cyan
+  Gfx_Draw(0, 0, clear, 1);
+  EXPECT_EQ(Gfx_GetPixel(kGfxBackScreen, 3, 3), 0xFF00FFFFu);
+  // A screen used as a source is read afresh every time.
+  int32_t screen = Gfx_MakeScreen(8, 8, 1);
+  Gfx_Draw(0, 0, screen, 1);
+  Gfx_SetDrawScreen(screen);
+  int32_t green = Fill(8, 8, kGreen);
+  Gfx_Draw(0, 0, green, 1);
+  Gfx_SetDrawScreen(kGfxBackScreen);
+  Gfx_Draw(0, 0, screen, 1);
+  EXPECT_EQ(Gfx_GetPixel(kGfxBackScreen, 3, 3), kGreen);
+  // Solid sources with brightness or another mode take the blend path.
+  Gfx_SetBright(0, 0, 255);
+  Gfx_Draw(0, 0, green, 1);
+  EXPECT_EQ(Gfx_GetPixel(kGfxBackScreen, 3, 3), kBlack);
+}
+
 TEST_F(GfxSurface, FlipHandsTheBackScreenToTheDeviceAndKeepsIt) {
   Headless_Start(Headless_Config{});
   ASSERT_EQ(Gfx_SetGraphMode(3, 2, 32, 60), 0);
