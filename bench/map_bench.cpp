@@ -4,11 +4,17 @@
 // step, as the test against characters standing in the way does. Figure: time per frame.
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
 #include <cstdint>
+#include <filesystem>
+#include <string>
 
 #include "map/game_map.h"
 #include "shell/game_random.h"
 #include "shell/globals.h"
+#include "writers/data_file_writer.h"
+#include "writers/map_writer.h"
 
 namespace {
 
@@ -87,5 +93,37 @@ void BM_MapUpdate500EventsWalkingEveryEvent(benchmark::State& state) {
   RunFrames(state, true);
 }
 BENCHMARK(BM_MapUpdate500EventsWalkingEveryEvent)->Unit(benchmark::kMillisecond);
+
+// Entering a 100 x 100 map with 1,000 events (file read, tables, events, name index).
+void BM_MapSetup1000Events(benchmark::State& state) {
+  ScopedGlobals globals;
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("map_bench_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  G().DataPath = dir.string() + "/";
+  Game_MapData data;
+  data.mapInfo.width = kSize;
+  data.mapInfo.height = kSize;
+  data.AllocateLayers();
+  data.events.resize(1000);
+  for (int i = 0; i < 1000; ++i) {
+    data.events[i].id = i;
+    data.events[i].name = "event" + std::to_string(i);
+    data.events[i].x = i % kSize;
+    data.events[i].y = i / kSize;
+  }
+  WriteBytesToFile(G().DataPath + "big.mps", WriteMapFile(data));
+  Game_Database& db = G().SystemDatabase;
+  db.typeData.resize(4);
+  db.typeData[0].itemKinds = {2000, 1000, 1001, 1002};
+  db.typeData[0].rows.assign(1, Game_DbData());
+  db.typeData[0].rows[0].stringCells = {"big.mps"};
+  db.typeData[0].rows[0].numberCells = {-2, -2, 0};
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(G().GameMap.Setup(0));
+  }
+  std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_MapSetup1000Events)->Unit(benchmark::kMillisecond);
 
 }  // namespace
