@@ -106,8 +106,13 @@ void Game_Character::SlideToCell() {
   const int32_t v = MoveSpeedValue() * fm;
   const int32_t tx = cell * x + 4 * pixelOffsetX;
   const int32_t ty = cell * y + 4 * pixelOffsetY;
-  const int32_t dx = std::max(1, v * g.GameSystem.diagonalSpeedPercentX / 100);
-  const int32_t dy = std::max(1, v * g.GameSystem.diagonalSpeedPercentY / 100);
+  // The percentages come from saves and commands unchecked: 64-bit shares, kept in range.
+  auto share = [v](int32_t percent) {
+    return static_cast<int32_t>(
+        std::clamp<int64_t>(int64_t{v} * percent / 100, 1, int64_t{1} << 24));
+  };
+  const int32_t dx = share(g.GameSystem.diagonalSpeedPercentX);
+  const int32_t dy = share(g.GameSystem.diagonalSpeedPercentY);
 
   if (ty > realY) realY = std::min(ty, realY + (tx == realX ? v : dy));
   if (tx < realX) realX = std::max(tx, realX - (ty == realY ? v : dx));

@@ -90,6 +90,15 @@ TEST_F(Character, DiagonalShares) {
   // Y arrives in the 11th update, after which X goes at the full speed.
   EXPECT_EQ(updates, 12);
   EXPECT_EQ(c.realX, 64);
+  // Percentages from a damaged save cannot overflow the shares.
+  globals().GameSystem.diagonalSpeedPercentX = 2000000000;
+  globals().GameSystem.diagonalSpeedPercentY = -2000000000;
+  Game_Character wild = At(0, 0);
+  wild.x = 1, wild.y = 1;
+  wild.UpdateMovement();
+  EXPECT_EQ(wild.realX, 64);
+  EXPECT_EQ(wild.realY, 1);
+  globals().GameSystem.diagonalSpeedPercentX = globals().GameSystem.diagonalSpeedPercentY = 100;
   // The party's table is used for the player (words 1, 3, ...).
   globals().BasicData.settingWords[7] = 20;
   globals().BasicData.settingWords[8] = 30;
