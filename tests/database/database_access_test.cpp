@@ -111,6 +111,15 @@ TEST_F(DatabaseAccess, LabelsFollowTheKind) {
   EXPECT_EQ(reports[1].lines[0].rfind("【Error DB】", 0), 0u);
 }
 
+TEST_F(DatabaseAccess, ReportsFollowTheInterfaceLanguage) {
+  G().UiLanguage = 1;
+  G().UserDatabase.GetNumber(0, 0, 7);
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_EQ(reports[0].lines, (std::vector<std::string>{
+                                  "ERROR: An item number that does not exist is being read",
+                                  "[User DB] Type 0 Data number0 Item7(Max5 items)", "LOCATION"}));
+}
+
 TEST_F(DatabaseAccess, WritesStoreOnlyIntoMatchingCells) {
   Game_Database& db = G().UserDatabase;
   EXPECT_TRUE(db.SetNumber(0, 2, 4, -5));
