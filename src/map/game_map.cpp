@@ -158,13 +158,15 @@ bool Game_Map::ReloadTiles(int32_t id) {
 }
 
 int32_t Game_Map::GetTileId(int32_t x, int32_t y, int32_t layer) const {
-  const int32_t w2 = 2 * mapData.mapInfo.width;
-  const int32_t h2 = 2 * mapData.mapInfo.height;
+  // 64 bits: a size taken from a save is not trusted to double within int32.
+  const int64_t w2 = 2 * int64_t{mapData.mapInfo.width};
+  const int64_t h2 = 2 * int64_t{mapData.mapInfo.height};
   if (w2 <= 0 || h2 <= 0 || layer < 0 || layer > 2) return 0;
-  x = (w2 + x % w2) % w2;
-  y = (h2 + y % h2) % h2;
+  const int64_t cx = (w2 + x % w2) % w2;
+  const int64_t cy = (h2 + y % h2) % h2;
   const std::vector<int32_t>& cells = mapData.layers[static_cast<size_t>(layer)];
-  const size_t index = static_cast<size_t>(x / 2) * static_cast<size_t>(h2 / 2) + y / 2;
+  const uint64_t index =
+      static_cast<uint64_t>(cx / 2) * static_cast<uint64_t>(h2 / 2) + static_cast<uint64_t>(cy / 2);
   if (index >= cells.size()) return 0;
   const int32_t v = cells[index];
   return v < kMapEmptyTile ? v + 32 : v / kMapEmptyTile - 1;

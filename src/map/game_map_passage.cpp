@@ -47,8 +47,8 @@ int32_t ScanLayers(const Game_Map& map, int32_t x, int32_t y, int32_t& layer) {
 
 bool Game_Map::IsPassable(int32_t x, int32_t y, int32_t d, int32_t step,
                           bool halfCellAllowance) const {
-  const int32_t w2 = 2 * GetWidth();
-  const int32_t h2 = 2 * GetHeight();
+  const int64_t w2 = 2 * int64_t{GetWidth()};
+  const int64_t h2 = 2 * int64_t{GetHeight()};
   if (!loopHorizontal && (x < 0 || x >= w2 - 1)) return false;
   if (!loopVertical && (y < (halfCellAllowance ? -1 : 0) || y >= h2 - 1)) return false;
   const int32_t side = SideBit(d);
@@ -89,8 +89,8 @@ bool Game_Map::IsPassable(int32_t x, int32_t y, int32_t d, int32_t step,
 }
 
 bool Game_Map::IsCellPassable(int32_t x, int32_t y) const {
-  if (!loopHorizontal && (x < 0 || x >= 2 * GetWidth())) return false;
-  if (!loopVertical && (y < 0 || y >= 2 * GetHeight())) return false;
+  if (!loopHorizontal && (x < 0 || x >= 2 * int64_t{GetWidth()})) return false;
+  if (!loopVertical && (y < 0 || y >= 2 * int64_t{GetHeight()})) return false;
   int32_t layer = 2;
   while (true) {
     const int32_t id = ScanLayers(*this, x, y, layer);

@@ -47,14 +47,13 @@ void ShakeAxis(int32_t amplitude, int32_t speed, int32_t& duration, int32_t& pos
 
 // Moves a scroll position by one frame of a running scroll along one axis.
 void ScrollAxis(int32_t& position, int32_t& remain, int32_t step, int32_t direction,
-                int32_t backward, int32_t forward, bool loops, int32_t mapQuarterPixels,
-                int32_t forwardLimit) {
+                int32_t backward, int32_t forward, bool loops, int64_t mapQuarterPixels,
+                int64_t forwardLimit) {
   if (remain <= 0) return;
   const int32_t s = std::clamp(step, -remain, remain);
   if (direction == backward) {
     if (loops && mapQuarterPixels > 0) {
-      position =
-          static_cast<int32_t>((int64_t{mapQuarterPixels} - s + position) % mapQuarterPixels);
+      position = static_cast<int32_t>((mapQuarterPixels - s + position) % mapQuarterPixels);
     } else {
       position = static_cast<int32_t>(std::max<int64_t>(int64_t{position} - s, 0));
     }
@@ -63,11 +62,11 @@ void ScrollAxis(int32_t& position, int32_t& remain, int32_t step, int32_t direct
     if (loops) {
       position = static_cast<int32_t>(std::min<int64_t>(moved, INT32_MAX));
     } else {
-      position = static_cast<int32_t>(std::clamp<int64_t>(moved, 0, std::max(0, forwardLimit)));
+      const int64_t limit = std::clamp<int64_t>(forwardLimit, 0, INT32_MAX);
+      position = static_cast<int32_t>(std::clamp<int64_t>(moved, 0, limit));
     }
   }
-  remain -= step;
-  if (remain < 0) remain = 0;
+  remain = static_cast<int32_t>(std::clamp<int64_t>(int64_t{remain} - step, 0, INT32_MAX));
 }
 
 }  // namespace
@@ -97,8 +96,8 @@ void Game_Map::Update() {
   g.GameScreen.commandsThisFrame = 0;
   if (refreshRequested) RefreshEvents();
 
-  const int32_t w = GetWidth();
-  const int32_t h = GetHeight();
+  const int64_t w = GetWidth();
+  const int64_t h = GetHeight();
   ScrollAxis(scrollX, scrollRemainX, scrollStepX, scrollDirX, 4, 6, loopHorizontal, 4 * w * t,
              4 * (w * t - g.ScreenWidth / scale));
   ScrollAxis(scrollY, scrollRemainY, scrollStepY, scrollDirY, 8, 2, loopVertical, 4 * h * t,
