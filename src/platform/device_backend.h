@@ -80,6 +80,8 @@ class Device_Backend {
   virtual int TakeWheel() = 0;               // steps since the last call
   virtual Device_PadRaw ReadPad(int pad) = 0;
   virtual int TouchCount() { return 0; }
+  // Point `index` in logical screen pixels with its finger id; false without one.
+  virtual bool TouchPoint(int index, int& x, int& y, int& id) { return false; }
 
   virtual bool IsActive() = 0;
   virtual bool IsEnding() = 0;

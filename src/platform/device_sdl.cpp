@@ -185,6 +185,26 @@ class SdlDevice final : public Device_Backend {
 
   int TakeWheel() override { return std::exchange(wheel_, 0); }
 
+  int TouchCount() override {
+    if (!window_ || SDL_GetNumTouchDevices() < 1) return 0;
+    return std::max(SDL_GetNumTouchFingers(SDL_GetTouchDevice(0)), 0);
+  }
+
+  bool TouchPoint(int index, int& x, int& y, int& id) override {
+    if (index >= TouchCount()) return false;
+    SDL_Finger* f = SDL_GetTouchFinger(SDL_GetTouchDevice(0), index);
+    if (!f) return false;
+    // Fingers come in fractions of the window; the window's output holds the frame at dst.
+    int ow = 1, oh = 1;
+    SDL_GetRendererOutputSize(renderer_, &ow, &oh);
+    SDL_Rect dst = Destination(window.screenWidth, window.screenHeight);
+    int px = static_cast<int>(f->x * ow), py = static_cast<int>(f->y * oh);
+    x = FloorDiv((px - dst.x) * window.screenWidth, std::max(dst.w, 1));
+    y = FloorDiv((py - dst.y) * window.screenHeight, std::max(dst.h, 1));
+    id = static_cast<int>(f->id);
+    return true;
+  }
+
   Device_PadRaw ReadPad(int pad) override;
 
   bool IsActive() override { return window_ ? active_ : false; }

@@ -127,5 +127,5 @@ int Inp_GetTouchCount() {
 }
 
 bool Inp_GetTouchPoint(int index, int& x, int& y, int& id) {
-  return false;
+  return index >= 0 && Device_Get().TouchPoint(index, x, y, id);
 }

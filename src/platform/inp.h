@@ -53,7 +53,7 @@ struct Inp_PadXState {
 // 0 when read, -1 when the pad offers no such state ("not read": triggers stay -1).
 int Inp_GetPadXState(int pad, Inp_PadXState& out);
 
-// Touch points (none on either device in this version).
+// Touch points of the first touch device, in logical screen pixels (none headless).
 int Inp_GetTouchCount();
 // False for an index without a point.
 bool Inp_GetTouchPoint(int index, int& x, int& y, int& id);
