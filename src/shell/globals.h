@@ -19,6 +19,7 @@
 #include "map/game_map.h"
 #include "presentation/game_screen.h"
 #include "presentation/game_system.h"
+#include "presentation/graphic_cache.h"
 #include "shell/game_input.h"
 #include "shell/game_replay.h"
 
@@ -77,6 +78,7 @@ struct Game_Globals {
   Game_Variables GameVariables;            // 15
   std::string DataFolder = "Data/";        // 17: relative to ProgramFolder
   std::string ArchiveExtension = ".orle";  // 18
+  Game_GraphicCache GraphicCache;          // 20: the loaded-graphics table
   Game_BasicData BasicData;                // 21: the settings of Game.dat
   Game_Database SystemDatabase;            // 22
   Game_Database UserDatabase;              // 22
