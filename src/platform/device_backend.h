@@ -99,6 +99,7 @@ class Device_Backend {
   virtual void OnExit(int& code) {}  // the process is about to end with `code`
 
   Device_WindowState window;
+  bool initialised = false;  // between Sys_Init and Sys_End
 };
 
 // The device of this process: created on first use from the environment.

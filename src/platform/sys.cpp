@@ -18,8 +18,6 @@
 
 namespace {
 
-bool g_initialised = false;
-
 std::recursive_mutex& ArchiveLock() {
   static auto* lock = new std::recursive_mutex();  // outlives static destructors at exit
   return *lock;
@@ -28,15 +26,16 @@ std::recursive_mutex& ArchiveLock() {
 }  // namespace
 
 bool Sys_Init() {
-  if (g_initialised) return true;
-  g_initialised = Device_Get().Init();
-  return g_initialised;
+  Device_Backend& d = Device_Get();
+  if (!d.initialised) d.initialised = d.Init();
+  return d.initialised;
 }
 
 void Sys_End() {
-  if (!g_initialised) return;
-  g_initialised = false;
-  Device_Get().End();
+  Device_Backend& d = Device_Get();
+  if (!d.initialised) return;
+  d.initialised = false;
+  d.End();
 }
 
 int Sys_ProcessMessages() {
