@@ -22,7 +22,9 @@ struct Gfx_Image {
 };
 
 // Decodes PNG, JPEG, TIFF or BMP bytes (the format from the first bytes). False with a reason
-// in `error` on failure.
+// in `error` on failure. Straight colour is premultiplied as div255(c * a) (gfx.h); 16-bit
+// PNG channels keep their high byte; palettes, grey and low bit depths become 8-bit RGB; a
+// PNG transparency chunk or a BMP alpha mask gives alpha, JPEG is opaque.
 bool Gfx_DecodeImage(const uint8_t* data, size_t size, Gfx_Image& out, std::string& error);
 
 // Writes premultiplied ARGB rows as an RGBA PNG (compression level 6). False on failure.

@@ -89,7 +89,18 @@ void DrawAffine(Graph& src, const double* px, const double* py, const Affine& m,
   pixman_image_set_filter(
       image, S().draw.filter == 1 ? PIXMAN_FILTER_BILINEAR : PIXMAN_FILTER_NEAREST, nullptr, 0);
   pixman_image_set_repeat(image, tile ? PIXMAN_REPEAT_NORMAL : PIXMAN_REPEAT_PAD);
-  pixman_image_composite32(PIXMAN_OP_SRC, image, nullptr, scratch, 0, 0, 0, 0, 0, 0, bw, bh);
+  int64_t covered = 0;
+  for (const SpanRec& s : sc.spans) covered += s.x1 - s.x0;
+  if (covered * 4 >= int64_t{bw} * bh * 3) {
+    pixman_image_composite32(PIXMAN_OP_SRC, image, nullptr, scratch, 0, 0, 0, 0, 0, 0, bw, bh);
+  } else {
+    // A turned picture covers little of its box: sample only the covered runs.
+    for (const SpanRec& s : sc.spans) {
+      int x = s.x0 - bx0, y = s.y - by0;
+      pixman_image_composite32(PIXMAN_OP_SRC, image, nullptr, scratch, x, y, 0, 0, x, y,
+                               s.x1 - s.x0, 1);
+    }
+  }
   pixman_image_set_transform(image, nullptr);
   // The sampled alpha carries the transparent flag (an opaque read gives 255).
   Blend b = Blend::FromState(true);
