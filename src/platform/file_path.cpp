@@ -32,6 +32,7 @@ std::string Fold(std::string_view s) {
 
 struct Listing {
   int64_t mtimeNs = -1;
+  int64_t listedNs = 0;                                       // wall-clock time of the reading
   std::unordered_map<std::string, std::string> byFoldedName;  // folded -> first real name
 };
 
@@ -67,9 +68,12 @@ std::string RealNameLocked(PathState& s, const std::string& folder, const std::s
   const std::string dir = folder.empty() ? "/" : folder;
   if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return {};
   Listing& listing = s.listings[dir];
-  if (listing.mtimeNs != MtimeNs(st)) {
+  auto read = [&] {
     listing.byFoldedName.clear();
     listing.mtimeNs = MtimeNs(st);
+    struct timespec now;
+    clock_gettime(CLOCK_REALTIME, &now);
+    listing.listedNs = static_cast<int64_t>(now.tv_sec) * 1000000000LL + now.tv_nsec;
     std::error_code ec;
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(dir, ec)) {
@@ -78,8 +82,15 @@ std::string RealNameLocked(PathState& s, const std::string& folder, const std::s
     // Sorted, so that of two names differing only in case the same one always wins.
     std::sort(names.begin(), names.end());
     for (const std::string& n : names) listing.byFoldedName.emplace(Fold(n), n);
-  }
+  };
+  if (listing.mtimeNs != MtimeNs(st)) read();
   auto it = listing.byFoldedName.find(Fold(name));
+  // Folder times are coarse: a listing read within moments of the folder's last change may
+  // miss a name added in the same tick, so a miss then reads the folder again.
+  if (it == listing.byFoldedName.end() && listing.listedNs - listing.mtimeNs < 2000000000LL) {
+    read();
+    it = listing.byFoldedName.find(Fold(name));
+  }
   return it == listing.byFoldedName.end() ? std::string() : it->second;
 }
 
