@@ -36,44 +36,50 @@ uint8_t ClassOf(Pixels& p, const Span2D& sv, int sx, int sy, int w, int h) {
 
 }  // namespace
 
-void BlitRect(Graph& target, Graph& src, int dx, int dy, int sx, int sy, int w, int h,
+void BlitRect(Graph& target, Graph& src, int dx0, int dy0, int sx0, int sy0, int w0, int h0,
               bool transparent) {
   Span2D sv = src.View();
   Span2D tv = target.View();
-  // Clip against the source view, then against the target.
+  // Clip against the source view, then against the target, in 64 bits (callers may pass
+  // any int).
+  int64_t dx = dx0, dy = dy0, sx = sx0, sy = sy0, w64 = w0, h64 = h0;
   if (sx < 0) {
     dx -= sx;
-    w += sx;
+    w64 += sx;
     sx = 0;
   }
   if (sy < 0) {
     dy -= sy;
-    h += sy;
+    h64 += sy;
     sy = 0;
   }
-  w = std::min(w, sv.w - sx);
-  h = std::min(h, sv.h - sy);
+  w64 = std::min<int64_t>(w64, sv.w - sx);
+  h64 = std::min<int64_t>(h64, sv.h - sy);
   if (dx < 0) {
     sx -= dx;
-    w += dx;
+    w64 += dx;
     dx = 0;
   }
   if (dy < 0) {
     sy -= dy;
-    h += dy;
+    h64 += dy;
     dy = 0;
   }
-  w = std::min(w, tv.w - dx);
-  h = std::min(h, tv.h - dy);
-  if (w <= 0 || h <= 0) return;
+  w64 = std::min<int64_t>(w64, tv.w - dx);
+  h64 = std::min<int64_t>(h64, tv.h - dy);
+  if (w64 <= 0 || h64 <= 0) return;
+  // Everything now lies inside both views.
+  int w = static_cast<int>(w64), h = static_cast<int>(h64);
   Blend b = Blend::FromState(transparent);
+  int ix = static_cast<int>(sx), iy = static_cast<int>(sy);
+  int ox = static_cast<int>(dx), oy = static_cast<int>(dy);
   if (transparent && w * h >= 64) {
-    uint8_t c = ClassOf(*src.pixels, sv, sx, sy, w, h);
+    uint8_t c = ClassOf(*src.pixels, sv, ix, iy, w, h);
     if (c == kClear) return;  // a clear source changes nothing in any mode
     if (c == kOpaque && b.mode == 0 && !b.brightOn) {
       for (int y = 0; y < h; ++y) {
-        const uint32_t* from = sv.Row(sy + y) + sx;
-        uint32_t* to = tv.Row(dy + y) + dx;
+        const uint32_t* from = sv.Row(iy + y) + ix;
+        uint32_t* to = tv.Row(oy + y) + ox;
         for (int x = 0; x < w; ++x) to[x] = from[x];  // short rows: no library call
       }
       return;
@@ -82,11 +88,11 @@ void BlitRect(Graph& target, Graph& src, int dx, int dy, int sx, int sy, int w, 
   if (src.pixels == target.pixels) {
     // Drawing a graphic onto itself: read from a copy so rows do not overlap.
     std::vector<uint32_t> copy(static_cast<size_t>(w) * h);
-    for (int y = 0; y < h; ++y) std::copy_n(sv.Row(sy + y) + sx, w, copy.data() + size_t(y) * w);
-    for (int y = 0; y < h; ++y) BlendSpan(tv.Row(dy + y) + dx, copy.data() + size_t(y) * w, w, b);
+    for (int y = 0; y < h; ++y) std::copy_n(sv.Row(iy + y) + ix, w, copy.data() + size_t(y) * w);
+    for (int y = 0; y < h; ++y) BlendSpan(tv.Row(oy + y) + ox, copy.data() + size_t(y) * w, w, b);
     return;
   }
-  BlendRows(tv.Row(dy) + dx, tv.stride, sv.Row(sy) + sx, sv.stride, w, h, b);
+  BlendRows(tv.Row(oy) + ox, tv.stride, sv.Row(iy) + ix, sv.stride, w, h, b);
 }
 
 namespace {
@@ -96,7 +102,8 @@ void BlitMirrored(Graph& target, Graph& src, int dx, int dy, int sx, int sy, int
                   bool transparent, bool mirrorX, bool mirrorY) {
   Span2D sv = src.View();
   int x0 = std::max(sx, 0), y0 = std::max(sy, 0);
-  int x1 = std::min(sx + w, sv.w), y1 = std::min(sy + h, sv.h);
+  int x1 = static_cast<int>(std::min<int64_t>(int64_t{sx} + w, sv.w));
+  int y1 = static_cast<int>(std::min<int64_t>(int64_t{sy} + h, sv.h));
   if (x1 <= x0 || y1 <= y0) return;
   int cw = x1 - x0, ch = y1 - y0;
   std::vector<uint32_t> copy(static_cast<size_t>(cw) * ch);
@@ -117,9 +124,11 @@ void BlitMirrored(Graph& target, Graph& src, int dx, int dy, int sx, int sy, int
   tmp.w = cw;
   tmp.h = ch;
   // The clipped part lands where it would have been in the mirrored rectangle.
-  int ox = mirrorX ? (sx + w) - x1 : x0 - sx;
-  int oy = mirrorY ? (sy + h) - y1 : y0 - sy;
-  BlitRect(target, tmp, dx + ox, dy + oy, 0, 0, cw, ch, transparent);
+  int64_t ox = mirrorX ? (int64_t{sx} + w) - x1 : int64_t{x0} - sx;
+  int64_t oy = mirrorY ? (int64_t{sy} + h) - y1 : int64_t{y0} - sy;
+  int64_t tx = dx + ox, ty = dy + oy;
+  if (tx < INT32_MIN || tx > INT32_MAX || ty < INT32_MIN || ty > INT32_MAX) return;
+  BlitRect(target, tmp, static_cast<int>(tx), static_cast<int>(ty), 0, 0, cw, ch, transparent);
 }
 
 }  // namespace
@@ -151,8 +160,10 @@ void Gfx_DrawCoverage(int x, int y, const uint8_t* coverage, int width, int heig
                       uint32_t colour) {
   if (!coverage) return;
   Span2D tv = Target().View();
-  int cx0 = std::max(0, -x), cy0 = std::max(0, -y);
-  int cx1 = std::min(width, tv.w - x), cy1 = std::min(height, tv.h - y);
+  int cx0 = static_cast<int>(std::clamp<int64_t>(-int64_t{x}, 0, width));
+  int cy0 = static_cast<int>(std::clamp<int64_t>(-int64_t{y}, 0, height));
+  int cx1 = static_cast<int>(std::clamp<int64_t>(int64_t{tv.w} - x, 0, width));
+  int cy1 = static_cast<int>(std::clamp<int64_t>(int64_t{tv.h} - y, 0, height));
   if (cx1 <= cx0 || cy1 <= cy0) return;
   Blend b = Blend::FromState(true);
   for (int cy = cy0; cy < cy1; ++cy) {

@@ -50,6 +50,26 @@ void ThinLine(const Painter& p, int x1, int y1, int x2, int y2) {
   }
 }
 
+// A thin line by Bresenham, or a thick one (or one reaching far outside, where Bresenham
+// would walk billions of pixels) as the rectangle around the segment between the centres.
+void Line(const Painter& p, int x1, int y1, int x2, int y2, int thickness) {
+  auto near = [&](int x, int y) {
+    return x > -65536 && y > -65536 && x < p.v.w + 65536 && y < p.v.h + 65536;
+  };
+  if (thickness <= 1 && near(x1, y1) && near(x2, y2)) {
+    ThinLine(p, x1, y1, x2, y2);
+    return;
+  }
+  double dx = double(x2) - x1, dy = double(y2) - y1, len = std::hypot(dx, dy);
+  if (len == 0) return;
+  double t = std::max(thickness, 1);
+  double nx = -dy / len * t / 2, ny = dx / len * t / 2;
+  double ax = x1 + 0.5, ay = y1 + 0.5, bx = x2 + 0.5, by = y2 + 0.5;
+  double px[4] = {ax + nx, bx + nx, bx - nx, ax - nx};
+  double py[4] = {ay + ny, by + ny, by - ny, ay - ny};
+  ForEachSpan(px, py, 4, p.v.w, p.v.h, [&](int y, int a, int b) { p.Run(y, a, b); });
+}
+
 // Half-width of row dy of the filled oval: the largest k with k^2 ry^2 <= rx^2 (ry^2 - dy^2);
 // -1 when the row is outside.
 int64_t OvalHalfWidth(int64_t rx, int64_t ry, int64_t dy) {
@@ -86,19 +106,7 @@ int Gfx_DrawBox(int x1, int y1, int x2, int y2, uint32_t colour, int fill) {
 }
 
 int Gfx_DrawLine(int x1, int y1, int x2, int y2, uint32_t colour, int thickness) {
-  Painter p = MakePainter(colour);
-  if (thickness <= 1) {
-    ThinLine(p, x1, y1, x2, y2);
-    return 0;
-  }
-  double dx = x2 - x1, dy = y2 - y1, len = std::hypot(dx, dy);
-  if (len == 0) return 0;
-  // The rectangle of width t around the segment between the two pixel centres.
-  double nx = -dy / len * thickness / 2, ny = dx / len * thickness / 2;
-  double ax = x1 + 0.5, ay = y1 + 0.5, bx = x2 + 0.5, by = y2 + 0.5;
-  double px[4] = {ax + nx, bx + nx, bx - nx, ax - nx};
-  double py[4] = {ay + ny, by + ny, by - ny, ay - ny};
-  ForEachSpan(px, py, 4, p.v.w, p.v.h, [&](int y, int a, int b) { p.Run(y, a, b); });
+  Line(MakePainter(colour), x1, y1, x2, y2, thickness);
   return 0;
 }
 
@@ -108,23 +116,26 @@ int Gfx_DrawOval(int cx, int cy, int rx, int ry, uint32_t colour, int fill, int 
   ry = std::min(ry, 32767);
   Painter p = MakePainter(colour);
   int t = std::max(thickness, 1);
-  int yFrom = std::max(-ry, -cy - 1), yTo = std::min(ry, p.v.h - cy);
-  for (int dy = yFrom; dy <= yTo; ++dy) {
+  int64_t yFrom = std::max<int64_t>(-ry, -int64_t{cy}),
+          yTo = std::min<int64_t>(ry, int64_t{p.v.h} - cy - 1);
+  for (int64_t dy = yFrom; dy <= yTo; ++dy) {
+    int row = static_cast<int>(cy + dy);  // inside the target by the bounds above
     int64_t k = OvalHalfWidth(rx, ry, dy);
     if (k < 0) continue;
-    int left = static_cast<int>(cx - k), right = static_cast<int>(cx + k + 1);  // [left, right)
+    auto clip = [&](int64_t x) { return static_cast<int>(std::clamp<int64_t>(x, -1, p.v.w + 1)); };
+    int left = clip(cx - k), right = clip(int64_t{cx} + k + 1);  // [left, right)
     if (fill) {
-      p.Run(cy + dy, left, right);
+      p.Run(row, left, right);
       continue;
     }
     // Inner run: pixels whose four neighbours at distance t are all inside.
     int64_t up = OvalHalfWidth(rx, ry, dy - t), down = OvalHalfWidth(rx, ry, dy + t);
     int64_t inner = std::min({k - t, up, down});
     if (inner < 0) {
-      p.Run(cy + dy, left, right);
+      p.Run(row, left, right);
     } else {
-      p.Run(cy + dy, left, static_cast<int>(cx - inner));
-      p.Run(cy + dy, static_cast<int>(cx + inner + 1), right);
+      p.Run(row, left, clip(cx - inner));
+      p.Run(row, clip(int64_t{cx} + inner + 1), right);
     }
   }
   return 0;
@@ -133,9 +144,9 @@ int Gfx_DrawOval(int cx, int cy, int rx, int ry, uint32_t colour, int fill, int 
 int Gfx_DrawTriangle(int x1, int y1, int x2, int y2, int x3, int y3, uint32_t colour, int fill) {
   Painter p = MakePainter(colour);
   if (!fill) {
-    ThinLine(p, x1, y1, x2, y2);
-    ThinLine(p, x2, y2, x3, y3);
-    ThinLine(p, x3, y3, x1, y1);
+    Line(p, x1, y1, x2, y2, 1);
+    Line(p, x2, y2, x3, y3, 1);
+    Line(p, x3, y3, x1, y1, 1);
     return 0;
   }
   double px[3] = {double(x1), double(x2), double(x3)};

@@ -93,6 +93,20 @@ TEST_F(GfxShapes, ShapesClipToTheTarget) {
   Gfx_DrawOval(4, 4, 1 << 30, 1 << 30, kWhite, 0, 3);
   Gfx_DrawTriangle(-1000000, 0, 1000000, 0, 0, 1000000, kWhite, 1);
   EXPECT_EQ(Picture()[3], "########");
+  // Coordinates at the ends of int: clipped, neither overflowing nor walking for ever.
+  const int lo = INT32_MIN, hi = INT32_MAX;
+  Gfx_DrawLine(lo, lo, hi, hi, kWhite);
+  Gfx_DrawLine(lo, 0, hi, 0, kWhite);
+  EXPECT_EQ(Picture()[0], "########");
+  Gfx_DrawOval(hi, lo, hi, hi, kWhite, 0, hi);
+  Gfx_DrawOval(lo, hi, 5, 5, kWhite, 1);
+  Gfx_DrawTriangle(lo, lo, hi, 0, 0, hi, kWhite, 0);
+  int32_t g = Gfx_MakeScreen(2, 2, 0);
+  Gfx_DrawRect(lo, lo, hi, hi, hi, hi, g, 1);
+  Gfx_DrawRect(hi, hi, lo, lo, hi, hi, g, 1, 1, 1);
+  Gfx_DrawRect(0, 0, lo, lo, hi, hi, g, 1, 1, 0);
+  const uint8_t one = 255;
+  Gfx_DrawCoverage(lo, hi, &one, 1, 1, 1, kWhite);
   int32_t screen = Gfx_MakeScreen(3, 3, 0);
   Gfx_SetDrawScreen(screen);
   Gfx_DrawBox(-1, 1, 9, 2, kWhite, 1);
