@@ -17,6 +17,7 @@
 #include "data/game_basic_data.h"
 #include "interpreter/variables.h"
 #include "map/game_map.h"
+#include "presentation/font_cache.h"
 #include "presentation/game_screen.h"
 #include "presentation/game_system.h"
 #include "presentation/graphic_cache.h"
@@ -88,6 +89,7 @@ struct Game_Globals {
   std::vector<int32_t> VariableDbRowCounts;  // 26: per type of the variable database
   Game_System GameSystem;                  // 27
   Game_Screen GameScreen;                  // 28
+  Game_FontCache FontCache;                // 29: fonts and text icons
 };
 
 // The one live set. Never null: a default set exists from static initialisation on.

@@ -1,0 +1,392 @@
+// Font handles over FreeType: faces opened from the files fontconfig finds, glyphs rendered
+// once per font and code point, drawn through the graphics family's coverage drawing.
+#include "platform/font.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_GLYPH_H
+#include FT_OUTLINE_H
+#include FT_STROKER_H
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/gfx.h"
+#include "platform/handles.h"
+
+namespace {
+
+// Coverage of one rendered glyph (body or outline), placed relative to the pen on the
+// baseline.
+struct Coverage {
+  int left = 0, top = 0, width = 0, height = 0;
+  std::vector<uint8_t> pixels;
+};
+
+struct Glyph {
+  Coverage body;
+  Coverage edge;
+  int advance = 0;
+};
+
+struct Font {
+  FT_Face face = nullptr;
+  FT_Stroker stroker = nullptr;
+  int size = 0, thickness = 5, type = 34, edge = 0;
+  int ascent = 0, descent = 0;
+  bool mono = false, edged = false;
+  std::unordered_map<uint32_t, Glyph> glyphs;
+  ~Font() {
+    if (stroker != nullptr) FT_Stroker_Done(stroker);
+    if (face != nullptr) FT_Done_Face(face);
+  }
+};
+
+constexpr size_t kGlyphsPerFont = 4096;
+
+struct FontState {
+  FT_Library library = nullptr;
+  std::map<int32_t, std::unique_ptr<Font>> fonts;
+  int defaultSize = 16, defaultThickness = 5, defaultType = 34;
+  std::string defaultName = "MS Gothic";
+  bool deleterSet = false;
+  ~FontState() {
+    fonts.clear();
+    if (library != nullptr) FT_Done_FreeType(library);
+  }
+};
+
+FontState& State() {
+  static FontState state;
+  return state;
+}
+
+Font* Find(int32_t handle) {
+  auto& fonts = State().fonts;
+  auto it = fonts.find(handle);
+  return it == fonts.end() ? nullptr : it->second.get();
+}
+
+// The next code point of `text` at `pos`; an incomplete or bad sequence yields U+FFFD and
+// moves one byte, so a cut text never reads past its end.
+uint32_t NextCodePoint(std::string_view text, size_t& pos) {
+  const auto lead = static_cast<unsigned char>(text[pos]);
+  int length = lead < 0x80         ? 1
+               : (lead >> 5) == 6  ? 2
+               : (lead >> 4) == 14 ? 3
+               : (lead >> 3) == 30 ? 4
+                                   : 0;
+  if (length == 1) {
+    ++pos;
+    return lead;
+  }
+  if (length == 0 || pos + length > text.size()) {
+    ++pos;
+    return 0xFFFD;
+  }
+  uint32_t cp = lead & (0x7F >> length);
+  for (int i = 1; i < length; ++i) {
+    const auto next = static_cast<unsigned char>(text[pos + i]);
+    if ((next & 0xC0) != 0x80) {
+      ++pos;
+      return 0xFFFD;
+    }
+    cp = (cp << 6) | (next & 0x3F);
+  }
+  pos += length;
+  return cp;
+}
+
+void ToCoverage(FT_Glyph glyph, bool mono, Coverage& out) {
+  if (FT_Glyph_To_Bitmap(&glyph, mono ? FT_RENDER_MODE_MONO : FT_RENDER_MODE_NORMAL, nullptr, 1) !=
+      0) {
+    FT_Done_Glyph(glyph);
+    return;
+  }
+  auto* bitmapGlyph = reinterpret_cast<FT_BitmapGlyph>(glyph);
+  const FT_Bitmap& bitmap = bitmapGlyph->bitmap;
+  out.left = bitmapGlyph->left;
+  out.top = bitmapGlyph->top;
+  out.width = static_cast<int>(bitmap.width);
+  out.height = static_cast<int>(bitmap.rows);
+  out.pixels.assign(static_cast<size_t>(out.width) * out.height, 0);
+  for (int y = 0; y < out.height; ++y) {
+    const unsigned char* row = bitmap.buffer + static_cast<ptrdiff_t>(y) * bitmap.pitch;
+    for (int x = 0; x < out.width; ++x) {
+      uint8_t value = 0;
+      if (bitmap.pixel_mode == FT_PIXEL_MODE_MONO) {
+        value = (row[x >> 3] & (0x80 >> (x & 7))) != 0 ? 255 : 0;
+      } else {
+        value = row[x];
+      }
+      out.pixels[static_cast<size_t>(y) * out.width + x] = value;
+    }
+  }
+  FT_Done_Glyph(glyph);
+}
+
+const Glyph& GetGlyph(Font& font, uint32_t cp) {
+  auto it = font.glyphs.find(cp);
+  if (it != font.glyphs.end()) return it->second;
+  if (font.glyphs.size() >= kGlyphsPerFont) font.glyphs.clear();
+  Glyph& glyph = font.glyphs[cp];
+  FT_UInt index = FT_Get_Char_Index(font.face, cp);
+  const FT_Int32 flags = font.mono ? (FT_LOAD_TARGET_MONO | FT_LOAD_NO_BITMAP) : FT_LOAD_NO_BITMAP;
+  if (FT_Load_Glyph(font.face, index, flags) != 0) return glyph;
+  FT_GlyphSlot slot = font.face->glyph;
+  if (font.thickness >= 7 && slot->format == FT_GLYPH_FORMAT_OUTLINE) {
+    FT_Outline_Embolden(&slot->outline, (font.thickness - 6) * font.size * 64 / 24);
+  }
+  glyph.advance = static_cast<int>((slot->advance.x + 32) >> 6);
+  FT_Glyph body = nullptr;
+  if (FT_Get_Glyph(slot, &body) != 0) return glyph;
+  if (font.edged && font.stroker != nullptr && body->format == FT_GLYPH_FORMAT_OUTLINE) {
+    FT_Glyph border = nullptr;
+    if (FT_Glyph_Copy(body, &border) == 0) {
+      if (FT_Glyph_StrokeBorder(&border, font.stroker, 0, 1) == 0) {
+        ToCoverage(border, font.mono, glyph.edge);
+      } else {
+        FT_Done_Glyph(border);
+      }
+    }
+  }
+  ToCoverage(body, font.mono, glyph.body);
+  return glyph;
+}
+
+uint32_t Premultiply(uint32_t colour) {
+  const uint32_t a = colour >> 24;
+  if (a == 255) return colour;
+  auto channel = [&](int shift) { return (((colour >> shift) & 0xFF) * a + 127) / 255; };
+  return (a << 24) | (channel(16) << 16) | (channel(8) << 8) | channel(0);
+}
+
+// Walks the text's glyphs: fn(glyph, penX) for each, pen advancing by the glyph's advance.
+template <typename Fn>
+int ForEachGlyph(Font& font, std::string_view text, Fn&& fn) {
+  int pen = 0;
+  for (size_t pos = 0; pos < text.size();) {
+    const uint32_t cp = NextCodePoint(text, pos);
+    const Glyph& glyph = GetGlyph(font, cp);
+    fn(glyph, pen);
+    pen += glyph.advance;
+  }
+  return pen;
+}
+
+// Blends a coverage of colour `colour` (premultiplied) into an ARGB buffer, "over".
+void BlendInto(std::vector<uint32_t>& buffer, int bufferWidth, int bufferHeight, int x, int y,
+               const Coverage& coverage, uint32_t colour) {
+  for (int cy = 0; cy < coverage.height; ++cy) {
+    const int ty = y + cy;
+    if (ty < 0 || ty >= bufferHeight) continue;
+    for (int cx = 0; cx < coverage.width; ++cx) {
+      const int tx = x + cx;
+      const uint32_t k = coverage.pixels[static_cast<size_t>(cy) * coverage.width + cx];
+      if (k == 0 || tx < 0 || tx >= bufferWidth) continue;
+      uint32_t& d = buffer[static_cast<size_t>(ty) * bufferWidth + tx];
+      uint32_t out = 0;
+      const uint32_t sa = ((colour >> 24) * k + 127) / 255;
+      for (int shift = 0; shift < 32; shift += 8) {
+        const uint32_t s = (((colour >> shift) & 0xFF) * k + 127) / 255;
+        const uint32_t dv = (d >> shift) & 0xFF;
+        out |= std::min<uint32_t>(255, s + (dv * (255 - sa) + 127) / 255) << shift;
+      }
+      d = out;
+    }
+  }
+}
+
+// The text rendered into a new graphic with `pad` pixels around the line box; -1 on failure.
+int32_t TextGraphic(Font& font, std::string_view text, uint32_t colour, uint32_t edgeColour,
+                    int* pad) {
+  *pad = font.edge + 2;
+  const int width = std::max(1, ForEachGlyph(font, text, [](const Glyph&, int) {}) + 2 * *pad);
+  const int height = std::max(1, font.ascent + font.descent + 2 * *pad);
+  std::vector<uint32_t> buffer(static_cast<size_t>(width) * height, 0);
+  const int baseline = *pad + font.ascent;
+  if (font.edged) {
+    ForEachGlyph(font, text, [&](const Glyph& g, int pen) {
+      BlendInto(buffer, width, height, *pad + pen + g.edge.left, baseline - g.edge.top, g.edge,
+                Premultiply(edgeColour));
+    });
+  }
+  ForEachGlyph(font, text, [&](const Glyph& g, int pen) {
+    BlendInto(buffer, width, height, *pad + pen + g.body.left, baseline - g.body.top, g.body,
+              Premultiply(colour));
+  });
+  return Gfx_CreateFromPixels(buffer.data(), width, height, width);
+}
+
+void DeleteFontHandle(int32_t handle) {
+  Font_Delete(handle);
+}
+
+}  // namespace
+
+void Font_SetDefaultSize(int size) {
+  State().defaultSize = size > 0 ? size : 16;
+}
+void Font_SetDefaultThickness(int thickness) {
+  State().defaultThickness = thickness;
+}
+void Font_SetDefaultType(int type) {
+  State().defaultType = type;
+}
+void Font_SetDefault(std::string_view name, int) {
+  State().defaultName = std::string(name);
+}
+int Font_GetDefaultSize() {
+  return State().defaultSize;
+}
+std::string Font_GetDefaultName() {
+  return State().defaultName;
+}
+void Font_SetCacheCharCount(int) {}
+
+int32_t Font_Create(std::string_view name, int size, int thickness, int type, int, int edge, int) {
+  FontState& state = State();
+  if (state.library == nullptr && FT_Init_FreeType(&state.library) != 0) {
+    state.library = nullptr;
+    return -1;
+  }
+  if (!state.deleterSet) {
+    Handle_SetDeleter(HandleKind::Font, DeleteFontHandle);
+    state.deleterSet = true;
+  }
+  int faceIndex = 0;
+  const std::string file = Font_ResolveFile(name.empty() ? state.defaultName : name, &faceIndex);
+  if (file.empty()) return -1;
+  auto font = std::make_unique<Font>();
+  if (FT_New_Face(state.library, file.c_str(), faceIndex, &font->face) != 0) {
+    font->face = nullptr;
+    return -1;
+  }
+  font->size = std::clamp(size > 0 ? size : state.defaultSize, 1, 1024);
+  if (FT_Set_Pixel_Sizes(font->face, 0, static_cast<FT_UInt>(font->size)) != 0) return -1;
+  font->thickness = thickness;
+  font->type = type;
+  font->edge = std::clamp(edge, 0, 9);
+  font->mono = type == 0 || type == 1;
+  font->edged = (type == 1 || type == 35) && font->edge > 0;
+  if (font->edged) {
+    if (FT_Stroker_New(state.library, &font->stroker) != 0) return -1;
+    FT_Stroker_Set(font->stroker, font->edge * 64, FT_STROKER_LINECAP_ROUND,
+                   FT_STROKER_LINEJOIN_ROUND, 0);
+  }
+  const FT_Size_Metrics& metrics = font->face->size->metrics;
+  font->ascent = static_cast<int>((metrics.ascender + 63) >> 6);
+  font->descent = static_cast<int>((-metrics.descender + 63) >> 6);
+  const int32_t handle = Handle_Allocate(HandleKind::Font);
+  state.fonts[handle] = std::move(font);
+  return handle;
+}
+
+int Font_Delete(int32_t handle) {
+  auto& fonts = State().fonts;
+  auto it = fonts.find(handle);
+  if (it == fonts.end()) return -1;
+  fonts.erase(it);
+  Handle_Release(handle);
+  return 0;
+}
+
+void Font_DeleteAll() {
+  auto& fonts = State().fonts;
+  for (auto& [handle, font] : fonts) Handle_Release(handle);
+  fonts.clear();
+}
+
+int Font_IsValid(int32_t handle) {
+  return Find(handle) != nullptr ? 1 : 0;
+}
+int Font_UsesTextureCache() {
+  return 1;
+}
+
+int Font_GetSize(int32_t handle) {
+  Font* font = Find(handle);
+  return font != nullptr ? font->size : -1;
+}
+
+int Font_GetEdge(int32_t handle) {
+  Font* font = Find(handle);
+  return font != nullptr ? font->edge : -1;
+}
+
+int Font_GetLineHeight(int32_t handle) {
+  Font* font = Find(handle);
+  return font != nullptr ? font->ascent + font->descent : -1;
+}
+
+int Font_GetTextWidthWith(std::string_view text, int bytes, int32_t handle, int) {
+  Font* font = Find(handle);
+  if (font == nullptr) return -1;
+  if (bytes >= 0) text = text.substr(0, std::min<size_t>(text.size(), static_cast<size_t>(bytes)));
+  return ForEachGlyph(*font, text, [](const Glyph&, int) {});
+}
+
+int Font_DrawTextWith(int x, int y, std::string_view text, uint32_t colour, int32_t handle,
+                      uint32_t edgeColour, int) {
+  Font* font = Find(handle);
+  if (font == nullptr) return -1;
+  const int baseline = y + font->ascent;
+  if (font->edged) {
+    const uint32_t edge = Premultiply(edgeColour);
+    ForEachGlyph(*font, text, [&](const Glyph& g, int pen) {
+      if (g.edge.pixels.empty()) return;
+      Gfx_DrawCoverage(x + pen + g.edge.left, baseline - g.edge.top, g.edge.pixels.data(),
+                       g.edge.width, g.edge.height, g.edge.width, edge);
+    });
+  }
+  const uint32_t body = Premultiply(colour);
+  ForEachGlyph(*font, text, [&](const Glyph& g, int pen) {
+    if (g.body.pixels.empty()) return;
+    Gfx_DrawCoverage(x + pen + g.body.left, baseline - g.body.top, g.body.pixels.data(),
+                     g.body.width, g.body.height, g.body.width, body);
+  });
+  return 0;
+}
+
+int Font_DrawScaledF(double x, double y, double xScale, double yScale, std::string_view text,
+                     uint32_t colour, int32_t handle, uint32_t edgeColour, int vertical) {
+  Font* font = Find(handle);
+  if (font == nullptr) return -1;
+  if (xScale == 1.0 && yScale == 1.0 && x == std::floor(x) && y == std::floor(y)) {
+    return Font_DrawTextWith(static_cast<int>(x), static_cast<int>(y), text, colour, handle,
+                             edgeColour, vertical);
+  }
+  int pad = 0;
+  const int32_t graph = TextGraphic(*font, text, colour, edgeColour, &pad);
+  if (graph < 0) return -1;
+  int width = 0, height = 0;
+  Gfx_GetSize(graph, &width, &height);
+  const int result =
+      Gfx_DrawStretchedF(x - pad * xScale, y - pad * yScale, x + (width - pad) * xScale,
+                         y + (height - pad) * yScale, graph, 1);
+  Gfx_DeleteGraph(graph);
+  return result;
+}
+
+int Font_DrawRotated(int x, int y, double xScale, double yScale, double cx, double cy, double angle,
+                     uint32_t colour, int32_t handle, uint32_t edgeColour, int,
+                     std::string_view text) {
+  Font* font = Find(handle);
+  if (font == nullptr) return -1;
+  int pad = 0;
+  const int32_t graph = TextGraphic(*font, text, colour, edgeColour, &pad);
+  if (graph < 0) return -1;
+  const int result = Gfx_DrawRotatedXY(x, y, cx + pad, cy + pad, xScale, yScale, angle, graph, 1);
+  Gfx_DeleteGraph(graph);
+  return result;
+}
+
+size_t Font_CachedGlyphCount() {
+  size_t count = 0;
+  for (const auto& [handle, font] : State().fonts) count += font->glyphs.size();
+  return count;
+}

@@ -1,0 +1,98 @@
+// The font family over FreeType and fontconfig.
+#include <gtest/gtest.h>
+
+#include "platform/font.h"
+#include "platform/gfx.h"
+#include "text_fixture.h"
+
+namespace texttest {
+namespace {
+
+using FontTest = TextTest;
+
+TEST_F(FontTest, InstalledFacesAreFoundAndWindowsNamesFallBack) {
+  EXPECT_TRUE(Font_Exists("DejaVu Sans"));
+  EXPECT_TRUE(Font_Exists("dejavu sans"));
+  EXPECT_TRUE(Font_Exists("IPAGothic"));
+  EXPECT_FALSE(Font_Exists("MS Gothic"));
+  EXPECT_FALSE(Font_Exists(""));
+  EXPECT_NE(Font_ResolveFile("MS Gothic").find("ipag"), std::string::npos);
+  EXPECT_NE(Font_ResolveFile("ＭＳ 明朝").find("ipam"), std::string::npos);
+  EXPECT_NE(Font_ResolveFile("Arial").find("DejaVuSans"), std::string::npos);
+}
+
+TEST_F(FontTest, WidthIsTheSumOfTheAdvances) {
+  const int32_t font = Font_Create(kLatin, 20, 5, 34, 7, 0);
+  ASSERT_GT(font, 0);
+  const int a = Font_GetTextWidthWith("A", -1, font);
+  const int w = Font_GetTextWidthWith("W", -1, font);
+  EXPECT_GT(a, 8);
+  EXPECT_LT(a, 20);
+  EXPECT_EQ(Font_GetTextWidthWith("AWA", -1, font), 2 * a + w);
+  EXPECT_EQ(Font_GetTextWidthWith("AWA", 2, font), a + w);
+  // A CJK ideograph of IPA Gothic is one em wide.
+  const int32_t japanese = Font_Create(kJapanese, 20, 5, 34, 7, 0);
+  EXPECT_EQ(Font_GetTextWidthWith("漢字", -1, japanese), 40);
+  // A cut UTF-8 sequence ends without reading past the text.
+  EXPECT_GE(Font_GetTextWidthWith(std::string_view("\xE6\xBC", 2), -1, japanese), 0);
+  EXPECT_EQ(Font_GetTextWidthWith("A", -1, 12345), -1);
+  EXPECT_EQ(Font_IsValid(font), 1);
+  EXPECT_EQ(Font_Delete(font), 0);
+  EXPECT_EQ(Font_IsValid(font), 0);
+}
+
+TEST_F(FontTest, GlyphsDrawInkWithinTheLineBoxAndEdgesWiden) {
+  const int32_t plain = Font_Create(kLatin, 24, 5, 34, 7, 0);
+  const int32_t edged = Font_Create(kLatin, 24, 5, 35, 7, 2);
+  ASSERT_GT(plain, 0);
+  ASSERT_GT(edged, 0);
+  EXPECT_EQ(Font_DrawTextWith(10, 10, "Hello", Gfx_MakeColor(255, 255, 255), plain), 0);
+  const int plainInk = InkCount();
+  EXPECT_GT(plainInk, 100);
+  EXPECT_EQ(InkCount(0, 0, 640, 10), 0);  // nothing above the line box
+  const int width = Font_GetTextWidthWith("Hello", -1, plain);
+  EXPECT_EQ(InkCount(10 + width + 2, 0, 640, 480), 0);
+  Gfx_ClearScreen();
+  // The outline in red around white glyphs covers more pixels; red pixels exist.
+  Font_DrawTextWith(10, 10, "Hello", Gfx_MakeColor(255, 255, 255), edged, Gfx_MakeColor(255, 0, 0));
+  EXPECT_GT(InkCount(), plainInk + 100);
+  bool red = false;
+  for (int y = 0; y < 60 && !red; ++y) {
+    for (int x = 0; x < 120 && !red; ++x) red = Gfx_GetPixel(kGfxBackScreen, x, y) == 0xFFFF0000u;
+  }
+  EXPECT_TRUE(red);
+}
+
+TEST_F(FontTest, PlainTypeHasOnlyFullCoverageAndTheCacheKeepsGlyphs) {
+  const int32_t mono = Font_Create(kLatin, 16, 5, 0, 7, 0);
+  Font_DrawTextWith(0, 0, "Abc", Gfx_MakeColor(255, 255, 255), mono);
+  for (int y = 0; y < 20; ++y) {
+    for (int x = 0; x < 40; ++x) {
+      const uint32_t p = Gfx_GetPixel(kGfxBackScreen, x, y);
+      EXPECT_TRUE(p == 0xFF000000u || p == 0xFFFFFFFFu) << x << "," << y;
+    }
+  }
+  const size_t cached = Font_CachedGlyphCount();
+  Font_DrawTextWith(0, 30, "cbA", Gfx_MakeColor(255, 255, 255), mono);
+  EXPECT_EQ(Font_CachedGlyphCount(), cached);
+}
+
+TEST_F(FontTest, ScaledAndRotatedDrawingCoverMoreOrMovedPixels) {
+  const int32_t font = Font_Create(kLatin, 16, 5, 34, 7, 0);
+  Font_DrawTextWith(100, 100, "Text", Gfx_MakeColor(255, 255, 255), font);
+  const int plain = InkCount();
+  Gfx_ClearScreen();
+  EXPECT_EQ(Font_DrawScaledF(100.0, 100.0, 2.0, 2.0, "Text", Gfx_MakeColor(255, 255, 255), font),
+            0);
+  EXPECT_GT(InkCount(), plain * 3);
+  Gfx_ClearScreen();
+  // A quarter turn clockwise: the text runs downward from (300, 100), left of x = 300.
+  EXPECT_EQ(Font_DrawRotated(300, 100, 1.0, 1.0, 0.0, 0.0, 1.5707963267948966,
+                             Gfx_MakeColor(255, 255, 255), font, 0xFF000000u, 0, "Text"),
+            0);
+  EXPECT_GT(InkCount(270, 100, 301, 150), plain / 2);
+  EXPECT_EQ(InkCount(302, 0, 640, 480), 0);
+}
+
+}  // namespace
+}  // namespace texttest
