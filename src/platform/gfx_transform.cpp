@@ -67,6 +67,9 @@ bool Cover(const Span2D& tv, const double* px, const double* py, int n, std::vec
 
 void DrawAffine(Graph& src, const double* px, const double* py, const Affine& m, bool transparent,
                 bool tile) {
+  for (double v : {m.a, m.b, m.c, m.d, m.e, m.f}) {
+    if (!std::isfinite(v)) return;  // a scale too small to map back: nothing to draw
+  }
   Graph& target = Target();
   Span2D tv = target.View();
   Scratch& sc = TheScratch();

@@ -114,5 +114,26 @@ TEST_F(GfxTransform, StateAndTransparencyApplyToTransformedDrawing) {
   EXPECT_EQ(Gfx_GetPixel(kGfxBackScreen, 4, 4), 0xFFFF00FFu);
 }
 
+TEST_F(GfxTransform, ExtremeGeometryDrawsNothingOrClips) {
+  int32_t g = Quad();
+  const double inf = INFINITY, nan = NAN, tiny = 1e-320, huge = 1e300;
+  Gfx_SetDrawFilter(1);
+  Gfx_DrawStretchedF(nan, 0, 4, 4, g, 1);
+  Gfx_DrawStretchedF(0, 0, inf, 4, g, 1);
+  Gfx_DrawStretchedF(0, 0, tiny, 4, g, 1);
+  Gfx_DrawStretchedF(-huge, -huge, huge, huge, g, 1);
+  Gfx_DrawStretched(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX, g, 0);
+  Gfx_DrawRotatedXY(0, 0, 0, 0, tiny, tiny, 1, g, 1);
+  Gfx_DrawRotatedXY(4, 4, 1, 1, huge, huge, nan, g, 1);
+  Gfx_DrawRotatedF(4, 4, huge, 0.5, g, 1);
+  Gfx_DrawQuadF(0, 0, huge, 0, huge, huge, nan, huge, g, 1);
+  Gfx_DrawQuadF(0, 0, 8, 0, 8, 8, 0, 8, g, 1);
+  Gfx_DrawTiled(-huge, 0, huge, 8, huge, -huge, tiny, 1, g, 1);
+  Gfx_DrawTiled(0, 0, 8, 8, 0, 0, 0, 0, g, 1);
+  // The one sane quad covers the screen with the four cells.
+  EXPECT_EQ(Row(0)[0], kA);
+  EXPECT_EQ(Row(7)[7], kD);
+}
+
 }  // namespace
 }  // namespace gfxtest
