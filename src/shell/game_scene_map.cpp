@@ -1,0 +1,213 @@
+// The scene's map part: building the sprites and renderer, the priority lists that order
+// characters and over-character tile rows, and the map draw pass.
+#include <algorithm>
+
+#include "map/game_character.h"
+#include "platform/gfx.h"
+#include "presentation/graphic_cache.h"
+#include "shell/game_scene.h"
+#include "shell/globals.h"
+
+namespace {
+
+// The map brightness: a negative tone darkens its channel; with all three positive the
+// brightness is left as it is.
+void SetMapBrightness() {
+  const Game_System& s = G().GameSystem;
+  if (s.toneR > 0 && s.toneG > 0 && s.toneB > 0) return;
+  const auto channel = [](int32_t c) { return c > 0 ? 255 : 255 + c; };
+  Gfx_SetBright(channel(s.toneR), channel(s.toneG), channel(s.toneB));
+}
+
+int32_t ScreenTileRows() {
+  const Game_Globals& g = G();
+  return (g.ScreenHeight / std::max(1, g.ScreenScale)) / std::max(1, g.TileSize);
+}
+
+}  // namespace
+
+int32_t RowUnitForTileSize(int32_t tileSize) {
+  switch (tileSize) {
+    case 16:
+      return 2;
+    case 32:
+      return 4;
+    case 40:
+      return 5;
+    case 48:
+      return 8;
+    default:
+      return std::max(1, tileSize / 8);
+  }
+}
+
+std::function<Game_Character*(int)>& Game_Scene::PartyCharacters() {
+  static std::function<Game_Character*(int)> party;
+  return party;
+}
+
+Game_Scene::Game_Scene() : rowUnit(RowUnitForTileSize(G().TileSize)) { BuildSprites(); }
+
+void Game_Scene::BuildSprites() {
+  const auto& party = PartyCharacters();
+  const auto member = [&party](int index) -> Game_Character* {
+    return party ? party(index) : nullptr;
+  };
+  playerSprite = Game_CharacterSprite(member(0));
+  followerSprites.clear();
+  followerSprites.reserve(kFollowerSpriteCount);
+  for (int k = 1; k <= kFollowerSpriteCount; ++k) followerSprites.emplace_back(member(k));
+
+  // Reserved first, so no sprite moves once built; the links are bound again at the end
+  // because construction drew (and linked) each sprite before it reached its place.
+  const size_t eventCount = G().GameMap.events.size();
+  eventSprites.clear();
+  eventSprites.reserve(eventCount);
+  for (size_t i = 0; i < eventCount; ++i) eventSprites.push_back(Game_CharacterSprite::ForEvent(i));
+  const auto relink = [](Game_CharacterSprite& sprite) {
+    if (Game_Character* ch = sprite.Character()) ch->sprite = &sprite;
+  };
+  relink(playerSprite);
+  for (auto& sprite : followerSprites) relink(sprite);
+  for (auto& sprite : eventSprites) relink(sprite);
+
+  mapRenderer = Game_MapRenderer();
+  builtGeneration = G().GraphicCache.generation;
+}
+
+void Game_Scene::BuildRowLists() {
+  const Game_Globals& g = G();
+  const int32_t t = std::max(1, g.TileSize);
+  const int32_t u = std::max(1, rowUnit);
+  const int32_t k = std::max(1, t / u);
+  const int32_t s = ScreenTileRows();
+  const int32_t h = g.GameMap.GetHeight();
+  listCursor = {0, 0, 0};
+  rowOffset = 0;
+  int32_t r = k * (std::max(h, 0) + 1);
+  if (h <= s) r += 2 * k;
+  const int32_t v = s + 2;
+  visibleRows = v + 1;
+  rowCount = r + rowOffset + 1;
+  for (auto& list : priorityLists) {
+    if (list.size() < static_cast<size_t>(rowCount)) list.resize(static_cast<size_t>(rowCount));
+    for (auto& row : list) row.clear();
+  }
+
+  const auto enter = [&](int list, int32_t sortY, int32_t height, int32_t code, bool bounded) {
+    const int32_t before = (sortY / u) % r;
+    const int32_t row = before + rowOffset;
+    if (row < 0) return;
+    if (bounded && before > (height / t + v) * k) return;
+    priorityLists[static_cast<size_t>(list)][static_cast<size_t>(row)].push_back(code);
+  };
+  const auto& events = g.GameMap.events;
+  const auto eventHeight = [this](size_t i) {
+    return i < eventSprites.size() ? eventSprites[i].height : 0;
+  };
+  for (int pass = 0; pass < 3; ++pass) {
+    for (size_t i = 0; i < events.size(); ++i) {
+      const Game_Event& e = events[i];
+      const int list = e.alwaysOnTop ? 2 : e.through ? 0 : 1;
+      if (list != pass) continue;
+      enter(list, e.GetSortY(), eventHeight(i), static_cast<int32_t>(i), true);
+    }
+  }
+
+  const Game_Character* player = playerSprite.Character();
+  if (player == nullptr) return;
+  const int list = player->through ? 0 : player->alwaysOnTop ? 2 : 1;
+  for (int f = kFollowerSpriteCount - 1; f >= 0; --f) {
+    const Game_CharacterSprite& sprite = followerSprites[static_cast<size_t>(f)];
+    const Game_Character* follower = sprite.Character();
+    if (follower == nullptr) continue;
+    enter(list, std::max(0, follower->GetSortY()), sprite.height, kDrawCodeFirstFollower - f, true);
+  }
+  enter(list, std::max(0, player->GetSortY()), playerSprite.height, kDrawCodePlayer, false);
+}
+
+int32_t Game_Scene::NextDrawCode(int32_t startRow) {
+  const Game_Globals& g = G();
+  const int32_t t = std::max(1, g.TileSize);
+  const int32_t u = std::max(1, rowUnit);
+  const int32_t k = std::max(1, t / u);
+  const int32_t limit = (ScreenTileRows() + 30) * t / u;
+  const int32_t s = startRow;
+  auto& [list, row, pos] = listCursor;
+  for (;;) {
+    if (list > 2) return kDrawCodeEnd;
+    const auto& rows = priorityLists[static_cast<size_t>(list)];
+    const int32_t rowsUsed = std::min({static_cast<int32_t>(rows.size()), rowCount, limit});
+    if (row >= rowsUsed) {
+      ++list;
+      row = pos = 0;
+      continue;
+    }
+    const auto& codes = rows[static_cast<size_t>(row)];
+    const int32_t size = static_cast<int32_t>(codes.size());
+    if (pos < size) return codes[static_cast<size_t>(pos++)];
+    // Leaving the row: the middle list hands out the tile row that ends here first
+    // (pos one past the end marks it as handed out).
+    if (list == 1 && pos == size && row % k == (k - (s / u) % k) % k) {
+      pos = size + 1;
+      const int32_t d = (s >= 0 && s < u) ? -1 : row < rowOffset ? s / t - 1 : (s - u) / t;
+      int32_t tileRow = (row - rowOffset) / k + d;
+      const int32_t h = g.GameMap.GetHeight();
+      if (g.GameMap.loopVertical && h > 0) {
+        while (tileRow < 0) tileRow += h;
+      }
+      if (tileRow <= -1) tileRow = -2;
+      return kDrawCodeTileRowBase - tileRow;
+    }
+    ++row;
+    pos = 0;
+  }
+}
+
+void Game_Scene::DrawMap() {
+  Game_Globals& g = G();
+  if (g.GraphicCache.generation != builtGeneration) BuildSprites();
+  Game_Map& map = g.GameMap;
+  const int32_t t = std::max(1, g.TileSize);
+  mapRenderer.originX = map.scrollX / 4;
+  mapRenderer.originY = map.scrollY / 4;
+
+  SetMapBrightness();
+  SetMapBrightness();
+  Gfx_SetDrawFilter(0);
+  g.GameScreen.tileAreaStartX = kTileAreaNotComputed;
+  mapRenderer.DrawLayers(0, -1);
+  Gfx_SetDrawFilter(0);
+
+  SetMapBrightness();
+  BuildRowLists();
+  const int32_t heightPx = t * map.GetHeight();
+  int32_t startRow = map.scrollY / 4;
+  if (heightPx > 0) startRow = ((startRow % heightPx) + heightPx) % heightPx;
+
+  for (;;) {
+    const int32_t code = NextDrawCode(startRow);
+    if (code == kDrawCodeEnd) break;
+    SetMapBrightness();
+    if (code >= 0) {
+      if (static_cast<size_t>(code) < eventSprites.size()) eventSprites[code].Draw();
+    } else if (code == kDrawCodePlayer) {
+      playerSprite.Draw();
+    } else if (code <= kDrawCodeFirstFollower && code > kDrawCodeFirstFollower - 5) {
+      followerSprites[static_cast<size_t>(kDrawCodeFirstFollower - code)].Draw();
+    } else if (code <= kDrawCodeTileRowBase + 2) {
+      mapRenderer.DrawLayers(1, kDrawCodeTileRowBase - code);
+    }
+    if (g.GameScreen.runState == -1) return;
+  }
+  mapRenderer.DrawLayers(2, -1);
+}
+
+void Game_Scene::EnterFirstMap() {
+  Game_Globals& g = G();
+  Game_Screen& screen = g.GameScreen;
+  screen.transferPending = false;
+  if (!g.GameMap.Setup(screen.transferMap)) return;
+  ClearGraphicCache();
+  BuildSprites();
+}

@@ -1,0 +1,203 @@
+#include "map/character_sprite.h"
+#include "map/game_character.h"
+#include "mapdraw_fixture.h"
+#include "shell/game_scene.h"
+
+namespace {
+
+class SceneTest : public MapDrawTest {
+ protected:
+  static Game_MapEventData Event(int32_t id, int32_t x, int32_t y) {
+    Game_MapEventData e;
+    e.id = id;
+    e.name = "ev" + std::to_string(id);
+    e.x = x;
+    e.y = y;
+    return e;
+  }
+  static std::vector<int32_t> Codes(Game_Scene& scene, int32_t start, size_t limit = 10000) {
+    std::vector<int32_t> codes;
+    for (int32_t c = scene.NextDrawCode(start); c != kDrawCodeEnd && codes.size() < limit;
+         c = scene.NextDrawCode(start)) {
+      codes.push_back(c);
+    }
+    return codes;
+  }
+};
+
+TEST_F(SceneTest, TileRowCodesFollowTheRowsOfTheirTiles) {
+  UseScreen(640, 480, 32);
+  EnterMap(MakeMap(20, 20));
+  Game_Scene scene;
+  EXPECT_EQ(scene.rowUnit, 4);
+  scene.BuildRowLists();
+  std::vector<int32_t> codes = Codes(scene, 0);
+  ASSERT_GE(codes.size(), 3u);
+  EXPECT_EQ(std::vector<int32_t>(codes.begin(), codes.begin() + 3),
+            (std::vector<int32_t>{-998, -1000, -1001}));
+
+  // Start row 36 (s / u = 9): the codes follow rows 7, 15, 23.
+  scene.BuildRowLists();
+  scene.priorityLists[1][7].push_back(5);
+  scene.priorityLists[1][8].push_back(6);
+  scene.priorityLists[1][15].push_back(7);
+  codes = Codes(scene, 36, 6);
+  EXPECT_EQ(codes, (std::vector<int32_t>{5, -1001, 6, 7, -1002, -1003}));
+
+  // On a looping map the row above the view wraps to the last map row.
+  EnterMap(MakeMap(20, 20), 2);
+  scene.BuildRowLists();
+  EXPECT_EQ(scene.NextDrawCode(0), -1019);
+  EXPECT_EQ(scene.NextDrawCode(0), -1000);
+}
+
+TEST_F(SceneTest, RowUnitsAndExtraRowsOfShortMaps) {
+  for (auto [tile, unit] : {std::pair{16, 2}, {32, 4}, {40, 5}, {48, 8}}) {
+    EXPECT_EQ(RowUnitForTileSize(tile), unit);
+  }
+  UseScreen(640, 480, 32);
+  EnterMap(MakeMap(20, 10));  // not taller than the screen's 15 rows
+  Game_Scene scene;
+  scene.BuildRowLists();
+  EXPECT_EQ(scene.rowCount, 8 * 11 + 16 + 1);
+}
+
+TEST_F(SceneTest, ThroughEventsFirstDrawAboveEventsLast) {
+  Game_MapData data = MakeMap(4, 3);
+  data.events = {Event(0, 1, 1), Event(1, 1, 1), Event(2, 0, 0), Event(3, 2, 2)};
+  EnterMap(data);
+  Game_Map& map = g().GameMap;
+  map.events[1].through = 1;
+  map.events[2].alwaysOnTop = 1;  // higher on screen, still drawn last
+  Game_Scene scene;
+  scene.BuildRowLists();
+  std::vector<int32_t> events;
+  for (int32_t c : Codes(scene, 0)) {
+    if (c >= 0) events.push_back(c);
+  }
+  EXPECT_EQ(events, (std::vector<int32_t>{1, 0, 3, 2}));
+}
+
+class SpriteSceneTest : public SceneTest {
+ protected:
+  // Chip 0 ground, chip 1 a roof over characters; a sheet of 6 x 4 cells of 16 x 32 (map
+  // events take diagonal graphics from the default Game.dat settings).
+  void SetUpMap(std::vector<Game_MapEventData> events) {
+    WriteGrid("tiles.png", 8, 1, 16, 16, 0);
+    WriteGrid("chara.png", 6, 4, 16, 32, 50);
+    TileSet().imageNames[0] = "tiles.png";
+    TileSet().flagWords.resize(40, 0);
+    TileSet().flagWords[33] = 0x100;
+    Game_MapData data = MakeMap(4, 3);
+    for (int32_t& v : data.layers[0]) v = 0;
+    data.Cell(1, 1, 1) = 1;
+    data.Cell(1, 2, 1) = 1;
+    data.events = std::move(events);
+    EnterMap(data);
+    for (Game_Event& e : g().GameMap.events) e.SetGraphic("chara.png");
+  }
+  void DrawFrame(Game_Scene& scene) {
+    Gfx_ClearScreen();
+    scene.DrawMap();
+  }
+};
+
+TEST_F(SpriteSceneTest, CharactersDrawUnderTheOverTilesOfTheirRowAndOverEarlierRows) {
+  SetUpMap({Event(0, 1, 1), Event(1, 2, 2)});
+  Game_Scene scene;
+  DrawFrame(scene);
+  const uint32_t roof = Swatch(1);
+  // Facing down: row 0 of the sheet, the column of the pattern.
+  const uint32_t chara = Swatch(50 + g().GameMap.events[0].pattern);
+  EXPECT_EQ(Pixel(24, 8), chara);  // the upper half of event 0, above its roof
+  EXPECT_EQ(Pixel(24, 24), roof);         // the roof of its own row covers it
+  EXPECT_EQ(Pixel(40, 24), chara);        // event 1 stands a row lower: over that roof
+  EXPECT_EQ(Pixel(40, 40), chara);
+  EXPECT_EQ(Pixel(56, 24), Swatch(0));
+  EXPECT_EQ(g().GameMap.events[0].sprite.get(), &scene.eventSprites[0]);
+}
+
+TEST_F(SpriteSceneTest, AClearedCacheRebuildsTheSpritesBeforeTheNextDraw) {
+  SetUpMap({Event(0, 1, 1)});
+  Game_Scene scene;
+  DrawFrame(scene);
+  const std::string other = "other.png";
+  WriteGrid(other, 1, 1, 4, 4, 90);
+  ClearGraphicCache();
+  ASSERT_TRUE(LoadGraphic(1, 1, 0, other));  // slot 0 now names another image
+  DrawFrame(scene);
+  EXPECT_EQ(scene.builtGeneration, g().GraphicCache.generation);
+  EXPECT_EQ(scene.eventSprites[0].sheetSlot, g().GraphicCache.SlotOf("chara.png"));
+  EXPECT_EQ(scene.mapRenderer.baseGraphic, g().GraphicCache.SlotOf("tiles.png"));
+  EXPECT_EQ(Pixel(24, 8), Swatch(50 + g().GameMap.events[0].pattern));
+}
+
+TEST_F(SpriteSceneTest, CellOfDirectionAndPattern) {
+  SetUpMap({});
+  WriteGrid("diag.png", 6, 4, 16, 16, 100);
+  Game_Character ch;
+  ch.x = 2;
+  ch.y = 2;
+  ch.realX = ch.realY = 2 * 16 * 2;
+  ch.diagonalGraphics = 1;
+  ch.SetGraphic("diag.png");
+  struct Case {
+    int16_t direction, pattern;
+    int32_t cell;
+  };
+  for (const Case& c : {Case{6, 1, 14}, Case{9, 1, 23}, Case{2, 0, 1}, Case{1, 2, 6}}) {
+    ch.direction = c.direction;
+    ch.pattern = c.pattern;
+    Gfx_ClearScreen();
+    Game_CharacterSprite sprite(&ch);
+    EXPECT_EQ(sprite.cell, c.cell) << c.direction;
+    EXPECT_EQ(ch.sprite.get(), &sprite);
+    // Centre x 24, feet y 32: the cell covers (16, 16) to (32, 32).
+    EXPECT_EQ(Pixel(20, 20), Swatch(100 + c.cell - 1)) << c.direction;
+    ch.sprite = nullptr;
+  }
+  ch.direction = 0;  // not a direction: drawn facing down, never off the sheet
+  ch.pattern = 1;
+  Game_CharacterSprite sprite(&ch);
+  EXPECT_EQ(sprite.cell, 2);
+  ch.sprite = nullptr;
+}
+
+TEST_F(SpriteSceneTest, OpacityBlendAndOverlaySizeCheck) {
+  SetUpMap({});
+  Game_Character ch;
+  ch.x = ch.y = 2;
+  ch.realX = ch.realY = 2 * 16 * 2;
+  ch.SetGraphic("chara.png");
+  ch.opacity = 0;
+  {
+    Gfx_ClearScreen();
+    Game_CharacterSprite sprite(&ch);
+    EXPECT_EQ(sprite.drawAlpha, 0);
+    EXPECT_EQ(Pixel(20, 20), 0xFF000000u);  // nothing drawn
+  }
+  ch.opacity = 128;
+  ch.blendMode = 1;
+  {
+    Game_CharacterSprite sprite(&ch);
+    int mode = 0, param = 0;
+    Gfx_GetBlendMode(&mode, &param);
+    EXPECT_EQ(mode, 2);
+    EXPECT_EQ(param, 128);
+  }
+  ch.opacity = 255;
+  ch.blendMode = 0;
+  WriteGrid("small.png", 3, 4, 8, 8, 0);
+  ch.SetOverlayGraphic("small.png", 1);
+  ch.overlaysChanged = 1;
+  testing::internal::CaptureStderr();
+  Game_CharacterSprite sprite(&ch);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find(
+                "重ねキャラチップのサイズがベースと異なります！ > 横24 縦32 (ベース 96 x 128)"),
+            std::string::npos);
+  EXPECT_EQ(sprite.overlayHandles, std::vector<int32_t>{-1});
+  EXPECT_TRUE(ch.overlayGraphics[0].empty());
+  ch.sprite = nullptr;
+}
+
+}  // namespace
