@@ -6,6 +6,7 @@
 
 #include "catalogue/catalogue.h"
 #include "data/data_report.h"
+#include "data/text_convert.h"
 #include "platform/clipboard.h"
 #include "platform/file.h"
 #include "platform/sysinfo.h"
@@ -67,6 +68,10 @@ std::string GetExeFolder() {
   size_t slash = program.rfind('/');
   if (slash == std::string::npos) return std::string();
   return program.substr(0, slash + 1);
+}
+
+std::u16string GetExeFolderWide() {
+  return Utf8ToWide(GetExeFolder());
 }
 
 bool CopyTextToClipboard(std::string_view text) {

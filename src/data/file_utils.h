@@ -23,6 +23,8 @@ std::string UrlEncode(std::string_view text);
 
 // The folder of the program file, with a trailing "/"; empty when it cannot be found.
 std::string GetExeFolder();
+// The same as UTF-16.
+std::u16string GetExeFolderWide();
 
 // Puts a UTF-8 text on the system clipboard; false for an empty text or when no clipboard
 // can be reached.

@@ -151,6 +151,9 @@ TEST(GetExeFolder, EndsWithASlashAndHoldsTheProgram) {
   ASSERT_FALSE(folder.empty());
   EXPECT_EQ(folder.back(), '/');
   EXPECT_TRUE(fs::is_directory(folder));
+  std::u16string wide = GetExeFolderWide();
+  EXPECT_EQ(wide.size(), folder.size());  // an ASCII path here
+  EXPECT_EQ(wide.back(), u'/');
 }
 
 TEST(CopyTextToClipboard, RefusesAnEmptyText) {
