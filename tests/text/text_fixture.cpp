@@ -15,8 +15,9 @@ std::string Token(int code, const std::string& args) {
 
 std::string Digits(int value, int digits) {
   std::string out(static_cast<size_t>(digits), '\0');
+  // The first digit takes what is left whole, so it may exceed 63.
   for (int i = digits - 1; i >= 0; --i) {
-    out[static_cast<size_t>(i)] = static_cast<char>(value % 64 + 14);
+    out[static_cast<size_t>(i)] = static_cast<char>((i == 0 ? value : value % 64) + 14);
     value /= 64;
   }
   return out;
