@@ -25,7 +25,9 @@ struct Game_SystemEnvironment {
   int32_t screenWidth = 640;  // drawing width: logical width x screenScale
   int32_t screenScale = 1;
   int32_t gameDataVersion = 10000;
-  int32_t frameSkipIndex = 0;  // the running frame-skip setting (clamped to 0..2 here)
+  // The running frame-skip setting (clamped to 0..2 here); the caller fills it and stores
+  // the clamped value that SetDefaults returns back into the setting.
+  int32_t frameSkipIndex = 0;
 
   // The current values of the globals.
   static Game_SystemEnvironment FromGlobals();

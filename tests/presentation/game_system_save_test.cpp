@@ -345,3 +345,17 @@ TEST(GameSystem, DefaultsFollowTheScreen) {
   EXPECT_EQ(s.keyCodes, (std::array<int32_t, 3>{144, 145, 146}));
   EXPECT_TRUE(s.MainInterpreter.isMain);
 }
+
+TEST(GameSystem, EnvironmentFromTheGlobals) {
+  ScopedGlobals globals;
+  globals->ScreenWidth = 1600;
+  globals->ScreenScale = 2;
+  globals->TileSize = 16;
+  Game_SystemEnvironment env = Game_SystemEnvironment::FromGlobals();
+  env.frameSkipIndex = 1;  // the running frame-skip setting, given by the caller
+  Game_System s(env);
+  EXPECT_EQ(s.messageFontSize, 28);
+  EXPECT_EQ(s.messageCursorX, 160);
+  EXPECT_EQ(s.frameStep, 0.5f);
+  EXPECT_EQ(s.choiceMargin, 7);
+}
