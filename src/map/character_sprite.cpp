@@ -189,10 +189,12 @@ void Game_CharacterSprite::LoadOverlays(Game_Character& ch) {
     const int32_t wantW = oneImage ? sheetCellWidth : columns * sheetCellWidth;
     const int32_t wantH = oneImage ? sheetCellHeight : 4 * sheetCellHeight;
     if (w != wantW || h != wantH) {
-      ShowErrorBox(true,
-                   FormatMessage("重ねキャラチップのサイズがベースと異なります！ > 横%d 縦%d (ベース %d x %d)",
-                                 w, h, wantW, wantH),
-                   name, FormatEventLocation());
+      ShowErrorBox(
+          true,
+          FormatMessage(
+              "重ねキャラチップのサイズがベースと異なります！ > 横%d 縦%d (ベース %d x %d)", w, h,
+              wantW, wantH),
+          name, FormatEventLocation());
       ch.overlayGraphics[i].clear();
       overlayHandles[i] = -1;
     }

@@ -91,8 +91,8 @@ void Game_CharacterSprite::Draw() {
   priority = ch.alwaysOnTop ? 999 : 0;
 
   int32_t a = std::min<int32_t>(ch.opacity, 255 - g.SoftModeFlag);
-  a += ch.fadeTarget - (ch.fadeTarget - ch.fadeStart) * ch.fadeRemaining /
-                           std::max(1, ch.fadeDuration);
+  a += ch.fadeTarget -
+       (ch.fadeTarget - ch.fadeStart) * ch.fadeRemaining / std::max(1, ch.fadeDuration);
   a = std::clamp(a, 0, 255);
   drawAlpha = a;
   drawBlend = ch.blendMode;
@@ -189,8 +189,8 @@ void Game_CharacterSprite::Draw() {
       }
       const int32_t lowerSrc = std::min(t / 2, chh);
       const int32_t lowerScreen = scaled ? z * t / 200 : lowerSrc;
-      DrawCellPart(slot, cell, columns, cw, chh, chh - lowerSrc, lowerSrc, x - hwZ,
-                   y - lowerScreen, x + hwZ, y, scaled, false);
+      DrawCellPart(slot, cell, columns, cw, chh, chh - lowerSrc, lowerSrc, x - hwZ, y - lowerScreen,
+                   x + hwZ, y, scaled, false);
       if (additive) {
         Gfx_SetBlendMode(2, a);
       } else {

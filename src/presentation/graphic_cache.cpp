@@ -14,7 +14,9 @@
 
 namespace {
 
-std::string DataFilePath(const std::string& name) { return G().DataPath + name; }
+std::string DataFilePath(const std::string& name) {
+  return G().DataPath + name;
+}
 
 // Reads the whole file behind an open handle; false when the size cannot be had or the read
 // comes up short. The handle is closed on every path.
@@ -107,8 +109,8 @@ bool LoadGraphic(int32_t divX, int32_t divY, int32_t mode, const std::string& na
   }
   std::vector<uint8_t> bytes;
   const bool read = ReadOpenFile(path, file, bytes);
-  const int32_t whole = read ? Gfx_CreateFromImageMem(bytes.data(), bytes.size(), nullptr, 0, 1, 0)
-                             : -1;
+  const int32_t whole =
+      read ? Gfx_CreateFromImageMem(bytes.data(), bytes.size(), nullptr, 0, 1, 0) : -1;
   bytes = {};
   if (whole == -1) {
     cache.failedNames.insert(name);
@@ -198,10 +200,10 @@ int32_t LoadDividedGraphic(int32_t divX, int32_t divY, std::vector<int32_t>* cel
   const int32_t file = File_OpenRead(path, 0);
   if (file <= 0) {
     if (!quiet) {
-      ShowErrorBox(true,
-                   FormatMessage("■ファイル %s (分割 %d,%d)が見つかりません\n", path.c_str(),
-                                 divX, divY),
-                   LookupMessageUtf8("ファイル読み込みエラー"), "");
+      ShowErrorBox(
+          true,
+          FormatMessage("■ファイル %s (分割 %d,%d)が見つかりません\n", path.c_str(), divX, divY),
+          LookupMessageUtf8("ファイル読み込みエラー"), "");
     }
     return -1;
   }
@@ -216,10 +218,9 @@ int32_t LoadDividedGraphic(int32_t divX, int32_t divY, std::vector<int32_t>* cel
     whole = Gfx_Load(path, 0);
   }
   if (whole == -1) {
-    ShowErrorBox(true,
-                 FormatMessage("【ERROR】 ファイル[ %s ]が正常に読み込めませんでした。",
-                               name.c_str()),
-                 "", FormatEventLocation());
+    ShowErrorBox(
+        true, FormatMessage("【ERROR】 ファイル[ %s ]が正常に読み込めませんでした。", name.c_str()),
+        "", FormatEventLocation());
     return -1;
   }
   if (cells != nullptr && (divX > 1 || divY > 1)) {

@@ -46,7 +46,9 @@ std::function<Game_Character*(int)>& Game_Scene::PartyCharacters() {
   return party;
 }
 
-Game_Scene::Game_Scene() : rowUnit(RowUnitForTileSize(G().TileSize)) { BuildSprites(); }
+Game_Scene::Game_Scene() : rowUnit(RowUnitForTileSize(G().TileSize)) {
+  BuildSprites();
+}
 
 void Game_Scene::BuildSprites() {
   const auto& party = PartyCharacters();

@@ -79,7 +79,8 @@ TEST_F(GraphicCacheTest, MissingAndUndecodableFilesAreReportedOncePerClear) {
   EXPECT_FALSE(LoadGraphic(1, 1, 0, "clip.ogv"));
   EXPECT_FALSE(LoadGraphic(1, 1, 0, "junk.png"));
   err = testing::internal::GetCapturedStderr();
-  EXPECT_NE(err.find("■LoadGraphic error:動画ファイルは読み込めません\nclip.ogv"), std::string::npos);
+  EXPECT_NE(err.find("■LoadGraphic error:動画ファイルは読み込めません\nclip.ogv"),
+            std::string::npos);
   EXPECT_NE(err.find("【アクセスエラー】ファイルにアクセスできませんでした。 "), std::string::npos);
 
   // A clear forgets the failures: the next request looks for the file again.

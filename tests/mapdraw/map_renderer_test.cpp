@@ -76,8 +76,8 @@ TEST_F(MapRendererTest, FrameEqualsImageMagickComposition) {
     const uint32_t expected = uint32_t{ref[i * 4 + 3]} << 24 | uint32_t{ref[i * 4]} << 16 |
                               uint32_t{ref[i * 4 + 1]} << 8 | ref[i * 4 + 2];
     if (Pixel(i % 64, i / 64) != expected && mismatches++ < 5) {
-      ADD_FAILURE() << "pixel " << i % 64 << "," << i / 64 << std::hex << " " << Pixel(i % 64, i / 64)
-                    << " != " << expected;
+      ADD_FAILURE() << "pixel " << i % 64 << "," << i / 64 << std::hex << " "
+                    << Pixel(i % 64, i / 64) << " != " << expected;
     }
   }
   EXPECT_EQ(mismatches, 0);
@@ -85,7 +85,7 @@ TEST_F(MapRendererTest, FrameEqualsImageMagickComposition) {
 
 TEST_F(MapRendererTest, LayersWaitForThePassOfTheirPriority) {
   WriteTileImages();
-  SetFlag(32 + 1, 0x100);        // chip 1: over characters
+  SetFlag(32 + 1, 0x100);         // chip 1: over characters
   SetFlag(32 + 2, 0x10 | 0x100);  // chip 2: always over (both bits: 2)
   Game_MapData data = MakeMap(4, 3);
   for (int32_t& v : data.layers[0]) v = 100000;

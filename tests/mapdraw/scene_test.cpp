@@ -109,9 +109,9 @@ TEST_F(SpriteSceneTest, CharactersDrawUnderTheOverTilesOfTheirRowAndOverEarlierR
   const uint32_t roof = Swatch(1);
   // Facing down: row 0 of the sheet, the column of the pattern.
   const uint32_t chara = Swatch(50 + g().GameMap.events[0].pattern);
-  EXPECT_EQ(Pixel(24, 8), chara);  // the upper half of event 0, above its roof
-  EXPECT_EQ(Pixel(24, 24), roof);         // the roof of its own row covers it
-  EXPECT_EQ(Pixel(40, 24), chara);        // event 1 stands a row lower: over that roof
+  EXPECT_EQ(Pixel(24, 8), chara);   // the upper half of event 0, above its roof
+  EXPECT_EQ(Pixel(24, 24), roof);   // the roof of its own row covers it
+  EXPECT_EQ(Pixel(40, 24), chara);  // event 1 stands a row lower: over that roof
   EXPECT_EQ(Pixel(40, 40), chara);
   EXPECT_EQ(Pixel(56, 24), Swatch(0));
   EXPECT_EQ(g().GameMap.events[0].sprite.get(), &scene.eventSprites[0]);

@@ -1,0 +1,129 @@
+// One frame of the map draw pass on a 640x480 back screen: the three tile layers through the
+// map renderer (tile size 16 and 32; layer 0 chips, layer 1 autotiles, layer 2 mostly empty
+// with some over-character chips), and the whole pass with 100 characters sorted between
+// the over-character rows. Images are drawn here and loaded through the graphics table.
+// Compare with the raw tile blit figure of gfx_bench.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "map/game_map.h"
+#include "map/map_renderer.h"
+#include "platform/gfx.h"
+#include "platform/headless.h"
+#include "platform/sys.h"
+#include "presentation/graphic_cache.h"
+#include "shell/game_scene.h"
+#include "shell/globals.h"
+
+namespace {
+
+uint32_t Colour(int n, int alpha) {
+  const uint32_t a = static_cast<uint32_t>(alpha);
+  const uint32_t r = (static_cast<uint32_t>(37 * n + 20) & 0xFF) * a / 255;
+  const uint32_t g = (static_cast<uint32_t>(91 * n + 60) & 0xFF) * a / 255;
+  const uint32_t b = (static_cast<uint32_t>(53 * n + 100) & 0xFF) * a / 255;
+  return a << 24 | r << 16 | g << 8 | b;
+}
+
+void WriteGrid(const std::string& path, int cols, int rows, int cw, int ch, bool soft) {
+  const int w = cols * cw, h = rows * ch;
+  std::vector<uint32_t> p(static_cast<size_t>(w) * h);
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      const int cell = (y / ch) * cols + x / cw;
+      const int dx = x % cw - cw / 2, dy = y % ch - ch / 2;
+      const int alpha = !soft ? 255 : dx * dx + dy * dy < cw * cw / 5 ? 255 : 0;
+      p[static_cast<size_t>(y) * w + x] = Colour(cell, alpha);
+    }
+  }
+  Gfx_WritePng(path, p.data(), w, h, w);
+}
+
+// A game of one 60 x 50 map with `events` characters, entered and ready to draw.
+class MapDrawGame {
+ public:
+  MapDrawGame(int tile, int events) {
+    folder_ = std::filesystem::temp_directory_path() /
+              ("mapdraw_bench_" + std::to_string(::getpid()) + "_" + std::to_string(tile));
+    std::filesystem::create_directories(folder_);
+    Game_Globals& g = *globals_;
+    g.DataPath = folder_.string() + "/";
+    g.TileSize = tile;
+    Headless_Config config;
+    config.realClock = true;
+    Headless_Start(config);
+    Sys_BeginPass();
+    Gfx_SetGraphMode(640, 480, 32, 60);
+    Gfx_SetDrawScreen(-2);
+    WriteGrid(g.DataPath + "tiles.png", 8, 16, tile, tile, false);
+    WriteGrid(g.DataPath + "auto.png", 6, 10, tile / 2, tile / 2, false);
+    WriteGrid(g.DataPath + "chara.png", 6, 4, tile, tile * 2, true);
+
+    Game_Map& map = g.GameMap;
+    map.mapId = 0;
+    map.mapData.mapInfo.width = 60;
+    map.mapData.mapInfo.height = 50;
+    map.mapData.AllocateLayers();
+    for (size_t i = 0; i < map.mapData.layers[0].size(); ++i) {
+      map.mapData.layers[0][i] = static_cast<int32_t>(i % 100);
+      map.mapData.layers[1][i] = i % 3 == 0 ? 201234 : 100000;
+      map.mapData.layers[2][i] = i % 17 == 0 ? 101 : 100000;
+    }
+    map.baseTileImage = "tiles.png";
+    map.autoTileImages.assign(31, "");
+    map.autoTileImages[0] = "auto.png";
+    map.tileFlags.assign(160, 0);
+    map.tileFlags[32 + 101] = 0x100;
+    for (int i = 0; i < events; ++i) {
+      Game_Event e;
+      e.id = i;
+      e.x = 2 * (i % 20) + 1;
+      e.y = 2 * (i / 20) * 3 + 1;
+      e.realX = 2 * tile * e.x;
+      e.realY = 2 * tile * e.y;
+      e.SetGraphic("chara.png");
+      e.pageFlags[0] = 0xFF;  // no base chip
+      map.events.push_back(std::move(e));
+    }
+    scene_ = std::make_unique<Game_Scene>();
+  }
+  ~MapDrawGame() {
+    scene_.reset();
+    ClearGraphicCache();
+    std::error_code ignored;
+    std::filesystem::remove_all(folder_, ignored);
+  }
+  Game_Scene& scene() { return *scene_; }
+
+ private:
+  ScopedGlobals globals_;
+  std::filesystem::path folder_;
+  std::unique_ptr<Game_Scene> scene_;
+};
+
+void BM_TileLayers(benchmark::State& state) {
+  MapDrawGame game(static_cast<int>(state.range(0)), 0);
+  Game_MapRenderer& renderer = game.scene().mapRenderer;
+  for (auto _ : state) {
+    G().GameScreen.tileAreaStartX = kTileAreaNotComputed;
+    renderer.originX = 40;
+    renderer.originY = 24;
+    renderer.DrawLayers(0, -1);
+    renderer.DrawLayers(2, -1);
+  }
+}
+BENCHMARK(BM_TileLayers)->Arg(16)->Arg(32)->Unit(benchmark::kMicrosecond);
+
+void BM_MapPassWithCharacters(benchmark::State& state) {
+  MapDrawGame game(static_cast<int>(state.range(0)), 100);
+  for (auto _ : state) game.scene().DrawMap();
+}
+BENCHMARK(BM_MapPassWithCharacters)->Arg(16)->Arg(32)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
