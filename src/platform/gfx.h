@@ -45,12 +45,13 @@
 // Boxes: (x1, y1)-(x2, y2) covers x1 <= x < x2, y1 <= y < y2 (corners in any order); the
 // outline is the one-pixel border of that area. Lines: Bresenham from (x1, y1) towards (x2, y2),
 // the end pixel excluded; thickness t > 1 fills the rectangle of width t around the segment
-// between the two pixels' centres by the centre rule. Ovals: row dy (= y - cy, |dy| <= ry) covers
-// cx - k .. cx + k with k the largest integer such that k^2 * ry^2 <= rx^2 * (ry^2 - dy^2) (k = rx
-// when ry = 0); the outline of thickness t keeps the pixels with one of (x +- t, y), (x, y +- t)
-// outside the filled oval. Triangles: the centre rule above; the outline is the three lines (each
-// end excluded). Quadrilaterals (Gfx_DrawQuadF) map the graphic's corners to TL, TR, BR, BL
-// projectively.
+// between the two pixels' centres by the centre rule (so is a thin line with an end more than
+// 65536 pixels outside the target, which Bresenham would walk for too long). Ovals: row dy (= y -
+// cy, |dy| <= ry) covers cx - k .. cx + k with k the largest integer such that k^2 * ry^2 <= rx^2 *
+// (ry^2 - dy^2) (k = rx when ry = 0); the outline of thickness t keeps the pixels with one of (x +-
+// t, y), (x, y +- t) outside the filled oval. Triangles: the centre rule above; the outline is the
+// three lines (each end excluded). Quadrilaterals (Gfx_DrawQuadF) map the graphic's corners to TL,
+// TR, BR, BL projectively.
 //
 // Filters (Gfx_ApplyFilter) work on the graphic's view in place; colour filters act on the
 // un-premultiplied colour c = round(Pc * 255 / Pa) and premultiply again (alpha unchanged):
