@@ -201,3 +201,29 @@ TEST_F(SpriteSceneTest, OpacityBlendAndOverlaySizeCheck) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SpriteSceneTest, AFrameEntersTheStartMapAndShowsIt) {
+  SetUpMap({Event(0, 1, 1)});
+  Game_Globals& globals = g();
+  globals.GameMap = Game_Map();  // no map yet: the frame enters the start map
+  globals.GameMap.tileSets[0].imageNames[0] = "tiles.png";
+  globals.GameScreen.runState = 1;
+  globals.GameScreen.transferMap = 0;
+  Game_Scene scene;
+  scene.drawThisPass = true;
+  scene.UpdateFrame();
+  EXPECT_EQ(globals.GameMap.mapId, 0);
+  EXPECT_TRUE(scene.drewLastPass);
+  EXPECT_EQ(scene.eventSprites.size(), 1u);
+  Gfx_Flip();
+  std::vector<uint32_t> frame;
+  int w = 0, h = 0;
+  ASSERT_TRUE(Headless_LastFrame(frame, w, h));
+  ASSERT_EQ(w, 64);
+  EXPECT_EQ(frame[static_cast<size_t>(40 * 64 + 56)], Swatch(0));  // ground at (3, 2)
+  EXPECT_EQ(frame[static_cast<size_t>(24 * 64 + 24)], Swatch(1));  // the roof at (1, 1)
+}
+
+}  // namespace
