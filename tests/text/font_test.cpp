@@ -3,6 +3,8 @@
 
 #include "platform/font.h"
 #include "platform/gfx.h"
+#include "presentation/font_cache.h"
+#include "presentation/font_shell_text.h"
 #include "text_fixture.h"
 
 namespace texttest {
@@ -92,6 +94,27 @@ TEST_F(FontTest, ScaledAndRotatedDrawingCoverMoreOrMovedPixels) {
             0);
   EXPECT_GT(InkCount(270, 100, 301, 150), plain / 2);
   EXPECT_EQ(InkCount(302, 0, 640, 480), 0);
+}
+
+}  // namespace
+}  // namespace texttest
+
+namespace texttest {
+namespace {
+
+TEST_F(FontTest, ShellTextDrawsWithTheDefaultFont) {
+  InstallFontShellText();
+  ShellText().SetDefaultFont("Meiryo", 16, 2, 5);
+  const int32_t reference = Font_Create("Meiryo", 16, 5, 2, 7, 0);
+  EXPECT_EQ(ShellText().TextWidth("Error 漢字"),
+            Font_GetTextWidthWith("Error 漢字", -1, reference));
+  ShellText().DrawText(5, 5, "Error", Gfx_MakeColor(255, 255, 255));
+  EXPECT_GT(InkCount(), 20);
+  G().FontCache.Clear();  // deletes every font: the service makes its own again
+  Gfx_ClearScreen();
+  ShellText().DrawText(5, 5, "Error", Gfx_MakeColor(255, 255, 255));
+  EXPECT_GT(InkCount(), 20);
+  SetShellText(nullptr);
 }
 
 }  // namespace
