@@ -102,6 +102,50 @@ class Game_Character {
   bool WriteSaveData(Game_SaveCursor& cursor) const;
   bool ReadSaveData(Game_SaveCursor& cursor);
 
+  // Steps, jumps and turns (character_steps.cpp, character_turns.cpp). A step only changes
+  // the cell; UpdateMovement slides the fine position after it. turnFirst: face the step's
+  // direction before testing it. None reports whether it moved.
+  //
+  // Whether the character may step from cell (x, y) in direction d (0: stand there).
+  bool CanMove(int32_t x, int32_t y, int32_t d) const;
+  // Places the character: unit 0 tiles, 1 half tiles; beyond the right or bottom edge an
+  // error box, then (tiles) the position is clamped.
+  void MoveTo(int32_t x, int32_t y, int32_t unit);
+  void StepDown(bool turnFirst);
+  void StepLeft(bool turnFirst);
+  void StepRight(bool turnFirst);
+  void StepUp(bool turnFirst);
+  void StepDownLeft(bool turnFirst);
+  void StepDownRight(bool turnFirst);
+  void StepUpLeft(bool turnFirst);
+  void StepUpRight(bool turnFirst);
+  // The step of numpad direction d (1..9 but 5); others take no step.
+  void StepInDirection(int32_t d, bool turnFirst);
+  void StepRandom();
+  void StepTowardPlayer();
+  // Toward a character (a: -2 the player, -3 - k follower k, 0.. a map event id) or, when
+  // toCharacter is false, toward tile (a, b).
+  void StepToward(bool toCharacter, int32_t a, int32_t b);
+  void StepAwayFromPlayer();
+  void StepBackward();
+  // dx, dy in steps (times stepSize).
+  void Jump(int32_t dx, int32_t dy);
+  void TurnRight();
+  void TurnLeft();
+  void FaceTowardPlayer();
+  void FaceAwayFromPlayer();
+  void FaceVector(int32_t dx, int32_t dy);
+  // Sets the direction of diagonal d (1, 3, 7, 9) by the diagonal facing rule.
+  void FaceDiagonal(int32_t d);
+  // Pixel movement by (dx, dy) pixels, with the view follow of the player.
+  void ShiftByPixels(int32_t dx, int32_t dy);
+  // Every step of the player records its direction for the followers.
+  void RecordStep(int32_t d);
+  // One frame of `moveRoute` (move_route.cpp).
+  void RunMoveRoute();
+  // Whether a sheet or a tile is set.
+  bool HasGraphic() const { return !graphicName.empty() || tileGraphic != -1; }
+
   // The speed-table entry (quarter pixels per frame) of moveSpeed, clamped to 0..6.
   int32_t MoveSpeedValue() const;
   // The walking-animation threshold of animSpeed (clamped to 0..6) for the sheet's pattern

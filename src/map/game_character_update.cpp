@@ -88,8 +88,13 @@ void Game_Character::UpdateMovement() {
     animTime = 0.0;
   }
 
-  // Temporary routes run from the route runner of move routes when the wait is over.
-  if (routeWait > 0) routeWait -= fm;
+  // Temporary routes of map events and followers run here once the wait is over; the
+  // player runs its route from its own update.
+  if (routeWait > 0) {
+    routeWait -= fm;
+  } else if (!isPlayer && tempRouteActive) {
+    RunMoveRoute();
+  }
 
   movedTwoFramesAgo = movedLastFrame;
   movedLastFrame = moving;

@@ -17,6 +17,7 @@
 #include "data/game_basic_data.h"
 #include "interpreter/variables.h"
 #include "map/game_map.h"
+#include "map/game_player.h"
 #include "presentation/font_cache.h"
 #include "presentation/game_screen.h"
 #include "presentation/game_system.h"
@@ -43,6 +44,7 @@ struct Game_Globals {
   int32_t CurrentCommonEventId = -1;
   int32_t CurrentLine = 0;
   int InterpreterAbort = 0;  // while set no interpreter runs
+  int KeepSavedAppearance = 0;  // the frame restores a loaded save: pages keep its looks
   int DebugWindowOpen = 0;   // test play: the debug log window is open
   int DebugLogChanged = 0;   // the debug log window shows DebugLogText again and clears it
   int32_t TextInputResult = 0;  // last keyboard text input: 0 confirmed, -1 cancelled
@@ -86,6 +88,7 @@ struct Game_Globals {
   Game_Database VariableDatabase;          // 22
   std::vector<Game_CommonEvent> CommonEvents = std::vector<Game_CommonEvent>(1);  // 23
   Game_Map GameMap;                        // 24
+  Game_Player GamePlayer{BasicData};       // 25
   std::vector<int32_t> VariableDbRowCounts;  // 26: per type of the variable database
   Game_System GameSystem;                  // 27
   Game_Screen GameScreen;                  // 28

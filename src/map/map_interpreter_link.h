@@ -1,0 +1,15 @@
+// The map side of the event interpreter: the current map's events and the party as the
+// variable store and the contexts see them, the start of triggered events by the idle main
+// context, and whether a party member runs a temporary route.
+#pragma once
+
+class Game_Interpreter;
+
+// Installs the map link into the interpreter services and the two hooks (start of triggered
+// events, party routes) into the interpreter hooks.
+void InstallMapInterpreterLink();
+
+// The idle main context takes the first event of the map that asks to start and is not
+// being erased: it runs a copy of its commands; every trigger but the automatic one clears
+// the request and turns the event toward the player (the direction before is kept).
+void StartTriggeredEvent(Game_Interpreter& context);
