@@ -187,5 +187,22 @@ TEST_F(LayoutTest, FontCacheReusesHandlesAndClearsAfterAHundredCreations) {
   EXPECT_EQ(cache.CreatedCount, 1);
 }
 
+TEST_F(LayoutTest, IconTokenDrawsTheIconAndAdvancesByItsWidth) {
+  Game_FontCache& cache = G().FontCache;
+  const std::vector<uint32_t> red(64, 0xFFFF0000u);
+  cache.IconHandles = {0, Gfx_CreateFromPixels(red.data(), 8, 8, 8)};
+  cache.IconWidths.assign(kIconCount, 0);
+  cache.IconHeights.assign(kIconCount, 0);
+  cache.IconWidths[1] = cache.IconHeights[1] = 8;
+  text.SourceText = "A" + Token(22, Digits(1, 3)) + "B" + Token(22, Digits(9, 3)) + "C";
+  text.ShowAtOnce = true;
+  text.Render(false, 0.0, 1.0, 1.0);
+  EXPECT_EQ(text.LineWidths[0], Width("ABC", 20) + 8);  // icon 9 does not exist: no advance
+  text.Render(true, 0.0, 1.0, 1.0);
+  const int x = Width("A", 20);
+  EXPECT_EQ(Gfx_GetPixel(kGfxBackScreen, x + 4, 20 - 8 + 4), 0xFFFF0000u);
+  EXPECT_NE(Gfx_GetPixel(kGfxBackScreen, x + 9, 20 - 8 + 4), 0xFFFF0000u);
+}
+
 }  // namespace
 }  // namespace texttest
