@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -22,6 +23,7 @@
 #include "presentation/game_screen.h"
 #include "presentation/game_system.h"
 #include "presentation/graphic_cache.h"
+#include "shell/frame_rate.h"
 #include "shell/game_input.h"
 #include "shell/game_replay.h"
 
@@ -39,6 +41,12 @@ struct Game_Globals {
   int ScreenHeight = 480;
   int ScreenScale = 1;
   int FrameMultiplier = 1;
+  int FrameSkipIndex = 0;     // 0..2: draw every pass, every second, every fourth (F5)
+  int ScreenScaleFilter = 0;  // Game.dat byte 18
+  int RunInBackground = 1;    // Game.dat byte 19
+  int PosErrorStopFlag = 0;   // test play: "Game_PosErrorStop.txt" exists
+  int MidiAvailable = 0;
+  Game_FrameRateCounter FrameRate;
   // Location of the event command being run, read by every error report (-1: none).
   int32_t CurrentEventId = -1;
   int32_t CurrentCommonEventId = -1;
@@ -71,6 +79,9 @@ struct Game_Globals {
   std::set<int32_t> ValueWatchSet;         // 6: variable IDs whose writes are logged
   std::string Proxy;                       // 7
   std::string ProxyPort;                   // 7
+  std::vector<std::string> PreloadedArchives;  // 8: released at exit
+  std::map<std::string, int32_t> CommonEventNameMap;      // 9: name -> index, later wins
+  std::map<std::string, int32_t> ImportedCommonEventMap;  // 10
   Game_DbTypeNameMaps DbTypeNameMaps;      // 11: by selector (0 variable, 1 system, 2 user)
   Game_DbRowNameMaps DbDataNameMaps;       // 11
   Game_DbRowNameMaps DbItemNameMaps;       // 11

@@ -1,0 +1,36 @@
+#include "shell/command_line.h"
+
+#include <algorithm>
+
+namespace {
+constexpr size_t kMaxWords = 50;
+constexpr size_t kExaminedWords = 40;
+}  // namespace
+
+Game_CommandLine ParseCommandLine(std::span<const std::string> words) {
+  Game_CommandLine line;
+  const size_t kept = std::min(words.size(), kMaxWords);
+  auto word = [&](size_t i) -> std::string { return i < kept ? words[i] : std::string(); };
+  for (size_t i = 0; i < kExaminedWords && i < kMaxWords; ++i) {
+    const std::string w = word(i);
+    if (w.empty()) break;
+    if (w == "Test_Of_Main") {
+      line.testPlay = true;
+    } else if (w == "-f") {
+      line.dataFolder = word(i + 1) + "/";
+      ++i;
+    } else if (w == "Use_Debug_Window") {
+      line.useDebugWindow = true;
+    }
+  }
+  return line;
+}
+
+std::string JoinCommandLine(std::span<const std::string> words) {
+  std::string text;
+  for (const std::string& w : words) {
+    if (!text.empty()) text += ' ';
+    text += w;
+  }
+  return text;
+}

@@ -1,0 +1,22 @@
+// Routes the reports and links of the subsystems to their owners in the running program.
+#include "data/data_report.h"
+#include "interpreter/interpreter_services.h"
+#include "platform/msgbox.h"
+#include "presentation/font_shell_text.h"
+#include "shell/error_box.h"
+#include "shell/game_main.h"
+
+void ConnectSubsystems() {
+  SetDataReportSink([](const Game_DataReport& report) {
+    const auto line = [&](size_t i) { return i < report.lines.size() ? report.lines[i] : ""; };
+    if (report.kind == Game_DataReport::Kind::MessageBox) {
+      std::string text;
+      for (const std::string& l : report.lines) text += (text.empty() ? "" : "\r\n") + l;
+      MsgBox_Show(report.caption, text);
+    } else {
+      ShowErrorBox(report.flushSaves, line(0), line(1), line(2));
+    }
+  });
+  ConnectInterpreterToDatabases();
+  InstallFontShellText();
+}

@@ -1,0 +1,38 @@
+// The program's run: start-up, the outer reset loop with the inner main loop, and the one
+// exit path.
+#pragma once
+
+#include <span>
+#include <string>
+
+class Game_Scene;
+
+// Runs the whole program on the command-line words (argv without the program's own name)
+// and returns the process's exit code: 0 after a normal quit, 1 after a start-up failure
+// that was shown in a message box. The caller ends the process with it.
+int RunPlayer(std::span<const std::string> words);
+
+// Start-up before the outer reset loop. 0 on success, -1 after a failure shown in a
+// message box.
+int StartUp(std::span<const std::string> words);
+
+// One pass of the outer reset loop: every game-state object is replaced by a fresh default
+// and the start position set; run state 1 on success. False when the common events cannot
+// be loaded (the loader has shown its message): the program then leaves for its exit.
+bool ResetPass(Game_Scene& scene, bool firstPass);
+
+// The outer loop with the inner main loop, until the program quits or its window is gone.
+void RunMainLoop(Game_Scene& scene);
+
+// The exit sequence's teardown (download, archives, graphics, Game.ini, platform). Game.ini
+// is written only when it was read in this process, so a failed start never overwrites the
+// player's settings with built-in defaults.
+void ExitGame();
+
+// Routes the data loaders' reports to the error box and message boxes, and links the
+// interpreter to the databases. Start-up calls it first.
+void ConnectSubsystems();
+
+// The folder that holds the game: the current folder, or the executable's own folder when
+// that one holds the game's data and the current folder does not. Ends with "/".
+std::string ChooseProgramFolder(const std::string& dataFolder);

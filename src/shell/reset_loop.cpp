@@ -1,0 +1,136 @@
+// The outer reset loop and the inner main loop. A reset never destroys the global objects:
+// it assigns freshly constructed defaults to them.
+#include "data/common_event.h"
+#include "data/database.h"
+#include "data/tileset.h"
+#include "map/map_interpreter_link.h"
+#include "presentation/font_cache.h"
+#include "platform/gfx_surface.h"
+#include "platform/sys.h"
+#include "platform/win.h"
+#include "shell/game_input.h"
+#include "shell/game_main.h"
+#include "shell/game_random.h"
+#include "shell/game_scene.h"
+#include "shell/globals.h"
+#include "shell/shell_links.h"
+
+namespace {
+
+void ReloadGameDat() {
+  Game_Globals& g = G();
+  if (g.BasicData.Load(g.DataPath + "BasicData/Game.dat", false) == 0) {
+    g.BasicData.Load(g.ProgramFolder + "Game.dat", true);
+  }
+  const auto& bytes = g.BasicData.settingBytes;
+  g.ScreenScaleFilter = bytes[18];
+  g.RunInBackground = bytes[19];
+  Win_SetRunInBackground(g.RunInBackground);
+}
+
+bool LoadCommonEventsAndNames() {
+  Game_Globals& g = G();
+  g.ImportedCommonEventMap.clear();
+  g.CommonEventNameMap.clear();
+  g.CommonEvents.clear();
+  if (LoadCommonEvents(g.DataPath + "BasicData/CommonEvent.dat", g.CommonEvents) == 0) {
+    return false;
+  }
+  for (size_t i = 0; i < g.CommonEvents.size(); ++i) {
+    const std::string& name = g.CommonEvents[i].name;
+    if (!name.empty()) g.CommonEventNameMap[name] = static_cast<int32_t>(i);
+  }
+  return true;
+}
+
+int32_t SystemRowCount(int32_t type) {
+  const Game_Database& db = G().SystemDatabase;
+  if (type < 0 || type >= db.TypeCount()) return -1;
+  return static_cast<int32_t>(db.typeData[type].rows.size());
+}
+
+}  // namespace
+
+bool ResetPass(Game_Scene& scene, bool firstPass) {
+  Game_Globals& g = G();
+  Gfx_SetDrawScreen(-2);
+  Gfx_DeleteAllGraphs(0);
+  Gfx_DeleteAllSoftImages();
+
+  ReloadGameDat();
+  if (!LoadCommonEventsAndNames()) return false;
+
+  g.InterpreterAbort = 0;
+  if (g.ReplayPlayback && !g.GameReplay.values.empty()) {
+    NextRandom(2, static_cast<uint32_t>(g.GameReplay.values.front()));
+  } else {
+    g.GameReplay = Game_Replay();
+  }
+  // Start-up has just read the databases; test play reads them again to pick up edits.
+  if (!firstPass || g.TestPlayMode) LoadDatabases(false);
+
+  SetUpFonts();
+  LoadTextIcons();
+  // The fresh record first, then its work screens, so no screen is made only to be lost.
+  g.GameScreen = Game_Screen(g.BasicData.GameDataVersion());
+  g.GameScreen.CreateWorkScreens();
+  for (int k = 0; k < 3; ++k) {
+    const int32_t rows = SystemRowCount(k + 1);
+    g.GameScreen.soundRowCount[k] = rows - 10;
+    g.GameScreen.fileSoundRing[k] = 0;
+  }
+
+  g.VariableDatabase = Game_Database();
+  g.VariableDatabase.Load("BasicData/CDataBase");
+  g.GameVariables = Game_Variables();
+  Game_SystemEnvironment env = Game_SystemEnvironment::FromGlobals();
+  env.frameSkipIndex = g.FrameSkipIndex;
+  g.GameSystem = Game_System(env);
+  g.GameMap = Game_Map();
+  ResetInputState(g.GameInput);
+  g.GameVariables.ResetFromGame();
+  for (int32_t n = 1; n <= 4; ++n) g.GameVariables.SetSystemVariable(n, -1);
+
+  // The frame step follows the frame-skip setting (clamped by the system defaults).
+  g.FrameSkipIndex = g.GameSystem.SetDefaults(env);
+  g.GameScreen.runState = 1;
+  g.GameMap.mapId = -1;
+  g.GameScreen.transferPending = false;
+  g.GameScreen.transferMap = g.SystemDatabase.GetNumber(7, 0, 0);
+  g.GameScreen.transferX = g.SystemDatabase.GetNumber(7, 0, 1) * 2;
+  g.GameScreen.transferY = g.SystemDatabase.GetNumber(7, 0, 2) * 2;
+  LoadTileSets(g.GameMap.tileSets);
+  if (g.TestPlayMode) {
+    BuildDatabaseNameMaps();
+    g.GameScreen.statusLineMode = 1;
+  } else {
+    g.GameScreen.statusLineMode = -10;
+  }
+  g.GameSystem.MainInterpreter.Reset(true, g.CommonEvents);
+  InstallMapInterpreterLink();
+  g.SystemDatabase.systemDb = g.UserDatabase.systemDb = g.VariableDatabase.systemDb = &g.SystemDatabase;
+  g.SystemDatabase.userDb = g.UserDatabase.userDb = g.VariableDatabase.userDb = &g.UserDatabase;
+  g.SystemDatabase.variableDb = g.UserDatabase.variableDb = g.VariableDatabase.variableDb =
+      &g.VariableDatabase;
+  return true;
+}
+
+void RunMainLoop(Game_Scene& scene) {
+  Game_Globals& g = G();
+  bool firstPass = true;
+  for (;;) {
+    // Writes marked earlier in the frame must not be dropped with the replaced objects.
+    ShellLinks().FlushPendingSaves();
+    if (!ResetPass(scene, firstPass)) return;
+    firstPass = false;
+    for (;;) {
+      if (Sys_ProcessMessages() != 0) return;
+      if (g.GameScreen.runState == 1) scene.RunFrameLoop();
+      if (g.GameScreen.runState == 0) {
+        g.GameScreen.resetPending = true;
+        break;
+      }
+      if (g.GameScreen.runState == -1) return;
+    }
+  }
+}

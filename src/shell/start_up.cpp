@@ -1,0 +1,266 @@
+// Start-up: the command line, the folders, the game's data, Game.dat, Game.ini with its
+// start guard, the screen and the platform, then the databases.
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "catalogue/catalogue.h"
+#include "data/archive_probe.h"
+#include "data/archive_reader.h"
+#include "data/data_report.h"
+#include "data/database.h"
+#include "data/file_utils.h"
+#include "platform/chars.h"
+#include "platform/font.h"
+#include "platform/file.h"
+#include "platform/gfx_state.h"
+#include "platform/gfx_surface.h"
+#include "platform/inp.h"
+#include "platform/log.h"
+#include "platform/msgbox.h"
+#include "platform/sys.h"
+#include "platform/timer.h"
+#include "platform/win.h"
+#include "shell/command_line.h"
+#include "shell/game_ini.h"
+#include "shell/game_main.h"
+#include "shell/globals.h"
+#include "shell/screen_setup.h"
+
+namespace {
+
+void TestPlayLog(const char* key) {
+  if (G().TestPlayMode) Log_Add(LookupMessageUtf8(key));
+}
+
+int Fail(const std::string& text) {
+  MsgBox_Show("Error!", text);
+  return -1;
+}
+
+std::string WithoutLastChar(const std::string& text) {
+  return text.empty() ? text : text.substr(0, text.size() - 1);
+}
+
+bool IsVariant(int result) { return result >= 10 && result <= 1999; }
+
+// Probes every archive of the data folder, in name order (listing order is arbitrary on
+// Linux). A variant archive found decides; only when there is none does the last result.
+// -1 after a failure shown in a message box; else the deciding result and the probe path.
+int ScanDataFolder(int& result, std::string& probePath) {
+  Game_Globals& g = G();
+  std::vector<std::string> names;
+  File_FindInfo info;
+  const int32_t search = File_FindFirst(g.DataPath + "*" + g.ArchiveExtension, info);
+  if (search != -1) {
+    do {
+      if (!info.isDirectory) names.push_back(info.name);
+    } while (File_FindNext(search, info) == 0);
+    File_FindClose(search);
+  }
+  result = 0;
+  int variant = 0;
+  std::string variantName;
+  for (const std::string& name : names) {
+    const int r = ProbeDataArchive(g.DataPath + name);
+    probePath = g.DataFolder + name;
+    if (r == kProbeNotArchive) continue;
+    if (IsVariant(r)) {
+      if (variant != 0 && variant != r) {
+        std::string text = FormatMessageText(
+            LookupMessageUtf8("以下の2つの暗号化データの種類が異なります。\r\n暗号化のバージョンが統一されていなければデータを読み込むことはできません。\r\n起動を中断します。\r\n\r\n %s\r\n\r\n %s"),
+            {variantName, name});
+        return Fail(text);
+      }
+      if (variant == 0) {
+        variant = r;
+        variantName = name;
+      }
+    } else if (r == kProbeUnknownVariant) {
+      return Fail(FormatMessageText(
+          LookupMessageUtf8("以下の暗号化データは、現在の Game.exe では\r\n動作させられない未知のバージョンのため読み込めません。\r\n起動を中断します。\r\n\r\n %s"),
+          {name}));
+    } else if (r == kProbeOtherVersion) {
+      return Fail(FormatMessageText(
+          LookupMessageUtf8("以下の暗号化データは、古すぎるフォーマットのため\r\n読み込むことができませんでした。\r\n起動を中断します。\r\n\r\n %s"),
+          {name}));
+    }
+    result = r;
+  }
+  if (variant != 0) result = variant;
+  return 0;
+}
+
+// Finds the game's data and hands the archive settings to the file layer. -1 after a
+// failure shown in a message box.
+int FindGameData() {
+  Game_Globals& g = G();
+  EnableArchiveLookup(1);
+  MergeNetDownloadFolder();
+  std::string key = FindDataArchives(g.DataFolder, -1, g.ArchiveExtension);
+  std::string probePath = g.ProgramFolder + WithoutLastChar(g.DataFolder) + g.ArchiveExtension;
+  int result = ProbeDataArchive(probePath);
+  if (result == kProbePlainFolder) {
+    FindDataArchives(g.DataFolder, 0, g.ArchiveExtension);
+    if (ScanDataFolder(result, probePath) != 0) return -1;
+  }
+  switch (result) {
+    case kProbeNoData:
+      return Fail(FormatMessageText(
+          LookupMessageUtf8("以下のゲームデータのフォルダが見つかりませんでした、起動を中止します。\r\n\r\n %s"),
+          {g.ProgramFolder + g.DataFolder}));
+    case kProbeUnknownVariant:
+      return Fail(FormatMessageText(
+          LookupMessageUtf8("以下のゲームデータの読み込みに失敗しました。起動を中止します。\r\n\r\n %s"),
+          {probePath}));
+    case kProbeNotArchive:
+    case kProbeOtherVersion:
+      return Fail(FormatMessageText(
+          LookupMessageUtf8("以下のゲームデータが古すぎるバージョンで読み込めないか、\r\nゲームデータと認識できませんでした。起動を中止します。\r\n\r\n %s"),
+          {probePath}));
+    default:
+      break;
+  }
+  if (result == kProbeVariant0 || result == kProbeVariant300 || result == kProbeVariant314) {
+    key = BuildVariantKeyString(result, key);
+  }
+  const std::string& ext = g.ArchiveExtension;
+  SetArchiveExtension(ext.starts_with(".") ? std::string_view(ext).substr(1) : ext);
+  if (key.empty()) {
+    SetArchiveKeyString(std::nullopt);
+  } else {
+    SetArchiveKeyString(key);
+  }
+  SetArchivePlainFirst(0);
+  return 0;
+}
+
+void ChooseScreenFromGameDat() {
+  Game_Globals& g = G();
+  const auto& bytes = g.BasicData.settingBytes;
+  const auto& words = g.BasicData.settingWords;
+  const Game_ScreenChoice screen =
+      ChooseScreen(bytes[Game_BasicData::kByteTileSize], words[Game_BasicData::kWordScreenWidth],
+                   words[Game_BasicData::kWordScreenHeight],
+                   bytes[Game_BasicData::kByteScreenSize], g.TileSize);
+  g.TileSize = screen.tileSize;
+  g.ScreenWidth = screen.width;
+  g.ScreenHeight = screen.height;
+  g.ScreenScale = screen.scale;
+}
+
+// The game's own font files, in the program folder and then the data folder, are
+// registered for this process only; the list keeps them relative to the program folder.
+void RegisterPrivateFonts() {
+  Game_Globals& g = G();
+  g.PrivateFontFiles.clear();
+  for (const std::string& folder : {std::string(), g.DataFolder}) {
+    for (const char* pattern : {"*.ttf", "*.ttc"}) {
+      File_FindInfo info;
+      const int32_t search = File_FindFirst(g.ProgramFolder + folder + pattern, info);
+      if (search == -1) continue;
+      do {
+        if (info.isDirectory) continue;
+        if (Font_AddPrivateFile(g.ProgramFolder + folder + info.name)) {
+          g.PrivateFontFiles.push_back(folder + info.name);
+        }
+      } while (File_FindNext(search, info) == 0);
+      File_FindClose(search);
+    }
+  }
+}
+
+}  // namespace
+
+int StartUp(std::span<const std::string> words) {
+  Game_Globals& g = G();
+  ConnectSubsystems();
+  const Game_CommandLine line = ParseCommandLine(words);
+  g.CommandLineText = JoinCommandLine(words);
+  g.TestPlayMode = line.testPlay ? 1 : 0;
+  g.DataFolder = line.dataFolder;
+
+  Log_SetEnabled(g.TestPlayMode != 0);
+  Char_SetStringFormat(65001);
+  g.UiLanguage = Sys_GetLocaleLanguageName() == "Japanese" ? 0 : 1;
+  const int desktopBits = Win_GetDesktopColorBits();
+  TestPlayLog("Main 初期化開始\n");
+  Inp_SetUseDirectInput(1);
+  Win_SetIconId(100);
+
+  // A folder set before start-up (an embedding test) is kept.
+  if (g.ProgramFolder.empty()) g.ProgramFolder = ChooseProgramFolder(g.DataFolder);
+  File_SetProgramFolder(g.ProgramFolder);
+  g.DataPath = g.ProgramFolder + g.DataFolder;
+  if (g.TestPlayMode && File_GetSize(g.ProgramFolder + "Game_PosErrorStop.txt") >= 0) {
+    g.PosErrorStopFlag = 1;
+  }
+  if (FindGameData() != 0) return -1;
+
+  g.BasicData.Load(g.ProgramFolder + g.DataFolder + "BasicData/Game.dat", true);
+  TestPlayLog("ゲーム基本情報ファイル読み込み完了\n");
+  Win_SetRunInBackground(1);
+  g.MidiAvailable = 1;
+  auto& bytes = g.BasicData.settingBytes;
+  for (size_t i : {size_t{15}, size_t{16}}) {
+    if (bytes[i] < 4) bytes[i] = 4;
+  }
+
+  ChooseScreenFromGameDat();
+  const int colourDepth = desktopBits == 16 ? 16 : 32;
+  Gfx_SetGraphMode(g.ScreenWidth, g.ScreenHeight, colourDepth, 60);
+  Win_SetSizeChangeEnabled(1, 1);
+  Gfx_SetScreenScaleFilter(bytes[18] == 1 ? 0 : 1);
+  g.FrameMultiplier = FrameMultiplierFor(bytes[Game_BasicData::kByteFrameRate]);
+  Game_SystemEnvironment env = Game_SystemEnvironment::FromGlobals();
+  env.frameSkipIndex = g.FrameSkipIndex;
+  g.FrameSkipIndex = g.GameSystem.SetDefaults(env);
+
+  int start = 0;
+  int frameSkip = 0;
+  ReadGameIni(start, g.SoftModeFlag, g.WindowModeFlag, g.SEandBGM, frameSkip);
+  g.FrameSkipIndex = frameSkip;
+  if (desktopBits == 24 && g.WindowModeFlag == 1) {
+    g.WindowModeFlag = 0;
+    MsgBox_Show(LookupMessageUtf8("画面モード調整"),
+                LookupMessageUtf8("24ビットカラーの画面モードでは、\r\nウィンドウモードでの起動ができません。\r\n強制的に全画面で起動します。"));
+  }
+  Win_GetDisplayCount();
+  Win_SetDisplayIndex(g.Display_Number > 0 ? g.Display_Number - 1 : -1);
+  Win_ChangeWindowMode(g.WindowModeFlag == 1 ? 1 : 0);
+  if (start == 1) {
+    g.WindowModeFlag = 1;
+    Win_ChangeWindowMode(1);
+    MsgBox_Show(LookupMessageUtf8("起動中です、初期化処理を行っています"),
+                LookupMessageUtf8("前回の起動失敗を検知しました。\r\nこのあと起動に失敗した場合は、【ゲームを閉じた後】、以下のどちらかをお試しください。\r\n\r\n-「Config」を起動し「グラフィック表示モード」を「ソフトウェアモード」にする。\r\n\r\n- または「Game.ini」を開き「SoftModeFlag」の行を「SoftModeFlag=1」に書き替える。"));
+  }
+  // A crash while the platform starts leaves Start=1 behind, so the next start can hint at
+  // software drawing; software drawing itself needs no such guard.
+  if (g.SoftModeFlag != 1) WriteGameIni(1, 0);
+
+  Win_SetStyleMode(7);
+  Win_SetTitle(g.BasicData.settingStrings[Game_BasicData::kStringTitle]);
+  Win_SetSizeRate(1.0, -1.0);
+  if (!Sys_Init()) {
+    MsgBox_Show(LookupMessageUtf8("エラー"),
+                LookupMessageUtf8("起動に失敗しました。\r\nすでにGame.exeが実行されている可能性があります。\r\n\r\n※タスクバー上にもGameを確認できない場合は、\r\n　Ctrl+Alt+Delの「タスクマネージャ」からGameプロセスを切ってください。"));
+    WriteGameIni(0, 0);
+    return -1;
+  }
+  for (int i = 0; i < 11; ++i) Time_Wait(16);
+  RegisterPrivateFonts();
+
+  g.PreloadedArchives = PreloadDataArchives(
+      ArchivePreloadBudget(static_cast<uint64_t>(std::max<int64_t>(0, Sys_GetAvailableMemory()))),
+      [] { Sys_ProcessMessages(); });
+  Win_SetHookResultUsed(0);
+  std::error_code ignored;
+  std::filesystem::remove(File_NativePath(g.ProgramFolder + "Game_ErrorLog.txt"), ignored);
+  WriteGameIni(0, 0);
+  LoadDatabases(false);
+  BuildDatabaseNameMaps();
+  TestPlayLog("タイトル処理開始\n");
+  return 0;
+}

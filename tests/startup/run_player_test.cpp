@@ -1,0 +1,177 @@
+// The whole program, start-up to exit, on the headless device over game folders made by
+// our writers.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/headless.h"
+#include "platform/sys.h"
+#include "platform/timer.h"
+#include "shell/command_line.h"
+#include "shell/frame_rate.h"
+#include "shell/game_main.h"
+#include "shell/game_scene.h"
+#include "shell/globals.h"
+#include "shell/screen_setup.h"
+#include "writers/game_folder_writer.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadText(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+class RunPlayerTest : public ::testing::Test {
+ protected:
+  RunPlayerTest() {
+    folder_ = fs::path(::testing::TempDir()) /
+              ("run_" + std::to_string(::getpid()) + "_" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(folder_);
+    fs::create_directories(folder_);
+    globals_->ProgramFolder = folder_.string() + "/";
+  }
+  ~RunPlayerTest() override {
+    Sys_End();
+    fs::remove_all(folder_);
+  }
+  void StartDevice(int passes) {
+    Headless_Config config;
+    config.passLimit = passes;
+    Headless_Start(config);
+  }
+
+  fs::path folder_;
+  ScopedGlobals globals_;
+};
+
+}  // namespace
+
+TEST_F(RunPlayerTest, RunsAWriterMadeGameAndLeavesThroughItsExitPath) {
+  ASSERT_TRUE(Writer_GameFolder::Minimal().Write(folder_.string()));
+  StartDevice(30);
+  const std::vector<std::string> words;
+  EXPECT_EQ(RunPlayer(words), 0);
+  EXPECT_GE(Headless_Pass(), 30);
+  EXPECT_NE(ReadText(folder_ / "Game.ini").find("Start=0"), std::string::npos);
+  EXPECT_EQ(G().GameScreen.runState, 1);  // the window closed while the game ran
+  EXPECT_EQ(G().GameScreen.transferMap, 0);
+  EXPECT_EQ(G().GameScreen.transferX, 4);  // tile 2, in half tiles
+  EXPECT_EQ(G().GameScreen.transferY, 6);
+}
+
+TEST_F(RunPlayerTest, MissingDataStopsWithTheErrorBoxAndKeepsGameIni) {
+  const std::string settings = "[DEFAULT]\r\nSoftModeFlag=1\r\nDisplay_Number=2\r\n";
+  std::ofstream(folder_ / "Game.ini", std::ios::binary) << settings;
+  StartDevice(10);
+  const std::vector<std::string> words;
+  EXPECT_EQ(RunPlayer(words), 1);
+  const std::vector<std::string> boxes = Headless_MessageLog();
+  ASSERT_FALSE(boxes.empty());
+  EXPECT_EQ(boxes.back().rfind("Error!", 0), 0u) << boxes.back();
+  EXPECT_EQ(ReadText(folder_ / "Game.ini"), settings);
+}
+
+TEST_F(RunPlayerTest, ResetPassBringsEveryGameObjectBackToItsDefaults) {
+  Writer_GameFolder game = Writer_GameFolder::Minimal();
+  ASSERT_TRUE(game.Write(folder_.string()));
+  StartDevice(1000);  // a stray error box would end with the budget, not hang
+  ASSERT_EQ(StartUp({}), 0);
+  Game_Scene scene;
+  ASSERT_TRUE(ResetPass(scene, true));
+  Game_Globals& g = G();
+  g.VariableDatabase.typeData[0].rows[0].numberCells[0] = 77;  // changed by the game
+  g.GameSystem.typingSpeed = 5;
+  g.GameMap.mapId = 5;
+  g.GameScreen.pendingMessage = "left over";
+  g.GameScreen.runState = 0;
+  ASSERT_TRUE(ResetPass(scene, false));
+  EXPECT_EQ(g.VariableDatabase.typeData[0].rows[0].numberCells[0], 0);
+  EXPECT_EQ(g.GameSystem.typingSpeed, 120);
+  EXPECT_EQ(g.GameMap.mapId, -1);
+  EXPECT_TRUE(g.GameScreen.pendingMessage.empty());
+  EXPECT_EQ(g.GameScreen.runState, 1);
+}
+
+TEST(CommandLine, WordsAsTheStartUpReadsThem) {
+  struct Case {
+    std::vector<std::string> words;
+    bool testPlay;
+    std::string dataFolder;
+    bool debugWindow;
+  };
+  const std::vector<Case> cases = {
+      {{}, false, "Data/", false},
+      {{"Test_Of_Main"}, true, "Data/", false},
+      {{"-f", "Game2"}, false, "Game2/", false},
+      {{"-f", "My Game"}, false, "My Game/", false},  // argv keeps spaces inside a word
+      {{"-f"}, false, "/", false},
+      {{"test_of_main"}, false, "Data/", false},  // case-sensitive
+      {{"", "Test_Of_Main"}, false, "Data/", false},  // stops at the first empty word
+      {{"Use_Debug_Window", "-f", "X"}, false, "X/", true},
+  };
+  for (const Case& c : cases) {
+    const Game_CommandLine line = ParseCommandLine(c.words);
+    EXPECT_EQ(line.testPlay, c.testPlay) << JoinCommandLine(c.words);
+    EXPECT_EQ(line.dataFolder, c.dataFolder) << JoinCommandLine(c.words);
+    EXPECT_EQ(line.useDebugWindow, c.debugWindow) << JoinCommandLine(c.words);
+  }
+  std::vector<std::string> many(40, "x");
+  many.push_back("Test_Of_Main");  // the 41st word is never examined
+  EXPECT_FALSE(ParseCommandLine(many).testPlay);
+}
+
+TEST(ScreenSetup, SizesScalesAndFrameSteps) {
+  struct Case {
+    int tileByte, w, h, standard;
+    int tile, width, height, scale;
+  };
+  const std::vector<Case> cases = {
+      {32, 640, 480, 0, 32, 640, 480, 1},  {16, 320, 240, 0, 16, 640, 480, 2},
+      {48, 330, 250, 1, 48, 640, 480, 2},  {40, 851, 480, 1, 40, 848, 480, 1},
+      {7, 800, 600, 0, 32, 800, 600, 1},   {32, 0, 0, 0, 32, 640, 480, 1},
+      {32, 1281, 721, 1, 32, 1280, 720, 1},
+  };
+  for (const Case& c : cases) {
+    const Game_ScreenChoice s = ChooseScreen(c.tileByte, static_cast<int16_t>(c.w),
+                                             static_cast<int16_t>(c.h), c.standard, 32);
+    EXPECT_EQ(s.tileSize, c.tile) << c.w << "x" << c.h;
+    EXPECT_EQ(s.width, c.width) << c.w << "x" << c.h;
+    EXPECT_EQ(s.height, c.height) << c.w << "x" << c.h;
+    EXPECT_EQ(s.scale, c.scale) << c.w << "x" << c.h;
+  }
+  EXPECT_EQ(FrameMultiplierFor(60), 1);
+  EXPECT_EQ(FrameMultiplierFor(30), 2);
+  EXPECT_EQ(FrameMultiplierFor(0), 60);
+  EXPECT_EQ(FrameMultiplierFor(-4), 60);
+  EXPECT_EQ(FrameMultiplierFor(100), 1);  // never 0: counters must keep falling
+}
+
+TEST(FrameRate, CountsPassesInHalfSecondsAndWholeSeconds) {
+  ScopedGlobals globals;
+  Headless_Config config;
+  Headless_Start(config);
+  for (int i = 0; i < 70; ++i) {
+    CountFrameRate(true);
+    Sys_ProcessMessages();  // 1 ms each on the virtual clock
+    Time_Wait(16);
+  }
+  // Passes of 17-18 ms: the sum of two closed half-second windows, about 60.
+  EXPECT_GE(globals->GameScreen.measuredFps, 55);
+  EXPECT_LE(globals->GameScreen.measuredFps, 62);
+  EXPECT_EQ(globals->GameSystem.secondsClock, 1);
+  Time_Wait(1500);
+  CountFrameRate(false);
+  EXPECT_EQ(globals->GameSystem.secondsClock, 2);  // about 2.7 s in all: whole seconds only
+  Sys_End();
+}
