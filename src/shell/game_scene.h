@@ -44,8 +44,8 @@ class Game_Scene {
   // The next draw code for the frame whose view starts at map pixel row `startRow`.
   int32_t NextDrawCode(int32_t startRow);
 
-  // Where the player (index 0) and followers 1..5 live; null while they do not exist. The
-  // party's owner installs it; the default answers null for all.
+  // Where the player (index 0) and followers 1..5 live (null: none). Empty by default,
+  // which binds GamePlayer and its followers; tests may install their own.
   static std::function<Game_Character*(int index)>& PartyCharacters();
 
   Game_CharacterSprite playerSprite;

@@ -52,8 +52,13 @@ Game_Scene::Game_Scene() : rowUnit(RowUnitForTileSize(G().TileSize)) {
 
 void Game_Scene::BuildSprites() {
   const auto& party = PartyCharacters();
+  // By default the global player and its followers (a fixed list of five).
   const auto member = [&party](int index) -> Game_Character* {
-    return party ? party(index) : nullptr;
+    if (party) return party(index);
+    Game_Player& player = G().GamePlayer;
+    if (index == 0) return &player;
+    const size_t f = static_cast<size_t>(index - 1);
+    return f < player.followers.size() ? &player.followers[f] : nullptr;
   };
   playerSprite = Game_CharacterSprite(member(0));
   followerSprites.clear();

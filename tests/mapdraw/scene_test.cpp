@@ -28,7 +28,9 @@ class SceneTest : public MapDrawTest {
 TEST_F(SceneTest, TileRowCodesFollowTheRowsOfTheirTiles) {
   UseScreen(640, 480, 32);
   EnterMap(MakeMap(20, 20));
+  Game_Scene::PartyCharacters() = [](int) -> Game_Character* { return nullptr; };
   Game_Scene scene;
+  Game_Scene::PartyCharacters() = nullptr;
   EXPECT_EQ(scene.rowUnit, 4);
   scene.BuildRowLists();
   std::vector<int32_t> codes = Codes(scene, 0);
