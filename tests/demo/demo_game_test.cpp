@@ -103,6 +103,8 @@ TEST_F(DemoGameTest, ThePlayerRunsTheDemoAndShowsTheMap) {
   const std::vector<std::string> words;
   EXPECT_EQ(RunPlayer(words), 0);
   EXPECT_GE(Headless_Pass(), 40);
+  EXPECT_EQ(G().GameScreen.transferX, 2 * kDemoStartX);  // in half tiles
+  EXPECT_EQ(G().GameScreen.transferY, 2 * kDemoStartY);
   const std::vector<std::string> titles = Headless_TitleLog();
   EXPECT_NE(std::find(titles.begin(), titles.end(), kDemoTitle), titles.end());
   EXPECT_FALSE(fs::exists(folder_ / "Game_ErrorLog.txt") &&

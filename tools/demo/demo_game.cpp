@@ -278,6 +278,8 @@ Writer_GameFolder DemoGameData() {
     map.Cell(0, t[0], t[1]) = Chip(kDemoTrunk);
     map.Cell(1, t[0], t[1] - 1) = Chip(kDemoCrown);
   }
+  // The party starts on the meadow west of the lake.
+  game.systemDatabase.typeData[7].rows[0].numberCells = {0, kDemoStartX, kDemoStartY};
   return game;
 }
 

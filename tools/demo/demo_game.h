@@ -10,6 +10,8 @@
 inline constexpr int kDemoTileSize = 32;
 inline constexpr int kDemoMapWidth = 40;
 inline constexpr int kDemoMapHeight = 30;
+inline constexpr int kDemoStartX = 14;
+inline constexpr int kDemoStartY = 11;
 inline constexpr const char* kDemoTitle = "Lakeside Garden";
 inline constexpr const char* kDemoTileImage = "MapChip/demo_tiles.png";
 inline constexpr const char* kDemoWaterImage = "MapChip/demo_water.png";
