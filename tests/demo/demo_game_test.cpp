@@ -64,7 +64,7 @@ TEST_F(DemoGameTest, ImagesHaveTheSizesTheTilesAndSheetsAsk) {
   };
   const Case cases[] = {{kDemoTileImage, 8 * kDemoTileSize, kDemoTileSize},
                         {kDemoWaterImage, 2 * kDemoTileSize, 5 * kDemoTileSize},
-                        {kDemoHeroImage, 3 * kDemoTileSize, 4 * kDemoTileSize}};
+                        {kDemoHeroImage, 6 * kDemoTileSize, 4 * kDemoTileSize}};
   for (const Case& c : cases) {
     Gfx_Image image;
     ASSERT_TRUE(DecodeFile(data / c.name, image)) << c.name;

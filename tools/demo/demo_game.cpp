@@ -6,6 +6,7 @@
 #include <system_error>
 #include <vector>
 
+#include "data/event_page.h"
 #include "data/game_basic_data.h"
 #include "platform/gfx_image_io.h"
 
@@ -157,41 +158,45 @@ Canvas DrawWater() {
 }
 
 // The hero: three walking patterns (left foot, standing, right foot) in rows facing down,
-// left, right and up.
+// left, right and up; beside them the same for down-left, down-right, up-left and up-right
+// (drawn as the nearest side or back view), as sheets with diagonal graphics are laid out.
 Canvas DrawHero() {
-  Canvas c(3 * T, 4 * T);
+  Canvas c(6 * T, 4 * T);
+  const int facings[2][4] = {{0, 1, 2, 3}, {1, 2, 3, 3}};
   const uint32_t skin = Rgb(246, 206, 166);
   const uint32_t hair = Rgb(92, 58, 36);
   const uint32_t tunic = Rgb(52, 96, 196);
   const uint32_t tunicDark = Rgb(36, 68, 150);
   const uint32_t boots = Rgb(70, 48, 32);
   const uint32_t eye = Rgb(24, 24, 32);
-  for (int row = 0; row < 4; ++row) {
-    for (int p = 0; p < 3; ++p) {
-      const int x0 = p * T;
-      const int y0 = row * T;
-      const int step = p == 0 ? -2 : p == 2 ? 2 : 0;
-      // Legs, then body, arms, head.
-      c.Fill(x0 + 11, y0 + 24 + (step < 0 ? -1 : 0), 4, 6, boots);
-      c.Fill(x0 + 17, y0 + 24 + (step > 0 ? -1 : 0), 4, 6, boots);
-      c.Fill(x0 + 9, y0 + 15, 14, 10, tunic);
-      c.Fill(x0 + 9, y0 + 23, 14, 2, tunicDark);
-      c.Fill(x0 + 6, y0 + 16 + step / 2, 3, 7, skin);
-      c.Fill(x0 + 23, y0 + 16 - step / 2, 3, 7, skin);
-      c.Disc(x0 + 16, y0 + 9, 7, skin);
-      c.Fill(x0 + 9, y0 + 2, 14, 4, hair);
-      if (row == 3) {
-        c.Disc(x0 + 16, y0 + 9, 7, hair);  // seen from behind
-      } else if (row == 0) {
-        c.Fill(x0 + 13, y0 + 9, 2, 2, eye);
-        c.Fill(x0 + 18, y0 + 9, 2, 2, eye);
-      } else {
-        const int ex = row == 1 ? 11 : 19;
-        c.Fill(x0 + ex, y0 + 9, 2, 2, eye);
-        c.Fill(x0 + (row == 1 ? 18 : 9), y0 + 4, 6, 6, hair);
+  for (int half = 0; half < 2; ++half)
+    for (int sheetRow = 0; sheetRow < 4; ++sheetRow) {
+      const int row = facings[half][sheetRow];
+      for (int p = 0; p < 3; ++p) {
+        const int x0 = (half * 3 + p) * T;
+        const int y0 = sheetRow * T;
+        const int step = p == 0 ? -2 : p == 2 ? 2 : 0;
+        // Legs, then body, arms, head.
+        c.Fill(x0 + 11, y0 + 24 + (step < 0 ? -1 : 0), 4, 6, boots);
+        c.Fill(x0 + 17, y0 + 24 + (step > 0 ? -1 : 0), 4, 6, boots);
+        c.Fill(x0 + 9, y0 + 15, 14, 10, tunic);
+        c.Fill(x0 + 9, y0 + 23, 14, 2, tunicDark);
+        c.Fill(x0 + 6, y0 + 16 + step / 2, 3, 7, skin);
+        c.Fill(x0 + 23, y0 + 16 - step / 2, 3, 7, skin);
+        c.Disc(x0 + 16, y0 + 9, 7, skin);
+        c.Fill(x0 + 9, y0 + 2, 14, 4, hair);
+        if (row == 3) {
+          c.Disc(x0 + 16, y0 + 9, 7, hair);  // seen from behind
+        } else if (row == 0) {
+          c.Fill(x0 + 13, y0 + 9, 2, 2, eye);
+          c.Fill(x0 + 18, y0 + 9, 2, 2, eye);
+        } else {
+          const int ex = row == 1 ? 11 : 19;
+          c.Fill(x0 + ex, y0 + 9, 2, 2, eye);
+          c.Fill(x0 + (row == 1 ? 18 : 9), y0 + 4, 6, 6, hair);
+        }
       }
     }
-  }
   return c;
 }
 
@@ -278,6 +283,18 @@ Writer_GameFolder DemoGameData() {
     map.Cell(0, t[0], t[1]) = Chip(kDemoTrunk);
     map.Cell(1, t[0], t[1] - 1) = Chip(kDemoCrown);
   }
+  // A villager who wanders about the meadow, in the hero's clothes.
+  Game_MapEventData villager;
+  villager.id = 0;
+  villager.name = "Villager";
+  villager.x = 8;
+  villager.y = 11;
+  Game_EventPage& page = villager.pages[0];
+  page.graphicName = kDemoHeroImage;
+  page.options[0] = 0xFF;         // no base chip under the character
+  page.moveRoute.options[0] = 1;  // walks at random
+  map.events.push_back(villager);
+
   // The party starts on the meadow west of the lake.
   game.systemDatabase.typeData[7].rows[0].numberCells = {0, kDemoStartX, kDemoStartY};
   return game;
