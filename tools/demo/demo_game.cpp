@@ -295,6 +295,23 @@ Writer_GameFolder DemoGameData() {
   page.moveRoute.options[0] = 1;  // walks at random
   map.events.push_back(villager);
 
+  // A gardener who speaks when the player faces him and presses the action key.
+  Game_MapEventData gardener;
+  gardener.id = 1;
+  gardener.name = "Gardener";
+  gardener.x = kDemoStartX + 2;
+  gardener.y = kDemoStartY;
+  Game_EventPage& talk = gardener.pages[0];
+  talk.graphicName = kDemoHeroImage;
+  talk.appearance[0] = 4;  // faces the start position
+  talk.options[0] = 0xFF;
+  talk.trigger = 0;  // action key
+  Game_EventCommand message;
+  message.args = {101};
+  message.strings = {"\\c[2]Welcome\\c[0] to the lakeside garden!\nYou carry \\v[0] coins."};
+  talk.commands = {message, Game_EventCommand{}};  // the last becomes the end command
+  map.events.push_back(gardener);
+
   // The party starts on the meadow west of the lake.
   game.systemDatabase.typeData[7].rows[0].numberCells = {0, kDemoStartX, kDemoStartY};
   return game;
