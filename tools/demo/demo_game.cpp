@@ -309,7 +309,28 @@ Writer_GameFolder DemoGameData() {
   Game_EventCommand message;
   message.args = {101};
   message.strings = {"\\c[2]Welcome\\c[0] to the lakeside garden!\nYou carry \\v[0] coins."};
-  talk.commands = {message, Game_EventCommand{}};  // the last becomes the end command
+  // Three choices (cancel key off); each case marker stands for its choice index + 2.
+  Game_EventCommand choices;
+  choices.args = {102, 0x13};
+  choices.strings = {"Tell me about the lake", "Any news?", "Goodbye"};
+  const char* answers[3] = {"The lake is fed by a spring.\nIts water stays clear all year.",
+                            "\\c[3]The trees\\c[0] by the wall bloomed early this spring.",
+                            "Take care on your way!"};
+  talk.commands = {message, choices};
+  for (int i = 0; i < 3; ++i) {
+    Game_EventCommand branch;
+    branch.args = {402, i + 2};
+    Game_EventCommand answer;
+    answer.args = {101};
+    answer.indent = 1;
+    answer.strings = {answers[i]};
+    talk.commands.push_back(branch);
+    talk.commands.push_back(answer);
+  }
+  Game_EventCommand end;
+  end.args = {499};
+  talk.commands.push_back(end);
+  talk.commands.push_back(Game_EventCommand{});  // becomes the end command when read
   map.events.push_back(gardener);
 
   // The party starts on the meadow west of the lake.
