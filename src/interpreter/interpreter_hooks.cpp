@@ -1,6 +1,7 @@
 #include "interpreter/interpreter_hooks.h"
 
 #include "interpreter/interpreter.h"
+#include "interpreter/text_codes.h"
 
 namespace {
 
@@ -8,8 +9,12 @@ Game_InterpreterHooks MakeDefaults() {
   Game_InterpreterHooks hooks;
   hooks.startTriggeredEvent = [](Game_Interpreter&) {};
   hooks.pollKeyInput = [](Game_Interpreter& context) { context.waitKey = false; };
-  hooks.expandTextCodes = [](Game_Interpreter&, std::string_view text) {
-    return std::string(text);
+  hooks.expandTextCodes = [](Game_Interpreter& context, std::string_view text) {
+    Game_TextExpansion options;
+    options.eventId = context.eventId;
+    options.commonEventId = context.commonEventId;
+    options.mapId = context.mapId;
+    return ExpandTextCodes(std::string(text), options);
   };
   hooks.partyRunsTemporaryRoute = [](int32_t) { return false; };
   return hooks;
