@@ -55,6 +55,7 @@ void Game_Map::Reset() {
   shakeDirectionX = shakeDirectionY = 0;
   shakeOffsetX = shakeOffsetY = 0;
   events.clear();
+  parallelCommonEvents.clear();
   extraValues.clear();
 }
 
@@ -90,6 +91,7 @@ bool Game_Map::Setup(int32_t id) {
   events.clear();
   events.reserve(mapData.events.size());
   for (const Game_MapEventData& definition : mapData.events) events.emplace_back(mapId, definition);
+  BuildCommonEventRunners(parallelCommonEvents);
 
   scrollDirX = scrollDirY = scrollRemainX = scrollRemainY = 0;
   scrollStepX = scrollStepY = 4;
@@ -222,6 +224,7 @@ void Game_Map::PlayMapSoundKind(int32_t kind) {
 void Game_Map::RefreshEvents() {
   if (mapId >= 0) {
     for (Game_Event& event : events) event.Refresh(0);
+    for (Game_CommonEventRunner& runner : parallelCommonEvents) runner.Refresh();
   }
   refreshRequested = 0;
 }

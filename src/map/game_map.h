@@ -16,6 +16,7 @@
 
 #include "data/map_data.h"
 #include "data/tileset.h"
+#include "interpreter/common_event_runners.h"
 #include "map/game_event.h"
 
 // Tile flag bits (per tile id).
@@ -122,6 +123,9 @@ class Game_Map {
   std::vector<int32_t> tileFlags;
   std::vector<int32_t> tileFlagsOriginal;
   std::vector<Game_Event> events;
+  // The parallel common events (trigger kinds 2 and 3); built by the first Setup after a
+  // Reset and kept across map changes.
+  std::vector<Game_CommonEventRunner> parallelCommonEvents;
   int32_t frameCount = 0;
   uint8_t loopHorizontal = 0;
   uint8_t loopVertical = 0;
