@@ -140,6 +140,26 @@ bool Sys_StartProgramAgain(std::string_view commandLineText) {
   return posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) == 0;
 }
 
+bool Sys_ExecProgramAgain(std::span<const std::string> words) {
+  if (Device_Get().IsHeadless()) {
+    std::string line = "headless: restart requested:";
+    for (const std::string& w : words) line += " \"" + w + "\"";
+    std::fprintf(stderr, "%s\n", line.c_str());
+    std::fflush(stderr);
+    return true;
+  }
+  // argv[0] names the program as before; /proc/self/exe still finds it after a rename.
+  std::string program = Sys_GetProgramPath();
+  std::vector<std::string> args(words.begin(), words.end());
+  std::vector<char*> argv{program.data()};
+  for (std::string& w : args) argv.push_back(w.data());
+  argv.push_back(nullptr);
+  std::fflush(nullptr);
+  execv("/proc/self/exe", argv.data());
+  std::perror("restart: cannot run the program again");
+  return false;
+}
+
 void Sys_ExitProcess(int code) {
   Device_Get().OnExit(code);
   Sys_End();

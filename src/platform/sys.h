@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -50,6 +51,13 @@ std::string Sys_GetLocaleLanguageName();
 // word). The caller then ends this process. False when it cannot start; the headless device
 // never starts one (it writes the request to stderr and returns false).
 bool Sys_StartProgramAgain(std::string_view commandLineText);
+
+// Replaces this process by a fresh run of the program's own file with `words` as its
+// arguments (argv after the program's name, unchanged). Returns only when that cannot be
+// done (false, the reason on stderr). The headless device starts nothing: it writes the
+// request to stderr ("headless: restart requested:" and the words, each in quotes) and
+// returns true, so that the caller ends the process as after a restart.
+bool Sys_ExecProgramAgain(std::span<const std::string> words);
 
 // Ends the process with `code` after the platform's own clean-up. The only way the game
 // core leaves the process.

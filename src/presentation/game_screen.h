@@ -66,7 +66,11 @@ struct Game_Screen {
   bool closeChoicesRequest = false;
   int32_t frameCounter = 0;
   bool tilesChanged = false;
+  // The frame loop's timings in µs: [0..4] the processing times of the last five passes,
+  // newest first ([0] holds the pass's start until the frame turns it into its length),
+  // [5] the draw time of the last drawn frame.
   std::array<int64_t, 6> frameTimings{};
+  int32_t frameTimeCarry = 0;  // ms the catch-up waits ran ahead; only ever 0 or negative
   int32_t osPlatformId = 2;  // the NT family, which gives current font sizes
   std::string lastMessageText;
   bool graphicNamesChanged = false;

@@ -1,4 +1,7 @@
+// The one exit path, the restart, and the program's run from start-up to its exit code.
 #include "data/archive_reader.h"
+#include "map/map_renderer.h"
+#include "platform/font.h"
 #include "platform/gfx_surface.h"
 #include "platform/sys.h"
 #include "platform/timer.h"
@@ -10,13 +13,33 @@
 
 void ExitGame() {
   Game_Globals& g = G();
+  if (g.DebugWindowOpen) ShellLinks().CloseDebugWindow();
   for (const std::string& path : g.PreloadedArchives) ReleaseArchive(path);
   g.PreloadedArchives.clear();
   Gfx_DeleteAllGraphs(0);
   Gfx_DeleteAllSoftImages();
+  Font_DeleteAll();
   if (g.GameIniRead) WriteGameIni(0, g.FrameSkipIndex);
   Time_Wait(100);
   Sys_End();
+}
+
+void RestartTeardown() {
+  Game_Globals& g = G();
+  // Writes marked in the frame that asked for the restart would be lost with the process.
+  ShellLinks().FlushPendingSaves();
+  if (g.DebugWindowOpen) ShellLinks().CloseDebugWindow();
+  Gfx_DeleteAllGraphs(0);
+  Gfx_DeleteAllSoftImages();
+  Font_DeleteAll();
+  Sys_End();
+  if (g.GameIniRead) WriteGameIni(0, g.FrameSkipIndex);
+}
+
+void RestartProgram() {
+  RestartTeardown();
+  // Only returns when the program could not be run again: that is a failure, not a quit.
+  Sys_ExitProcess(Sys_ExecProgramAgain(G().CommandLineWords) ? 0 : 1);
 }
 
 int RunPlayer(std::span<const std::string> words) {
@@ -25,9 +48,11 @@ int RunPlayer(std::span<const std::string> words) {
     code = 1;
   } else {
     Game_Scene scene;
-    RunMainLoop(scene);
+    if (!RunMainLoop(scene)) code = 1;
     ShellLinks().FlushPendingSaves();
   }
   ExitGame();
+  // A map whose tiles cannot be drawn ends the game through the quit path with its own code.
+  if (code == 0 && MapFatalExitCode() != 0) code = MapFatalExitCode();
   return code;
 }

@@ -8,8 +8,10 @@
 class Game_Scene;
 
 // Runs the whole program on the command-line words (argv without the program's own name)
-// and returns the process's exit code: 0 after a normal quit, 1 after a start-up failure
-// that was shown in a message box. The caller ends the process with it.
+// and returns the process's exit code: 0 after a normal quit; 1 after a start-up failure
+// that was shown in a message box, or when the common events could not be loaded at a
+// reset; the code a fatal map error asked for (MapFatalExitCode). The caller ends the
+// process with it.
 int RunPlayer(std::span<const std::string> words);
 
 // Start-up before the outer reset loop. 0 on success, -1 after a failure shown in a
@@ -21,13 +23,23 @@ int StartUp(std::span<const std::string> words);
 // be loaded (the loader has shown its message): the program then leaves for its exit.
 bool ResetPass(Game_Scene& scene, bool firstPass);
 
-// The outer loop with the inner main loop, until the program quits or its window is gone.
-void RunMainLoop(Game_Scene& scene);
+// The outer loop with the inner main loop, until the program quits or its window is gone
+// (true), or a reset cannot load the common events (false). Pending save writes are flushed
+// before every reset pass.
+bool RunMainLoop(Game_Scene& scene);
 
 // The exit sequence's teardown (download, archives, graphics, Game.ini, platform). Game.ini
 // is written only when it was read in this process, so a failed start never overwrites the
 // player's settings with built-in defaults.
 void ExitGame();
+
+// The restart: pending saves flushed, the debug window closed, graphics and fonts deleted,
+// the platform ended and Game.ini written, then the program runs again in this process's
+// place with the same command-line words. Never returns (exit code 1 when the program could
+// not be run again).
+[[noreturn]] void RestartProgram();
+// The restart's teardown alone, up to running the program again.
+void RestartTeardown();
 
 // Routes the data loaders' reports to the error box and message boxes, and links the
 // interpreter to the databases. Start-up calls it first.

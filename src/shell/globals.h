@@ -75,6 +75,7 @@ struct Game_Globals {
   std::string DataPath;                    // 2: ProgramFolder + DataFolder
   std::vector<std::string> PrivateFontFiles;  // 3
   std::string CommandLineText;             // 4
+  std::vector<std::string> CommandLineWords;  // 4: argv after the program's name, for the restart
   std::set<int32_t> PictureWatchSet;       // 5: picture numbers whose changes are logged
   std::set<int32_t> ValueWatchSet;         // 6: variable IDs whose writes are logged
   std::string Proxy;                       // 7
@@ -103,7 +104,7 @@ struct Game_Globals {
   std::vector<int32_t> VariableDbRowCounts;  // 26: per type of the variable database
   Game_System GameSystem;                  // 27
   Game_Screen GameScreen;                  // 28
-  Game_FontCache FontCache;                // 29: fonts and text icons
+  Game_FontCache FontCache;                // 31: fonts and text icons
 };
 
 // The one live set. Never null: a default set exists from static initialisation on.

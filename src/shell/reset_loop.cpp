@@ -4,10 +4,11 @@
 #include "data/database.h"
 #include "data/tileset.h"
 #include "map/map_interpreter_link.h"
-#include "presentation/font_cache.h"
 #include "platform/gfx_surface.h"
 #include "platform/sys.h"
 #include "platform/win.h"
+#include "presentation/font_cache.h"
+#include "presentation/graphic_cache.h"
 #include "shell/game_input.h"
 #include "shell/game_main.h"
 #include "shell/game_random.h"
@@ -16,6 +17,8 @@
 #include "shell/shell_links.h"
 
 namespace {
+
+constexpr size_t kStringPlayerGraphic = 7;  // Game.dat: file name of the player's graphic
 
 void ReloadGameDat() {
   Game_Globals& g = G();
@@ -26,6 +29,7 @@ void ReloadGameDat() {
   g.ScreenScaleFilter = bytes[18];
   g.RunInBackground = bytes[19];
   Win_SetRunInBackground(g.RunInBackground);
+  Win_SetMouseCursorShown(g.GameSystem.mouseCursorShown);
 }
 
 bool LoadCommonEventsAndNames() {
@@ -53,7 +57,10 @@ int32_t SystemRowCount(int32_t type) {
 
 bool ResetPass(Game_Scene& scene, bool firstPass) {
   Game_Globals& g = G();
+  // The table's handles die with every graphic below; it is emptied first so that nothing
+  // draws through a stale slot.
   Gfx_SetDrawScreen(-2);
+  ClearGraphicCache();
   Gfx_DeleteAllGraphs(0);
   Gfx_DeleteAllSoftImages();
 
@@ -86,6 +93,10 @@ bool ResetPass(Game_Scene& scene, bool firstPass) {
   Game_SystemEnvironment env = Game_SystemEnvironment::FromGlobals();
   env.frameSkipIndex = g.FrameSkipIndex;
   g.GameSystem = Game_System(env);
+  // A fresh player takes the character settings of Game.dat (step size, standing pattern,
+  // half-cell allowance) and the player's graphic named there.
+  g.GamePlayer = Game_Player(g.BasicData);
+  g.GamePlayer.SetGraphic(g.BasicData.settingStrings[kStringPlayerGraphic]);
   g.GameMap = Game_Map();
   ResetInputState(g.GameInput);
   g.GameVariables.ResetFromGame();
@@ -108,29 +119,30 @@ bool ResetPass(Game_Scene& scene, bool firstPass) {
   }
   g.GameSystem.MainInterpreter.Reset(true, g.CommonEvents);
   InstallMapInterpreterLink();
-  g.SystemDatabase.systemDb = g.UserDatabase.systemDb = g.VariableDatabase.systemDb = &g.SystemDatabase;
+  g.SystemDatabase.systemDb = g.UserDatabase.systemDb = g.VariableDatabase.systemDb =
+      &g.SystemDatabase;
   g.SystemDatabase.userDb = g.UserDatabase.userDb = g.VariableDatabase.userDb = &g.UserDatabase;
   g.SystemDatabase.variableDb = g.UserDatabase.variableDb = g.VariableDatabase.variableDb =
       &g.VariableDatabase;
   return true;
 }
 
-void RunMainLoop(Game_Scene& scene) {
+bool RunMainLoop(Game_Scene& scene) {
   Game_Globals& g = G();
   bool firstPass = true;
   for (;;) {
     // Writes marked earlier in the frame must not be dropped with the replaced objects.
     ShellLinks().FlushPendingSaves();
-    if (!ResetPass(scene, firstPass)) return;
+    if (!ResetPass(scene, firstPass)) return false;
     firstPass = false;
     for (;;) {
-      if (Sys_ProcessMessages() != 0) return;
+      if (Sys_ProcessMessages() != 0) return true;
       if (g.GameScreen.runState == 1) scene.RunFrameLoop();
       if (g.GameScreen.runState == 0) {
         g.GameScreen.resetPending = true;
         break;
       }
-      if (g.GameScreen.runState == -1) return;
+      if (g.GameScreen.runState == -1) return true;
     }
   }
 }

@@ -1,6 +1,7 @@
 #include "shell/shell_links.h"
 
 #include "platform/gfx.h"
+#include "shell/globals.h"
 
 namespace {
 
@@ -22,6 +23,17 @@ bool Game_ShellLinks::PlatformUp() {
   int height = 0;
   Gfx_GetScreenSize(&width, &height);
   return width > 0 && height > 0;
+}
+
+void Game_ShellLinks::OpenDebugWindow() {
+  Game_Globals& g = G();
+  g.DebugLogText.clear();
+  g.DebugWindowOpen = 1;
+  g.DebugLogChanged = 1;
+}
+
+void Game_ShellLinks::CloseDebugWindow() {
+  G().DebugWindowOpen = 0;
 }
 
 Game_ShellLinks& ShellLinks() {

@@ -20,6 +20,10 @@ class Game_ShellLinks {
 
   // The debug window shows the new tail of the debug log.
   virtual void RefreshDebugWindow() { ++debugRefreshCount; }
+  // Opens the debug log window: the log starts empty, the window counts as open and its
+  // text as changed. Closing clears the open flag. The stand-ins keep only these flags.
+  virtual void OpenDebugWindow();
+  virtual void CloseDebugWindow();
 
   // Serves the hot keys once (F11, F12 and the others).
   virtual void HandleHotKeys() { ++hotKeyCount; }

@@ -28,6 +28,7 @@
 #include "shell/game_main.h"
 #include "shell/globals.h"
 #include "shell/screen_setup.h"
+#include "shell/shell_links.h"
 
 namespace {
 
@@ -179,6 +180,7 @@ int StartUp(std::span<const std::string> words) {
   ConnectSubsystems();
   const Game_CommandLine line = ParseCommandLine(words);
   g.CommandLineText = JoinCommandLine(words);
+  g.CommandLineWords.assign(words.begin(), words.end());
   g.TestPlayMode = line.testPlay ? 1 : 0;
   g.DataFolder = line.dataFolder;
 
@@ -189,6 +191,7 @@ int StartUp(std::span<const std::string> words) {
   TestPlayLog("Main 初期化開始\n");
   Inp_SetUseDirectInput(1);
   Win_SetIconId(100);
+  Gfx_SetUseHardware(1);
 
   // A folder set before start-up (an embedding test) is kept.
   if (g.ProgramFolder.empty()) g.ProgramFolder = ChooseProgramFolder(g.DataFolder);
@@ -201,6 +204,7 @@ int StartUp(std::span<const std::string> words) {
 
   g.BasicData.Load(g.ProgramFolder + g.DataFolder + "BasicData/Game.dat", true);
   TestPlayLog("ゲーム基本情報ファイル読み込み完了\n");
+  Gfx_SetNewGraphOption1(0);
   Win_SetRunInBackground(1);
   g.MidiAvailable = 1;
   auto& bytes = g.BasicData.settingBytes;
@@ -210,7 +214,12 @@ int StartUp(std::span<const std::string> words) {
 
   ChooseScreenFromGameDat();
   const int colourDepth = desktopBits == 16 ? 16 : 32;
-  Gfx_SetGraphMode(g.ScreenWidth, g.ScreenHeight, colourDepth, 60);
+  if (Gfx_SetGraphMode(g.ScreenWidth, g.ScreenHeight, colourDepth, 60) != 0) {
+    // Game.ini is not read yet: nothing is written, so the player's settings stay as they are.
+    return Fail(FormatMessageText(
+        LookupMessageUtf8("以下のゲームデータの読み込みに失敗しました。起動を中止します。\r\n\r\n %s"),
+        {g.DataPath + "BasicData/Game.dat"}));
+  }
   Win_SetSizeChangeEnabled(1, 1);
   Gfx_SetScreenScaleFilter(bytes[18] == 1 ? 0 : 1);
   g.FrameMultiplier = FrameMultiplierFor(bytes[Game_BasicData::kByteFrameRate]);
@@ -230,6 +239,7 @@ int StartUp(std::span<const std::string> words) {
   Win_GetDisplayCount();
   Win_SetDisplayIndex(g.Display_Number > 0 ? g.Display_Number - 1 : -1);
   Win_ChangeWindowMode(g.WindowModeFlag == 1 ? 1 : 0);
+  if (g.Old_DirectX_Use == 1) Gfx_SelectDirect3DVersion(1);
   if (start == 1) {
     g.WindowModeFlag = 1;
     Win_ChangeWindowMode(1);
@@ -238,7 +248,13 @@ int StartUp(std::span<const std::string> words) {
   }
   // A crash while the platform starts leaves Start=1 behind, so the next start can hint at
   // software drawing; software drawing itself needs no such guard.
-  if (g.SoftModeFlag != 1) WriteGameIni(1, 0);
+  if (g.SoftModeFlag == 1) {
+    Gfx_SetUseHardware(0);
+    Gfx_SetUseDirect3D11(0);
+    Gfx_SetNewGraphOption2(0);
+  } else {
+    WriteGameIni(1, 0);
+  }
 
   Win_SetStyleMode(7);
   Win_SetTitle(g.BasicData.settingStrings[Game_BasicData::kStringTitle]);
@@ -255,9 +271,11 @@ int StartUp(std::span<const std::string> words) {
   g.PreloadedArchives = PreloadDataArchives(
       ArchivePreloadBudget(static_cast<uint64_t>(std::max<int64_t>(0, Sys_GetAvailableMemory()))),
       [] { Sys_ProcessMessages(); });
+  Gfx_SetImageLoadOption(0);
   Win_SetHookResultUsed(0);
   std::error_code ignored;
   std::filesystem::remove(File_NativePath(g.ProgramFolder + "Game_ErrorLog.txt"), ignored);
+  if (line.useDebugWindow && g.WindowModeFlag != 0) ShellLinks().OpenDebugWindow();
   WriteGameIni(0, 0);
   LoadDatabases(false);
   BuildDatabaseNameMaps();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -84,6 +85,8 @@ TEST_F(RunPlayerTest, MissingDataStopsWithTheErrorBoxAndKeepsGameIni) {
 
 TEST_F(RunPlayerTest, ResetPassBringsEveryGameObjectBackToItsDefaults) {
   Writer_GameFolder game = Writer_GameFolder::Minimal();
+  game.gameDat.strings[7] = "CharaChip/hero.png";
+  game.gameDat.bytes[8] = 1;  // a step moves two half tiles
   ASSERT_TRUE(game.Write(folder_.string()));
   StartDevice(1000);  // a stray error box would end with the budget, not hang
   ASSERT_EQ(StartUp({}), 0);
@@ -94,8 +97,16 @@ TEST_F(RunPlayerTest, ResetPassBringsEveryGameObjectBackToItsDefaults) {
   g.GameSystem.typingSpeed = 5;
   g.GameMap.mapId = 5;
   g.GameScreen.pendingMessage = "left over";
+  g.GamePlayer.SetGraphic("other$.png");  // a one-image graphic
+  g.GamePlayer.x = 30;
+  const uint32_t clears = g.GraphicCache.generation;
   g.GameScreen.runState = 0;
   ASSERT_TRUE(ResetPass(scene, false));
+  EXPECT_EQ(g.GamePlayer.graphicName, "CharaChip/hero.png");  // the player is drawn again
+  EXPECT_EQ(g.GamePlayer.sheetLayout, 0);
+  EXPECT_EQ(g.GamePlayer.x, Game_Player(g.BasicData).x);
+  EXPECT_EQ(g.GamePlayer.stepSize, 2);
+  EXPECT_GT(g.GraphicCache.generation, clears);  // no slot survives the deleted graphics
   EXPECT_EQ(g.VariableDatabase.typeData[0].rows[0].numberCells[0], 0);
   EXPECT_EQ(g.GameSystem.typingSpeed, 120);
   EXPECT_EQ(g.GameMap.mapId, -1);
@@ -116,7 +127,7 @@ TEST(CommandLine, WordsAsTheStartUpReadsThem) {
       {{"-f", "Game2"}, false, "Game2/", false},
       {{"-f", "My Game"}, false, "My Game/", false},  // argv keeps spaces inside a word
       {{"-f"}, false, "/", false},
-      {{"test_of_main"}, false, "Data/", false},  // case-sensitive
+      {{"test_of_main"}, false, "Data/", false},      // case-sensitive
       {{"", "Test_Of_Main"}, false, "Data/", false},  // stops at the first empty word
       {{"Use_Debug_Window", "-f", "X"}, false, "X/", true},
   };
@@ -137,9 +148,9 @@ TEST(ScreenSetup, SizesScalesAndFrameSteps) {
     int tile, width, height, scale;
   };
   const std::vector<Case> cases = {
-      {32, 640, 480, 0, 32, 640, 480, 1},  {16, 320, 240, 0, 16, 640, 480, 2},
-      {48, 330, 250, 1, 48, 640, 480, 2},  {40, 851, 480, 1, 40, 848, 480, 1},
-      {7, 800, 600, 0, 32, 800, 600, 1},   {32, 0, 0, 0, 32, 640, 480, 1},
+      {32, 640, 480, 0, 32, 640, 480, 1},   {16, 320, 240, 0, 16, 640, 480, 2},
+      {48, 330, 250, 1, 48, 640, 480, 2},   {40, 851, 480, 1, 40, 848, 480, 1},
+      {7, 800, 600, 0, 32, 800, 600, 1},    {32, 0, 0, 0, 32, 640, 480, 1},
       {32, 1281, 721, 1, 32, 1280, 720, 1},
   };
   for (const Case& c : cases) {
@@ -174,4 +185,62 @@ TEST(FrameRate, CountsPassesInHalfSecondsAndWholeSeconds) {
   CountFrameRate(false);
   EXPECT_EQ(globals->GameSystem.secondsClock, 2);  // about 2.7 s in all: whole seconds only
   Sys_End();
+}
+
+TEST_F(RunPlayerTest, CommonEventsThatCannotBeLoadedEndTheRunWithAFailureCode) {
+  ASSERT_TRUE(Writer_GameFolder::Minimal().Write(folder_.string()));
+  fs::remove(folder_ / "Data/BasicData/CommonEvent.dat");
+  StartDevice(10);
+  EXPECT_EQ(RunPlayer({}), 1);
+  EXPECT_NE(ReadText(folder_ / "Game.ini").find("Start=0"), std::string::npos);
+}
+
+TEST_F(RunPlayerTest, AMapThatCannotBeDrawnEndsWithTheMapsExitCode) {
+  Writer_GameFolder game = Writer_GameFolder::Minimal();
+  game.maps[0].map.layers[0][0] = -5;  // no tile has a negative number
+  ASSERT_TRUE(game.Write(folder_.string()));
+  // The error box waits for a key nobody presses: the stuck guard closes the window.
+  Headless_Config config;
+  config.passLimit = 20;
+  config.stuckLimit = 50;
+  Headless_Start(config);
+  // In a child process: the map's exit code is kept for the rest of the process.
+  EXPECT_EXIT(std::exit(RunPlayer({})), ::testing::ExitedWithCode(1), "");
+}
+
+TEST_F(RunPlayerTest, RestartRunsTheProgramAgainWithTheSameWordsAfterItsTeardown) {
+  ASSERT_TRUE(Writer_GameFolder::Minimal().Write(folder_.string()));
+  StartDevice(10);
+  const std::vector<std::string> words = {"-f", "Data", "Use_Debug_Window"};
+  ASSERT_EQ(StartUp(words), 0);
+  EXPECT_EQ(G().DebugWindowOpen, 1);
+  G().FrameSkipIndex = 2;
+  EXPECT_EXIT(RestartProgram(), ::testing::ExitedWithCode(0),
+              "restart requested: \"-f\" \"Data\" \"Use_Debug_Window\"");
+  const std::string ini = ReadText(folder_ / "Game.ini");
+  EXPECT_NE(ini.find("Start=0"), std::string::npos);
+  EXPECT_NE(ini.find("FrameSkip=2"), std::string::npos);  // written by the restart's teardown
+}
+
+TEST_F(RunPlayerTest, CancelDuringAReplayResetsTheGameAtTheNextPass) {
+  ASSERT_TRUE(Writer_GameFolder::Minimal().Write(folder_.string()));
+  Headless_Config config;
+  config.passLimit = 20;
+  config.script[3].keys = {0x01, 0x1C, 0x2A};  // Esc (cancel) with Enter and Shift held
+  Headless_Start(config);
+  ASSERT_EQ(StartUp({}), 0);
+  Game_Scene scene;
+  ASSERT_TRUE(ResetPass(scene, true));
+  Game_Globals& g = G();
+  g.GameReplay.codes = {240};  // 240 passes without keys: far from its end
+  g.GameReplay.values = {0};
+  g.GameReplay.readPosition = 0;
+  g.ReplayPlayback = true;
+  scene.RunFrameLoop();
+  EXPECT_EQ(Headless_Pass(), 4);
+  EXPECT_EQ(g.GameScreen.runState, 0);
+  EXPECT_FALSE(g.ReplayPlayback);
+  EXPECT_FALSE(g.ReplayFinished);
+  EXPECT_EQ(scene.frameLengthMs, 1);  // confirm with sub held fast-forwarded pass 3
+  EXPECT_GT(g.GameScreen.frameStartTime, 0);
 }

@@ -1,0 +1,143 @@
+// The frame loop's timing on the headless device's virtual clock: which passes draw, how
+// long passes take in the two modes, and the switch between the modes. A pass here is the
+// timing step followed by a frame that costs a given number of milliseconds and draws
+// when the timing allows it, as the frame update does.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/headless.h"
+#include "platform/sys.h"
+#include "platform/timer.h"
+#include "shell/frame_rate.h"
+#include "shell/frame_timing.h"
+#include "shell/game_scene.h"
+#include "shell/globals.h"
+
+namespace {
+
+class FrameTimingTest : public ::testing::Test {
+ protected:
+  FrameTimingTest() { Headless_Start(Headless_Config{}); }
+  ~FrameTimingTest() override { Sys_End(); }
+
+  // Runs `passes` passes; `workMs(p)` is the cost of the frame of pass p (0-based). Returns
+  // the draw decisions, "D" for a pass that draws and "." for one that does not.
+  std::string Run(int passes, const std::function<int(int)>& workMs, bool countRate = false) {
+    Game_Scene scene;
+    StartFrameTiming(scene, timing_);
+    std::string draws;
+    starts_.clear();
+    for (int p = 0; p < passes; ++p) {
+      WaitForNextPass(scene, timing_);
+      starts_.push_back(scene.lastPassStartMicros);
+      draws += scene.drawThisPass ? 'D' : '.';
+      if (countRate) CountFrameRate(true);
+      Time_Wait(workMs(p));
+      scene.drewLastPass = scene.drawThisPass;
+      if (scene.drawThisPass) scene.drawAccumulator = 0.0f;
+    }
+    return draws;
+  }
+  void Setup(int fps, int multiplier, float frameStep) {
+    g_->GameScreen.measuredFps = fps;
+    g_->FrameMultiplier = multiplier;
+    g_->GameSystem.frameStep = frameStep;
+  }
+  int64_t Interval(size_t pass) const { return starts_[pass] - starts_[pass - 1]; }
+
+  ScopedGlobals g_;
+  Game_FrameTiming timing_;
+  std::vector<int64_t> starts_;  // µs at which each pass's timing ended
+};
+
+}  // namespace
+
+TEST_F(FrameTimingTest, DrawCadenceFollowsTheFrameStepInBothModes) {
+  struct Case {
+    int fps;  // 60: precise mode, 0: catch-up mode (nothing measured yet)
+    float step;
+    int workMs;
+    std::string draws;
+  };
+  const std::vector<Case> cases = {
+      {60, 1.0f, 2, "DDDDDDDDDDDD"},
+      {60, 0.5f, 2, ".D.D.D.D.D.D"},
+      {60, 0.25f, 2, "...D...D...D"},
+      {0, 1.0f, 5, "DDDDDDDDDDDD"},
+      {0, 0.5f, 5, ".D.D.D.D.D.D"},
+      {0, 0.25f, 5, "...D...D...D"},
+      // The precise mode never skips: a slow machine just runs slower.
+      {60, 1.0f, 30, "DDDDDDDDDDDD"},
+      // Catch-up mode always late: at most one pass in two goes undrawn.
+      {0, 1.0f, 30, "DD.D.D.D.D.D"},
+  };
+  for (const Case& c : cases) {
+    Setup(c.fps, 1, c.step);
+    EXPECT_EQ(Run(12, [&](int) { return c.workMs; }), c.draws)
+        << "fps " << c.fps << " step " << c.step << " work " << c.workMs;
+  }
+}
+
+TEST_F(FrameTimingTest, PreciseModePassesLastJustOver16650Microseconds) {
+  Setup(60, 1, 1.0f);
+  Run(20, [](int) { return 3; });
+  for (size_t p = 1; p < starts_.size(); ++p) {
+    EXPECT_GT(Interval(p), kPrecisePassMicros) << p;
+    EXPECT_LE(Interval(p), 17000) << p;  // the spin checks the clock every message pump (1 ms)
+  }
+  EXPECT_EQ(g_->GameScreen.frameTimeCarry, 0);
+}
+
+TEST_F(FrameTimingTest, CatchUpModeKeepsThreeDrawnFramesToThreeFrameLengths) {
+  struct Case {
+    int multiplier;
+    int passes;
+    int64_t totalMs;  // the frame rate's worth of passes takes about one second
+  };
+  for (const Case& c : {Case{1, 60, 1000}, Case{2, 30, 1000}}) {
+    Setup(0, c.multiplier, 1.0f);
+    const std::string draws = Run(c.passes + 2, [](int) { return 4; });
+    EXPECT_EQ(draws, std::string(static_cast<size_t>(c.passes) + 2, 'D'));
+    // From the second pass on: the first one measures from the loop's entry.
+    const int64_t total = (starts_.back() - starts_[1]) / 1000;
+    EXPECT_NEAR(total, c.totalMs, 20) << "multiplier " << c.multiplier;
+    for (size_t p = 3; p < starts_.size(); ++p) {
+      const int64_t three = starts_[p] - starts_[p - 3];
+      EXPECT_GE(three, (c.multiplier == 1 ? 50 : 100) * 1000) << p;
+    }
+    EXPECT_LT(g_->GameScreen.frameTimeCarry, 0);  // the waits ran ahead
+  }
+}
+
+TEST_F(FrameTimingTest, LatenessIsMeasuredAfreshAfterAPassThatDidNotDraw) {
+  Setup(0, 1, 1.0f);
+  // Pass 2's frame takes 100 ms: pass 3 is late and skips; pass 4 measures anew (5 - 17).
+  const std::string draws = Run(5, [](int p) { return p == 2 ? 100 : 5; });
+  EXPECT_EQ(draws, "DDD.D");
+  EXPECT_EQ(timing_.lateMs, 5 - 17);
+  EXPECT_EQ(timing_.skipRun, 0);
+}
+
+TEST_F(FrameTimingTest, MeasuredRateSwitchesToThePreciseModeAndBack) {
+  Setup(0, 1, 1.0f);
+  g_->FrameRate = Game_FrameRateCounter();
+  // Light frames: catch-up mode paces about 60 passes a second, the count reaches 54 after
+  // two half-second windows and the precise mode takes over.
+  Run(
+      90, [](int) { return 2; }, true);
+  EXPECT_GE(g_->GameScreen.measuredFps, kPreciseModeFps);
+  int64_t shortest = Interval(1);
+  for (size_t p = 2; p < 30; ++p) shortest = std::min(shortest, Interval(p));
+  EXPECT_LT(shortest, kPrecisePassMicros);  // catch-up mode: three passes share 50 ms
+  for (size_t p = 80; p < starts_.size(); ++p) EXPECT_GT(Interval(p), kPrecisePassMicros) << p;
+
+  // Frames of 40 ms drop the count below 54 again: back in catch-up mode, passes skip.
+  const std::string draws = Run(
+      60, [](int) { return 40; }, true);
+  EXPECT_LT(g_->GameScreen.measuredFps, kPreciseModeFps);
+  EXPECT_NE(draws.substr(40).find('.'), std::string::npos) << draws;
+}
