@@ -90,7 +90,9 @@ int32_t CurrentMapId() {
 [[gnu::noinline]] void ReportMissingMapEvent(int32_t event, int32_t page) {
   if (!G().TestPlayMode) return;
   ReportError(LookupMessageUtf8("【テストプレイ専用エラー】"),
-              FormatMessage("存在しないマップEv%d,ページ%dを呼び出そうとしました", event, page + 1),
+              FormatMessage("存在しないマップEv%d,ページ%dを呼び出そうとしました", event,
+                            // the page number comes from data: wrap, never overflow
+                            static_cast<int32_t>(static_cast<uint32_t>(page) + 1u)),
               "");
 }
 

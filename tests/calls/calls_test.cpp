@@ -1,5 +1,6 @@
 // Calls of events and common events (210, 300): the depth limit, arguments and return
 // values, relative and missing targets, map-event pages and the .common import.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -256,15 +257,17 @@ TEST_F(MapEventCallsTest, PagesRunInAChildAsTheirEvent) {
 
 TEST_F(MapEventCallsTest, MissingEventsAndPagesAreReportedInTestPlay) {
   G().TestPlayMode = 1;
-  Start({Cmd(210, {3, 2}), Cmd(210, {7, 0}), Cmd(210, {-1, 0})});
+  SetVar(9, INT32_MAX);  // a page number from the data must not overflow in the report
+  Start({Cmd(210, {3, 2}), Cmd(210, {7, 0}), Cmd(210, {-1, 0}), Cmd(210, {3, V(9)})});
   ctx.eventId = -1;  // a common event started without a map event
   Frame();
   EXPECT_EQ(Var(40), 0);
-  ASSERT_EQ(boxes.size(), 3u);
+  ASSERT_EQ(boxes.size(), 4u);
   EXPECT_EQ(boxes[0].line1, kTestPlayOnly);
   EXPECT_EQ(boxes[0].line2, "存在しないマップEv3,ページ3を呼び出そうとしました");
   EXPECT_EQ(boxes[1].line2, "存在しないマップEv7,ページ1を呼び出そうとしました");
   EXPECT_EQ(boxes[2].line2, "存在しないマップEv-1,ページ1を呼び出そうとしました");
+  EXPECT_EQ(boxes[3].line2, "存在しないマップEv3,ページ-2147483648を呼び出そうとしました");
 }
 
 class CommonFileTest : public CallsTest {
