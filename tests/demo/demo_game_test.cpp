@@ -62,9 +62,19 @@ TEST_F(DemoGameTest, ImagesHaveTheSizesTheTilesAndSheetsAsk) {
     int width;
     int height;
   };
+  const int sheetW = 6 * kDemoTileSize;  // three patterns and three diagonal ones
+  const int sheetH = 4 * kDemoTileSize;
   const Case cases[] = {{kDemoTileImage, 8 * kDemoTileSize, kDemoTileSize},
                         {kDemoWaterImage, 2 * kDemoTileSize, 5 * kDemoTileSize},
-                        {kDemoHeroImage, 6 * kDemoTileSize, 4 * kDemoTileSize}};
+                        {kDemoHeroImage, sheetW, sheetH},
+                        {kDemoMageImage, sheetW, sheetH},
+                        {kDemoRangerImage, sheetW, sheetH},
+                        {kDemoGardenerImage, sheetW, sheetH},
+                        {kDemoVillagerImage, sheetW, sheetH},
+                        {kDemoShadowImage, sheetW, sheetH},  // a base chip: laid out as a sheet
+                        {kDemoSkinImage, 48, 48},            // nine cells
+                        {kDemoChoiceCursorImage, 48, 48},
+                        {kDemoMessageCursorImage, 16, 24}};  // two frames stacked
   for (const Case& c : cases) {
     Gfx_Image image;
     ASSERT_TRUE(DecodeFile(data / c.name, image)) << c.name;

@@ -3,202 +3,21 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <iterator>
+#include <string>
 #include <system_error>
 #include <vector>
 
 #include "data/event_page.h"
 #include "data/game_basic_data.h"
-#include "platform/gfx_image_io.h"
+#include "demo/demo_art.h"
+#include "writers/database_writer.h"
 
 namespace {
 
-constexpr int T = kDemoTileSize;
-
-// A canvas of opaque or transparent ARGB pixels (alpha 0 or 255, so premultiplied as is).
-struct Canvas {
-  int width = 0;
-  int height = 0;
-  std::vector<uint32_t> px;
-  Canvas(int w, int h) : width(w), height(h), px(static_cast<size_t>(w) * h, 0) {}
-  void Set(int x, int y, uint32_t c) {
-    if (x >= 0 && y >= 0 && x < width && y < height) px[static_cast<size_t>(y) * width + x] = c;
-  }
-  void Fill(int x0, int y0, int w, int h, uint32_t c) {
-    for (int y = y0; y < y0 + h; ++y)
-      for (int x = x0; x < x0 + w; ++x) Set(x, y, c);
-  }
-  void Disc(int cx, int cy, int r, uint32_t c) {
-    for (int y = -r; y <= r; ++y)
-      for (int x = -r; x <= r; ++x)
-        if (x * x + y * y <= r * r) Set(cx + x, cy + y, c);
-  }
-  bool Save(const std::string& path) const {
-    return Gfx_WritePng(path, px.data(), width, height, width);
-  }
-};
-
-constexpr uint32_t Rgb(uint32_t r, uint32_t g, uint32_t b) {
-  return 0xFF000000u | (r << 16) | (g << 8) | b;
-}
-
-// A fixed, even pattern of specks (no randomness: the art is the same on every build).
-bool Speck(int x, int y, int every) {
-  return ((x * 7 + y * 13 + x * y) % every) == 0;
-}
-
-void DrawGrass(Canvas& c, int x0, int y0) {
-  c.Fill(x0, y0, T, T, Rgb(104, 170, 76));
-  for (int y = 0; y < T; ++y)
-    for (int x = 0; x < T; ++x)
-      if (Speck(x, y, 23)) c.Set(x0 + x, y0 + y, Rgb(86, 148, 62));
-}
-
-void DrawFlowers(Canvas& c, int x0, int y0) {
-  DrawGrass(c, x0, y0);
-  const int spots[4][2] = {{7, 8}, {22, 6}, {12, 22}, {25, 24}};
-  const uint32_t colours[4] = {Rgb(236, 96, 112), Rgb(250, 226, 92), Rgb(246, 246, 246),
-                               Rgb(236, 96, 112)};
-  for (int i = 0; i < 4; ++i) {
-    c.Disc(x0 + spots[i][0], y0 + spots[i][1], 2, colours[i]);
-    c.Set(x0 + spots[i][0], y0 + spots[i][1], Rgb(250, 200, 60));
-  }
-}
-
-void DrawPath(Canvas& c, int x0, int y0) {
-  c.Fill(x0, y0, T, T, Rgb(196, 164, 112));
-  for (int y = 0; y < T; ++y)
-    for (int x = 0; x < T; ++x)
-      if (Speck(x, y, 17)) c.Set(x0 + x, y0 + y, Rgb(170, 138, 92));
-}
-
-void DrawWall(Canvas& c, int x0, int y0) {
-  c.Fill(x0, y0, T, T, Rgb(92, 92, 104));
-  // Bricks: rows of 8 pixels, joints offset every other row, lit top edge, dark bottom.
-  for (int row = 0; row < T / 8; ++row) {
-    const int offset = (row % 2) * 8;
-    for (int b = -1; b < T / 16 + 1; ++b) {
-      const int bx = x0 + b * 16 + offset;
-      for (int y = 1; y < 7; ++y)
-        for (int x = 1; x < 15; ++x) {
-          const int px = bx + x;
-          if (px < x0 || px >= x0 + T) continue;
-          const uint32_t shade = y == 1   ? Rgb(170, 170, 182)
-                                 : y == 6 ? Rgb(112, 112, 124)
-                                          : Rgb(144, 144, 156);
-          c.Set(px, y0 + row * 8 + y, shade);
-        }
-    }
-  }
-}
-
-void DrawTrunk(Canvas& c, int x0, int y0) {
-  DrawGrass(c, x0, y0);
-  c.Disc(x0 + 16, y0 + 28, 9, Rgb(78, 128, 58));  // shadow
-  c.Fill(x0 + 12, y0, 8, 28, Rgb(120, 84, 52));
-  c.Fill(x0 + 12, y0, 2, 28, Rgb(150, 110, 70));
-  c.Fill(x0 + 18, y0, 2, 28, Rgb(92, 62, 38));
-}
-
-void DrawCrown(Canvas& c, int x0, int y0) {
-  // Transparent around the leaves, so the characters show under its edges.
-  c.Disc(x0 + 16, y0 + 17, 14, Rgb(46, 112, 52));
-  c.Disc(x0 + 14, y0 + 14, 11, Rgb(64, 142, 66));
-  c.Disc(x0 + 11, y0 + 10, 5, Rgb(100, 176, 88));
-}
-
-Canvas DrawTiles() {
-  Canvas c(8 * T, T);
-  DrawGrass(c, kDemoGrass * T, 0);
-  DrawFlowers(c, kDemoFlowers * T, 0);
-  DrawPath(c, kDemoPath * T, 0);
-  DrawWall(c, kDemoWall * T, 0);
-  DrawTrunk(c, kDemoTrunk * T, 0);
-  DrawCrown(c, kDemoCrown * T, 0);
-  DrawGrass(c, 6 * T, 0);
-  DrawGrass(c, 7 * T, 0);
-  return c;
-}
-
-// The water autotile: two animation frames side by side, five patterns stacked: 0 alone
-// (shore all round), 1 joined above and below (shore left and right), 2 joined left and
-// right (shore above and below), 3 joined on all sides but for the corners, 4 open water.
-Canvas DrawWater() {
-  Canvas c(2 * T, 5 * T);
-  const uint32_t water = Rgb(58, 118, 196);
-  const uint32_t ripple = Rgb(120, 176, 232);
-  const uint32_t shore = Rgb(222, 204, 150);
-  const int s = 4;  // shore width
-  for (int f = 0; f < 2; ++f) {
-    for (int p = 0; p < 5; ++p) {
-      const int x0 = f * T;
-      const int y0 = p * T;
-      c.Fill(x0, y0, T, T, water);
-      for (int y = 3; y < T; y += 8)
-        for (int x = 0; x < T; ++x)
-          if (((x + f * 4 + y) / 4) % 4 == 0) c.Set(x0 + x, y0 + y, ripple);
-      const bool sides = p == 0 || p == 1;
-      const bool ends = p == 0 || p == 2;
-      if (sides) {
-        c.Fill(x0, y0, s, T, shore);
-        c.Fill(x0 + T - s, y0, s, T, shore);
-      }
-      if (ends) {
-        c.Fill(x0, y0, T, s, shore);
-        c.Fill(x0, y0 + T - s, T, s, shore);
-      }
-      if (p == 3) {
-        c.Fill(x0, y0, s, s, shore);
-        c.Fill(x0 + T - s, y0, s, s, shore);
-        c.Fill(x0, y0 + T - s, s, s, shore);
-        c.Fill(x0 + T - s, y0 + T - s, s, s, shore);
-      }
-    }
-  }
-  return c;
-}
-
-// The hero: three walking patterns (left foot, standing, right foot) in rows facing down,
-// left, right and up; beside them the same for down-left, down-right, up-left and up-right
-// (drawn as the nearest side or back view), as sheets with diagonal graphics are laid out.
-Canvas DrawHero() {
-  Canvas c(6 * T, 4 * T);
-  const int facings[2][4] = {{0, 1, 2, 3}, {1, 2, 3, 3}};
-  const uint32_t skin = Rgb(246, 206, 166);
-  const uint32_t hair = Rgb(92, 58, 36);
-  const uint32_t tunic = Rgb(52, 96, 196);
-  const uint32_t tunicDark = Rgb(36, 68, 150);
-  const uint32_t boots = Rgb(70, 48, 32);
-  const uint32_t eye = Rgb(24, 24, 32);
-  for (int half = 0; half < 2; ++half)
-    for (int sheetRow = 0; sheetRow < 4; ++sheetRow) {
-      const int row = facings[half][sheetRow];
-      for (int p = 0; p < 3; ++p) {
-        const int x0 = (half * 3 + p) * T;
-        const int y0 = sheetRow * T;
-        const int step = p == 0 ? -2 : p == 2 ? 2 : 0;
-        // Legs, then body, arms, head.
-        c.Fill(x0 + 11, y0 + 24 + (step < 0 ? -1 : 0), 4, 6, boots);
-        c.Fill(x0 + 17, y0 + 24 + (step > 0 ? -1 : 0), 4, 6, boots);
-        c.Fill(x0 + 9, y0 + 15, 14, 10, tunic);
-        c.Fill(x0 + 9, y0 + 23, 14, 2, tunicDark);
-        c.Fill(x0 + 6, y0 + 16 + step / 2, 3, 7, skin);
-        c.Fill(x0 + 23, y0 + 16 - step / 2, 3, 7, skin);
-        c.Disc(x0 + 16, y0 + 9, 7, skin);
-        c.Fill(x0 + 9, y0 + 2, 14, 4, hair);
-        if (row == 3) {
-          c.Disc(x0 + 16, y0 + 9, 7, hair);  // seen from behind
-        } else if (row == 0) {
-          c.Fill(x0 + 13, y0 + 9, 2, 2, eye);
-          c.Fill(x0 + 18, y0 + 9, 2, 2, eye);
-        } else {
-          const int ex = row == 1 ? 11 : 19;
-          c.Fill(x0 + ex, y0 + 9, 2, 2, eye);
-          c.Fill(x0 + (row == 1 ? 18 : 9), y0 + 4, 6, 6, hair);
-        }
-      }
-    }
-  return c;
-}
+constexpr size_t kPlayerGraphicString = 7;  // Game.dat string: the player's sheet
+constexpr int32_t kNumber = 1000;           // item kinds: 1000 + n numbers, 2000 + n strings
+constexpr int32_t kString = 2000;
 
 int32_t Chip(Demo_Chip chip) {
   return chip;
@@ -232,25 +51,21 @@ int32_t WaterValue(const std::vector<std::vector<bool>>& water, int x, int y) {
   return value;
 }
 
-}  // namespace
+Game_EventCommand Command(std::vector<int32_t> args, std::vector<std::string> strings = {},
+                          uint8_t indent = 0) {
+  Game_EventCommand c;
+  c.args = std::move(args);
+  c.strings = std::move(strings);
+  c.indent = indent;
+  return c;
+}
 
-Writer_GameFolder DemoGameData() {
-  Writer_GameFolder game = Writer_GameFolder::Minimal();
-  game.gameDat.strings[Game_BasicData::kStringTitle] = kDemoTitle;
+// Variable operation flags: operand 1 and 2 literal, assignment kind in 0xF00.
+constexpr int32_t kLiterals = 0x4 | 0x8;
+constexpr int32_t kAddTo = 0x100;
 
-  Game_TileSet& tiles = game.tileSets[0];
-  tiles.name = "Garden";
-  tiles.imageNames[0] = kDemoTileImage;
-  tiles.imageNames[1] = kDemoWaterImage;
-  const size_t flagCount = 32 + kDemoChipCount;
-  tiles.flagWords.assign(flagCount, 0);
-  if (tiles.tagBytes.size() < flagCount) tiles.tagBytes.resize(flagCount, 0);
-  tiles.flagWords[1] = 0xF;                 // water: no way in from any side
-  tiles.flagWords[32 + kDemoWall] = 0xF;    // walls
-  tiles.flagWords[32 + kDemoTrunk] = 0xF;   // tree trunks
-  tiles.flagWords[32 + kDemoCrown] = 0x10;  // tree crowns: over the characters
-
-  Game_MapData& map = game.maps[0].map;
+// The lake, walls, paths and trees of the one map.
+void DrawMap(Game_MapData& map) {
   map.mapInfo.width = kDemoMapWidth;
   map.mapInfo.height = kDemoMapHeight;
   map.AllocateLayers();
@@ -272,7 +87,7 @@ Writer_GameFolder DemoGameData() {
     for (int y = 0; y < H; ++y) {
       const int ex = x - 26;
       const int ey = y - 20;
-      if (ex * ex * 16 + ey * ey * 36 <= 16 * 36 * 3 / 1 + 400) water[x][y] = true;
+      if (ex * ex * 16 + ey * ey * 36 <= 16 * 36 * 3 + 400) water[x][y] = true;
     }
   for (int x = 0; x < W; ++x)
     for (int y = 0; y < H; ++y)
@@ -283,58 +98,145 @@ Writer_GameFolder DemoGameData() {
     map.Cell(0, t[0], t[1]) = Chip(kDemoTrunk);
     map.Cell(1, t[0], t[1] - 1) = Chip(kDemoCrown);
   }
-  // A villager who wanders about the meadow, in the hero's clothes.
+}
+
+// A villager who wanders about the walled yard.
+Game_MapEventData Villager() {
   Game_MapEventData villager;
-  villager.id = 0;
+  villager.id = kDemoVillagerEvent;
   villager.name = "Villager";
-  villager.x = 8;
-  villager.y = 11;
+  villager.x = 24;
+  villager.y = 4;
   Game_EventPage& page = villager.pages[0];
-  page.graphicName = kDemoHeroImage;
-  page.options[0] = 0xFF;         // no base chip under the character
+  page.graphicName = kDemoVillagerImage;
   page.moveRoute.options[0] = 1;  // walks at random
-  map.events.push_back(villager);
+  return villager;
+}
 
-  // A gardener who speaks when the player faces him and presses the action key.
+// A gardener who speaks when the player faces him and presses the action key: a greeting
+// with a colour and the coins the player carries, then three choices, each answered by its
+// own message; the second also hands over a gift of coins.
+Game_MapEventData Gardener() {
   Game_MapEventData gardener;
-  gardener.id = 1;
+  gardener.id = kDemoGardenerEvent;
   gardener.name = "Gardener";
-  gardener.x = kDemoStartX + 2;
-  gardener.y = kDemoStartY;
+  gardener.x = kDemoGardenerX;
+  gardener.y = kDemoGardenerY;
   Game_EventPage& talk = gardener.pages[0];
-  talk.graphicName = kDemoHeroImage;
+  talk.graphicName = kDemoGardenerImage;
   talk.appearance[0] = 4;  // faces the start position
-  talk.options[0] = 0xFF;
-  talk.trigger = 0;  // action key
-  Game_EventCommand message;
-  message.args = {101};
-  message.strings = {"\\c[2]Welcome\\c[0] to the lakeside garden!\nYou carry \\v[0] coins."};
-  // Three choices (cancel key off); each case marker stands for its choice index + 2.
-  Game_EventCommand choices;
-  choices.args = {102, 0x13};
-  choices.strings = {"Tell me about the lake", "Any news?", "Goodbye"};
-  const char* answers[3] = {"The lake is fed by a spring.\nIts water stays clear all year.",
-                            "\\c[3]The trees\\c[0] by the wall bloomed early this spring.",
-                            "Take care on your way!"};
-  talk.commands = {message, choices};
-  for (int i = 0; i < 3; ++i) {
-    Game_EventCommand branch;
-    branch.args = {402, i + 2};
-    Game_EventCommand answer;
-    answer.args = {101};
-    answer.indent = 1;
-    answer.strings = {answers[i]};
-    talk.commands.push_back(branch);
-    talk.commands.push_back(answer);
-  }
-  Game_EventCommand end;
-  end.args = {499};
-  talk.commands.push_back(end);
-  talk.commands.push_back(Game_EventCommand{});  // becomes the end command when read
-  map.events.push_back(gardener);
+  talk.trigger = 0;        // action key
+  talk.commands = {
+      Command({101}, {"\\c[2]Welcome\\c[0] to the lakeside garden!\nYou carry \\v[0] coins."}),
+      // Three choices, cancel key off; each case marker stands for its choice index + 2.
+      Command({102, 0x13}, {"Tell me about the lake", "Any news?", "Goodbye"}), Command({402, 2}),
+      Command({101}, {"The lake is fed by a spring.\nIts water stays clear all year."}, 1),
+      Command({402, 3}),
+      Command({121, kDemoCoinsVariable, kDemoGift, 0, kLiterals | kAddTo}, {}, 1),
+      Command({101},
+              {"\\c[3]The trees\\c[0] by the wall bloomed early this spring.\n"
+               "Here, take \\v[0] coins for the road!"},
+              1),
+      Command({402, 4}), Command({101}, {"Take care on your way!"}, 1), Command({499}),
+      Command({}),  // becomes the end command when read
+  };
+  return gardener;
+}
 
+// User-database type 1: the followers' sheets, read by the party event (cell IDs below).
+constexpr int32_t kLooksType = 1;
+constexpr int32_t LooksCell(int32_t row) {
+  return 1000000000 + kLooksType * 1000000 + row * 100;
+}
+
+// An automatic event that gives followers 1 and 2 their sheets (party information field 9,
+// written from the text of a database cell), then marks itself done; its second page,
+// chosen once its self variable 0 is 1, does nothing.
+Game_MapEventData PartyEvent() {
+  Game_MapEventData party;
+  party.id = kDemoPartyEvent;
+  party.name = "Party";
+  party.x = 1;
+  party.y = 1;
+  Game_EventPage& setup = party.pages[0];
+  setup.trigger = 1;  // automatic
+  constexpr int32_t kPartyInfo = 9180000;
+  constexpr int32_t kOwnSelf0 = 1100000;
+  setup.commands = {
+      Command({121, kPartyInfo + 1 * 10 + 9, LooksCell(0), 0, 0}),
+      Command({121, kPartyInfo + 2 * 10 + 9, LooksCell(1), 0, 0}),
+      Command({121, kOwnSelf0, 1, 0, kLiterals}),
+      Command({}),
+  };
+  Game_EventPage done;
+  done.conditionOps[0] = 0x21;  // active, equal
+  done.conditionIds[0] = kOwnSelf0;
+  done.conditionValues[0] = 1;
+  party.pages.push_back(done);
+  return party;
+}
+
+void SetCell(Game_Database& db, int32_t type, int32_t row, size_t stringIndex,
+             const std::string& text) {
+  auto& cells = db.typeData[type].rows[row].stringCells;
+  if (cells.size() <= stringIndex) cells.resize(stringIndex + 1);
+  cells[stringIndex] = text;
+}
+
+// System-database types 8 to 15 after the minimal game's 0 to 7: character sheets, base
+// chips (a shadow under every character), window images, transition rules, text colours,
+// panoramas, then the sizes of the normal variables (type 14) and spare set 1 (type 15).
+void AddSystemTypes(Game_Database& db) {
+  AddDatabaseType(db, "Characters", {kString}, 1);
+  AddDatabaseType(db, "BaseChips", {kString}, 1);
+  SetCell(db, 9, 0, 0, kDemoShadowImage);
+  AddDatabaseType(db, "WindowImages", {kString, kNumber}, 3, {0, 1});
+  SetCell(db, 10, 0, 0, kDemoMessageCursorImage);
+  db.typeData[10].rows[0].numberCells[0] = kDemoMessageCursorFrames;
+  SetCell(db, 10, 1, 0, kDemoSkinImage);
+  SetCell(db, 10, 2, 0, kDemoChoiceCursorImage);
+  AddDatabaseType(db, "TransitionRules", {kString}, 1);
+  // Text colours by number: white, black, a warm yellow, a leaf green, red, sky blue.
+  const int32_t colours[][3] = {{255, 255, 255}, {0, 0, 0},     {255, 214, 96},
+                                {150, 230, 120}, {240, 96, 88}, {120, 190, 255}};
+  AddDatabaseType(db, "TextColours", {kNumber, kNumber + 1, kNumber + 2}, std::size(colours));
+  for (size_t r = 0; r < std::size(colours); ++r) {
+    db.typeData[12].rows[r].numberCells = {colours[r][0], colours[r][1], colours[r][2]};
+  }
+  AddDatabaseType(db, "Panoramas", {kString, kNumber, kNumber + 1}, 1);
+  AddDatabaseType(db, "Variables", {kNumber}, 100);
+  AddDatabaseType(db, "SpareVariables1", {kNumber}, 1);
+}
+
+}  // namespace
+
+Writer_GameFolder DemoGameData() {
+  Writer_GameFolder game = Writer_GameFolder::Minimal();
+  game.gameDat.strings[Game_BasicData::kStringTitle] = kDemoTitle;
+  game.gameDat.strings[kPlayerGraphicString] = kDemoHeroImage;
+
+  Game_TileSet& tiles = game.tileSets[0];
+  tiles.name = "Garden";
+  tiles.imageNames[0] = kDemoTileImage;
+  tiles.imageNames[1] = kDemoWaterImage;
+  const size_t flagCount = 32 + kDemoChipCount;
+  tiles.flagWords.assign(flagCount, 0);
+  if (tiles.tagBytes.size() < flagCount) tiles.tagBytes.resize(flagCount, 0);
+  tiles.flagWords[1] = 0xF;                 // water: no way in from any side
+  tiles.flagWords[32 + kDemoWall] = 0xF;    // walls
+  tiles.flagWords[32 + kDemoTrunk] = 0xF;   // tree trunks
+  tiles.flagWords[32 + kDemoCrown] = 0x10;  // tree crowns: over the characters
+
+  Game_MapData& map = game.maps[0].map;
+  DrawMap(map);
+  map.events = {Villager(), Gardener(), PartyEvent()};
+
+  AddSystemTypes(game.systemDatabase);
   // The party starts on the meadow west of the lake.
   game.systemDatabase.typeData[7].rows[0].numberCells = {0, kDemoStartX, kDemoStartY};
+  AddDatabaseType(game.userDatabase, "Looks", {kString}, 2);
+  SetCell(game.userDatabase, kLooksType, 0, 0, kDemoMageImage);
+  SetCell(game.userDatabase, kLooksType, 1, 0, kDemoRangerImage);
   return game;
 }
 
@@ -345,9 +247,26 @@ bool BuildDemoGame(std::string_view folder, std::string& error) {
     error = "cannot write the game data under " + std::string(folder);
     return false;
   }
+  const Demo_Look hero{DemoRgb(92, 58, 36), DemoRgb(52, 96, 196), DemoRgb(36, 68, 150)};
+  const Demo_Look mage{DemoRgb(236, 204, 96), DemoRgb(128, 72, 168), DemoRgb(92, 48, 128), true};
+  const Demo_Look ranger{DemoRgb(196, 84, 40), DemoRgb(64, 132, 72), DemoRgb(44, 100, 52)};
+  const Demo_Look gardener{DemoRgb(120, 120, 120), DemoRgb(150, 104, 64), DemoRgb(118, 80, 48),
+                           false, true};
+  const Demo_Look villager{DemoRgb(30, 30, 36), DemoRgb(226, 140, 52), DemoRgb(186, 108, 36)};
   const std::string data = std::string(folder) + "/" + game.dataFolder;
-  const std::pair<const char*, Canvas> images[] = {
-      {kDemoTileImage, DrawTiles()}, {kDemoWaterImage, DrawWater()}, {kDemoHeroImage, DrawHero()}};
+  const std::pair<const char*, Demo_Canvas> images[] = {
+      {kDemoTileImage, DrawDemoTiles()},
+      {kDemoWaterImage, DrawDemoWater()},
+      {kDemoHeroImage, DrawDemoCharacter(hero)},
+      {kDemoMageImage, DrawDemoCharacter(mage)},
+      {kDemoRangerImage, DrawDemoCharacter(ranger)},
+      {kDemoGardenerImage, DrawDemoCharacter(gardener)},
+      {kDemoVillagerImage, DrawDemoCharacter(villager)},
+      {kDemoShadowImage, DrawDemoShadow()},
+      {kDemoSkinImage, DrawDemoWindowSkin()},
+      {kDemoChoiceCursorImage, DrawDemoChoiceCursor()},
+      {kDemoMessageCursorImage, DrawDemoMessageCursor()},
+  };
   for (const auto& [name, canvas] : images) {
     const std::string path = data + name;
     std::error_code ec;

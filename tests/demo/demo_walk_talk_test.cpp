@@ -1,0 +1,173 @@
+// The main road through the demo game, in-process on the headless device: start, the map,
+// a walk by arrow keys, the action key on the gardener, his message and choices, the second
+// answer and the variable it sets. Passes are stepped one by one as the frame loop runs
+// them (begin pass, messages, flip, input, frame), so every step can be checked between.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "demo/demo_game.h"
+#include "platform/gfx_surface.h"
+#include "platform/headless.h"
+#include "platform/sys.h"
+#include "shell/game_main.h"
+#include "shell/game_scene.h"
+#include "shell/globals.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kLeft = 0xCB;
+constexpr int kRight = 0xCD;
+constexpr int kDown = 0xD0;
+constexpr int kEnter = 0x1C;
+
+// The key script: two steps left, three back right (now facing the gardener), talk, then
+// the second choice. Each key is held for one pass; the gaps leave every step and every
+// window time to finish.
+const std::map<int, int> kScript = {{30, kLeft},   {60, kLeft},   {90, kRight}, {120, kRight},
+                                    {150, kRight}, {190, kEnter}, {400, kDown}, {420, kEnter}};
+
+// Pixels of the frame inside a rectangle that have exactly the colour `argb`.
+int CountColour(const std::vector<uint32_t>& frame, int width, int x0, int y0, int x1, int y1,
+                uint32_t argb) {
+  int n = 0;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x)
+      if (frame[static_cast<size_t>(y) * width + x] == argb) ++n;
+  return n;
+}
+
+class DemoWalkTalkTest : public ::testing::Test {
+ protected:
+  DemoWalkTalkTest() {
+    folder_ = fs::path(::testing::TempDir()) / ("demo_walk_" + std::to_string(::getpid()));
+    fs::remove_all(folder_);
+    fs::create_directories(folder_);
+    globals_->ProgramFolder = folder_.string() + "/";
+  }
+  ~DemoWalkTalkTest() override {
+    scene_.reset();
+    if (started_) ExitGame();
+    Sys_End();
+    fs::remove_all(folder_);
+  }
+
+  void Start() {
+    std::string error;
+    ASSERT_TRUE(BuildDemoGame(folder_.string(), error)) << error;
+    Headless_Config config;
+    for (const auto& [pass, key] : kScript) config.script[pass].keys = {key};
+    Headless_Start(config);
+    const std::vector<std::string> words;
+    ASSERT_EQ(StartUp(words), 0);
+    started_ = true;
+    scene_ = std::make_unique<Game_Scene>();
+    ASSERT_TRUE(ResetPass(*scene_, true));
+  }
+
+  // One pass of the frame loop, every frame drawn.
+  void Pass() {
+    Sys_BeginPass();
+    Sys_ProcessMessages();
+    if (scene_->drewLastPass) Gfx_Flip();
+    G().GameInput.Update();
+    scene_->drawThisPass = true;
+    scene_->UpdateFrame();
+  }
+  // Passes until `done` holds, at most up to pass `last`; whether it held.
+  bool RunUntil(
+      int last, const std::function<bool()>& done = [] { return false; }) {
+    while (Headless_Pass() < last) {
+      Pass();
+      if (done()) return true;
+    }
+    return done();
+  }
+
+  std::vector<uint32_t> Frame() {
+    std::vector<uint32_t> frame;
+    int w = 0;
+    int h = 0;
+    EXPECT_TRUE(Headless_LastFrame(frame, w, h));
+    EXPECT_EQ(w, 640);
+    EXPECT_EQ(h, 480);
+    frame.resize(640 * 480);
+    return frame;
+  }
+
+  static int CellX() { return G().GamePlayer.x / 2; }
+  static int CellY() { return G().GamePlayer.y / 2; }
+  // The view centred on the player, in quarter pixels, as the camera places it.
+  static int CentredScrollX() { return (G().GamePlayer.x + 1) * 2 * kDemoTileSize - 2 * 640; }
+
+  fs::path folder_;
+  ScopedGlobals globals_;
+  std::unique_ptr<Game_Scene> scene_;
+  bool started_ = false;
+};
+
+// Fails until the frame update runs the player and the interpreters, the message and choice
+// commands are in and the action key starts map events; enable it then.
+TEST_F(DemoWalkTalkTest, DISABLED_WalkToTheGardenerTalkAndPickTheSecondAnswer) {
+  Start();
+  Game_Globals& g = G();
+
+  // The map, the party at the start with its looks, the view centred on the player.
+  ASSERT_TRUE(RunUntil(25, [&] { return g.GameMap.mapId == 0 && Headless_Pass() >= 20; }));
+  EXPECT_EQ(CellX(), kDemoStartX);
+  EXPECT_EQ(CellY(), kDemoStartY);
+  EXPECT_EQ(g.GamePlayer.graphicName, kDemoHeroImage);
+  ASSERT_GE(g.GamePlayer.followers.size(), 2u);
+  EXPECT_EQ(g.GamePlayer.followers[0].graphicName, kDemoMageImage);
+  EXPECT_EQ(g.GamePlayer.followers[1].graphicName, kDemoRangerImage);
+  const int startScroll = g.GameMap.scrollX;
+  EXPECT_EQ(startScroll, CentredScrollX());
+
+  // Two steps left along the path: the view follows.
+  RunUntil(85);
+  EXPECT_EQ(CellX(), kDemoStartX - 2);
+  EXPECT_EQ(CellY(), kDemoStartY);
+  EXPECT_LT(g.GameMap.scrollX, startScroll);
+
+  // Three steps right: in front of the gardener, facing him.
+  RunUntil(185);
+  EXPECT_EQ(CellX(), kDemoGardenerX - 1);
+  EXPECT_EQ(CellY(), kDemoGardenerY);
+  EXPECT_EQ(g.GamePlayer.direction, 6);
+  EXPECT_EQ(g.GameMap.scrollX, CentredScrollX());
+  const std::vector<uint32_t> before = Frame();
+
+  // Enter: the gardener's greeting opens and types out; the choices follow it.
+  ASSERT_TRUE(RunUntil(230, [&] { return g.GameScreen.messageShowing; }));
+  ASSERT_TRUE(RunUntil(395, [&] { return !g.GameScreen.pendingChoices.empty(); }));
+  RunUntil(395);
+  const std::vector<uint32_t> shown = Frame();
+  // The text starts at (ScreenWidth / 2 / 20, ScreenHeight * 9.5 / 15) = (16, 304): the
+  // colour token paints "Welcome" in text colour 2, the rest is in colour 0 (white).
+  const uint32_t white = 0xFFFFFFFF;
+  const uint32_t yellow = 0xFFFFD660;
+  EXPECT_EQ(CountColour(before, 640, 16, 304, 640, 380, white), 0);
+  EXPECT_GT(CountColour(shown, 640, 16, 304, 640, 380, white), 20);
+  EXPECT_GT(CountColour(shown, 640, 16, 304, 200, 340, yellow), 10);
+  // The choice window's skin has an opaque light rim.
+  const uint32_t rim = 0xFFE2E6F4;
+  EXPECT_EQ(CountColour(before, 640, 0, 0, 640, 480, rim), 0);
+  EXPECT_GT(CountColour(shown, 640, 0, 0, 640, 480, rim), 40);
+  EXPECT_EQ(g.GameVariables.GetNumber(kDemoCoinsVariable, nullptr), 0);
+
+  // Down and Enter: the second answer, which hands over the gift.
+  ASSERT_TRUE(RunUntil(
+      480, [&] { return g.GameVariables.GetNumber(kDemoCoinsVariable, nullptr) == kDemoGift; }));
+  EXPECT_TRUE(RunUntil(500, [&] { return g.GameScreen.messageShowing; }));
+}
+
+}  // namespace

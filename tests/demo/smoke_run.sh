@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# The demo game through the real executable on the headless device: a copy of the built game
+# folder runs for a fixed number of passes with a scripted walk and talk, then the exit code,
+# the error log and the last frame are checked.
+# Usage: smoke_run.sh <player> <demo_game folder> <key script>
+set -euo pipefail
+player=$(realpath "$1")
+game=$2
+keys=$(realpath "$3")
+passes=${SMOKE_PASSES:-420}
+
+if [ ! -f "$game/Data/BasicData/Game.dat" ]; then
+  echo "no demo game in $game" >&2
+  exit 1
+fi
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cp -r "$game/." "$work/"
+cd "$work"
+
+status=0
+LANG=C.UTF-8 LC_ALL=C.UTF-8 PLAYER_DEVICE=headless PLAYER_HEADLESS_PASSES=$passes \
+  PLAYER_HEADLESS_KEYS=$keys PLAYER_HEADLESS_SHOT=$work/last.png "$player" || status=$?
+if [ "$status" -ne 0 ]; then
+  echo "the player ended with exit status $status" >&2
+  exit 1
+fi
+if [ -s Game_ErrorLog.txt ]; then
+  echo "the error log is not empty:" >&2
+  cat Game_ErrorLog.txt >&2
+  exit 1
+fi
+if [ ! -s last.png ]; then
+  echo "no last frame was written" >&2
+  exit 1
+fi
+# A blank frame has no spread of values at all.
+read -r width height deviation < <(identify -format '%w %h %[fx:standard_deviation]\n' last.png)
+echo "last frame: ${width}x${height}, standard deviation $deviation"
+if [ "$width" -ne 640 ] || [ "$height" -ne 480 ]; then
+  echo "the last frame is not 640x480" >&2
+  exit 1
+fi
+if awk -v d="$deviation" 'BEGIN { exit !(d < 0.02) }'; then
+  echo "the last frame is blank" >&2
+  exit 1
+fi
