@@ -11,8 +11,8 @@ using I = Game_Interpreter;
 // Rows in code order. A null handler marks a command whose family is not built yet.
 constexpr Game_CommandEntry kTable[] = {
     {-1, "EndOfCommands", &I::CmdEndOfCommands, 1, O::Yield},
-    {101, "ShowMessage", nullptr, 1, O::Result},
-    {102, "ShowChoices", nullptr, 2, O::Result},
+    {101, "ShowMessage", &I::CmdShowMessage, 1, O::Result},
+    {102, "ShowChoices", &I::CmdShowChoices, 2, O::Result},
     {103, "Comment", &I::CmdNothing, 1, O::Continue},
     {104, "ForceCloseChoices", &I::CmdForceCloseChoices, 1, O::Yield},
     {105, "ForceCloseMessage", &I::CmdForceCloseMessage, 1, O::Yield},

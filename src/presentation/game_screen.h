@@ -130,6 +130,13 @@ struct Game_Screen {
   // transition, or ends it.
   void DrawTransition();
 
+  // The interpreter's names of the message and choice protocol fields.
+  int32_t& messageState() { return messageWaitState; }
+  int32_t& messageDelay() { return pendingMessageDelay; }
+  int32_t& choiceCancelCase() { return choiceCancelIndex; }
+  bool& messageWithChoices() { return choicesWithMessage; }
+  bool& choicesClosedWithMessage() { return closeMessageWithChoices; }
+
   // Clears every field that names `interpreter`; called by an interpreter's destructor.
   void ForgetInterpreter(const Game_Interpreter* interpreter);
 };
