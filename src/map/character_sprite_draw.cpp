@@ -178,33 +178,50 @@ void Game_CharacterSprite::Draw() {
   if (sheetSlot == -1) return;
 
   // One pass over the sheet cell and its overlays; `additive` is the lightening tint pass.
-  const auto drawAll = [&](bool additive) {
-    const auto drawOne = [&](int32_t slot, int32_t hwOne, int32_t hOne, int32_t cw, int32_t chh) {
-      const int32_t hwZ = hwOne * z / 100;
-      const int32_t hZ = hOne * z / 100;
-      if (!bush) {
+  // In a bush the lower parts of the sheet and every overlay are drawn first, with the faint
+  // blend, then the blend changes once for all the upper parts.
+  enum class Part { Whole, Lower, Upper };
+  const auto drawOne = [&](Part part, int32_t slot, int32_t hwOne, int32_t hOne, int32_t cw,
+                           int32_t chh) {
+    const int32_t hwZ = hwOne * z / 100;
+    const int32_t hZ = hOne * z / 100;
+    const int32_t lowerSrc = std::min(t / 2, chh);
+    const int32_t lowerScreen = scaled ? z * t / 200 : lowerSrc;
+    switch (part) {
+      case Part::Whole:
         DrawCellPart(slot, cell, columns, cw, chh, 0, chh, x - hwZ, y - hZ, x + hwZ, y, scaled,
                      true);
-        return;
-      }
-      const int32_t lowerSrc = std::min(t / 2, chh);
-      const int32_t lowerScreen = scaled ? z * t / 200 : lowerSrc;
-      DrawCellPart(slot, cell, columns, cw, chh, chh - lowerSrc, lowerSrc, x - hwZ, y - lowerScreen,
-                   x + hwZ, y, scaled, false);
-      if (additive) {
-        Gfx_SetBlendMode(2, a);
-      } else {
-        Gfx_SetBlendMode(ch.blendMode + 1, a);
-      }
-      DrawCellPart(slot, cell, columns, cw, chh, 0, chh - lowerSrc, x - hwZ, y - hZ, x + hwZ,
-                   y - lowerScreen, scaled, false);
-    };
-    drawOne(sheetSlot, halfWidth, height, sheetCellWidth, sheetCellHeight);
+        break;
+      case Part::Lower:
+        DrawCellPart(slot, cell, columns, cw, chh, chh - lowerSrc, lowerSrc, x - hwZ,
+                     y - lowerScreen, x + hwZ, y, scaled, false);
+        break;
+      case Part::Upper:
+        DrawCellPart(slot, cell, columns, cw, chh, 0, chh - lowerSrc, x - hwZ, y - hZ, x + hwZ,
+                     y - lowerScreen, scaled, false);
+        break;
+    }
+  };
+  const auto drawParts = [&](Part part) {
+    drawOne(part, sheetSlot, halfWidth, height, sheetCellWidth, sheetCellHeight);
     for (size_t i = 0; i < overlayHandles.size(); ++i) {
       if (overlayHandles[i] == -1) continue;
-      drawOne(overlayHandles[i], overlayHalfWidths[i], overlayHeights[i], overlayCellWidths[i],
-              overlayCellHeights[i]);
+      drawOne(part, overlayHandles[i], overlayHalfWidths[i], overlayHeights[i],
+              overlayCellWidths[i], overlayCellHeights[i]);
     }
+  };
+  const auto drawAll = [&](bool additive) {
+    if (!bush) {
+      drawParts(Part::Whole);
+      return;
+    }
+    drawParts(Part::Lower);
+    if (additive) {
+      Gfx_SetBlendMode(2, a);
+    } else {
+      Gfx_SetBlendMode(ch.blendMode + 1, a);
+    }
+    drawParts(Part::Upper);
   };
 
   if (tinted) {

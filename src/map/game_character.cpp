@@ -77,7 +77,7 @@ int32_t Game_Character::GetScreenX(bool wrap) const {
       if (sx > std::max(0, (mw - vw) / 2) + vw) sx -= mw;
     }
   }
-  return sx + map.shakeOffsetX;
+  return sx + shakeOffsetX;  // the character's own shake; the sprite adds the map's
 }
 
 int32_t Game_Character::GetScreenY(bool wrap) const {
@@ -98,7 +98,7 @@ int32_t Game_Character::GetScreenY(bool wrap) const {
       if (sy <= floor) sy += mh;
     }
   }
-  return sy + map.shakeOffsetY;
+  return sy + shakeOffsetY;
 }
 
 int32_t Game_Character::GetSortY(bool) const {
@@ -116,7 +116,7 @@ int32_t Game_Character::GetSortY(bool) const {
       if (sy > mh) sy -= mh;
     }
   }
-  return sy + map.shakeOffsetY;
+  return sy + shakeOffsetY;
 }
 
 void Game_Character::SetGraphic(const std::string& name) {

@@ -77,7 +77,8 @@ class Game_Character {
   bool IsMoving();
 
   // Screen pixel positions on the current map (G().GameMap): the centre, the feet (with the
-  // jump arc and the lift) and the sorting line of drawing (the argument is not used).
+  // jump arc and the lift) and the sorting line of drawing (the argument is not used), each
+  // with the character's own shake; the map's shake is added once, by the sprite.
   int32_t GetScreenX(bool wrap) const;
   int32_t GetScreenY(bool wrap) const;
   int32_t GetSortY(bool unused = false) const;

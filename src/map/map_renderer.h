@@ -63,11 +63,13 @@ class Game_MapRenderer {
   int32_t PriorityOf(int32_t tileId) const;
 
  private:
-  // False after a fatal tile value (the frame stops drawing tiles).
-  bool DrawRow(int mode, int32_t r, int32_t mapRow, int32_t chipCount);
+  void DrawRow(int mode, int32_t r, int32_t mapRow, int32_t chipCount);
   void DrawAutotile(int32_t v, int32_t x0, int32_t y0);
   void DrawChip(int32_t handle, int32_t x0, int32_t y0, int32_t size);
-  bool ReportBadTile(int32_t v, int32_t layer, int32_t column, int32_t row);
+  // A negative tile value on screen is fatal: reported and raised once, and draws nothing.
+  void ReportBadTile(int32_t v, int32_t layer, int32_t column, int32_t row);
+
+  bool badTileReported_ = false;
 };
 
 // The tile id of an event command's chip number: 0..7 as they are, 8 and above + 24,

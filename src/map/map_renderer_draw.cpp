@@ -83,14 +83,17 @@ void Game_MapRenderer::DrawChip(int32_t handle, int32_t x0, int32_t y0, int32_t 
   Place(handle, x0, y0, size);
 }
 
-bool Game_MapRenderer::ReportBadTile(int32_t v, int32_t layer, int32_t column, int32_t row) {
+void Game_MapRenderer::ReportBadTile(int32_t v, int32_t layer, int32_t column, int32_t row) {
+  // Once per renderer: the later passes of the frame (and frames drawn before the quit takes
+  // effect) meet the same cell again.
+  if (badTileReported_) return;
+  badTileReported_ = true;
   ShowErrorBox(
       true, LookupMessageUtf8("【エラー】"),
       LookupMessageUtf8("存在しないタイル番号でマップを表示しています、"
                         "指定箇所を今使用中のチップで上書きしてください"),
       FormatMessage("　=>　タイルID %d 　座標(レイヤー%d X:%d Y:%d)", v, layer + 1, column, row));
   RaiseMapFatal(1);
-  return false;
 }
 
 void Game_MapRenderer::DrawAutotile(int32_t v, int32_t x0, int32_t y0) {
@@ -163,11 +166,11 @@ void Game_MapRenderer::DrawLayers(int mode, int32_t row) {
   for (int32_t r = screen.tileAreaStartY; r < screen.tileAreaEndY; ++r) {
     if (r + screen.tileGridOffsetY < 0 || r + screen.tileGridOffsetY >= kTileGridSide) break;
     if (!map.loopVertical && (y0 + r < 0 || y0 + r > mh - 1)) continue;
-    if (!DrawRow(mode, r, y0 + r, chipCount)) return;
+    DrawRow(mode, r, y0 + r, chipCount);
   }
 }
 
-bool Game_MapRenderer::DrawRow(int mode, int32_t r, int32_t mapRow, int32_t chipCount) {
+void Game_MapRenderer::DrawRow(int mode, int32_t r, int32_t mapRow, int32_t chipCount) {
   Game_Globals& g = G();
   const Game_Map& map = g.GameMap;
   const Game_Screen& screen = g.GameScreen;
@@ -203,7 +206,8 @@ bool Game_MapRenderer::DrawRow(int mode, int32_t r, int32_t mapRow, int32_t chip
         continue;
       }
       if (v < 0) {
-        return ReportBadTile(v, layer, x0base + c, mapRow);
+        ReportBadTile(v, layer, x0base + c, mapRow);
+        continue;  // draws nothing, like any value without an image
       }
       if (v >= chipCount - 1) continue;
       if (PriorityOf(v + 32) > mode) break;
@@ -211,5 +215,4 @@ bool Game_MapRenderer::DrawRow(int mode, int32_t r, int32_t mapRow, int32_t chip
       DrawChip((*base)[static_cast<size_t>(v) + 1], xPx, yPx, t);
     }
   }
-  return true;
 }

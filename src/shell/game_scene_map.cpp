@@ -24,6 +24,18 @@ int32_t ScreenTileRows() {
   return (g.ScreenHeight / std::max(1, g.ScreenScale)) / std::max(1, g.TileSize);
 }
 
+// Tile rows on screen with `extra` rows of margin. A map zoomed out shows more of itself:
+// the rows then follow from the zoom (100 / z screens of rows, a margin of extra x 100 / z),
+// so every character on the screen still gets a row of the priority lists.
+int32_t VisibleTileRows(int32_t extra) {
+  const Game_Globals& g = G();
+  const int32_t s = ScreenTileRows() + extra;
+  const int32_t z = g.GameMap.zoomPercent;
+  if (z >= 100 || z <= 0) return s;
+  const int32_t height = g.ScreenHeight / std::max(1, g.ScreenScale);
+  return std::max(s, (height * 100 / z) / std::max(1, g.TileSize) + extra * 100 / z);
+}
+
 }  // namespace
 
 int32_t RowUnitForTileSize(int32_t tileSize) {
@@ -60,17 +72,25 @@ void Game_Scene::BuildSprites() {
     const size_t f = static_cast<size_t>(index - 1);
     return f < player.followers.size() ? &player.followers[f] : nullptr;
   };
-  playerSprite = Game_CharacterSprite(member(0));
+  // A fresh sprite holds no overlays yet: every character's overlays load again.
+  const auto fresh = [](Game_Character* ch) {
+    if (ch != nullptr) ch->overlaysChanged = 1;
+    return ch;
+  };
+  playerSprite = Game_CharacterSprite(fresh(member(0)));
   followerSprites.clear();
   followerSprites.reserve(kFollowerSpriteCount);
-  for (int k = 1; k <= kFollowerSpriteCount; ++k) followerSprites.emplace_back(member(k));
+  for (int k = 1; k <= kFollowerSpriteCount; ++k) followerSprites.emplace_back(fresh(member(k)));
 
   // Reserved first, so no sprite moves once built; the links are bound again at the end
   // because construction drew (and linked) each sprite before it reached its place.
   const size_t eventCount = G().GameMap.events.size();
   eventSprites.clear();
   eventSprites.reserve(eventCount);
-  for (size_t i = 0; i < eventCount; ++i) eventSprites.push_back(Game_CharacterSprite::ForEvent(i));
+  for (size_t i = 0; i < eventCount; ++i) {
+    fresh(&G().GameMap.events[i]);
+    eventSprites.push_back(Game_CharacterSprite::ForEvent(i));
+  }
   const auto relink = [](Game_CharacterSprite& sprite) {
     if (Game_Character* ch = sprite.Character()) ch->sprite = &sprite;
   };
@@ -93,7 +113,7 @@ void Game_Scene::BuildRowLists() {
   rowOffset = 0;
   int32_t r = k * (std::max(h, 0) + 1);
   if (h <= s) r += 2 * k;
-  const int32_t v = s + 2;
+  const int32_t v = VisibleTileRows(2);
   visibleRows = v + 1;
   rowCount = r + rowOffset + 1;
   for (auto& list : priorityLists) {
@@ -138,7 +158,7 @@ int32_t Game_Scene::NextDrawCode(int32_t startRow) {
   const int32_t t = std::max(1, g.TileSize);
   const int32_t u = std::max(1, rowUnit);
   const int32_t k = std::max(1, t / u);
-  const int32_t limit = (ScreenTileRows() + 30) * t / u;
+  const int32_t limit = VisibleTileRows(30) * t / u;
   const int32_t s = startRow;
   auto& [list, row, pos] = listCursor;
   for (;;) {

@@ -233,9 +233,11 @@ TEST_F(Character, ScreenPositions) {
   EXPECT_EQ(c.GetScreenX(true), 32 + 16);
   EXPECT_EQ(c.GetScreenY(true), 48 + 32);
   c.lift = 5;
-  map().shakeOffsetY = 2;
+  c.shakeOffsetY = 2;      // the character's own shake counts here,
+  map().shakeOffsetY = 7;  // the map's is the sprite's to add
   EXPECT_EQ(c.GetScreenY(true), 48 + 32 - 5 + 2);
   EXPECT_EQ(c.GetSortY(), 48 + 32 + 2);
+  c.shakeOffsetY = 0;
   map().shakeOffsetY = 0;
   c.lift = 0;
   // ceil(v / 4) for a negative distance: -3 / 4 rounds toward zero.

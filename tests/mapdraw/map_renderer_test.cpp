@@ -159,18 +159,31 @@ TEST_F(MapRendererTest, AutotileFramesFollowTheMapFrameCounter) {
 TEST_F(MapRendererTest, NegativeTileValueIsFatalThroughTheSeam) {
   WriteTileImages();
   Game_MapData data = MakeMap(4, 3);
+  for (int32_t& v : data.layers[0]) v = 0;
   data.Cell(1, 2, 1) = -5;
   EnterMap(data);
   Game_MapRenderer renderer;
   int code = 0;
-  SetMapFatalHook([&code](int c) { code = c; });
+  int raised = 0;
+  SetMapFatalHook([&](int c) { code = c, ++raised; });
   testing::internal::CaptureStderr();
-  StartFrame();
-  renderer.DrawLayers(0, -1);
+  for (int frame = 0; frame < 2; ++frame) {  // every pass of two frames meets the cell
+    StartFrame();
+    renderer.DrawLayers(0, -1);
+    renderer.DrawLayers(1, 1);
+    renderer.DrawLayers(2, -1);
+  }
   const std::string err = testing::internal::GetCapturedStderr();
   SetMapFatalHook({});
   EXPECT_EQ(code, 1);
-  EXPECT_NE(err.find("　=>　タイルID -5 　座標(レイヤー2 X:2 Y:1)"), std::string::npos) << err;
+  EXPECT_EQ(raised, 1);
+  const std::string line = "　=>　タイルID -5 　座標(レイヤー2 X:2 Y:1)";
+  const size_t at = err.find(line);
+  EXPECT_NE(at, std::string::npos) << err;
+  EXPECT_EQ(err.find(line, at + 1), std::string::npos) << "reported twice";
+  // The bad layer draws nothing; the cell's floor and its neighbours are drawn.
+  EXPECT_EQ(Pixel(2 * 16 + 1, 16 + 1), Swatch(0));
+  EXPECT_EQ(Pixel(3 * 16 + 1, 16 + 1), Swatch(0));
 }
 
 TEST_F(MapRendererTest, VisibleAreaPerTileSize) {

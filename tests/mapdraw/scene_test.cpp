@@ -1,3 +1,6 @@
+#include <algorithm>
+#include <array>
+
 #include "map/character_sprite.h"
 #include "map/game_character.h"
 #include "mapdraw_fixture.h"
@@ -80,6 +83,26 @@ TEST_F(SceneTest, ThroughEventsFirstDrawAboveEventsLast) {
   EXPECT_EQ(events, (std::vector<int32_t>{1, 0, 3, 2}));
 }
 
+// A map zoomed out to 50 % around its top shows twice the rows: a character 28 tiles down
+// stands on the screen and gets its row.
+TEST_F(SceneTest, ZoomedOutMapsGiveRowsToEveryCharacterOnScreen) {
+  UseScreen(640, 480, 32);
+  Game_MapData data = MakeMap(20, 40);
+  data.events = {Event(0, 3, 27)};
+  EnterMap(data);
+  Game_Scene scene;
+  const auto drawsEvent = [&] {
+    scene.BuildRowLists();
+    const std::vector<int32_t> codes = Codes(scene, 0);
+    return std::find(codes.begin(), codes.end(), 0) != codes.end();
+  };
+  EXPECT_FALSE(drawsEvent());  // below the unzoomed screen: no row
+  g().GameMap.zoomPercent = 50;
+  g().GameMap.zoomCenterX = 0;
+  g().GameMap.zoomCenterY = 0;
+  EXPECT_TRUE(drawsEvent());
+}
+
 class SpriteSceneTest : public SceneTest {
  protected:
   // Chip 0 ground, chip 1 a roof over characters; a sheet of 6 x 4 cells of 16 x 32 (map
@@ -121,8 +144,12 @@ TEST_F(SpriteSceneTest, CharactersDrawUnderTheOverTilesOfTheirRowAndOverEarlierR
 
 TEST_F(SpriteSceneTest, AClearedCacheRebuildsTheSpritesBeforeTheNextDraw) {
   SetUpMap({Event(0, 1, 1)});
+  WriteGrid("over.png", 6, 4, 16, 32, 150);
+  g().GameMap.events[0].SetOverlayGraphic("over.png", 1);
   Game_Scene scene;
   DrawFrame(scene);
+  EXPECT_EQ(scene.eventSprites[0].overlayHandles,
+            std::vector<int32_t>{g().GraphicCache.SlotOf("over.png")});
   const std::string other = "other.png";
   WriteGrid(other, 1, 1, 4, 4, 90);
   ClearGraphicCache();
@@ -131,7 +158,10 @@ TEST_F(SpriteSceneTest, AClearedCacheRebuildsTheSpritesBeforeTheNextDraw) {
   EXPECT_EQ(scene.builtGeneration, g().GraphicCache.generation);
   EXPECT_EQ(scene.eventSprites[0].sheetSlot, g().GraphicCache.SlotOf("chara.png"));
   EXPECT_EQ(scene.mapRenderer.baseGraphic, g().GraphicCache.SlotOf("tiles.png"));
-  EXPECT_EQ(Pixel(24, 8), Swatch(50 + g().GameMap.events[0].pattern));
+  // The rebuilt sprite has its overlay again, from its new slot, drawn over the sheet.
+  EXPECT_EQ(scene.eventSprites[0].overlayHandles,
+            std::vector<int32_t>{g().GraphicCache.SlotOf("over.png")});
+  EXPECT_EQ(Pixel(24, 8), Swatch(150 + g().GameMap.events[0].pattern));
 }
 
 TEST_F(SpriteSceneTest, CellOfDirectionAndPattern) {
@@ -163,6 +193,100 @@ TEST_F(SpriteSceneTest, CellOfDirectionAndPattern) {
   Game_CharacterSprite sprite(&ch);
   EXPECT_EQ(sprite.cell, 2);
   ch.sprite = nullptr;
+}
+
+// The map's shake moves every character once, on top of the character's own shake.
+TEST_F(SpriteSceneTest, ShakesOffsetCharactersExactlyOnce) {
+  SetUpMap({});
+  Game_Character ch;
+  ch.x = ch.y = 2;
+  ch.realX = ch.realY = 2 * 16 * 2;  // centre x 24, feet y 32: the cell covers (16, 0)-(32, 32)
+  ch.SetGraphic("chara.png");
+  struct Case {
+    int32_t mapX, mapY, ownX, ownY;
+  };
+  for (const Case& c :
+       {Case{0, 0, 0, 0}, Case{3, 2, 0, 0}, Case{-2, -1, 0, 0}, Case{3, 2, 1, -4}}) {
+    g().GameMap.shakeOffsetX = c.mapX;
+    g().GameMap.shakeOffsetY = c.mapY;
+    ch.shakeOffsetX = c.ownX;
+    ch.shakeOffsetY = c.ownY;
+    const int32_t dx = c.mapX + c.ownX;
+    const int32_t dy = c.mapY + c.ownY;
+    Gfx_ClearScreen();
+    Game_CharacterSprite sprite(&ch);
+    EXPECT_EQ(sprite.screenX, 24 + dx) << c.mapX << "," << c.ownX;
+    EXPECT_EQ(sprite.screenY, 32 + dy) << c.mapY << "," << c.ownY;
+    EXPECT_EQ(sprite.sortY, 32 + dy) << c.mapY << "," << c.ownY;
+    const uint32_t chara = Swatch(50 + ch.pattern);
+    const uint32_t none = 0xFF000000u;
+    EXPECT_EQ(Pixel(16 + dx, 8 + dy), chara) << c.mapX << "," << c.ownX;
+    EXPECT_EQ(Pixel(15 + dx, 8 + dy), none) << c.mapX << "," << c.ownX;
+    EXPECT_EQ(Pixel(31 + dx, 31 + dy), chara) << c.mapY << "," << c.ownY;
+    EXPECT_EQ(Pixel(32 + dx, 32 + dy), none) << c.mapY << "," << c.ownY;
+    ch.sprite = nullptr;
+  }
+
+  // In the map pass the tiles move by the map's shake too: the character keeps its place
+  // on the ground and under its roof.
+  ch.shakeOffsetX = ch.shakeOffsetY = 0;
+  g().GameMap.events.clear();
+  Game_MapData data = MakeMap(4, 3);
+  for (int32_t& v : data.layers[0]) v = 0;
+  data.Cell(1, 1, 1) = 1;
+  Game_MapEventData e = Event(0, 1, 1);
+  data.events = {e};
+  EnterMap(data);
+  g().GameMap.events[0].SetGraphic("chara.png");
+  g().GameMap.shakeOffsetX = 3;
+  g().GameMap.shakeOffsetY = 2;
+  Game_Scene scene;
+  DrawFrame(scene);
+  const uint32_t chara = Swatch(50 + g().GameMap.events[0].pattern);
+  EXPECT_EQ(Pixel(16 + 3, 8 + 2), chara);
+  EXPECT_EQ(Pixel(15 + 3, 8 + 2), Swatch(0));   // the ground of tile (0, 0), shaken alike
+  EXPECT_EQ(Pixel(16 + 3, 16 + 2), Swatch(1));  // the roof of tile (1, 1) still covers it
+  EXPECT_EQ(Pixel(16 + 3, 15 + 2), chara);
+}
+
+// In a bush the lower half tile of the sheet and of every overlay is drawn at a third of
+// the opacity, the rest whole; a jumping character is drawn whole.
+TEST_F(SpriteSceneTest, BushDrawsTheLowerHalfTileFaintlyForSheetAndOverlays) {
+  SetUpMap({});
+  g().GameMap.tileFlags[32] |= 0x40;  // the ground chip is a bush
+  WriteGrid("over.png", 6, 4, 16, 32, 150);
+  Game_Character ch;
+  ch.x = ch.y = 2;
+  ch.realX = ch.realY = 2 * 16 * 2;  // the cell covers (16, 0)-(32, 32); lower part y 24..32
+  ch.SetGraphic("chara.png");
+  ch.SetOverlayGraphic("over.png", 1);
+  ch.overlaysChanged = 1;
+  const auto channels = [](uint32_t c) {
+    return std::array<double, 3>{double(c >> 16 & 0xFF), double(c >> 8 & 0xFF), double(c & 0xFF)};
+  };
+  for (int32_t jump : {0, 4}) {
+    ch.jumpCount = jump;
+    ch.jumpPeak = jump / 2;  // |count - peak| = peak: the arc adds nothing
+    ch.overlaysChanged = 1;  // a new sprite loads the overlays again
+    Gfx_ClearScreen();
+    Game_CharacterSprite sprite(&ch);
+    ch.sprite = nullptr;
+    const uint32_t sheet = Swatch(50 + sprite.cell - 1);
+    const uint32_t over = Swatch(150 + sprite.cell - 1);
+    EXPECT_EQ(Pixel(20, 10), over) << jump;
+    if (jump != 0) {
+      EXPECT_EQ(Pixel(20, 28), over);
+      continue;
+    }
+    // Sheet at 85/255 over black, then the overlay at 85/255 over that.
+    const auto s = channels(sheet);
+    const auto o = channels(over);
+    const auto got = channels(Pixel(20, 28));
+    for (int i = 0; i < 3; ++i) {
+      const double want = o[i] * 85 / 255 + s[i] * 85 / 255 * 170 / 255;
+      EXPECT_NEAR(got[i], want, 3.0) << "channel " << i;
+    }
+  }
 }
 
 TEST_F(SpriteSceneTest, OpacityBlendAndOverlaySizeCheck) {
