@@ -11,6 +11,8 @@
 
 #include "map/character_sprite.h"
 #include "map/map_renderer.h"
+#include "presentation/choice_window.h"
+#include "presentation/message_window.h"
 
 class Game_Character;
 
@@ -30,8 +32,15 @@ class Game_Scene {
   void RunFrameLoop();
 
   // One frame of the game: the update and, when `drawThisPass` allows, the drawing into the
-  // back screen; sets `drewLastPass` accordingly.
+  // back screen; sets `drewLastPass` accordingly. The update order follows the game-data
+  // version word: above 230 the player moves before the interpreters run, otherwise after.
   void UpdateFrame();
+  // Carries out GameScreen's pending transfer: the target map is entered when it is not the
+  // current one, the player placed (half tiles) and the view centred on it; the followers
+  // gather at the player.
+  void ExecuteTransfer();
+  // Reloads the message window's cursor graphic and the choice window's graphics.
+  void ReloadWindowGraphics();
 
   // Rebuilds every sprite and the map renderer (after a map change, reset or load, and
   // whenever the loaded-graphics table was cleared since the last build).
@@ -64,6 +73,10 @@ class Game_Scene {
   // makes the next draw rebuild them first, so no sprite draws a stale slot.
   uint32_t builtGeneration = 0;
 
+  // Updated choice window first, then the message window; drawn in the opposite order.
+  Game_MessageWindow messageWindow;
+  Game_ChoiceWindow choiceWindow;
+
   // Timing of the frame loop, reset when the loop starts.
   bool drawThisPass = false;
   bool drewLastPass = false;  // flipped to the screen at the start of the next pass
@@ -77,7 +90,19 @@ class Game_Scene {
 
  private:
   void EnterFirstMap();
+  void FinishResetOrLoad();
+  // The version-ordered updates; false when the stop check ends the frame.
+  bool RunUpdates();
+  void UpdateTransferWindowsAndCounters();
+  void DrawFrame();
 };
 
 // Pixels of screen height per row of the priority lists for a tile size.
 int32_t RowUnitForTileSize(int32_t tileSize);
+
+// The view position (quarter pixels) of one axis that centres a character at half-tile
+// `cell`: (2 x cell + 2) x tileSize - 2 x viewSize - 4 x cameraOffset, kept within the map
+// (0 .. 4 x (mapTiles x tileSize - viewSize), 0 on a map smaller than the view) unless the
+// axis loops.
+int32_t CenteredViewPosition(int32_t cell, int32_t tileSize, int32_t viewSize, int32_t cameraOffset,
+                             int32_t mapTiles, bool loops);

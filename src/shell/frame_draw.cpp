@@ -1,0 +1,93 @@
+// The drawing of one frame into the back screen: the map (or the frozen screen), the
+// positive screen tone, the windows, the flash and the transition, in this order.
+#include <algorithm>
+
+#include "platform/gfx.h"
+#include "platform/gfx_state.h"
+#include "platform/timer.h"
+#include "shell/game_scene.h"
+#include "shell/globals.h"
+#include "shell/shell_links.h"
+
+namespace {
+
+constexpr size_t kDrawTime = 5;  // entry of GameScreen.frameTimings
+
+int32_t ToneBrightness(int32_t tone) {
+  return tone > 0 ? 255 : 255 + tone;
+}
+
+// The map brightness: each channel darkened by a negative tone; all three positive leave
+// the brightness as it is.
+void SetMapBrightness(const Game_System& s) {
+  if (s.toneR > 0 && s.toneG > 0 && s.toneB > 0) return;
+  Gfx_SetBright(ToneBrightness(s.toneR), ToneBrightness(s.toneG), ToneBrightness(s.toneB));
+}
+
+// The positive parts of the screen tone, added over the whole screen.
+void AddPositiveTone(const Game_Globals& g) {
+  const Game_System& s = g.GameSystem;
+  Gfx_SetBlendMode(2, 255);
+  Gfx_SetBright(255, 255, 255);
+  if (s.toneR > 0 || s.toneG > 0 || s.toneB > 0) {
+    const auto part = [](int32_t tone) { return std::clamp(tone, 0, 255); };
+    Gfx_DrawBox(0, 0, g.ScreenWidth, g.ScreenHeight,
+                Gfx_MakeColor(part(s.toneR), part(s.toneG), part(s.toneB)), 1);
+  }
+  Gfx_SetBlendMode(0, 255);
+}
+
+// The flash: a full-screen box in the flash colour whose opacity follows the frames left.
+// A total of 0 or below (a damaged or hand-edited save) shows no flash.
+void DrawFlash(const Game_Globals& g) {
+  const Game_System& s = g.GameSystem;
+  if (s.flashRemaining <= 0 || s.flashTotal <= 0) return;
+  const int32_t alpha = std::clamp(int32_t{s.flashRemaining} * 255 / s.flashTotal, 0, 255);
+  const auto channel = [](int32_t c) { return std::clamp(c, 0, 255); };
+  Gfx_SetBlendMode(1, alpha);
+  Gfx_DrawBox(0, 0, g.ScreenWidth, g.ScreenHeight,
+              Gfx_MakeColor(channel(s.flashR), channel(s.flashG), channel(s.flashB)), 1);
+  Gfx_SetBlendMode(0, 255);
+}
+
+}  // namespace
+
+void Game_Scene::DrawFrame() {
+  Game_Globals& g = G();
+  Game_Screen& screen = g.GameScreen;
+  const int64_t start = Time_GetMicros();
+  // The screen effects choose their own draw target here once they exist.
+  Gfx_SetDrawScreen(-2);
+  Gfx_ClearScreen();
+  drawAccumulator = 0.0f;
+  Gfx_SetDrawFilter(0);
+
+  if (screen.transitionStartRequest) {
+    // The scene stays hidden between the two halves of a two-phase transition.
+    screen.DrawTransition();
+  } else {
+    SetMapBrightness(g.GameSystem);
+    if (g.GameSystem.mapShown) {
+      if (g.GameMap.mapId != -1) DrawMap();
+    } else {
+      Gfx_SetBlendMode(0, 255);
+      Gfx_Draw(0, 0, screen.workScreen2, 0);
+    }
+    AddPositiveTone(g);
+    Gfx_SetDrawFilter(g.ScreenScaleFilter);
+    // Screen effects, the map screenshot capture and pictures of layer 0 are drawn here.
+    Gfx_SetBright(255, 255, 255);
+    messageWindow.Draw();
+    choiceWindow.Draw();
+    // Pictures of layer 1 are drawn here.
+    Gfx_SetDrawFilter(0);
+    DrawFlash(g);
+    screen.DrawTransition();
+    // The text-input fields of the interpreters are drawn here.
+  }
+  // The status line and the last screen-effect pass are drawn here.
+
+  if (g.DebugLogChanged) ShellLinks().RefreshDebugWindow();
+  screen.graphicNamesChanged = false;
+  screen.frameTimings[kDrawTime] = Time_GetMicros() - start;
+}

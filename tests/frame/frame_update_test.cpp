@@ -1,0 +1,200 @@
+// One frame of the game: the update order by game-data version, the stop check, the finish
+// of a reset or load, the counters, and the windows shown and closed by scripted keys.
+#include "frame_fixture.h"
+#include "interpreter/interpreter.h"
+#include "map/game_player.h"
+#include "platform/gfx_state.h"
+#include "presentation/graphic_cache.h"
+
+namespace {
+
+constexpr int kEnterKey = 0x1C;
+constexpr int32_t kPlayerHalfTileX = 9180002;  // information ID of the player's cell x
+constexpr int32_t kVariable0 = 15000000;  // common event 0, self slot 0
+
+Game_EventCommand Command(std::vector<int32_t> args) {
+  Game_EventCommand c;
+  c.args = std::move(args);
+  return c;
+}
+
+// The variable = the player's cell x, read by the main interpreter in one frame, while the
+// player's own route takes one step to the right.
+int32_t CellSeenByTheInterpreter(int16_t version) {
+  Game_Globals& g = G();
+  g.BasicData.settingWords[Game_BasicData::kWordVersion] = version;
+  Game_Player& player = g.GamePlayer;
+  Game_MoveCommand right;
+  right.code = 2;
+  player.moveRoute.commands = {right};
+  player.routeIndex = 0;
+  player.tempRouteActive = 1;
+  g.GameSystem.MainInterpreter.RunOwnCopy(
+      {Command({121, kVariable0, kPlayerHalfTileX, 0, 0x8}), Command({-1})});
+  return player.x;
+}
+
+class FrameOrderTest : public FrameTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(FrameOrderTest, NewGamesMoveThePlayerBeforeTheInterpreterRuns) {
+  const int16_t version = static_cast<int16_t>(GetParam());
+  Start(TwoMaps());
+  Frame();
+  const int32_t before = CellSeenByTheInterpreter(version);
+  Frame();
+  const int32_t after = G().GamePlayer.x;
+  ASSERT_GT(after, before);  // the route took its step in this frame
+  EXPECT_EQ(G().GameVariables.GetNumber(kVariable0), version > 230 ? after : before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Versions, FrameOrderTest, ::testing::Values(230, 231));
+
+TEST_F(FrameTest, StopCheckSkipsTheRestOfTheFrameButFlushesSaves) {
+  Start(TwoMaps());
+  Frame();
+  Game_Globals& g = G();
+  struct Stop {
+    const char* what;
+    void (*set)(Game_Globals&);
+  };
+  const Stop stops[] = {
+      {"interpreters aborted", [](Game_Globals& gl) { gl.InterpreterAbort = 1; }},
+      {"quit requested", [](Game_Globals& gl) { gl.GameScreen.runState = -1; }},
+  };
+  for (const Stop& stop : stops) {
+    g.InterpreterAbort = 0;
+    g.GameScreen.runState = 1;
+    stop.set(g);
+    Gfx_SetDrawScreen(kGfxBackScreen);
+    Gfx_DrawBox(0, 0, 640, 480, Gfx_MakeColor(200, 10, 10), 1);
+    g.GameScreen.transferPending = true;
+    g.GameScreen.transferMap = 0;
+    g.GameScreen.transferX = 10;
+    scene().drewLastPass = true;
+    const int flushes = links_.flushCount;
+    const int32_t counter = g.GameSystem.frameCounter;
+    Frame();
+    EXPECT_EQ(g.GameSystem.frameCounter, counter + 1) << stop.what;
+    EXPECT_EQ(Pixel(5, 5), Gfx_MakeColor(200, 10, 10)) << stop.what << ": nothing drawn";
+    EXPECT_TRUE(scene().drewLastPass) << stop.what;
+    EXPECT_TRUE(g.GameScreen.transferPending) << stop.what;
+    EXPECT_EQ(links_.flushCount, flushes + 1) << stop.what;
+  }
+}
+
+TEST_F(FrameTest, CountersWrapAndStopAtTheirFloor) {
+  Start(TwoMaps());
+  Frame();
+  Game_Globals& g = G();
+  g.FrameMultiplier = 2;
+  g.GameSystem.frameCounter = 9999999;
+  g.GameScreen.transitionRemaining = 3;
+  Frame();
+  EXPECT_EQ(g.GameSystem.frameCounter, 0);
+  EXPECT_EQ(g.GameScreen.transitionRemaining, 1);
+  EXPECT_EQ(g.GameScreen.transitionCounter, -1);
+  Frame(10);
+  EXPECT_EQ(g.GameScreen.transitionRemaining, -10);
+  EXPECT_EQ(g.GameScreen.transitionCounter, -10);
+  EXPECT_GE(g.GameScreen.frameTimings[0], 0);  // the pass's own processing time
+}
+
+TEST_F(FrameTest, AMessageShowsInTheFrameAndClosesOnConfirm) {
+  Headless_Config config;
+  config.script[12].keys = {kEnterKey};
+  Start(TwoMaps(), config);
+  Frame();
+  Game_Globals& g = G();
+  Game_Interpreter& owner = g.GameSystem.MainInterpreter;
+  g.GameScreen.pendingMessage = "Hello, frame";
+  g.GameScreen.messageWaitState = 1;
+  g.GameScreen.messageOwner = &owner;
+  owner.waitMessage = true;
+  Frame(10);  // passes 2..11: the window opens and types the text out
+  ASSERT_TRUE(scene().messageWindow.open);
+  ASSERT_TRUE(scene().messageWindow.text.FullyShown());
+  // The text's origin: x = (640 / 2) / 20, y = 480 x 9.5 / 15.
+  EXPECT_GT(InkCount(16, 304, 320, 340), 20);
+  EXPECT_EQ(InkCount(0, 0, 640, 300), 0);  // the empty map draws nothing
+  Frame();                                 // pass 12: confirm
+  EXPECT_FALSE(scene().messageWindow.open);
+  EXPECT_FALSE(owner.waitMessage);
+  EXPECT_TRUE(g.GameScreen.pendingMessage.empty());
+  Frame();
+  EXPECT_EQ(InkCount(0, 0, 640, 480), 0);
+}
+
+TEST_F(FrameTest, ChoicesUpdateBeforeTheMessageAndDrawAfterIt) {
+  Start(TwoMaps());
+  Frame();
+  Game_Globals& g = G();
+  Game_Interpreter owner;
+  g.GameScreen.pendingMessage = "Which one?";
+  g.GameScreen.pendingChoices = "Yes\nNo\n";
+  g.GameScreen.choiceCount = 2;
+  g.GameScreen.choiceCancelIndex = -1;
+  g.GameScreen.choicesWithMessage = true;
+  g.GameScreen.choiceIndent = 0;
+  g.GameScreen.choiceOwner = &owner;
+  Frame(30);
+  ASSERT_TRUE(scene().messageWindow.open);
+  ASSERT_TRUE(scene().choiceWindow.open);
+  g.GameScreen.closeChoicesRequest = true;
+  // The choice window closes first and asks the message window to close with it: both in
+  // one frame only when the choice window updates first.
+  Frame();
+  EXPECT_FALSE(scene().choiceWindow.open);
+  EXPECT_FALSE(scene().messageWindow.open);
+  EXPECT_EQ(owner.branchStates[0], 2);
+}
+
+TEST_F(FrameTest, ResetFinishRegistersMusicPlayedByFileNameAgain) {
+  Start(TwoMaps());
+  Frame();
+  Game_Globals& g = G();
+  RecordingSoundPort sound;
+  const int32_t firstSpare = g.GameScreen.soundRowCount[0];
+  ASSERT_GE(firstSpare, 1);
+  Game_System& system = g.GameSystem;
+  system.currentBgmRow = -3;
+  system.currentBgmFile = "song.ogg";
+  system.bgmVolume = 80;
+  system.bgmSpeed = 120;
+  system.bgmLoopStart = 1500;
+  system.currentBgsRow = -3;  // by file name, but the name is empty: stopped
+  g.GameScreen.resetPending = true;
+  g.InterpreterAbort = 1;
+  g.GameScreen.pendingMessage = "left over";
+  Frame(2);
+  EXPECT_FALSE(g.GameScreen.resetPending);
+  EXPECT_EQ(g.InterpreterAbort, 0);
+  EXPECT_EQ(g.SystemDatabase.GetString(1, firstSpare, 0), "song.ogg");
+  EXPECT_EQ(g.SystemDatabase.GetNumber(1, firstSpare, 1), 80);
+  EXPECT_EQ(g.SystemDatabase.GetNumber(1, firstSpare, 2), 120);
+  EXPECT_EQ(g.SystemDatabase.GetNumber(1, firstSpare, 3), 1500);
+  EXPECT_EQ(g.GameScreen.fileSoundRing[0], 1);
+  EXPECT_EQ(sound.plays, (std::vector<RecordingSoundPort::PlayCall>{{0, firstSpare, 20, 0, -1},
+                                                                    {1, -1, 20, 0, -1}}));
+  EXPECT_EQ(system.currentBgmRow, -100);             // until the sound manager plays it
+  EXPECT_TRUE(g.GameScreen.pendingMessage.empty());  // the message window closed
+  EXPECT_EQ(g.KeepSavedAppearance, 0);
+  EXPECT_EQ(scene().builtGeneration, g.GraphicCache.generation);
+}
+
+TEST_F(FrameTest, ResetFinishKeepsCommonEventsWhenTheFileIsDamaged) {
+  Writer_GameFolder game = TwoMaps();
+  game.commonEvents.resize(3);
+  game.commonEvents[2].name = "third";
+  Start(game);
+  Frame();
+  Game_Globals& g = G();
+  ASSERT_EQ(g.CommonEvents.size(), 3u);
+  std::filesystem::resize_file(folder_ / "Data/BasicData/CommonEvent.dat", 12);
+  g.GameScreen.resetPending = true;
+  Frame();
+  EXPECT_EQ(g.CommonEvents.size(), 3u);
+  EXPECT_EQ(g.CommonEvents[2].name, "third");
+  EXPECT_FALSE(g.GameScreen.resetPending);
+}
+
+}  // namespace
