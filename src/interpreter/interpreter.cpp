@@ -21,86 +21,16 @@ Game_Interpreter::~Game_Interpreter() {
   G().GameScreen.ForgetInterpreter(this);
 }
 
-Game_Interpreter::Game_Interpreter(const Game_Interpreter& other)
-    : isMain(other.isMain),
-      callDepth(other.callDepth),
-      pc(other.pc),
-      waitMessage(other.waitMessage),
-      waitAllMoves(other.waitAllMoves),
-      waitKey(other.waitKey),
-      mapId(other.mapId),
-      eventId(other.eventId),
-      commonEventId(other.commonEventId),
-      waitFrames(other.waitFrames),
-      children(other.children),
-      parent(other.parent),
-      branchStates(other.branchStates),
-      ownCommands(other.ownCommands),
-      autoCommonEvents(other.autoCommonEvents),
-      loopIndents(other.loopIndents),
-      loopCounters(other.loopCounters),
-      advanceAfterMessage(other.advanceAfterMessage),
-      keyCode(other.keyCode),
-      padCode(other.padCode),
-      // The platform's input field has one owner; a copy never takes it.
-      textInput(0),
-      textInputTarget(other.textInputTarget),
-      textInputText(other.textInputText),
-      textInputNoCancel(other.textInputNoCancel),
-      keyInputOption(other.keyInputOption),
-      waitDownload(other.waitDownload),
-      moveWaitTarget(other.moveWaitTarget),
-      currentCommandIndex(other.currentCommandIndex),
-      returnVariable(other.returnVariable),
-      returnSlot(other.returnSlot),
-      isParallel(other.isParallel),
-      waitScroll(other.waitScroll) {
+Game_Interpreter::Game_Interpreter(const Game_Interpreter& other) : Game_InterpreterState(other) {
+  // The platform's input field has one owner; a copy never takes it.
+  textInput = 0;
   TakeListFrom(other);
   AdoptChildren();
 }
 
 Game_Interpreter::Game_Interpreter(Game_Interpreter&& other) noexcept
-    : isMain(other.isMain),
-      callDepth(other.callDepth),
-      pc(other.pc),
-      waitMessage(other.waitMessage),
-      waitAllMoves(other.waitAllMoves),
-      waitKey(other.waitKey),
-      mapId(other.mapId),
-      eventId(other.eventId),
-      commonEventId(other.commonEventId),
-      waitFrames(other.waitFrames),
-      children(std::move(other.children)),
-      parent(other.parent),
-      branchStates(std::move(other.branchStates)),
-      ownCommands(std::move(other.ownCommands)),
-      autoCommonEvents(std::move(other.autoCommonEvents)),
-      loopIndents(std::move(other.loopIndents)),
-      loopCounters(std::move(other.loopCounters)),
-      advanceAfterMessage(other.advanceAfterMessage),
-      keyCode(other.keyCode),
-      padCode(other.padCode),
-      textInput(std::exchange(other.textInput, 0)),
-      textInputTarget(other.textInputTarget),
-      textInputText(std::move(other.textInputText)),
-      textInputNoCancel(other.textInputNoCancel),
-      keyInputOption(other.keyInputOption),
-      waitDownload(other.waitDownload),
-      moveWaitTarget(other.moveWaitTarget),
-      currentCommandIndex(other.currentCommandIndex),
-      returnVariable(other.returnVariable),
-      returnSlot(other.returnSlot),
-      isParallel(other.isParallel),
-      waitScroll(other.waitScroll) {
-  // The source's own list is now this one's; the links that named the source follow.
-  TakeListFrom(other);
-  other.DropCommands();
-  other.branchStates.assign(kBranchStateCount, 0);
-  AdoptChildren();
-  Game_Screen& screen = G().GameScreen;
-  if (screen.messageOwner == &other) screen.messageOwner = this;
-  if (screen.choiceOwner == &other) screen.choiceOwner = this;
-  if (screen.runningInterpreter == &other) screen.runningInterpreter = this;
+    : Game_InterpreterState(std::move(other)) {
+  TakeMovedSource(other);
 }
 
 Game_Interpreter& Game_Interpreter::operator=(const Game_Interpreter& other) {
@@ -119,47 +49,23 @@ Game_Interpreter& Game_Interpreter::operator=(Game_Interpreter&& other) noexcept
     old.textInputText = std::move(textInputText);
   }
   G().GameScreen.ForgetInterpreter(this);
-  isMain = other.isMain;
-  callDepth = other.callDepth;
-  pc = other.pc;
-  waitMessage = other.waitMessage;
-  waitAllMoves = other.waitAllMoves;
-  waitKey = other.waitKey;
-  mapId = other.mapId;
-  eventId = other.eventId;
-  commonEventId = other.commonEventId;
-  waitFrames = other.waitFrames;
-  children = std::move(other.children);
-  parent = other.parent;
-  branchStates = std::move(other.branchStates);
+  Game_InterpreterState::operator=(std::move(other));
+  TakeMovedSource(other);
+  return *this;
+}
+
+// After the plain state was moved: the source's own list, text-input field and every link
+// that named the source are now this one's; the source is left idle.
+void Game_Interpreter::TakeMovedSource(Game_Interpreter& other) {
+  other.textInput = 0;
   other.branchStates.assign(kBranchStateCount, 0);
-  ownCommands = std::move(other.ownCommands);
   TakeListFrom(other);
-  currentCommandIndex = other.currentCommandIndex;
   other.DropCommands();
-  autoCommonEvents = std::move(other.autoCommonEvents);
-  loopIndents = std::move(other.loopIndents);
-  loopCounters = std::move(other.loopCounters);
-  advanceAfterMessage = other.advanceAfterMessage;
-  keyCode = other.keyCode;
-  padCode = other.padCode;
-  textInput = std::exchange(other.textInput, 0);
-  textInputTarget = other.textInputTarget;
-  textInputText = std::move(other.textInputText);
-  textInputNoCancel = other.textInputNoCancel;
-  keyInputOption = other.keyInputOption;
-  waitDownload = other.waitDownload;
-  moveWaitTarget = other.moveWaitTarget;
-  returnVariable = other.returnVariable;
-  returnSlot = other.returnSlot;
-  isParallel = other.isParallel;
-  waitScroll = other.waitScroll;
   AdoptChildren();
   Game_Screen& screen = G().GameScreen;
   if (screen.messageOwner == &other) screen.messageOwner = this;
   if (screen.choiceOwner == &other) screen.choiceOwner = this;
   if (screen.runningInterpreter == &other) screen.runningInterpreter = this;
-  return *this;
 }
 
 void Game_Interpreter::TakeListFrom(const Game_Interpreter& other) {

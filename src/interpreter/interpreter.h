@@ -28,7 +28,47 @@ inline constexpr int kBranchStateCount = 500;
 inline constexpr int kClearedBranchStates = 50;
 inline constexpr int32_t kNoMoveWait = -1000;
 
-class Game_Interpreter {
+class Game_Interpreter;
+
+// The plain state of a context, copied and moved member by member; Game_Interpreter adds
+// what a copy or move must fix up (the list it runs, its children's parent links, the
+// platform's text-input field and the screen's references to it).
+struct Game_InterpreterState {
+  bool isMain = false;
+  int32_t callDepth = 0;
+  int32_t pc = 0;
+  bool waitMessage = false;
+  bool waitAllMoves = false;
+  bool waitKey = false;
+  int32_t mapId = 0;
+  int32_t eventId = -1;
+  int32_t commonEventId = -1;
+  int32_t waitFrames = 0;
+  std::vector<Game_Interpreter> children;
+  Game_Interpreter* parent = nullptr;
+  std::vector<int32_t> branchStates = std::vector<int32_t>(kBranchStateCount, 0);
+  std::vector<Game_EventCommand> ownCommands;
+  std::vector<Game_CommonEvent> autoCommonEvents;  // main context only
+  std::vector<int32_t> loopIndents;
+  std::vector<int32_t> loopCounters;
+  bool advanceAfterMessage = true;
+  int32_t keyCode = 0;
+  int32_t padCode = 0;
+  int32_t textInput = 0;  // handle of an open text-input field; 0 none
+  int32_t textInputTarget = 0;
+  std::string textInputText;
+  int32_t textInputNoCancel = 0;
+  int32_t keyInputOption = 0;
+  int32_t waitDownload = 0;
+  int32_t moveWaitTarget = kNoMoveWait;
+  int32_t currentCommandIndex = -1;  // set by the dispatcher before each command
+  int32_t returnVariable = 0;
+  int32_t returnSlot = 0;
+  int32_t isParallel = 0;
+  bool waitScroll = false;
+};
+
+class Game_Interpreter : public Game_InterpreterState {
  public:
   Game_Interpreter();
   ~Game_Interpreter();
@@ -87,39 +127,6 @@ class Game_Interpreter {
   // The frame update, the dispatcher and the event-command handlers.
 #include "interpreter/interpreter_commands.inc"
 
-  bool isMain = false;
-  int32_t callDepth = 0;
-  int32_t pc = 0;
-  bool waitMessage = false;
-  bool waitAllMoves = false;
-  bool waitKey = false;
-  int32_t mapId = 0;
-  int32_t eventId = -1;
-  int32_t commonEventId = -1;
-  int32_t waitFrames = 0;
-  std::vector<Game_Interpreter> children;
-  Game_Interpreter* parent = nullptr;
-  std::vector<int32_t> branchStates = std::vector<int32_t>(kBranchStateCount, 0);
-  std::vector<Game_EventCommand> ownCommands;
-  std::vector<Game_CommonEvent> autoCommonEvents;  // main context only
-  std::vector<int32_t> loopIndents;
-  std::vector<int32_t> loopCounters;
-  bool advanceAfterMessage = true;
-  int32_t keyCode = 0;
-  int32_t padCode = 0;
-  int32_t textInput = 0;  // handle of an open text-input field; 0 none
-  int32_t textInputTarget = 0;
-  std::string textInputText;
-  int32_t textInputNoCancel = 0;
-  int32_t keyInputOption = 0;
-  int32_t waitDownload = 0;
-  int32_t moveWaitTarget = kNoMoveWait;
-  int32_t currentCommandIndex = -1;  // set by the dispatcher before each command
-  int32_t returnVariable = 0;
-  int32_t returnSlot = 0;
-  int32_t isParallel = 0;
-  bool waitScroll = false;
-
  private:
   enum class ListKind : uint8_t { None, Own, CommonEvent, Outside };
   ListKind listKind_ = ListKind::None;
@@ -133,4 +140,5 @@ class Game_Interpreter {
   void WatchWrite(int32_t id, const std::string& valueText, bool isText) const;
   void TakeListFrom(const Game_Interpreter& other);
   void AdoptChildren();
+  void TakeMovedSource(Game_Interpreter& other);
 };
