@@ -36,6 +36,19 @@ int32_t VisibleTileRows(int32_t extra) {
   return std::max(s, (height * 100 / z) / std::max(1, g.TileSize) + extra * 100 / z);
 }
 
+// Rows of the priority lists above the view's top edge (a multiple of `k`, the rows of one
+// tile): a map zoomed out around a centre below that edge shows characters whose sorting
+// line lies above the unzoomed screen, and they need rows too.
+int32_t RowsAboveView(int32_t k) {
+  const Game_Globals& g = G();
+  const int32_t z = g.GameMap.zoomPercent;
+  if (z >= 100 || z <= 0) return 0;
+  const int64_t above = int64_t{g.GameMap.zoomCenterY} * (100 - z) / z;  // pixels
+  if (above <= 0) return 0;
+  const int64_t tiles = above / std::max(1, g.TileSize) + 2;
+  return static_cast<int32_t>(std::min<int64_t>(tiles, 1000) * k);
+}
+
 }  // namespace
 
 int32_t RowUnitForTileSize(int32_t tileSize) {
@@ -110,7 +123,7 @@ void Game_Scene::BuildRowLists() {
   const int32_t s = ScreenTileRows();
   const int32_t h = g.GameMap.GetHeight();
   listCursor = {0, 0, 0};
-  rowOffset = 0;
+  rowOffset = RowsAboveView(k);
   int32_t r = k * (std::max(h, 0) + 1);
   if (h <= s) r += 2 * k;
   const int32_t v = VisibleTileRows(2);
@@ -158,7 +171,7 @@ int32_t Game_Scene::NextDrawCode(int32_t startRow) {
   const int32_t t = std::max(1, g.TileSize);
   const int32_t u = std::max(1, rowUnit);
   const int32_t k = std::max(1, t / u);
-  const int32_t limit = VisibleTileRows(30) * t / u;
+  const int32_t limit = VisibleTileRows(30) * t / u + rowOffset;
   const int32_t s = startRow;
   auto& [list, row, pos] = listCursor;
   for (;;) {

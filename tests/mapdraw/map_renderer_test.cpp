@@ -138,6 +138,27 @@ TEST_F(MapRendererTest, LoopingMapsDrawTheirWrappedEdge) {
   }
 }
 
+// Zoom 200 % around the screen's top-left corner: every chip covers twice its size.
+TEST_F(MapRendererTest, ZoomStretchesTheChipsAroundTheCentre) {
+  WriteTileImages();
+  Game_MapData data = MakeMap(4, 3);
+  for (int x = 0; x < 4; ++x) {
+    for (int y = 0; y < 3; ++y) data.Cell(0, x, y) = x + 4 * y;
+  }
+  EnterMap(data);
+  Game_MapRenderer renderer;
+  g().GameMap.zoomPercent = 200;
+  StartFrame();
+  renderer.DrawLayers(0, -1);
+  EXPECT_EQ(Pixel(31, 31), Swatch(0));
+  EXPECT_EQ(Pixel(32, 31), Swatch(1));
+  EXPECT_EQ(Pixel(31, 32), Swatch(4));
+  g().GameMap.zoomPercent = 0;  // nothing is drawn
+  StartFrame();
+  renderer.DrawLayers(0, -1);
+  EXPECT_EQ(Pixel(1, 1), 0xFF000000u);
+}
+
 TEST_F(MapRendererTest, AutotileFramesFollowTheMapFrameCounter) {
   WriteTileImages();
   Game_MapData data = MakeMap(4, 3);

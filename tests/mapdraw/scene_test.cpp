@@ -101,6 +101,25 @@ TEST_F(SceneTest, ZoomedOutMapsGiveRowsToEveryCharacterOnScreen) {
   g().GameMap.zoomCenterX = 0;
   g().GameMap.zoomCenterY = 0;
   EXPECT_TRUE(drawsEvent());
+
+  // Zoomed out around the screen's centre with the view 10 tiles down: a character in map
+  // tile row 8 stands above the unzoomed screen (sort y -32) yet on the zoomed one; it gets
+  // a row, and the over-character tiles of its tile row follow it.
+  g().GameMap.events[0].y = 16;
+  g().GameMap.events[0].realY = 2 * 32 * 16;
+  g().GameMap.scrollY = 4 * 320;
+  g().GameMap.zoomCenterX = 320;
+  g().GameMap.zoomCenterY = 240;
+  ASSERT_EQ(g().GameMap.events[0].GetSortY(), -32);
+  scene.BuildRowLists();
+  const std::vector<int32_t> codes = Codes(scene, 320);
+  const auto at = std::find(codes.begin(), codes.end(), 0);
+  ASSERT_NE(at, codes.end());
+  ASSERT_NE(at + 1, codes.end());
+  EXPECT_EQ(*(at + 1), kDrawCodeTileRowBase - 8);
+  g().GameMap.zoomPercent = 100;
+  scene.BuildRowLists();
+  EXPECT_FALSE(drawsEvent());
 }
 
 class SpriteSceneTest : public SceneTest {
@@ -247,6 +266,24 @@ TEST_F(SpriteSceneTest, ShakesOffsetCharactersExactlyOnce) {
   EXPECT_EQ(Pixel(15 + 3, 8 + 2), Swatch(0));   // the ground of tile (0, 0), shaken alike
   EXPECT_EQ(Pixel(16 + 3, 16 + 2), Swatch(1));  // the roof of tile (1, 1) still covers it
   EXPECT_EQ(Pixel(16 + 3, 15 + 2), chara);
+}
+
+// Zoom 200 % around (0, 0): the centre and feet move away from it and the cell doubles.
+TEST_F(SpriteSceneTest, ZoomPlacesAndStretchesTheCell) {
+  SetUpMap({});
+  g().GameMap.zoomPercent = 200;
+  Game_Character ch;
+  ch.x = ch.y = 2;
+  ch.realX = ch.realY = 2 * 16 * 2;  // unzoomed centre x 24, feet y 32
+  ch.SetGraphic("chara.png");
+  Gfx_ClearScreen();
+  Game_CharacterSprite sprite(&ch);
+  ch.sprite = nullptr;
+  const uint32_t chara = Swatch(50 + sprite.cell - 1);
+  // Centre 48, feet 64: the cell covers (32, 0) to (64, 64), clipped by the 64 x 48 screen.
+  EXPECT_EQ(Pixel(32, 0), chara);
+  EXPECT_EQ(Pixel(63, 47), chara);
+  EXPECT_EQ(Pixel(31, 20), 0xFF000000u);
 }
 
 // In a bush the lower half tile of the sheet and of every overlay is drawn at a third of
