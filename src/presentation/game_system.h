@@ -64,7 +64,7 @@ struct Game_System {
   uint8_t reservedByte2 = 0;
   int32_t secondsClock = 0;
   int32_t reservedValue1 = 0;
-  int32_t frameRateValue = 0;
+  int32_t frameRateValue = 0;  // frames drawn in the last second (the status line writes it)
   int32_t currentBgmRow = -1;
   int32_t currentBgsRow = -1;
   int32_t measuredFrameRate = 0;
@@ -189,6 +189,9 @@ struct Game_System {
   int32_t languageOverride = -1;
   // Not in the saved part: the slot of the last save or applied load.
   int32_t lastSaveSlot = 0;
+  // Not in the saved part: 1 once a save file was read into this record (a save snapshot's
+  // state), 0 otherwise; the live record keeps 0.
+  int32_t saveFlag = 0;
 };
 
 // Slots of fontNames and fontFlags (font slots 0..4).

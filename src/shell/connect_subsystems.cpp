@@ -1,6 +1,7 @@
 // Routes the reports and links of the subsystems to their owners in the running program.
 #include "data/data_report.h"
 #include "interpreter/interpreter_services.h"
+#include "interpreter/system_values.h"
 #include "platform/msgbox.h"
 #include "presentation/font_shell_text.h"
 #include "shell/error_box.h"
@@ -18,5 +19,6 @@ void ConnectSubsystems() {
     }
   });
   ConnectInterpreterToDatabases();
+  InstallSystemValueLink();
   InstallFontShellText();
 }
