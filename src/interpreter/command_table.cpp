@@ -48,7 +48,7 @@ constexpr Game_CommandEntry kTable[] = {
     {201, "SpecifyMovement", nullptr, 3, O::Result},
     {202, "WaitForMovement", &I::CmdWaitForMovement, 1, O::Yield},
     {210, "CallEvent", &I::CmdCallEvent, 3, O::Result},
-    {211, "ReserveEvent", nullptr, 3, O::Yield},
+    {211, "ReserveEvent", &I::CmdReserveEvent, 3, O::Yield},
     {212, "Label", &I::CmdNothing, 1, O::Continue},
     {213, "JumpToLabel", &I::CmdJumpToLabel, 1, O::Continue},
     {220, "SaveLoad", nullptr, 3, O::Result},

@@ -1,8 +1,8 @@
 // What the frame update and the branch and label commands ask of interpreter parts that
 // live in other families: the start of triggered events, the key-input wait, the expansion
 // of text codes and the party's move routes. Each family installs its hook when it is
-// built; until then the defaults below stand in (nothing starts, a key wait ends at once,
-// texts stay as stored, the party runs no route).
+// built; until then the defaults below stand in (a key wait ends at once, the party runs
+// no route). Tests may replace any of them.
 #pragma once
 
 #include <functional>

@@ -137,25 +137,7 @@ class MapLink final : public InterpreterMapLink {
 }  // namespace
 
 void StartTriggeredEvent(Game_Interpreter& context) {
-  Game_Globals& g = G();
-  if (context.commands()) return;
-  for (Game_Event& e : g.GameMap.events) {
-    if (!e.startRequested || e.eraseDuration != -1) continue;
-    context.Clear();
-    context.RunOwnCopy(e.commands);
-    context.mapId = g.GameMap.mapId;
-    context.eventId = e.id;
-    context.commonEventId = -1;
-    if (e.trigger != 1) {
-      e.startRequested = 0;
-      if (!e.facedPlayer) {
-        e.savedDirection = e.direction;
-        e.FaceTowardPlayer();
-        e.facedPlayer = 1;
-      }
-    }
-    return;
-  }
+  if (!context.commands()) context.StartTriggeredEvent();
 }
 
 void InstallMapInterpreterLink() {

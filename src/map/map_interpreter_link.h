@@ -9,7 +9,8 @@ class Game_Interpreter;
 // events, party routes) into the interpreter hooks.
 void InstallMapInterpreterLink();
 
-// The idle main context takes the first event of the map that asks to start and is not
-// being erased: it runs a copy of its commands; every trigger but the automatic one clears
-// the request and turns the event toward the player (the direction before is kept).
+// The idle main context starts its next triggered event (Game_Interpreter::StartTriggeredEvent):
+// a reserved common event, else the first map event that asks to start and is not being
+// erased (every trigger but the automatic one clears the request and turns the event toward
+// the player, the direction before kept), else an automatic common event.
 void StartTriggeredEvent(Game_Interpreter& context);
