@@ -1,7 +1,8 @@
 // One frame of the map draw pass on a 640x480 back screen: the three tile layers through the
 // map renderer (tile size 16 and 32; layer 0 chips, layer 1 autotiles, layer 2 mostly empty
 // with some over-character chips), and the whole pass with 100 characters sorted between
-// the over-character rows. Images are drawn here and loaded through the graphics table.
+// the over-character rows, all of them on the screen. Images are drawn here and loaded
+// through the graphics table.
 // Compare with the raw tile blit figure of gfx_bench.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -45,10 +46,10 @@ void WriteGrid(const std::string& path, int cols, int rows, int cw, int ch, bool
   Gfx_WritePng(path, p.data(), w, h, w);
 }
 
-// A game of one 60 x 50 map with `events` characters, entered and ready to draw.
+// A game of one 60 x `height` map with `events` characters, entered and ready to draw.
 class MapDrawGame {
  public:
-  MapDrawGame(int tile, int events) {
+  MapDrawGame(int tile, int events, int height = 50) {
     folder_ = std::filesystem::temp_directory_path() /
               ("mapdraw_bench_" + std::to_string(::getpid()) + "_" + std::to_string(tile));
     std::filesystem::create_directories(folder_);
@@ -68,7 +69,7 @@ class MapDrawGame {
     Game_Map& map = g.GameMap;
     map.mapId = 0;
     map.mapData.mapInfo.width = 60;
-    map.mapData.mapInfo.height = 50;
+    map.mapData.mapInfo.height = height;
     map.mapData.AllocateLayers();
     for (size_t i = 0; i < map.mapData.layers[0].size(); ++i) {
       map.mapData.layers[0][i] = static_cast<int32_t>(i % 100);
@@ -80,11 +81,14 @@ class MapDrawGame {
     map.autoTileImages[0] = "auto.png";
     map.tileFlags.assign(160, 0);
     map.tileFlags[32 + 101] = 0x100;
+    // Every character on the screen: 20 a row, rows spread over the visible tiles.
+    const int columns = 640 / tile;
+    const int rows = 480 / tile;
     for (int i = 0; i < events; ++i) {
       Game_Event e;
       e.id = i;
-      e.x = 2 * (i % 20) + 1;
-      e.y = 2 * (i / 20) * 3 + 1;
+      e.x = 2 * ((i % 20) * columns / 20);  // half-tile cells
+      e.y = 2 * (1 + (i / 20) % 5 * (rows - 1) / 5);
       e.realX = 2 * tile * e.x;
       e.realY = 2 * tile * e.y;
       e.SetGraphic("chara.png");
@@ -125,5 +129,15 @@ void BM_MapPassWithCharacters(benchmark::State& state) {
   for (auto _ : state) game.scene().DrawMap();
 }
 BENCHMARK(BM_MapPassWithCharacters)->Arg(16)->Arg(32)->Unit(benchmark::kMicrosecond);
+
+// The pass at tile size 32 on taller maps and with more characters: the priority lists have
+// eight rows per map tile and are rebuilt every frame.
+void BM_MapPassByMapHeightAndEvents(benchmark::State& state) {
+  MapDrawGame game(32, static_cast<int>(state.range(1)), static_cast<int>(state.range(0)));
+  for (auto _ : state) game.scene().DrawMap();
+}
+BENCHMARK(BM_MapPassByMapHeightAndEvents)
+    ->ArgsProduct({{50, 500, 2000}, {10, 1000}})
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
