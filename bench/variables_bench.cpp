@@ -1,7 +1,13 @@
 // Reads and writes through variable IDs: normal variables, map-event self variables and
 // database cells, directly on the store and through a context's relative IDs. Each
-// iteration does 10,000,000 accesses; the figure to watch is the time per access.
+// iteration does 10,000,000 accesses; the figures to watch are the time per access and the
+// "allocs" counter, the heap allocations per iteration, which stays 0 on the number path.
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <new>
 
 #include "data/database.h"
 #include "interpreter/interpreter.h"
@@ -10,7 +16,34 @@
 
 namespace {
 
+std::atomic<long> allocations{0};
+
+}  // namespace
+
+// Counts every allocation of the benchmark program; the variable benchmarks report how many
+// fell inside their timed loops.
+void* operator new(std::size_t size) {
+  allocations.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+  throw std::bad_alloc();
+}
+[[gnu::noinline]] void operator delete(void* p) noexcept {
+  std::free(p);
+}
+[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept {
+  std::free(p);
+}
+
+namespace {
+
 constexpr int kAccesses = 10000000;
+
+// Allocations per iteration of the state's loop, from the count taken before it.
+void ReportAllocations(benchmark::State& state, long before) {
+  const long made = allocations.load(std::memory_order_relaxed) - before;
+  state.counters["allocs"] =
+      static_cast<double>(made) / static_cast<double>(std::max<int64_t>(state.iterations(), 1));
+}
 
 void SetUpStore() {
   ResetInterpreterServices();
@@ -28,6 +61,7 @@ void BM_NormalVariables(benchmark::State& state) {
   ScopedGlobals globals;
   SetUpStore();
   Game_Variables& vars = G().GameVariables;
+  const long before = allocations.load();
   for (auto _ : state) {
     for (int i = 0; i < kAccesses / 2; ++i) {
       int32_t id = 2000000 + (i & 511);
@@ -35,6 +69,7 @@ void BM_NormalVariables(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(vars.variableSets[0].data());
   }
+  ReportAllocations(state, before);
   state.SetItemsProcessed(state.iterations() * kAccesses);
 }
 BENCHMARK(BM_NormalVariables)->Unit(benchmark::kMillisecond);
@@ -46,12 +81,14 @@ void BM_SelfVariablesThroughContext(benchmark::State& state) {
   ctx.Reset(false);
   ctx.mapId = 1;
   ctx.eventId = 0;
+  const long before = allocations.load();
   for (auto _ : state) {
     for (int i = 0; i < kAccesses / 2; ++i) {
       int32_t id = 1100000 + (i & 7);
       ctx.WriteNumber(id, ctx.ReadNumber(id) + 1);
     }
   }
+  ReportAllocations(state, before);
   state.SetItemsProcessed(state.iterations() * kAccesses);
 }
 BENCHMARK(BM_SelfVariablesThroughContext)->Unit(benchmark::kMillisecond);
@@ -60,12 +97,14 @@ void BM_DatabaseCells(benchmark::State& state) {
   ScopedGlobals globals;
   SetUpStore();
   Game_Variables& vars = G().GameVariables;
+  const long before = allocations.load();
   for (auto _ : state) {
     for (int i = 0; i < kAccesses / 2; ++i) {
       int32_t id = 1100000000 + (i & 63) * 100 + (i & 1);
       vars.SetNumber(id, vars.GetNumber(id) + 1);
     }
   }
+  ReportAllocations(state, before);
   state.SetItemsProcessed(state.iterations() * kAccesses);
 }
 BENCHMARK(BM_DatabaseCells)->Unit(benchmark::kMillisecond);
