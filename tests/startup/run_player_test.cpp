@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "catalogue/catalogue.h"
 #include "platform/headless.h"
 #include "platform/sys.h"
 #include "platform/timer.h"
@@ -243,4 +244,43 @@ TEST_F(RunPlayerTest, CancelDuringAReplayResetsTheGameAtTheNextPass) {
   EXPECT_FALSE(g.ReplayFinished);
   EXPECT_EQ(scene.frameLengthMs, 1);  // confirm with sub held fast-forwarded pass 3
   EXPECT_GT(g.GameScreen.frameStartTime, 0);
+}
+
+TEST_F(RunPlayerTest, FrameSkipFromGameIniIsClampedForTheRunAndWrittenBackAtExit) {
+  ASSERT_TRUE(Writer_GameFolder::Minimal().Write(folder_.string()));
+  struct Case {
+    int inFile;
+    float step;
+    int written;
+  };
+  for (const Case& c : {Case{1, 0.5f, 1}, Case{5, 0.25f, 2}, Case{-3, 1.0f, 0}}) {
+    std::ofstream(folder_ / "Game.ini", std::ios::binary)
+        << "[DEFAULT]\r\nFrameSkip=" << c.inFile << "\r\n";
+    ScopedGlobals run;
+    run->ProgramFolder = folder_.string() + "/";
+    StartDevice(5);
+    ASSERT_EQ(StartUp({}), 0);
+    Game_Scene scene;
+    ASSERT_TRUE(ResetPass(scene, true));
+    EXPECT_EQ(run->GameSystem.frameStep, c.step) << c.inFile;
+    ExitGame();
+    EXPECT_NE(ReadText(folder_ / "Game.ini").find("FrameSkip=" + std::to_string(c.written)),
+              std::string::npos)
+        << c.inFile;
+  }
+}
+
+TEST_F(RunPlayerTest, ALeftoverStartFlagForcesWindowModeAndShowsTheHint) {
+  ASSERT_TRUE(Writer_GameFolder::Minimal().Write(folder_.string()));
+  std::ofstream(folder_ / "Game.ini", std::ios::binary)
+      << "[DEFAULT]\r\nStart=1\r\nWindowModeFlag=0\r\n";
+  StartDevice(5);
+  ASSERT_EQ(StartUp({}), 0);
+  EXPECT_EQ(G().WindowModeFlag, 1);
+  const std::vector<std::string> boxes = Headless_MessageLog();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].rfind(LookupMessageUtf8("起動中です、初期化処理を行っています"), 0), 0u)
+      << boxes[0];
+  // The platform came up: the guard is cleared again.
+  EXPECT_NE(ReadText(folder_ / "Game.ini").find("Start=0"), std::string::npos);
 }
