@@ -207,6 +207,30 @@ TEST_F(MapRendererTest, NegativeTileValueIsFatalThroughTheSeam) {
   EXPECT_EQ(Pixel(3 * 16 + 1, 16 + 1), Swatch(0));
 }
 
+// Values without an image draw nothing, silently, and the layers below stay visible; a
+// priority look-up never reads past its table.
+TEST_F(MapRendererTest, ValuesWithoutAnImageDrawNothing) {
+  WriteTileImages();
+  for (int32_t v : {3300000, 2147483647, 99999, 16, 3200000, 100000}) {
+    Game_MapData data = MakeMap(4, 3);
+    data.Cell(0, 1, 1) = 0;  // the floor shows through the value above it
+    data.Cell(1, 1, 1) = v;
+    data.Cell(0, 2, 1) = v;  // the layer above the value still draws
+    data.Cell(1, 2, 1) = 1;
+    EnterMap(data);
+    Game_MapRenderer renderer;
+    testing::internal::CaptureStderr();
+    StartFrame();
+    renderer.DrawLayers(0, -1);
+    renderer.DrawLayers(2, -1);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << v;
+    EXPECT_EQ(Pixel(16 + 1, 16 + 1), Swatch(0)) << v;
+    EXPECT_EQ(Pixel(32 + 1, 16 + 1), Swatch(1)) << v;
+    EXPECT_EQ(renderer.drawnLayer[(1 + 2) * kTileGridSide + 2], 0) << v;
+    EXPECT_EQ(renderer.drawnLayer[(1 + 2) * kTileGridSide + 3], 1) << v;
+  }
+}
+
 TEST_F(MapRendererTest, VisibleAreaPerTileSize) {
   struct Case {
     int tile, endX, endY;
