@@ -120,3 +120,35 @@ TEST_F(TriggerTest, RunnerKeepsRunningWhenTheCommonEventListGrows) {
   EXPECT_EQ(Var(7), 1);
   EXPECT_EQ(Var(6), 2);
 }
+
+TEST_F(TriggerTest, RefreshDuringTheRunnersOwnFrameStopsItAfterThatFrame) {
+  // Kind 2 while V5 == 1. Its frame refreshes the map in the middle (through the key-input
+  // poll, the one hook a frame calls back): the running context must outlive that frame.
+  UseCommonEvents({Common(2, {Cmd(121, {V(6), 1, 0, 1 << 8}), Cmd(180, {1})}, V(5), 2, 1)});
+  G().GameVariables.SetNumber(V(5), 1);
+  EnterMap({});
+  const auto& runner = G().GameMap.parallelCommonEvents.at(0);
+  const auto waitForKeyThen = [&](std::vector<int32_t> conditions) {
+    Frame();  // started, in its wait
+    ASSERT_EQ(runner.contexts.size(), 1u);
+    G().GameMap.parallelCommonEvents[0].contexts[0].waitKey = true;
+    InterpreterHooks().pollKeyInput = [conditions](Game_Interpreter& polled) {
+      polled.waitKey = false;
+      for (int32_t value : conditions) {
+        G().GameVariables.SetNumber(V(5), value);
+        G().GameMap.RefreshEvents();
+      }
+      polled.branchStates[0] = 0;  // still alive: what it owns can be written
+    };
+    Frame();
+  };
+
+  waitForKeyThen({0});
+  EXPECT_TRUE(runner.contexts.empty());
+
+  // A refresh that finds the condition holding again keeps it.
+  G().GameVariables.SetNumber(V(5), 1);
+  G().GameMap.RefreshEvents();
+  waitForKeyThen({0, 1});
+  EXPECT_EQ(runner.contexts.size(), 1u);
+}
