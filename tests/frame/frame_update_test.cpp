@@ -10,7 +10,7 @@ namespace {
 
 constexpr int kEnterKey = 0x1C;
 constexpr int32_t kPlayerHalfTileX = 9180002;  // information ID of the player's cell x
-constexpr int32_t kVariable0 = 15000000;  // common event 0, self slot 0
+constexpr int32_t kVariable0 = 15000000;       // common event 0, self slot 0
 
 Game_EventCommand Command(std::vector<int32_t> args) {
   Game_EventCommand c;
@@ -48,6 +48,23 @@ TEST_P(FrameOrderTest, NewGamesMoveThePlayerBeforeTheInterpreterRuns) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Versions, FrameOrderTest, ::testing::Values(230, 231));
+
+TEST_F(FrameTest, ParallelCommonEventRunsEveryFrameFromItsFirstCommand) {
+  constexpr int32_t kOwnSlot0 = 15000100;  // common event 1, self slot 0
+  Writer_GameFolder game = TwoMaps();
+  game.commonEvents.resize(2);
+  Game_CommonEvent& parallel = game.commonEvents[1];
+  parallel.trigger = 0x03;  // parallel, always
+  parallel.commands = {Command({121, kOwnSlot0, 1, 0, 0xC | 0x100}), Game_EventCommand{}};
+  Start(game);
+  Frame();
+  const int32_t first = G().GameVariables.GetNumber(kOwnSlot0);
+  Frame(5);
+  EXPECT_EQ(G().GameVariables.GetNumber(kOwnSlot0) - first, 5);
+  G().InterpreterAbort = 1;  // stops every interpreter for the frame
+  Frame();
+  EXPECT_EQ(G().GameVariables.GetNumber(kOwnSlot0) - first, 5);
+}
 
 TEST_F(FrameTest, StopCheckSkipsTheRestOfTheFrameButFlushesSaves) {
   Start(TwoMaps());
@@ -179,6 +196,49 @@ TEST_F(FrameTest, ResetFinishRegistersMusicPlayedByFileNameAgain) {
   EXPECT_TRUE(g.GameScreen.pendingMessage.empty());  // the message window closed
   EXPECT_EQ(g.KeepSavedAppearance, 0);
   EXPECT_EQ(scene().builtGeneration, g.GraphicCache.generation);
+}
+
+TEST_F(FrameTest, ResetFinishKeepsTheSavedLooksOfEventsThatTakeANewPage) {
+  constexpr int32_t kCondition = 15000000;  // common event 0, self slot 0
+  Writer_GameFolder game = TwoMaps();
+  Game_MapEventData event;
+  event.id = 0;
+  event.name = "sign";
+  event.x = 5;
+  event.y = 5;
+  event.pages.resize(2);
+  for (Game_EventPage& page : event.pages) page.options[0] = 255;  // no shadow
+  event.pages[0].graphicName = "page0.png";
+  event.pages[1].graphicName = "page1.png";
+  event.pages[1].conditionOps[0] = 0x21;  // active, ==
+  event.pages[1].conditionIds[0] = kCondition;
+  event.pages[1].conditionValues[0] = 1;
+  game.maps[0].map.events = {event};
+  ASSERT_TRUE(game.Write(folder_.string()));
+  const std::vector<uint32_t> sheet(24 * 32, 0xFF808080u);
+  for (const char* name : {"page0.png", "page1.png", "saved.png"}) {
+    ASSERT_TRUE(Gfx_WritePng((folder_ / "Data" / name).string(), sheet.data(), 24, 32, 24));
+  }
+  Start(game);
+  Frame();
+  Game_Globals& g = G();
+  ASSERT_EQ(g.GameMap.events.size(), 1u);
+  EXPECT_EQ(g.GameMap.events[0].graphicName, "page0.png");
+
+  // A loaded save: the event's looks as saved, a variable that selects its second page.
+  g.GameMap.events[0].SetGraphic("saved.png");
+  g.GameVariables.SetNumber(kCondition, 1);
+  g.GameMap.refreshRequested = 1;
+  g.GameScreen.resetPending = true;
+  Frame();
+  EXPECT_EQ(g.GameMap.events[0].graphicName, "saved.png");
+  EXPECT_EQ(g.KeepSavedAppearance, 0);
+
+  // Later page changes take the page's looks again.
+  g.GameVariables.SetNumber(kCondition, 0);
+  g.GameMap.refreshRequested = 1;
+  Frame();
+  EXPECT_EQ(g.GameMap.events[0].graphicName, "page0.png");
 }
 
 TEST_F(FrameTest, ResetFinishKeepsCommonEventsWhenTheFileIsDamaged) {
