@@ -8,6 +8,10 @@
 #include "interpreter/interpreter.h"
 #include "interpreter/interpreter_fixture.h"
 #include "interpreter/system_values.h"
+#include "platform/headless.h"
+#include "platform/inp.h"
+#include "platform/timer.h"
+#include "platform/win.h"
 #include "shell/game_random.h"
 #include "shell/key_codes.h"
 
@@ -243,6 +247,13 @@ TEST_F(SystemValuesTest, ValuesOutsideTheSystemState) {
   Write(108, 5);  // read-only
   EXPECT_EQ(G().GameScreen.commandsThisFrame, 321);
   EXPECT_EQ(Read(13), 0);
+  // Milliseconds into the current second of play time, at most 1,999; a write moves the
+  // second's start.
+  Write(30, Time_GetMs() - 250);
+  EXPECT_GE(Read(30), 250);
+  EXPECT_LT(Read(30), 300);
+  Write(30, INT32_MIN);
+  EXPECT_EQ(Read(30), 1999);
   sys().MainInterpreter.RunOwnCopy({Game_EventCommand()});
   EXPECT_EQ(Read(13), 1);
 }
@@ -339,6 +350,37 @@ TEST_F(SystemValuesTest, CallTraceOfTheRunningContext) {
   G().GameScreen.runningInterpreter = &running;
   EXPECT_EQ(ReadText(55), "trace");
   G().GameScreen.runningInterpreter = nullptr;
+}
+
+TEST_F(SystemValuesTest, WritesThatActAtOnce) {
+  Headless_Start({});
+  // The font cache is cleared only when the thickness changes.
+  G().FontCache.CreatedCount = 5;
+  Write(125, sys().fontThickness);
+  EXPECT_EQ(G().FontCache.CreatedCount, 5);
+  Write(125, sys().fontThickness + 1);
+  EXPECT_EQ(G().FontCache.CreatedCount, 0);
+  // The mouse moves in drawing pixels; the other coordinate keeps its place.
+  G().ScreenScale = 2;
+  Inp_SetMousePos(10, 20);
+  Write(71, 100);
+  int x = 0, y = 0;
+  Inp_GetMousePos(x, y);
+  EXPECT_EQ(x, 200);
+  EXPECT_EQ(y, 20);
+  EXPECT_EQ(Read(71), 100);
+  Write(72, 30);
+  Inp_GetMousePos(x, y);
+  EXPECT_EQ(x, 200);
+  EXPECT_EQ(y, 60);
+  EXPECT_EQ(Read(72), 30);
+  // The cursor flag; an inactive window keeps the cursor shown.
+  Write(74, 0);
+  EXPECT_EQ(Read(74), 0);
+  EXPECT_EQ(Win_IsMouseCursorShown(), !Win_IsActive());
+  Write(74, 5);
+  EXPECT_EQ(Read(74), 1);
+  EXPECT_TRUE(Win_IsMouseCursorShown());
 }
 
 }  // namespace
