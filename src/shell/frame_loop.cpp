@@ -23,6 +23,11 @@ void StampPassStart() {
   screen.frameStartTime = t[0];
 }
 
+void CloseWindows(Game_Scene& scene) {
+  scene.messageWindow.Close();
+  scene.choiceWindow.Close();
+}
+
 void StartFrameLoop(Game_Scene& scene, Game_FrameTiming& timing) {
   StartFrameTiming(scene, timing);
   scene.BuildSprites();
@@ -53,6 +58,7 @@ void Game_Scene::RunFrameLoop() {
       g.ReplayPlayback = false;
       g.ReplayFinished = false;
       g.GameScreen.runState = 0;
+      CloseWindows(*this);
       return;
     }
     StampPassStart();
@@ -60,7 +66,11 @@ void Game_Scene::RunFrameLoop() {
     if (g.GameScreen.runState == -1) return;
     ShellLinks().HandleHotKeys();
     CountFrameRate(true);
-    if (g.GameScreen.runState != 1) return;
+    if (g.GameScreen.runState != 1) {
+      // A reset or the end: no window stays open, and no interpreter waits for one.
+      CloseWindows(*this);
+      return;
+    }
     // The live keys, not the replayed ones: confirm fast-forwards a replay (with sub held,
     // faster still) and cancel ends it.
     frameLengthMs = baseFrameMs;

@@ -63,6 +63,7 @@ bool ResetPass(Game_Scene& scene, bool firstPass) {
   ClearGraphicCache();
   Gfx_DeleteAllGraphs(0);
   Gfx_DeleteAllSoftImages();
+  scene.ReloadWindowGraphics();
 
   ReloadGameDat();
   if (!LoadCommonEventsAndNames()) return false;
