@@ -68,7 +68,8 @@ class FrameTest : public ::testing::Test {
 
   // The minimal game with two maps: map 0 of 20 x 15 tiles (the start, tile 2, 3) and map 1
   // of 40 x 30 tiles. Map sounds are -2 (left as they are) unless a test changes them. The
-  // sound types have the four items of a file-name row; colour 0 of the text is white.
+  // sound types have the four items of a file-name row; the window images are named by empty
+  // texts; colour 0 of the text is white.
   static Writer_GameFolder TwoMaps() {
     Writer_GameFolder game = Writer_GameFolder::Minimal();
     Writer_GameMap second;
@@ -87,9 +88,10 @@ class FrameTest : public ::testing::Test {
     }
     for (const char* name : {"Type4", "Type5", "Type6"}) AddDatabaseType(db, name, {1000}, 1);
     AddDatabaseType(db, "Start", {1000, 1001, 1002}, 1, {0, 2, 3});
-    for (const char* name : {"Type8", "Type9", "Type10", "Type11"}) {
-      AddDatabaseType(db, name, {1000}, 1);
-    }
+    for (const char* name : {"Type8", "Type9"}) AddDatabaseType(db, name, {1000}, 1);
+    // Window images: the message cursor, the choice skin and cursor (no files: not drawn).
+    AddDatabaseType(db, "Windows", {2000, 1000}, 3, {0, 1});
+    AddDatabaseType(db, "Type11", {1000}, 1);
     AddDatabaseType(db, "Colours", {1000, 1001, 1002}, 1, {255, 255, 255});
     return game;
   }
