@@ -286,6 +286,34 @@ TEST_F(SpriteSceneTest, ZoomPlacesAndStretchesTheCell) {
   EXPECT_EQ(Pixel(31, 20), 0xFF000000u);
 }
 
+// A flash of 150/100/50 % half way through (f = 500) tints by +63, 0 and -63: the first pass
+// darkens blue to 192/255, the additive second pass adds 63/255 of red; then the brightness
+// is back at the tone's.
+TEST_F(SpriteSceneTest, FlashTintsInTwoPasses) {
+  SetUpMap({});
+  Game_Character ch;
+  ch.x = ch.y = 2;
+  ch.realX = ch.realY = 2 * 16 * 2;
+  ch.SetGraphic("chara.png");
+  ch.flashColor = 150 << 16 | 100 << 8 | 50;
+  ch.flashDuration = 10;
+  ch.flashRemaining = 5;
+  Gfx_ClearScreen();
+  Game_CharacterSprite sprite(&ch);
+  ch.sprite = nullptr;
+  const uint32_t c = Swatch(50 + sprite.cell - 1);
+  const uint32_t got = Pixel(20, 20);
+  const auto channel = [](uint32_t v, int shift) { return static_cast<int>(v >> shift & 0xFF); };
+  const int r = channel(c, 16), gr = channel(c, 8), b = channel(c, 0);
+  EXPECT_NEAR(channel(got, 16), std::min(255, r + r * 63 / 255), 2);
+  EXPECT_NEAR(channel(got, 8), gr, 2);
+  EXPECT_NEAR(channel(got, 0), b * 192 / 255, 2);
+  // The next drawing is at full brightness again.
+  Gfx_SetBlendMode(0, 255);
+  Gfx_Draw(40, 0, g().GraphicCache.Handle(sprite.sheetSlot, sprite.cell), 1);
+  EXPECT_EQ(Pixel(44, 4), c);
+}
+
 // In a bush the lower half tile of the sheet and of every overlay is drawn at a third of
 // the opacity, the rest whole; a jumping character is drawn whole.
 TEST_F(SpriteSceneTest, BushDrawsTheLowerHalfTileFaintlyForSheetAndOverlays) {
