@@ -1,0 +1,41 @@
+// Control-code expansion on any bytes, then the token conversions on its result and on the
+// raw bytes: unclosed and nested codes, raw and cut tokens, any length byte. Nothing may read
+// past a text, loop forever or crash. The first byte picks the expansion's options.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "data/data_report.h"
+#include "interpreter/interpreter_services.h"
+#include "interpreter/text_codes.h"
+#include "interpreter/text_escapes.h"
+#include "shell/globals.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const bool ready = [] {
+    SetDataReportSink([](const Game_DataReport&) {});
+    InterpreterServices().showErrorBox = [](bool, const std::string&, const std::string&,
+                                            const std::string&) {};
+    G().GameVariables.Reset(20, std::vector<int32_t>{100});
+    G().GameVariables.SetNumber(2000001, 5);
+    G().GameVariables.SetString(3000001, nullptr, "\\v[1]");
+    return true;
+  }();
+  (void)ready;
+  if (size == 0) return 0;
+  Game_TextExpansion options;
+  options.valuesOnly = (data[0] & 1) != 0;
+  options.wrap = (data[0] & 2) != 0;
+  options.faceLine = (data[0] & 4) != 0;
+  options.prefix = "\\c[1]";
+  options.suffix = "\\^";
+  const std::string raw(reinterpret_cast<const char*>(data + 1), size - 1);
+  const std::string expanded = ExpandTextCodes(raw, options);
+  for (const std::string& text : {raw, expanded}) {
+    RestoreTextEscapes(text);
+    RestoreBackslashes(text);
+    UpgradeTextTokens(text);
+  }
+  return 0;
+}
