@@ -16,6 +16,7 @@
 namespace {
 
 constexpr size_t kPlayerGraphicString = 7;  // Game.dat string: the player's sheet
+constexpr size_t kWholeTileStepsByte = 8;   // Game.dat byte: 1 = a step is a whole tile
 constexpr int32_t kNumber = 1000;           // item kinds: 1000 + n numbers, 2000 + n strings
 constexpr int32_t kString = 2000;
 
@@ -214,6 +215,7 @@ Writer_GameFolder DemoGameData() {
   Writer_GameFolder game = Writer_GameFolder::Minimal();
   game.gameDat.strings[Game_BasicData::kStringTitle] = kDemoTitle;
   game.gameDat.strings[kPlayerGraphicString] = kDemoHeroImage;
+  game.gameDat.bytes[kWholeTileStepsByte] = 1;  // characters walk from tile to tile
 
   Game_TileSet& tiles = game.tileSets[0];
   tiles.name = "Garden";
