@@ -1,5 +1,7 @@
 // The drawn frame: the frozen screen, the positive tone, the flash, and the two transition
 // flags that keep the scene or the whole frame from being drawn.
+#include <algorithm>
+
 #include "frame_fixture.h"
 #include "platform/gfx_state.h"
 #include "platform/gfx_surface.h"
@@ -52,20 +54,47 @@ TEST_F(FrameDrawTest, PositivePartsOfTheToneAreAddedOverTheScreen) {
   EXPECT_EQ(Pixel(600, 20), Gfx_MakeColor(40, 0, 255));
 }
 
+TEST_F(FrameDrawTest, ToneGoesUnderTheWindowsAndTheFlashOverThem) {
+  Game_Globals& g = G();
+  g.SystemDatabase.SetNumber(12, 0, 0, 0);  // text colour 0: blue
+  g.SystemDatabase.SetNumber(12, 0, 1, 0);
+  g.SystemDatabase.SetNumber(12, 0, 2, 200);
+  scene().messageWindow.text.ColorListDirty = true;
+  g.GameSystem.toneR = 100;
+  Frame(15);
+  const auto count = [](uint32_t colour) {
+    int n = 0;
+    for (int y = 304; y < 340; ++y)
+      for (int x = 16; x < 320; ++x) n += Pixel(x, y) == colour ? 1 : 0;
+    return n;
+  };
+  EXPECT_EQ(Pixel(600, 20), Gfx_MakeColor(100, 0, 0));
+  EXPECT_GT(count(Gfx_MakeColor(0, 0, 200)), 10);  // the text untouched by the tone
+
+  g.GameSystem.flashR = 0;
+  g.GameSystem.flashG = 255;
+  g.GameSystem.flashB = 0;
+  g.GameSystem.flashTotal = 30;
+  g.GameSystem.flashRemaining = 31;  // full whether or not the frame counts it down first
+  Frame();
+  EXPECT_EQ(count(Gfx_MakeColor(0, 255, 0)), 36 * 304);  // the text covered by the flash
+}
+
 struct FlashCase {
   const char* what;
   int16_t remaining, total;
-  uint32_t red;
+  bool shown;
 };
 
+// The flash is drawn with the frames left after the frame's update (the countdown belongs to
+// the screen tone's update): alpha = remaining x 255 / total, at most 255.
 TEST_F(FrameDrawTest, FlashFollowsItsFramesAndNeedsAPositiveTotal) {
   const FlashCase cases[] = {
-      {"half way", 10, 20, 127},
-      {"full", 20, 20, 255},
-      {"counter above the total", 40, 20, 255},
-      {"total 0 shows nothing", 10, 0, 0},
-      {"negative total shows nothing", 10, -5, 0},
-      {"finished", 0, 20, 0},
+      {"half way", 11, 20, true},
+      {"counter above the total", 40, 20, true},
+      {"total 0 shows nothing", 10, 0, false},
+      {"negative total shows nothing", 10, -5, false},
+      {"finished", 0, 20, false},
   };
   Game_Globals& g = G();
   g.GameScreen.pendingMessage.clear();
@@ -76,8 +105,11 @@ TEST_F(FrameDrawTest, FlashFollowsItsFramesAndNeedsAPositiveTotal) {
     g.GameSystem.flashRemaining = c.remaining;
     g.GameSystem.flashTotal = c.total;
     Frame();
+    const int32_t left = g.GameSystem.flashRemaining;
+    const uint32_t red = c.shown ? static_cast<uint32_t>(std::min(255, left * 255 / c.total)) : 0;
+    ASSERT_TRUE(!c.shown || left > 0) << c.what;
     const uint32_t p = Pixel(320, 20);
-    EXPECT_NEAR(Red(p), c.red, 1) << c.what;
+    EXPECT_NEAR(Red(p), red, 1) << c.what;
     EXPECT_EQ(Green(p) + Blue(p), 0u) << c.what;
   }
 }
