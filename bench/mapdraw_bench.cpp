@@ -140,4 +140,20 @@ BENCHMARK(BM_MapPassByMapHeightAndEvents)
     ->ArgsProduct({{50, 500, 2000}, {10, 1000}})
     ->Unit(benchmark::kMicrosecond);
 
+// The reload after a lost graphics device: 200 loaded images (character sheets of 192 x 256
+// in 6 x 4 cells) decoded again, in place (mode 0) or rebuilt with new handles (mode 1).
+void BM_ReLoadGraphic(benchmark::State& state) {
+  MapDrawGame game(32, 0);
+  const std::string folder = G().DataPath;
+  for (int i = 0; i < 200; ++i) {
+    const std::string name = "sheet" + std::to_string(i) + ".png";
+    WriteGrid(folder + name, 6, 4, 32, 64, true);
+    LoadGraphic(6, 4, 0, name);
+  }
+  const int mode = static_cast<int>(state.range(0));
+  for (auto _ : state) benchmark::DoNotOptimize(ReLoadGraphic(mode));
+  state.counters["images"] = 200;
+}
+BENCHMARK(BM_ReLoadGraphic)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
 }  // namespace
