@@ -115,9 +115,7 @@ class DemoWalkTalkTest : public ::testing::Test {
   bool started_ = false;
 };
 
-// Fails until the frame update runs the player and the interpreters, the message and choice
-// commands are in and the action key starts map events; enable it then.
-TEST_F(DemoWalkTalkTest, DISABLED_WalkToTheGardenerTalkAndPickTheSecondAnswer) {
+TEST_F(DemoWalkTalkTest, WalkToTheGardenerTalkAndPickTheSecondAnswer) {
   Start();
   Game_Globals& g = G();
 
