@@ -196,6 +196,19 @@ TEST_F(FrameTest, ResetFinishRegistersMusicPlayedByFileNameAgain) {
   EXPECT_TRUE(g.GameScreen.pendingMessage.empty());  // the message window closed
   EXPECT_EQ(g.KeepSavedAppearance, 0);
   EXPECT_EQ(scene().builtGeneration, g.GraphicCache.generation);
+
+  // A database row plays on as it is; a spare row (played by name before) moves to the
+  // first spare row of its kind.
+  const int32_t firstSpareBgs = g.GameScreen.soundRowCount[1];
+  sound.plays.clear();
+  system.currentBgmRow = 0;
+  system.currentBgsRow = firstSpareBgs + 4;
+  system.currentBgsFile = "rain.ogg";
+  g.GameScreen.resetPending = true;
+  Frame();
+  EXPECT_EQ(g.SystemDatabase.GetString(2, firstSpareBgs, 0), "rain.ogg");
+  EXPECT_EQ(sound.plays, (std::vector<RecordingSoundPort::PlayCall>{
+                             {0, 0, 20, 0, -1}, {1, firstSpareBgs, 20, 0, -1}}));
 }
 
 TEST_F(FrameTest, ResetFinishKeepsTheSavedLooksOfEventsThatTakeANewPage) {
