@@ -143,18 +143,23 @@ TEST_F(WindowShotTest, TheWindowShowsTheHeadlessFrame) {
   // The windowed run: wait for the window, let it draw for two seconds, shoot, end the player.
   const fs::path shot = folder_ / "window.png";
   const fs::path script = folder_ / "shoot.sh";
+  // A waiting `import` grabs the X server and starves the starting player, so the window is
+  // awaited with xwininfo where it is installed, else for a fixed three seconds.
   std::ofstream(script) << "cd \"$1\" || exit 2\n"
                            "unset PLAYER_DEVICE\n"
                            "SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 "
                            "\"$2\" >../window.log 2>&1 &\n"
                            "pid=$!\n"
-                           "i=0\n"
-                           // import waits for a window that does not exist yet.
-                           "until timeout 2 import -window \"$3\" \"$4\" 2>/dev/null; do\n"
-                           "  i=$((i + 1)); [ $i -ge 15 ] && break\n"
-                           "done\n"
+                           "if command -v xwininfo >/dev/null 2>&1; then\n"
+                           "  i=0\n"
+                           "  until xwininfo -name \"$3\" >/dev/null 2>&1; do\n"
+                           "    i=$((i + 1)); [ $i -ge 300 ] && break; sleep 0.1\n"
+                           "  done\n"
+                           "else\n"
+                           "  sleep 3\n"
+                           "fi\n"
                            "sleep 2\n"
-                           "timeout 5 import -window \"$3\" \"$4\"; rc=$?\n"
+                           "timeout 10 import -window \"$3\" \"$4\"; rc=$?\n"
                            "kill $pid; wait $pid 2>/dev/null\n"
                            "exit $rc\n";
   const std::string windowed = "timeout 60 xvfb-run -a -s '-screen 0 800x600x24' sh '" +
