@@ -214,6 +214,30 @@ TEST_F(SpriteSceneTest, CellOfDirectionAndPattern) {
   ch.sprite = nullptr;
 }
 
+// On a horizontally looping map scrolled a tile to the left, the last map column shows at
+// the left edge, and so does the character standing on it.
+TEST_F(SpriteSceneTest, LoopingMapsDrawCharactersAtTheWrappedEdge) {
+  WriteGrid("tiles.png", 8, 1, 16, 16, 0);
+  WriteGrid("chara.png", 6, 4, 16, 32, 50);
+  TileSet().imageNames[0] = "tiles.png";
+  Game_MapData data = MakeMap(4, 3);
+  for (int x = 0; x < 4; ++x) {
+    for (int y = 0; y < 3; ++y) data.Cell(0, x, y) = x;
+  }
+  data.events = {Event(0, 3, 1)};
+  EnterMap(data, 1);
+  g().GameMap.events[0].SetGraphic("chara.png");
+  g().GameMap.scrollX = -16 * 4;
+  Game_Scene scene;
+  DrawFrame(scene);
+  const uint32_t chara = Swatch(50 + g().GameMap.events[0].pattern);
+  EXPECT_EQ(Pixel(20, 40), Swatch(0));  // map column 0 one tile to the right
+  EXPECT_EQ(Pixel(4, 40), Swatch(3));   // the last column wrapped to the left edge
+  EXPECT_EQ(Pixel(4, 8), chara);        // the character on that column, feet at y 32
+  EXPECT_EQ(Pixel(20, 8), Swatch(0));
+  EXPECT_EQ(scene.eventSprites[0].screenX, 8);
+}
+
 // The map's shake moves every character once, on top of the character's own shake.
 TEST_F(SpriteSceneTest, ShakesOffsetCharactersExactlyOnce) {
   SetUpMap({});
