@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -40,10 +41,11 @@ double ResidentKilobytes() {
   return 0;
 }
 
-// The demo game built into a temporary folder, started and past its first frames.
+// The demo game built into a temporary folder, started and past its first 150 frames, with
+// keys held in the passes the script names.
 class RunningDemo {
  public:
-  RunningDemo() {
+  explicit RunningDemo(const std::map<int, int>& script = {}) {
     folder_ = fs::temp_directory_path() / ("demo_bench_" + std::to_string(::getpid()));
     fs::remove_all(folder_);
     fs::create_directories(folder_);
@@ -55,6 +57,7 @@ class RunningDemo {
     globals_->ProgramFolder = folder_.string() + "/";
     Headless_Config config;
     config.realClock = true;
+    for (const auto& [pass, key] : script) config.script[pass].keys = {key};
     Headless_Start(config);
     const std::vector<std::string> words;
     if (StartUp(words) != 0) {
@@ -67,7 +70,7 @@ class RunningDemo {
       error_ = "the reset pass failed";
       return;
     }
-    for (int i = 0; i < 120; ++i) Pass();  // the map entered, the party set up
+    for (int i = 0; i < 150; ++i) Pass();  // the map entered, the party set up
     if (G().GameMap.mapId != 0) error_ = "the start map was not entered";
   }
   ~RunningDemo() {
@@ -107,5 +110,21 @@ void BM_DemoFrame640x480(benchmark::State& state) {
   state.counters["VmRSS_MB"] = ResidentKilobytes() / 1024.0;
 }
 BENCHMARK(BM_DemoFrame640x480)->Unit(benchmark::kMicrosecond);
+
+// The same with the gardener's greeting typed out and his three choices open: one step
+// right to face him, Enter, and the windows stay up while the frames are measured.
+void BM_DemoFrameTalking640x480(benchmark::State& state) {
+  RunningDemo demo({{30, 0xCD}, {60, 0x1C}});
+  if (!demo.error().empty()) {
+    state.SkipWithError(demo.error().c_str());
+    return;
+  }
+  if (G().GameScreen.pendingChoices.empty()) {
+    state.SkipWithError("the gardener's choices are not open");
+    return;
+  }
+  for (auto _ : state) demo.Pass();
+}
+BENCHMARK(BM_DemoFrameTalking640x480)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
