@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # The demo game through the real executable on the headless device: a copy of the built game
 # folder runs for a fixed number of passes with a scripted walk and talk, then the exit code,
-# the error log and the last frame are checked.
+# the error log and the last frame are checked. The script ends with the gardener's second
+# answer on screen, whose first words are in text colour 3.
 # Usage: smoke_run.sh <player> <demo_game folder> <key script>
 set -euo pipefail
 player=$(realpath "$1")
 game=$2
 keys=$(realpath "$3")
-passes=${SMOKE_PASSES:-420}
+passes=${SMOKE_PASSES:-380}
 
 if [ ! -f "$game/Data/BasicData/Game.dat" ]; then
   echo "no demo game in $game" >&2
@@ -43,5 +44,13 @@ if [ "$width" -ne 640 ] || [ "$height" -ne 480 ]; then
 fi
 if awk -v d="$deviation" 'BEGIN { exit !(d < 0.02) }'; then
   echo "the last frame is blank" >&2
+  exit 1
+fi
+# The second answer: "The trees" in text colour 3 (150, 230, 120), a colour the map lacks.
+answer=$(convert last.png -alpha off -fill black +opaque 'rgb(150,230,120)' \
+  -fill white -opaque 'rgb(150,230,120)' -format '%[fx:round(mean*w*h)]' info:)
+echo "pixels of the second answer's colour: $answer"
+if [ "$answer" -lt 20 ]; then
+  echo "the gardener's second answer is not on the last frame" >&2
   exit 1
 fi
