@@ -166,6 +166,11 @@ TEST_F(DemoWalkTalkTest, WalkToTheGardenerTalkAndPickTheSecondAnswer) {
   ASSERT_TRUE(RunUntil(
       480, [&] { return g.GameVariables.GetNumber(kDemoCoinsVariable, nullptr) == kDemoGift; }));
   EXPECT_TRUE(RunUntil(500, [&] { return g.GameScreen.messageShowing; }));
+
+  // Nothing on the way was reported.
+  const fs::path log = folder_ / "Game_ErrorLog.txt";
+  EXPECT_FALSE(fs::exists(log) && fs::file_size(log) > 0);
+  EXPECT_TRUE(Headless_MessageLog().empty());
 }
 
 }  // namespace
