@@ -124,9 +124,6 @@ TEST_F(DemoGameTest, ThePlayerRunsTheDemoAndShowsTheMap) {
   int w = 0;
   int h = 0;
   ASSERT_TRUE(Headless_LastFrame(frame, w, h));
-  const bool black =
-      std::all_of(frame.begin(), frame.end(), [](uint32_t p) { return (p & 0xFFFFFF) == 0; });
-  if (black) GTEST_SKIP() << "the last frame is black: the scene does not draw the map yet";
   // Grass colour somewhere on screen: the tile image was read and drawn.
   EXPECT_NE(std::find(frame.begin(), frame.end(), 0xFF68AA4Cu), frame.end());
 }
