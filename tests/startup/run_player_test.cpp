@@ -17,6 +17,8 @@
 #include "shell/command_line.h"
 #include "shell/frame_rate.h"
 #include "shell/game_main.h"
+#include "shell/game_random.h"
+#include "shell/game_replay.h"
 #include "shell/game_scene.h"
 #include "shell/globals.h"
 #include "shell/screen_setup.h"
@@ -283,4 +285,29 @@ TEST_F(RunPlayerTest, ALeftoverStartFlagForcesWindowModeAndShowsTheHint) {
       << boxes[0];
   // The platform came up: the guard is cleared again.
   EXPECT_NE(ReadText(folder_ / "Game.ini").find("Start=0"), std::string::npos);
+}
+
+TEST_F(RunPlayerTest, AResetDuringAReplayKeepsItAndSeedsFromItsFirstValue) {
+  ASSERT_TRUE(Writer_GameFolder::Minimal().Write(folder_.string()));
+  StartDevice(5);
+  ASSERT_EQ(StartUp({}), 0);
+  Game_Scene scene;
+  ASSERT_TRUE(ResetPass(scene, true));
+  Game_Globals& g = G();
+  // Without a replay a fresh recording starts with a marker of the current seed.
+  NextRandom(2, 4242);
+  g.GameScreen.runState = 0;  // a reset is asked for, as the main loop sees it
+  ASSERT_TRUE(ResetPass(scene, false));
+  ASSERT_FALSE(g.GameReplay.codes.empty());
+  EXPECT_EQ(g.GameReplay.codes[0], kReplaySeedMarker);
+  EXPECT_EQ(g.GameReplay.values[0], 4242);
+  // During playback the recording stays and the generator restarts from its seed.
+  g.GameReplay.codes = {kReplaySeedMarker, 240};
+  g.GameReplay.values = {777, 0};
+  g.ReplayPlayback = true;
+  NextRandom(2, 1);
+  g.GameScreen.runState = 0;
+  ASSERT_TRUE(ResetPass(scene, false));
+  EXPECT_EQ(g.GameReplay.codes.size(), 2u);
+  EXPECT_EQ(NextRandom(1), 777u);
 }
