@@ -2,7 +2,8 @@
 // probe, Game.dat, Game.ini, the platform, the databases, one pass of the outer reset loop
 // and the first frame (which enters the start map and draws it). The virtual clock makes
 // the start-up's fixed waits free, so the figure is the program's own work. Two games made
-// by our writers: the minimal one and the demo game. Goal: under 150 ms.
+// by our writers: the minimal one and the demo game. Goal: under 150 ms. Also one reset
+// pass on a game with a large common-event file.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -78,5 +79,50 @@ void BM_StartUpDemoGame(benchmark::State& state) {
   fs::remove_all(folder);
 }
 BENCHMARK(BM_StartUpDemoGame)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+namespace {
+
+// One pass of the outer reset loop on a game with 2,000 common events of 200 commands each:
+// Game.dat, CommonEvent.dat, the databases, fonts, every game object and the tilesets.
+void BM_ResetPassLargeCommonEvents(benchmark::State& state) {
+  const fs::path folder = MakeFolder("reset");
+  Writer_GameFolder game = Writer_GameFolder::Minimal();
+  Game_CommonEvent event;
+  Game_EventCommand add;
+  add.args = {121, 2000000, 1, 0, 0x100};  // a variable operation
+  event.commands.assign(200, add);
+  event.commands.push_back(Game_EventCommand{});
+  game.commonEvents.assign(2000, event);
+  for (size_t i = 0; i < game.commonEvents.size(); ++i) {
+    game.commonEvents[i].id = static_cast<int32_t>(i);
+    game.commonEvents[i].name = "event " + std::to_string(i);
+  }
+  if (!game.Write(folder.string())) {
+    state.SkipWithError("cannot write the game");
+    return;
+  }
+  {
+    ScopedGlobals globals;
+    globals->ProgramFolder = folder.string() + "/";
+    Headless_Config config;
+    config.passLimit = 1;
+    Headless_Start(config);
+    if (StartUp({}) != 0) {
+      state.SkipWithError("start-up failed");
+    } else {
+      Game_Scene scene;
+      for (auto _ : state) {
+        globals->GameScreen.runState = 0;  // a reset is asked for
+        benchmark::DoNotOptimize(ResetPass(scene, false));
+      }
+      state.counters["commands"] = 2000.0 * 201;
+    }
+    ExitGame();
+  }
+  fs::remove_all(folder);
+}
+BENCHMARK(BM_ResetPassLargeCommonEvents)->Unit(benchmark::kMillisecond);
 
 }  // namespace
