@@ -61,6 +61,15 @@ int ScanDataFolder(int& result, std::string& probePath) {
     } while (File_FindNext(search, info) == 0);
     File_FindClose(search);
   }
+  // Byte order after ASCII case folding, so that every machine probes (and names) the
+  // archives in the same order.
+  const auto fold = [](char c) {
+    return static_cast<unsigned char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  };
+  std::sort(names.begin(), names.end(), [&](const std::string& a, const std::string& b) {
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
+                                        [&](char x, char y) { return fold(x) < fold(y); });
+  });
   result = 0;
   int variant = 0;
   std::string variantName;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "archive/archive_writer.h"
 #include "catalogue/catalogue.h"
 #include "platform/headless.h"
 #include "platform/sys.h"
@@ -310,4 +311,25 @@ TEST_F(RunPlayerTest, AResetDuringAReplayKeepsItAndSeedsFromItsFirstValue) {
   ASSERT_TRUE(ResetPass(scene, false));
   EXPECT_EQ(g.GameReplay.codes.size(), 2u);
   EXPECT_EQ(NextRandom(1), 777u);
+}
+
+TEST_F(RunPlayerTest, ArchivesOfTwoKindsStopTheStartNamingBothInCaseFoldedOrder) {
+  ASSERT_TRUE(Writer_GameFolder::Minimal().Write(folder_.string()));
+  const std::vector<Game_ArchiveWriterFile> files = {{"note.txt", {'x'}}};
+  Game_ArchiveWriterOptions options;
+  options.variant = 300;
+  ASSERT_TRUE(WriteArchiveFile((folder_ / "Data/B.orle").string(), files, options));
+  options.variant = 0;
+  ASSERT_TRUE(WriteArchiveFile((folder_ / "Data/a.orle").string(), files, options));
+  std::ofstream(folder_ / "Data/c.orle") << "not an archive";  // passed over
+  StartDevice(5);
+  EXPECT_EQ(StartUp({}), -1);
+  const std::vector<std::string> boxes = Headless_MessageLog();
+  ASSERT_EQ(boxes.size(), 1u);
+  const size_t a = boxes[0].find("a.orle");
+  const size_t b = boxes[0].find("B.orle");
+  ASSERT_NE(a, std::string::npos) << boxes[0];
+  ASSERT_NE(b, std::string::npos) << boxes[0];
+  EXPECT_LT(a, b) << boxes[0];  // "a" before "B": the later one is named last
+  EXPECT_FALSE(fs::exists(folder_ / "Game.ini"));
 }
