@@ -1,0 +1,115 @@
+// The start guard around the platform's start: Game.ini holds Start=1 while the platform
+// starts (unless software drawing is chosen), and a platform that cannot start ends the
+// program with its message, Start=0 and a failure code. A device whose start fails records
+// what Game.ini held at that moment.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "catalogue/catalogue.h"
+#include "platform/device_backend.h"
+#include "platform/headless.h"
+#include "shell/game_main.h"
+#include "shell/globals.h"
+#include "writers/game_folder_writer.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadText(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+struct FailingStart {
+  fs::path ini;
+  std::string iniAtStart;
+  std::vector<std::string> boxes;
+};
+
+// A window that never opens.
+class FailingDevice final : public Device_Backend {
+ public:
+  explicit FailingDevice(FailingStart& record) : record_(record) {}
+  bool IsHeadless() const override { return false; }
+  bool Init() override {
+    record_.iniAtStart = ReadText(record_.ini);
+    return false;
+  }
+  void End() override {}
+  int ProcessMessages() override { return 0; }
+  int64_t NowMicros() override { return micros_ += 1000; }
+  void Wait(int ms) override { micros_ += int64_t{ms} * 1000; }
+  void Present(const uint32_t*, int, int, int) override {}
+  void ReadKeys(uint8_t keys[256]) override { std::fill(keys, keys + 256, 0); }
+  void MousePos(int& x, int& y) override { x = y = 0; }
+  void WarpMouse(int, int) override {}
+  int MouseButtons() override { return 0; }
+  int TakeWheel() override { return 0; }
+  Device_PadRaw ReadPad(int) override { return {}; }
+  bool IsActive() override { return true; }
+  bool IsEnding() override { return false; }
+  void WindowChanged(Device_WindowChange) override {}
+  int MessageBox(std::string_view caption, std::string_view text, int) override {
+    record_.boxes.push_back(std::string(caption) + ": " + std::string(text));
+    return 1;
+  }
+  bool SetClipboardText(std::string_view) override { return true; }
+
+ private:
+  FailingStart& record_;
+  int64_t micros_ = 10'000'000;
+};
+
+class StartGuardTest : public ::testing::Test {
+ protected:
+  StartGuardTest() {
+    folder_ = fs::path(::testing::TempDir()) /
+              ("guard_" + std::to_string(::getpid()) + "_" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(folder_);
+    EXPECT_TRUE(Writer_GameFolder::Minimal().Write(folder_.string()));
+    globals_->ProgramFolder = folder_.string() + "/";
+    record_.ini = folder_ / "Game.ini";
+    Device_Install(std::make_unique<FailingDevice>(record_));
+  }
+  ~StartGuardTest() override {
+    Headless_Start(Headless_Config{});  // later tests get a device that starts
+    fs::remove_all(folder_);
+  }
+
+  fs::path folder_;
+  FailingStart record_;
+  ScopedGlobals globals_;
+};
+
+}  // namespace
+
+TEST_F(StartGuardTest, StartIsOneWhileThePlatformStartsAndZeroAfterItFailed) {
+  std::ofstream(record_.ini, std::ios::binary) << "[DEFAULT]\r\nSEandBGM=2\r\nWindowModeFlag=0\r\n";
+  EXPECT_EQ(RunPlayer({}), 1);
+  EXPECT_NE(record_.iniAtStart.find("Start=1"), std::string::npos) << record_.iniAtStart;
+  EXPECT_NE(record_.iniAtStart.find("SEandBGM=2"), std::string::npos);  // the player's own
+  const std::string after = ReadText(record_.ini);
+  EXPECT_NE(after.find("Start=0"), std::string::npos) << after;
+  EXPECT_NE(after.find("WindowModeFlag=0"), std::string::npos) << after;
+  ASSERT_EQ(record_.boxes.size(), 1u);
+  EXPECT_EQ(record_.boxes[0].rfind(LookupMessageUtf8("エラー"), 0), 0u) << record_.boxes[0];
+}
+
+TEST_F(StartGuardTest, SoftwareDrawingWritesNothingBeforeThePlatformStarts) {
+  const std::string settings = "[DEFAULT]\r\nSoftModeFlag=1\r\n";
+  std::ofstream(record_.ini, std::ios::binary) << settings;
+  EXPECT_EQ(RunPlayer({}), 1);
+  EXPECT_EQ(record_.iniAtStart, settings);
+}
