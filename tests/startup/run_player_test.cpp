@@ -64,10 +64,14 @@ class RunPlayerTest : public ::testing::Test {
 
 TEST_F(RunPlayerTest, RunsAWriterMadeGameAndLeavesThroughItsExitPath) {
   ASSERT_TRUE(Writer_GameFolder::Minimal().Write(folder_.string()));
-  StartDevice(30);
+  StartDevice(90);
   const std::vector<std::string> words;
   EXPECT_EQ(RunPlayer(words), 0);
-  EXPECT_GE(Headless_Pass(), 30);
+  EXPECT_GE(Headless_Pass(), 90);
+  // About 1.5 s at 60 passes a second on the virtual clock.
+  EXPECT_GE(G().GameScreen.measuredFps, 54);
+  EXPECT_LE(G().GameScreen.measuredFps, 62);
+  EXPECT_EQ(G().GameSystem.secondsClock, 1);
   EXPECT_NE(ReadText(folder_ / "Game.ini").find("Start=0"), std::string::npos);
   EXPECT_EQ(G().GameScreen.runState, 1);  // the window closed while the game ran
   EXPECT_EQ(G().GameScreen.transferMap, 0);
