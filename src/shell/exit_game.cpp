@@ -24,6 +24,8 @@ void ExitGame() {
   Sys_End();
 }
 
+namespace {
+
 void RestartTeardown() {
   Game_Globals& g = G();
   // Writes marked in the frame that asked for the restart would be lost with the process.
@@ -35,6 +37,8 @@ void RestartTeardown() {
   Sys_End();
   if (g.GameIniRead) WriteGameIni(0, g.FrameSkipIndex);
 }
+
+}  // namespace
 
 void RestartProgram() {
   RestartTeardown();

@@ -38,8 +38,6 @@ void ExitGame();
 // place with the same command-line words. Never returns (exit code 1 when the program could
 // not be run again).
 [[noreturn]] void RestartProgram();
-// The restart's teardown alone, up to running the program again.
-void RestartTeardown();
 
 // Routes the data loaders' reports to the error box and message boxes, and links the
 // interpreter to the databases. Start-up calls it first.
