@@ -98,8 +98,11 @@ std::vector<std::string> PreloadDataArchives(uint64_t budget,
                                              const std::function<void()>& afterEach) {
   const Game_Globals& g = G();
   std::vector<std::string> preloaded;
-  std::string single = g.ProgramFolder;
-  for (char c : g.DataFolder) single += c == '/' ? std::string(".orle") : std::string(1, c);
+  // The same path the start-up probe opened: the data folder's name without its final "/"
+  // plus the archive extension (a nested "-f a/b" folder keeps its inner "/").
+  std::string_view folder = g.DataFolder;
+  if (!folder.empty()) folder.remove_suffix(1);
+  std::string single = g.ProgramFolder + std::string(folder) + g.ArchiveExtension;
   auto fits = [&](int64_t size, uint64_t left) {
     return size > 0 && size < kPreloadLimit && static_cast<uint64_t>(size) < left;
   };

@@ -130,6 +130,14 @@ TEST(ArchivePreload, KeepsWithinTheBudget) {
   EXPECT_EQ(PreloadDataArchives(big + 1), std::vector<std::string>{game.Path("Data.orle")});
   EXPECT_EQ(InspectArchiveTable(game.Path("Data.orle")).references, 1);
   ReleaseArchive(game.Path("Data.orle"));
+
+  // A nested data folder ("-f Games/Two") preloads the archive the probe found beside it,
+  // "Games/Two.orle", and the game's own archive extension is honoured.
+  globals->DataFolder = "Games/Two/";
+  globals->ArchiveExtension = ".pak";
+  ASSERT_TRUE(WriteArchiveFile(game.Path("Games/Two.pak"), files, {}));
+  EXPECT_EQ(PreloadDataArchives(big + 1), std::vector<std::string>{game.Path("Games/Two.pak")});
+  ReleaseArchive(game.Path("Games/Two.pak"));
 }
 
 }  // namespace
