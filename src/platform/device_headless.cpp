@@ -30,9 +30,9 @@ class HeadlessDevice final : public Device_Backend {
 
   int ProcessMessages() override {
     if (!config_.realClock) micros_ += 1000;
-    // Modal waits happen inside the frame loop; before its first pass (start-up, or a test
-    // that never runs passes) nothing counts.
-    if (pass_ > 0) ++callsSincePass_;
+    // A modal wait can come before the first pass too (an error box raised by start-up or
+    // by the reset that precedes the frame loop), so every check counts.
+    ++callsSincePass_;
     if (!stuck_ && config_.stuckLimit > 0 && callsSincePass_ > config_.stuckLimit) {
       stuck_ = true;
       std::fprintf(stderr, "headless: no new pass after %d message checks: stuck in a modal wait\n",
