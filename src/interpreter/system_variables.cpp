@@ -227,6 +227,30 @@ Game_System& Game_SystemValues::System() const {
   return system_ ? *system_ : G().GameSystem;
 }
 
+namespace {
+
+int32_t ClockField(int32_t n) {
+  const Time_LocalDate now = Time_GetLocalDate();
+  switch (n) {
+    case 76:
+      return now.daylightSaving;
+    case 77:
+      return now.year;
+    case 78:
+      return now.month;
+    case 79:
+      return now.day;
+    case 80:
+      return now.hour;
+    case 81:
+      return now.minute;
+    default:
+      return now.second;
+  }
+}
+
+}  // namespace
+
 int32_t Game_SystemValues::GetSystemVariable(int32_t n) {
   if (n < 0 || n >= kVariableCount) return -1;
   const Row& row = kTable[static_cast<size_t>(n)];
@@ -296,6 +320,15 @@ int32_t Game_SystemValues::GetSystemVariable(int32_t n) {
       return g.GameInput.mouseY;
     case 74:
       return s.mouseCursorShown != 0 ? 1 : 0;
+    case 76:
+    case 77:
+    case 78:
+    case 79:
+    case 80:
+    case 81:
+    case 82:
+      // The clock mode (75) and offset (83) read 0: local time, no offset.
+      return ClockField(n);
     case 84:
       return ScreenSizeCode();
     case 85:
@@ -314,6 +347,8 @@ int32_t Game_SystemValues::GetSystemVariable(int32_t n) {
       return g.GameScreen.commandsThisFrame;
     case 110:
       return static_cast<int32_t>(NextRandom(1));
+    case 120:
+      return g.ResetHistory;
     case 111:
       return Win_IsActive() ? 1 : 0;
     case 112:
@@ -335,8 +370,8 @@ int32_t Game_SystemValues::GetSystemVariable(int32_t n) {
     case 138:
       return g.WindowModeFlag == 0 ? 2 : Win_IsMaximized() ? 1 : 0;
     default:
-      // The download's figures (until a download has run), the clock, the clock mode and
-      // offset (75, 83: nothing stores them) and the reset history.
+      // The download's figures (until a download has run), the clock mode and offset (75,
+      // 83: nothing stores them).
       return 0;
   }
 }
@@ -442,6 +477,9 @@ void Game_SystemValues::SetSystemVariable(int32_t n, int32_t value) {
     case 110:
       NextRandom(2, static_cast<uint32_t>(value));
       return;
+    case 120:
+      g.ResetHistory = std::clamp(value, 0, 2);
+      return;
     case 125: {
       const int32_t thickness = std::clamp(value, 1, 10);
       if (thickness != s.fontThickness) {
@@ -453,7 +491,7 @@ void Game_SystemValues::SetSystemVariable(int32_t n, int32_t value) {
     default:
       // Read-only (12, 13, 20, 31, 35, 39, 43..47, 51, 76..82, 84, 85, 108, 111, 112,
       // 115..119), or acting on parts of the program not driven from here yet (48 aborts a
-      // download, 120 the reset history, 137 and 138 the window).
+      // download, 137 and 138 the window).
       return;
   }
 }

@@ -1,5 +1,7 @@
 #include "platform/timer.h"
 
+#include <ctime>
+
 #include "platform/device_backend.h"
 
 int32_t Time_GetMs() {
@@ -12,4 +14,26 @@ int64_t Time_GetMicros() {
 
 void Time_Wait(int ms) {
   if (ms > 0) Device_Get().Wait(ms);
+}
+
+Time_LocalDate Time_GetLocalDate() {
+  Device_Backend& device = Device_Get();
+  std::tm parts{};
+  if (device.IsHeadless()) {
+    // 2000-01-01 00:00:00 plus the virtual clock, in universal time.
+    const std::time_t when = 946684800 + static_cast<std::time_t>(device.NowMicros() / 1000000);
+    gmtime_r(&when, &parts);
+  } else {
+    const std::time_t when = std::time(nullptr);
+    localtime_r(&when, &parts);
+  }
+  Time_LocalDate date;
+  date.year = parts.tm_year + 1900;
+  date.month = parts.tm_mon + 1;
+  date.day = parts.tm_mday;
+  date.hour = parts.tm_hour;
+  date.minute = parts.tm_min;
+  date.second = parts.tm_sec;
+  date.daylightSaving = parts.tm_isdst > 0 ? 1 : 0;
+  return date;
 }

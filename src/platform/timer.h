@@ -12,3 +12,12 @@ int64_t Time_GetMicros();
 // Waits `ms` milliseconds (nothing for 0 or less). The SDL2 device keeps the window's
 // messages flowing while it waits, in slices.
 void Time_Wait(int ms);
+
+// The wall-clock date and time in the local time zone: year, month 1-12, day, hour, minute,
+// second, and 1 while daylight-saving time is in effect. The headless device gives a fixed
+// date, so runs repeat exactly.
+struct Time_LocalDate {
+  int32_t year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+  int32_t daylightSaving = 0;
+};
+Time_LocalDate Time_GetLocalDate();

@@ -30,7 +30,7 @@
 struct Game_Globals {
   // Plain settings: static initialisation, before every object below.
   int TestPlayMode = 0;
-  int UiLanguage = 1;  // 0 Japanese, 1 English; English until start-up sets it
+  int UiLanguage = 1;     // 0 Japanese, 1 English; English until start-up sets it
   int CodePageIndex = 1;  // entry of Game_CodePageTable, set by the Game.dat loader
   int WindowModeFlag = 1;
   int DbFormatVersion = 0xC1;  // version byte of the database .dat file loaded last
@@ -51,10 +51,10 @@ struct Game_Globals {
   int32_t CurrentEventId = -1;
   int32_t CurrentCommonEventId = -1;
   int32_t CurrentLine = 0;
-  int InterpreterAbort = 0;  // while set no interpreter runs
+  int InterpreterAbort = 0;     // while set no interpreter runs
   int KeepSavedAppearance = 0;  // the frame restores a loaded save: pages keep its looks
-  int DebugWindowOpen = 0;   // test play: the debug log window is open
-  int DebugLogChanged = 0;   // the debug log window shows DebugLogText again and clears it
+  int DebugWindowOpen = 0;      // test play: the debug log window is open
+  int DebugLogChanged = 0;      // the debug log window shows DebugLogText again and clears it
   int32_t TextInputResult = 0;  // last keyboard text input: 0 confirmed, -1 cancelled
   // Game.ini settings beyond the two above (Proxy and ProxyPort are objects, below).
   int SoftModeFlag = 0;
@@ -65,30 +65,32 @@ struct Game_Globals {
   int ClipBoard_Use = 1;
   int MainText_to_ClipBoard = 0;
   int SelectedText_to_ClipBoard_F2 = 0;
-  bool GameIniRead = false;  // Game.ini was read in this process; exit writes it only then
+  bool GameIniRead = false;     // Game.ini was read in this process; exit writes it only then
   bool ReplayPlayback = false;  // the key recording is being played back
   bool ReplayFinished = false;  // ... and has reached its end
   Game_Input GameInput;
+  // How the game was last reset (0 none, 1 the reset key, 2 a command); outlives the reset.
+  int32_t ResetHistory = 0;
 
   // Objects in their construction order.
-  std::string ProgramFolder;               // 1: absolute, ends with '/'
-  std::string DataPath;                    // 2: ProgramFolder + DataFolder
-  std::vector<std::string> PrivateFontFiles;  // 3
-  std::string CommandLineText;             // 4
-  std::vector<std::string> CommandLineWords;  // 4: argv after the program's name, for the restart
-  std::set<int32_t> PictureWatchSet;       // 5: picture numbers whose changes are logged
-  std::set<int32_t> ValueWatchSet;         // 6: variable IDs whose writes are logged
-  std::string Proxy;                       // 7
-  std::string ProxyPort;                   // 7
+  std::string ProgramFolder;                   // 1: absolute, ends with '/'
+  std::string DataPath;                        // 2: ProgramFolder + DataFolder
+  std::vector<std::string> PrivateFontFiles;   // 3
+  std::string CommandLineText;                 // 4
+  std::vector<std::string> CommandLineWords;   // 4: argv after the program's name, for the restart
+  std::set<int32_t> PictureWatchSet;           // 5: picture numbers whose changes are logged
+  std::set<int32_t> ValueWatchSet;             // 6: variable IDs whose writes are logged
+  std::string Proxy;                           // 7
+  std::string ProxyPort;                       // 7
   std::vector<std::string> PreloadedArchives;  // 8: released at exit
   std::map<std::string, int32_t> CommonEventNameMap;      // 9: name -> index, later wins
   std::map<std::string, int32_t> ImportedCommonEventMap;  // 10
-  Game_DbTypeNameMaps DbTypeNameMaps;      // 11: by selector (0 variable, 1 system, 2 user)
-  Game_DbRowNameMaps DbDataNameMaps;       // 11
-  Game_DbRowNameMaps DbItemNameMaps;       // 11
+  Game_DbTypeNameMaps DbTypeNameMaps;  // 11: by selector (0 variable, 1 system, 2 user)
+  Game_DbRowNameMaps DbDataNameMaps;   // 11
+  Game_DbRowNameMaps DbItemNameMaps;   // 11
   std::vector<std::vector<uint8_t>> VariableDbItemClasses;    // 12: per type, 1 or 2 per item
   std::vector<std::vector<int32_t>> VariableDbInitialValues;  // 12: per type, per item
-  std::string DebugLogText;                // 13
+  std::string DebugLogText;                                   // 13
   Game_Replay GameReplay;                  // 14: reads the random generator's seed
   Game_Variables GameVariables;            // 15
   std::string DataFolder = "Data/";        // 17: relative to ProgramFolder
@@ -99,12 +101,12 @@ struct Game_Globals {
   Game_Database UserDatabase;              // 22
   Game_Database VariableDatabase;          // 22
   std::vector<Game_CommonEvent> CommonEvents = std::vector<Game_CommonEvent>(1);  // 23
-  Game_Map GameMap;                        // 24
-  Game_Player GamePlayer{BasicData};       // 25
+  Game_Map GameMap;                                                               // 24
+  Game_Player GamePlayer{BasicData};                                              // 25
   std::vector<int32_t> VariableDbRowCounts;  // 26: per type of the variable database
-  Game_System GameSystem;                  // 27
-  Game_Screen GameScreen;                  // 28
-  Game_FontCache FontCache;                // 31: fonts and text icons
+  Game_System GameSystem;                    // 27
+  Game_Screen GameScreen;                    // 28
+  Game_FontCache FontCache;                  // 31: fonts and text icons
 };
 
 // The one live set. Never null: a default set exists from static initialisation on.

@@ -383,4 +383,29 @@ TEST_F(SystemValuesTest, WritesThatActAtOnce) {
   EXPECT_TRUE(Win_IsMouseCursorShown());
 }
 
+TEST_F(SystemValuesTest, ClockAndResetHistory) {
+  // The headless clock starts at 2000-01-01 00:00:00 and runs with the virtual clock.
+  Headless_Start({});
+  Time_Wait(61 * 60 * 1000 + 5 * 1000);  // 1 h 1 min 5 s and whatever start-up used
+  EXPECT_EQ(Read(77), 2000);
+  EXPECT_EQ(Read(78), 1);
+  EXPECT_EQ(Read(79), 1);
+  EXPECT_EQ(Read(80), 1);
+  EXPECT_EQ(Read(81), 1);
+  EXPECT_GE(Read(82), 5);
+  EXPECT_EQ(Read(76), 0);
+  Write(80, 7);  // read-only
+  EXPECT_EQ(Read(80), 1);
+
+  // The reset history lives outside the system state, so a reset keeps it; writes clamp.
+  Write(120, 2);
+  EXPECT_EQ(G().ResetHistory, 2);
+  sys() = Game_System{};
+  EXPECT_EQ(Read(120), 2);
+  Write(120, 9);
+  EXPECT_EQ(Read(120), 2);
+  Write(120, -4);
+  EXPECT_EQ(Read(120), 0);
+}
+
 }  // namespace
