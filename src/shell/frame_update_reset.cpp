@@ -8,6 +8,7 @@
 #include "map/game_map.h"
 #include "platform/gfx_surface.h"
 #include "presentation/graphic_cache.h"
+#include "shell/game_main.h"
 #include "shell/game_scene.h"
 #include "shell/globals.h"
 
@@ -79,6 +80,7 @@ void ReloadCommonEvents(Game_Globals& g) {
   std::vector<Game_CommonEvent> fresh;
   if (LoadCommonEvents(g.DataPath + "BasicData/CommonEvent.dat", fresh) != 0 && !fresh.empty()) {
     g.CommonEvents = std::move(fresh);
+    IndexCommonEventNames(g);
   }
   // The common events are compiled again here once their compilation exists.
 }

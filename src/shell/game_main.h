@@ -6,6 +6,7 @@
 #include <string>
 
 class Game_Scene;
+struct Game_Globals;
 
 // Runs the whole program on the command-line words (argv without the program's own name)
 // and returns the process's exit code: 0 after a normal quit; 1 after a start-up failure
@@ -22,6 +23,10 @@ int StartUp(std::span<const std::string> words);
 // and the start position set; run state 1 on success. False when the common events cannot
 // be loaded (the loader has shown its message): the program then leaves for its exit.
 bool ResetPass(Game_Scene& scene, bool firstPass);
+
+// Indexes the common events by name (a later event wins a shared name) and forgets the
+// imported `.common` files, whose indexes named the list that was replaced.
+void IndexCommonEventNames(Game_Globals& g);
 
 // The outer loop with the inner main loop, until the program quits or its window is gone
 // (true), or a reset cannot load the common events (false). Pending save writes are flushed

@@ -89,7 +89,6 @@ class Game_Scene {
   std::array<int32_t, 3> elapsedHistory{};  // newest first
 
  private:
-  void EnterFirstMap();
   void FinishResetOrLoad();
   // The version-ordered updates; false when the stop check ends the frame.
   bool RunUpdates();

@@ -242,12 +242,3 @@ void Game_Scene::DrawMap() {
   }
   mapRenderer.DrawLayers(2, -1);
 }
-
-void Game_Scene::EnterFirstMap() {
-  Game_Globals& g = G();
-  Game_Screen& screen = g.GameScreen;
-  screen.transferPending = false;
-  if (!g.GameMap.Setup(screen.transferMap)) return;
-  ClearGraphicCache();
-  BuildSprites();
-}

@@ -34,17 +34,11 @@ void ReloadGameDat() {
 
 bool LoadCommonEventsAndNames() {
   Game_Globals& g = G();
-  g.ImportedCommonEventMap.clear();
-  g.CommonEventNameMap.clear();
   g.CommonEvents.clear();
-  if (LoadCommonEvents(g.DataPath + "BasicData/CommonEvent.dat", g.CommonEvents) == 0) {
-    return false;
-  }
-  for (size_t i = 0; i < g.CommonEvents.size(); ++i) {
-    const std::string& name = g.CommonEvents[i].name;
-    if (!name.empty()) g.CommonEventNameMap[name] = static_cast<int32_t>(i);
-  }
-  return true;
+  const bool loaded =
+      LoadCommonEvents(g.DataPath + "BasicData/CommonEvent.dat", g.CommonEvents) != 0;
+  IndexCommonEventNames(g);
+  return loaded;
 }
 
 int32_t SystemRowCount(int32_t type) {
@@ -145,5 +139,15 @@ bool RunMainLoop(Game_Scene& scene) {
       }
       if (g.GameScreen.runState == -1) return true;
     }
+  }
+}
+
+void IndexCommonEventNames(Game_Globals& g) {
+  // Imported files name indexes of the list they were appended to; a new list starts bare.
+  g.ImportedCommonEventMap.clear();
+  g.CommonEventNameMap.clear();
+  for (size_t i = 0; i < g.CommonEvents.size(); ++i) {
+    const std::string& name = g.CommonEvents[i].name;
+    if (!name.empty()) g.CommonEventNameMap[name] = static_cast<int32_t>(i);
   }
 }

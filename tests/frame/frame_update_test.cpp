@@ -270,4 +270,22 @@ TEST_F(FrameTest, ResetFinishKeepsCommonEventsWhenTheFileIsDamaged) {
   EXPECT_FALSE(g.GameScreen.resetPending);
 }
 
+TEST_F(FrameTest, ResetFinishIndexesTheReloadedCommonEventsAndForgetsImports) {
+  Writer_GameFolder game = TwoMaps();
+  game.commonEvents.resize(3);
+  game.commonEvents[2].name = "third";
+  Start(game);
+  Frame();
+  Game_Globals& g = G();
+  // As a `.common` import leaves them: events appended, the file and their names indexed.
+  g.CommonEvents.resize(5);
+  g.ImportedCommonEventMap["extra.common"] = 3;
+  g.CommonEventNameMap["imported"] = 4;
+  g.GameScreen.resetPending = true;
+  Frame();
+  ASSERT_EQ(g.CommonEvents.size(), 3u);
+  EXPECT_TRUE(g.ImportedCommonEventMap.empty());
+  EXPECT_EQ(g.CommonEventNameMap, (std::map<std::string, int32_t>{{"third", 2}}));
+}
+
 }  // namespace
