@@ -4,25 +4,15 @@
 // its waits, so the figure is the game's own work per frame.
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
-
-#include <filesystem>
 #include <fstream>
 #include <map>
-#include <memory>
 #include <sstream>
 #include <string>
-#include <vector>
 
 #include "demo/demo_game.h"
-#include "platform/gfx_surface.h"
+#include "harness/running_game.h"
 #include "platform/headless.h"
-#include "platform/sys.h"
-#include "shell/game_main.h"
-#include "shell/game_scene.h"
 #include "shell/globals.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -45,59 +35,30 @@ double ResidentKilobytes() {
 // keys held in the passes the script names.
 class RunningDemo {
  public:
-  explicit RunningDemo(const std::map<int, int>& script = {}) {
-    folder_ = fs::temp_directory_path() / ("demo_bench_" + std::to_string(::getpid()));
-    fs::remove_all(folder_);
-    fs::create_directories(folder_);
+  explicit RunningDemo(const std::map<int, int>& script = {}) : game_(folder_.path()) {
     std::string error;
-    if (!BuildDemoGame(folder_.string(), error)) {
+    if (!BuildDemoGame(folder_.path(), error)) {
       error_ = error;
       return;
     }
-    globals_->ProgramFolder = folder_.string() + "/";
     Headless_Config config;
     config.realClock = true;
     for (const auto& [pass, key] : script) config.script[pass].keys = {key};
-    Headless_Start(config);
-    const std::vector<std::string> words;
-    if (StartUp(words) != 0) {
-      error_ = "start-up failed";
-      return;
-    }
-    started_ = true;
-    scene_ = std::make_unique<Game_Scene>();
-    if (!ResetPass(*scene_, true)) {
-      error_ = "the reset pass failed";
+    if (!game_.Start(config)) {
+      error_ = game_.error();
       return;
     }
     for (int i = 0; i < 150; ++i) Pass();  // the map entered, the party set up
     if (G().GameMap.mapId != 0) error_ = "the start map was not entered";
   }
-  ~RunningDemo() {
-    scene_.reset();
-    if (started_) ExitGame();
-    Sys_End();
-    std::error_code ignored;
-    fs::remove_all(folder_, ignored);
-  }
 
-  // One pass as the frame loop runs it, the frame drawn.
-  void Pass() {
-    Sys_BeginPass();
-    Sys_ProcessMessages();
-    if (scene_->drewLastPass) Gfx_Flip();
-    G().GameInput.Update();
-    scene_->drawThisPass = true;
-    scene_->UpdateFrame();
-  }
+  void Pass() { game_.Pass(); }
   const std::string& error() const { return error_; }
 
  private:
-  ScopedGlobals globals_;
-  fs::path folder_;
-  std::unique_ptr<Game_Scene> scene_;
+  Harness_TempFolder folder_{"demo_bench"};
+  Harness_RunningGame game_;
   std::string error_;
-  bool started_ = false;
 };
 
 void BM_DemoFrame640x480(benchmark::State& state) {

@@ -3,30 +3,19 @@
 // flash and a plain-fade transition), at 640 x 480 and 1280 x 720.
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
-
-#include <filesystem>
-#include <memory>
 #include <string>
-#include <vector>
 
+#include "harness/running_game.h"
 #include "platform/headless.h"
-#include "platform/sys.h"
-#include "shell/game_main.h"
 #include "shell/game_scene.h"
 #include "shell/globals.h"
-#include "writers/database_writer.h"
 #include "writers/game_folder_writer.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
 class RunningGame {
  public:
-  RunningGame(int width, int height) {
-    folder_ = fs::temp_directory_path() / ("frame_bench_" + std::to_string(::getpid()));
-    fs::remove_all(folder_);
+  RunningGame(int width, int height) : game_(folder_.path()) {
     Writer_GameFolder game = Writer_GameFolder::Minimal();
     game.gameDat.bytes[Game_BasicData::kByteScreenSize] = 1;  // a standard size
     game.gameDat.words[Game_BasicData::kWordScreenWidth] = static_cast<int16_t>(width);
@@ -35,52 +24,25 @@ class RunningGame {
     map.mapInfo.width = width / 32 + 2;
     map.mapInfo.height = height / 32 + 2;
     map.AllocateLayers();
-    // Window images named by empty texts (nothing to load) and a white text colour.
-    Game_Database& db = game.systemDatabase;
-    while (db.TypeCount() < 10) AddDatabaseType(db, "Unused", {1000}, 1);
-    AddDatabaseType(db, "Windows", {2000, 1000}, 3, {0, 1});
-    AddDatabaseType(db, "Type11", {1000}, 1);
-    AddDatabaseType(db, "Colours", {1000, 1001, 1002}, 1, {255, 255, 255});
-    if (!game.Write(folder_.string())) {
+    if (!game.Write(folder_.path())) {
       error_ = "the game folder could not be written";
       return;
     }
-    globals_->ProgramFolder = folder_.string() + "/";
     Headless_Config config;
     config.realClock = true;
-    Headless_Start(config);
-    const std::vector<std::string> words;
-    if (StartUp(words) != 0) {
-      error_ = "start-up failed";
-      return;
-    }
-    started_ = true;
-    scene_ = std::make_unique<Game_Scene>();
-    if (!ResetPass(*scene_, true)) {
-      error_ = "the reset pass failed";
+    if (!game_.Start(config)) {
+      error_ = game_.error();
       return;
     }
     G().GameScreen.pendingMessage = "A message of two lines\nover the whole frame";
     for (int i = 0; i < 30; ++i) Pass();
-    if (G().ScreenWidth != width || G().ScreenHeight != height || !scene_->messageWindow.open) {
+    if (G().ScreenWidth != width || G().ScreenHeight != height ||
+        !game_.scene().messageWindow.open) {
       error_ = "the game did not start at its size with the message shown";
     }
   }
-  ~RunningGame() {
-    scene_.reset();
-    if (started_) ExitGame();
-    Sys_End();
-    std::error_code ignored;
-    fs::remove_all(folder_, ignored);
-  }
 
-  void Pass() {
-    Sys_BeginPass();
-    Sys_ProcessMessages();
-    G().GameInput.Update();
-    scene_->drawThisPass = true;
-    scene_->UpdateFrame();
-  }
+  void Pass() { game_.Pass(); }
   // Keeps the tone, the flash and a transition running at half strength.
   static void FullScreenLayers() {
     Game_Globals& g = G();
@@ -99,11 +61,9 @@ class RunningGame {
   const std::string& error() const { return error_; }
 
  private:
-  ScopedGlobals globals_;
-  fs::path folder_;
-  std::unique_ptr<Game_Scene> scene_;
+  Harness_TempFolder folder_{"frame_bench"};
+  Harness_RunningGame game_;
   std::string error_;
-  bool started_ = false;
 };
 
 void BM_DrawnFrame(benchmark::State& state) {

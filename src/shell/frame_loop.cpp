@@ -13,16 +13,6 @@
 
 namespace {
 
-// The newest pass time holds the pass's start until the frame turns it into its length;
-// the frame's command budget measures from the same moment.
-void StampPassStart() {
-  Game_Screen& screen = G().GameScreen;
-  auto& t = screen.frameTimings;
-  for (size_t i = 4; i > 0; --i) t[i] = t[i - 1];
-  t[0] = Time_GetMicros();
-  screen.frameStartTime = t[0];
-}
-
 void CloseWindows(Game_Scene& scene) {
   scene.messageWindow.Close();
   scene.choiceWindow.Close();

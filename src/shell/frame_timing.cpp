@@ -89,3 +89,11 @@ void WaitForNextPass(Game_Scene& scene, Game_FrameTiming& timing) {
   scene.lastPassStartMs = Time_GetMs();
   scene.lastPassStartMicros = Time_GetMicros();
 }
+
+void StampPassStart() {
+  Game_Screen& screen = G().GameScreen;
+  auto& times = screen.frameTimings;
+  for (size_t i = 4; i > 0; --i) times[i] = times[i - 1];
+  times[0] = Time_GetMicros();
+  screen.frameStartTime = times[0];
+}

@@ -28,3 +28,7 @@ void StartFrameTiming(Game_Scene& scene, Game_FrameTiming& timing);
 // (lastPassStartMs and lastPassStartMicros). A window that goes away during the precise
 // mode's spin ends the spin; the loop notices it at its next message check.
 void WaitForNextPass(Game_Scene& scene, Game_FrameTiming& timing);
+
+// The newest pass time holds the pass's start until the frame turns it into its length;
+// the frame's command budget measures from the same moment. Called before each frame.
+void StampPassStart();

@@ -3,22 +3,18 @@
 // answer and the variable it sets. Passes are stepped one by one as the frame loop runs
 // them (begin pass, messages, flip, input, frame), so every step can be checked between.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "demo/demo_game.h"
-#include "platform/gfx_surface.h"
+#include "harness/running_game.h"
 #include "platform/headless.h"
-#include "platform/sys.h"
-#include "shell/game_main.h"
 #include "shell/game_scene.h"
 #include "shell/globals.h"
 
@@ -49,41 +45,14 @@ int CountColour(const std::vector<uint32_t>& frame, int width, int x0, int y0, i
 
 class DemoWalkTalkTest : public ::testing::Test {
  protected:
-  DemoWalkTalkTest() {
-    folder_ = fs::path(::testing::TempDir()) / ("demo_walk_" + std::to_string(::getpid()));
-    fs::remove_all(folder_);
-    fs::create_directories(folder_);
-    globals_->ProgramFolder = folder_.string() + "/";
-  }
-  ~DemoWalkTalkTest() override {
-    scene_.reset();
-    if (started_) ExitGame();
-    Sys_End();
-    fs::remove_all(folder_);
-  }
-
   void Start() {
     std::string error;
-    ASSERT_TRUE(BuildDemoGame(folder_.string(), error)) << error;
+    ASSERT_TRUE(BuildDemoGame(folder_.path(), error)) << error;
     Headless_Config config;
     for (const auto& [pass, key] : kScript) config.script[pass].keys = {key};
-    Headless_Start(config);
-    const std::vector<std::string> words;
-    ASSERT_EQ(StartUp(words), 0);
-    started_ = true;
-    scene_ = std::make_unique<Game_Scene>();
-    ASSERT_TRUE(ResetPass(*scene_, true));
+    ASSERT_TRUE(game_.Start(config)) << game_.error();
   }
-
-  // One pass of the frame loop, every frame drawn.
-  void Pass() {
-    Sys_BeginPass();
-    Sys_ProcessMessages();
-    if (scene_->drewLastPass) Gfx_Flip();
-    G().GameInput.Update();
-    scene_->drawThisPass = true;
-    scene_->UpdateFrame();
-  }
+  void Pass() { game_.Pass(); }
   // Passes until `done` holds, at most up to pass `last`; whether it held.
   bool RunUntil(
       int last, const std::function<bool()>& done = [] { return false; }) {
@@ -110,10 +79,8 @@ class DemoWalkTalkTest : public ::testing::Test {
   // The view centred on the player, in quarter pixels, as the camera places it.
   static int CentredScrollX() { return (G().GamePlayer.x + 1) * 2 * kDemoTileSize - 2 * 640; }
 
-  fs::path folder_;
-  ScopedGlobals globals_;
-  std::unique_ptr<Game_Scene> scene_;
-  bool started_ = false;
+  Harness_TempFolder folder_{"demo_walk"};
+  Harness_RunningGame game_{folder_.path()};
 };
 
 TEST_F(DemoWalkTalkTest, WalkToTheGardenerTalkAndPickTheSecondAnswer) {
@@ -169,7 +136,7 @@ TEST_F(DemoWalkTalkTest, WalkToTheGardenerTalkAndPickTheSecondAnswer) {
   EXPECT_TRUE(RunUntil(500, [&] { return g.GameScreen.messageShowing; }));
 
   // Nothing on the way was reported.
-  const fs::path log = folder_ / "Game_ErrorLog.txt";
+  const fs::path log = fs::path(folder_.path()) / "Game_ErrorLog.txt";
   EXPECT_FALSE(fs::exists(log) && fs::file_size(log) > 0);
   EXPECT_TRUE(Headless_MessageLog().empty());
 }

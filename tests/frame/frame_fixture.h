@@ -15,6 +15,7 @@
 #include "platform/headless.h"
 #include "platform/sys.h"
 #include "platform/timer.h"
+#include "shell/frame_timing.h"
 #include "shell/game_main.h"
 #include "shell/game_scene.h"
 #include "shell/globals.h"
@@ -68,8 +69,7 @@ class FrameTest : public ::testing::Test {
 
   // The minimal game with two maps: map 0 of 20 x 15 tiles (the start, tile 2, 3) and map 1
   // of 40 x 30 tiles. Map sounds are -2 (left as they are) unless a test changes them. The
-  // sound types have the four items of a file-name row; the window images are named by empty
-  // texts; colour 0 of the text is white.
+  // sound types have the four items of a file-name row.
   static Writer_GameFolder TwoMaps() {
     Writer_GameFolder game = Writer_GameFolder::Minimal();
     Writer_GameMap second;
@@ -79,20 +79,18 @@ class FrameTest : public ::testing::Test {
     second.map.AllocateLayers();
     game.maps.push_back(std::move(second));
 
-    Game_Database& db = game.systemDatabase;
-    db = Game_Database();
-    AddDatabaseType(db, "Maps", {2000, 1001, 1002, 1003, 1004, 1005, 1006, 2001}, 2);
-    for (auto& row : db.typeData[0].rows) row.numberCells = {0, -2, -2, 0, 0, 0, 0};
+    // Types 0 to 3 laid out anew: two map rows, and sound types with a file-name row's items.
+    Game_Database layout;
+    AddDatabaseType(layout, "Maps", {2000, 1001, 1002, 1003, 1004, 1005, 1006, 2001}, 2);
+    for (auto& row : layout.typeData[0].rows) row.numberCells = {0, -2, -2, 0, 0, 0, 0};
     for (const char* name : {"BGM", "BGS", "SE"}) {
-      AddDatabaseType(db, name, {2000, 1000, 1001, 1002}, 1);
+      AddDatabaseType(layout, name, {2000, 1000, 1001, 1002}, 1);
     }
-    for (const char* name : {"Type4", "Type5", "Type6"}) AddDatabaseType(db, name, {1000}, 1);
-    AddDatabaseType(db, "Start", {1000, 1001, 1002}, 1, {0, 2, 3});
-    for (const char* name : {"Type8", "Type9"}) AddDatabaseType(db, name, {1000}, 1);
-    // Window images: the message cursor, the choice skin and cursor (no files: not drawn).
-    AddDatabaseType(db, "Windows", {2000, 1000}, 3, {0, 1});
-    AddDatabaseType(db, "Type11", {1000}, 1);
-    AddDatabaseType(db, "Colours", {1000, 1001, 1002}, 1, {255, 255, 255});
+    Game_Database& db = game.systemDatabase;
+    for (size_t t = 0; t < 4; ++t) {
+      db.typeData[t] = layout.typeData[t];
+      db.types[t] = layout.types[t];
+    }
     return game;
   }
 
@@ -112,7 +110,7 @@ class FrameTest : public ::testing::Test {
       Sys_BeginPass();
       Sys_ProcessMessages();
       G().GameInput.Update();
-      G().GameScreen.frameTimings[0] = Time_GetMicros();
+      StampPassStart();
       scene_->drawThisPass = true;
       scene_->UpdateFrame();
     }

@@ -188,6 +188,9 @@ void SetCell(Game_Database& db, int32_t type, int32_t row, size_t stringIndex,
 // chips (a shadow under every character), window images, transition rules, text colours,
 // panoramas, then the sizes of the normal variables (type 14) and spare set 1 (type 15).
 void AddSystemTypes(Game_Database& db) {
+  // The demo lays out its own types from 8 on, in place of the minimal game's plain ones.
+  db.typeData.resize(8);
+  db.types.resize(8);
   AddDatabaseType(db, "Characters", {kString}, 1);
   AddDatabaseType(db, "BaseChips", {kString}, 1);
   SetCell(db, 9, 0, 0, kDemoShadowImage);

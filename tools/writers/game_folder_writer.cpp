@@ -38,6 +38,15 @@ Writer_GameFolder Writer_GameFolder::Minimal() {
   }
   AddDatabaseType(game.systemDatabase, "Start", {kNumber, kNumber + 1, kNumber + 2}, 1);
   game.systemDatabase.typeData[7].rows[0].numberCells = {0, 2, 3};
+  // Types 8 and 9 unused here; 10: the window images (message cursor, choice skin, choice
+  // cursor), named by empty texts so nothing is loaded or reported; 11 unused; 12: the text
+  // colours, colour 0 white.
+  for (const char* name : {"Type8", "Type9"})
+    AddDatabaseType(game.systemDatabase, name, {kNumber}, 1);
+  AddDatabaseType(game.systemDatabase, "Windows", {kString, kNumber}, 3, {0, 1});
+  AddDatabaseType(game.systemDatabase, "Type11", {kNumber}, 1);
+  AddDatabaseType(game.systemDatabase, "Colours", {kNumber, kNumber + 1, kNumber + 2}, 1,
+                  {255, 255, 255});
   AddDatabaseType(game.userDatabase, "User", {kNumber}, 1);
   AddDatabaseType(game.variableDatabase, "Variables", {kNumber}, 1);
 

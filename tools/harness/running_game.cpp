@@ -1,0 +1,68 @@
+#include "harness/running_game.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <system_error>
+#include <vector>
+
+#include "platform/gfx_surface.h"
+#include "platform/sys.h"
+#include "shell/frame_timing.h"
+#include "shell/game_main.h"
+#include "shell/game_scene.h"
+
+Harness_RunningGame::Harness_RunningGame(const std::string& folder) {
+  globals_->ProgramFolder = folder.ends_with('/') ? folder : folder + "/";
+}
+
+Harness_RunningGame::~Harness_RunningGame() {
+  scene_.reset();
+  if (started_) ExitGame();
+  Sys_End();
+}
+
+bool Harness_RunningGame::Start(const Headless_Config& config) {
+  Headless_Start(config);
+  const std::vector<std::string> words;
+  if (StartUp(words) != 0) {
+    error_ = "start-up failed";
+    return false;
+  }
+  started_ = true;
+  scene_ = std::make_unique<Game_Scene>();
+  if (!ResetPass(*scene_, true)) {
+    error_ = "the reset pass failed";
+    return false;
+  }
+  return true;
+}
+
+void Harness_RunningGame::Pass() {
+  Game_Globals& g = G();
+  Sys_BeginPass();
+  Sys_ProcessMessages();
+  if (scene_->drewLastPass) Gfx_Flip();
+  g.GameInput.Update();
+  StampPassStart();
+  scene_->drawThisPass = true;
+  scene_->UpdateFrame();
+}
+
+void Harness_RunningGame::RunTo(int pass) {
+  while (Headless_Pass() < pass) Pass();
+}
+
+Harness_TempFolder::Harness_TempFolder(const std::string& stem) {
+  namespace fs = std::filesystem;
+  const fs::path folder = fs::temp_directory_path() / (stem + "_" + std::to_string(::getpid()));
+  std::error_code ignored;
+  fs::remove_all(folder, ignored);
+  fs::create_directories(folder, ignored);
+  path_ = folder.string();
+}
+
+Harness_TempFolder::~Harness_TempFolder() {
+  std::error_code ignored;
+  std::filesystem::remove_all(path_, ignored);
+}

@@ -1,0 +1,54 @@
+// A game folder started in-process on the headless device, with its first reset pass done,
+// whose passes a test or benchmark then steps one at a time in the frame loop's order
+// (begin pass, messages, flip, input, frame), without the loop's waits, every frame drawn.
+// It owns a fresh set of globals for its lifetime.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/headless.h"
+#include "shell/globals.h"
+
+class Game_Scene;
+
+class Harness_RunningGame {
+ public:
+  // `folder` holds the game (its Data folder); nothing is started yet.
+  explicit Harness_RunningGame(const std::string& folder);
+  // Ends the game as the program does and stops the device.
+  ~Harness_RunningGame();
+  Harness_RunningGame(const Harness_RunningGame&) = delete;
+  Harness_RunningGame& operator=(const Harness_RunningGame&) = delete;
+
+  // Starts the device with `config`, the program's start-up and the first reset pass;
+  // false with error() saying which step failed.
+  bool Start(const Headless_Config& config = {});
+  // One pass as the frame loop runs it.
+  void Pass();
+  // Passes until the headless device has counted `pass` passes.
+  void RunTo(int pass);
+
+  Game_Scene& scene() { return *scene_; }
+  const std::string& error() const { return error_; }
+
+ private:
+  ScopedGlobals globals_;
+  std::unique_ptr<Game_Scene> scene_;
+  std::string error_;
+  bool started_ = false;
+};
+
+// A fresh, empty folder under the system's temporary folder, named from `stem` and the
+// process id, removed with everything in it when the object goes.
+class Harness_TempFolder {
+ public:
+  explicit Harness_TempFolder(const std::string& stem);
+  ~Harness_TempFolder();
+  Harness_TempFolder(const Harness_TempFolder&) = delete;
+  Harness_TempFolder& operator=(const Harness_TempFolder&) = delete;
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
