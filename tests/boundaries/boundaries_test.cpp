@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <regex>
-#include <sstream>
 #include <string>
 #include <vector>
+
+#include "harness/file_text.h"
 
 namespace fs = std::filesystem;
 
@@ -26,13 +26,6 @@ std::vector<fs::path> CoreSources() {
   return files;
 }
 
-std::string ReadAll(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 // Drops // and /* */ comments and string literals so that words inside them do not count.
 std::string CodeOnly(const std::string& text) {
   static const std::regex comments(R"(//[^\n]*|/\*[\s\S]*?\*/|"(\\.|[^"\\\n])*")");
@@ -45,7 +38,7 @@ TEST(Boundaries, CoreIncludesNoPlatformLibraryHeader) {
   const std::regex forbidden(
       R"(#\s*include\s*[<"](SDL|pixman|ft2build|freetype|fontconfig|fluidsynth|curl/|iconv|png\.h|jpeglib|tiffio|vorbis/|opus|ogg/|theora/|speex/|sndfile))");
   for (const auto& file : CoreSources()) {
-    EXPECT_FALSE(std::regex_search(ReadAll(file), forbidden)) << file;
+    EXPECT_FALSE(std::regex_search(Harness_ReadFileText(file), forbidden)) << file;
   }
 }
 
@@ -53,7 +46,7 @@ TEST(Boundaries, CoreCallsNoClockRandomOrExitDirectly) {
   const std::regex forbidden(
       R"(\b(std::)?(rand|srand|time|clock|exit|_Exit|abort|getenv|system)\s*\()");
   for (const auto& file : CoreSources()) {
-    std::string code = CodeOnly(ReadAll(file));
+    std::string code = CodeOnly(Harness_ReadFileText(file));
     std::smatch m;
     EXPECT_FALSE(std::regex_search(code, m, forbidden)) << file << ": " << m.str();
   }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "catalogue/message_table.h"
+#include "harness/file_text.h"
 
 namespace fs = std::filesystem;
 
@@ -293,10 +294,7 @@ TEST(CatalogueSourceScan, EveryKeyInTheProgramIsARow) {
     const fs::path& path = entry.path();
     if (!entry.is_regular_file()) continue;
     if (path.extension() != ".cpp" && path.extension() != ".h") continue;
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    for (const FoundKey& found : KeyScanner(text.str()).Scan()) {
+    for (const FoundKey& found : KeyScanner(Harness_ReadFileText(path)).Scan()) {
       EXPECT_TRUE(rows.count(found.key) != 0)
           << path.lexically_relative(src).string() << ":" << found.line
           << ": not a catalogue key: \"" << found.key << "\"";

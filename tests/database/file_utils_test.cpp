@@ -1,4 +1,5 @@
 #include "data/file_utils.h"
+#include "harness/file_text.h"
 
 #include <gtest/gtest.h>
 
@@ -10,13 +11,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string Slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 void Put(const fs::path& p, const std::string& text) {
   fs::create_directories(p.parent_path());
@@ -85,7 +79,7 @@ using FileUtils = DataFolderTest;
 TEST_F(FileUtils, AppendErrorLogAddsLinesWithCrLf) {
   EXPECT_TRUE(AppendErrorLog("one"));
   EXPECT_TRUE(AppendErrorLog("\xE3\x81\x82"));
-  EXPECT_EQ(Slurp(Root() / "Game_ErrorLog.txt"), "one\r\n\xE3\x81\x82\r\n");
+  EXPECT_EQ(Harness_ReadFileText(Root() / "Game_ErrorLog.txt"), "one\r\n\xE3\x81\x82\r\n");
 }
 
 TEST_F(FileUtils, AppendErrorLogRecreatesALogItCannotOpen) {
@@ -93,13 +87,13 @@ TEST_F(FileUtils, AppendErrorLogRecreatesALogItCannotOpen) {
   // empty) and the log is created afresh.
   fs::create_directory(Root() / "Game_ErrorLog.txt");
   EXPECT_FALSE(AppendErrorLog("line"));
-  EXPECT_EQ(Slurp(Root() / "Game_ErrorLog.txt"), "line\r\n");
+  EXPECT_EQ(Harness_ReadFileText(Root() / "Game_ErrorLog.txt"), "line\r\n");
 }
 
 TEST_F(FileUtils, WriteTextFileWritesCrLfAndReportsFailure) {
   fs::path out = Root() / "log.txt";
   EXPECT_TRUE(WriteTextFile("a\nb\r\nc\n", out.string()));
-  EXPECT_EQ(Slurp(out), "a\r\nb\r\nc\r\n");
+  EXPECT_EQ(Harness_ReadFileText(out), "a\r\nb\r\nc\r\n");
   EXPECT_TRUE(reports.empty());
 
   fs::path bad = Root() / "missing" / "x.txt";
@@ -116,8 +110,8 @@ TEST_F(FileUtils, MoveFolderContentsMovesFilesAndSubFoldersButNotDotFiles) {
   Put(src / ".hidden", "h");
   Put(dst / "a.txt", "old");
   EXPECT_TRUE(MoveFolderContents(src.string(), dst.string()));
-  EXPECT_EQ(Slurp(dst / "a.txt"), "new");
-  EXPECT_EQ(Slurp(dst / "sub" / "b.png"), "png");
+  EXPECT_EQ(Harness_ReadFileText(dst / "a.txt"), "new");
+  EXPECT_EQ(Harness_ReadFileText(dst / "sub" / "b.png"), "png");
   EXPECT_FALSE(fs::exists(src / "a.txt"));
   EXPECT_FALSE(fs::exists(src / "sub"));
   EXPECT_TRUE(fs::exists(src / ".hidden"));  // passed over, so the source stays
@@ -140,8 +134,8 @@ TEST_F(FileUtils, MergeNetDownloadFolderMovesIntoTheDataFolder) {
   Put(net / "Picture" / "new.png", "png");
   Put(net / "BasicData" / "Game.dat", "dat");
   MergeNetDownloadFolder();
-  EXPECT_EQ(Slurp(Root() / "Data" / "Picture" / "new.png"), "png");
-  EXPECT_EQ(Slurp(Root() / "Data" / "BasicData" / "Game.dat"), "dat");
+  EXPECT_EQ(Harness_ReadFileText(Root() / "Data" / "Picture" / "new.png"), "png");
+  EXPECT_EQ(Harness_ReadFileText(Root() / "Data" / "BasicData" / "Game.dat"), "dat");
   EXPECT_FALSE(fs::exists(net));
   MergeNetDownloadFolder();  // nothing left to merge
 }

@@ -1,4 +1,5 @@
 #include "shell/game_ini.h"
+#include "harness/file_text.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -15,13 +16,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string ReadFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 void WriteFile(const fs::path& p, const std::string& bytes) {
   std::ofstream(p, std::ios::binary) << bytes;
@@ -176,10 +170,11 @@ TEST_F(GameIniTest, SoftModeMinusOneIsTakenFromTheFileOnEveryWrite) {
   ASSERT_EQ(soft, -1);
   globals_->SoftModeFlag = soft;
   ASSERT_EQ(WriteGameIni(0, 0), 1);
-  EXPECT_NE(ReadFile(Ini()).find("\r\nSoftModeFlag=-1\r\n"), std::string::npos);
-  EXPECT_NE(ReadFile(Ini()).find("\r\nSEandBGM=3  #"), std::string::npos);  // from the global
+  EXPECT_NE(Harness_ReadFileText(Ini()).find("\r\nSoftModeFlag=-1\r\n"), std::string::npos);
+  EXPECT_NE(Harness_ReadFileText(Ini()).find("\r\nSEandBGM=3  #"),
+            std::string::npos);  // from the global
   ASSERT_EQ(WriteGameIni(0, 0), 1);
-  EXPECT_EQ(ParseGameIni(ReadFile(Ini())).SoftModeFlag, -1);
+  EXPECT_EQ(ParseGameIni(Harness_ReadFileText(Ini())).SoftModeFlag, -1);
 }
 
 TEST_F(GameIniTest, FailedWriteKeepsTheOldFileAndShowsTheBox) {
@@ -189,7 +184,7 @@ TEST_F(GameIniTest, FailedWriteKeepsTheOldFileAndShowsTheBox) {
   fs::permissions(folder_, fs::perms::owner_read | fs::perms::owner_exec);
   EXPECT_EQ(WriteGameIni(1, 0), 0);
   fs::permissions(folder_, fs::perms::owner_all);
-  EXPECT_EQ(ReadFile(Ini()), old);
+  EXPECT_EQ(Harness_ReadFileText(Ini()), old);
   ASSERT_EQ(Headless_MessageLog().size(), 1u);
 }
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "harness/file_text.h"
 #include "platform/gfx.h"
 #include "platform/headless.h"
 #include "platform/sys.h"
@@ -76,12 +77,7 @@ class ShellTest : public ::testing::Test {
     for (const auto& [pass, keys] : byPass) script[pass].keys = keys;
     return script;
   }
-  std::string ErrorLog() const {
-    std::ifstream in(folder_ / "Game_ErrorLog.txt", std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
+  std::string ErrorLog() const { return Harness_ReadFileText(folder_ / "Game_ErrorLog.txt"); }
 
   ScopedGlobals globals_;
   ScopedShellLinks links_;

@@ -12,6 +12,7 @@
 
 #include "archive/archive_writer.h"
 #include "catalogue/catalogue.h"
+#include "harness/file_text.h"
 #include "platform/headless.h"
 #include "platform/sys.h"
 #include "platform/timer.h"
@@ -28,13 +29,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string ReadText(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 class RunPlayerTest : public ::testing::Test {
  protected:
@@ -72,7 +66,7 @@ TEST_F(RunPlayerTest, RunsAWriterMadeGameAndLeavesThroughItsExitPath) {
   EXPECT_GE(G().GameScreen.measuredFps, 54);
   EXPECT_LE(G().GameScreen.measuredFps, 62);
   EXPECT_EQ(G().GameSystem.secondsClock, 1);
-  EXPECT_NE(ReadText(folder_ / "Game.ini").find("Start=0"), std::string::npos);
+  EXPECT_NE(Harness_ReadFileText(folder_ / "Game.ini").find("Start=0"), std::string::npos);
   EXPECT_EQ(G().GameScreen.runState, 1);  // the window closed while the game ran
   EXPECT_EQ(G().GameScreen.transferMap, 0);
   EXPECT_EQ(G().GameScreen.transferX, 4);  // tile 2, in half tiles
@@ -88,7 +82,7 @@ TEST_F(RunPlayerTest, MissingDataStopsWithTheErrorBoxAndKeepsGameIni) {
   const std::vector<std::string> boxes = Headless_MessageLog();
   ASSERT_FALSE(boxes.empty());
   EXPECT_EQ(boxes.back().rfind("Error!", 0), 0u) << boxes.back();
-  EXPECT_EQ(ReadText(folder_ / "Game.ini"), settings);
+  EXPECT_EQ(Harness_ReadFileText(folder_ / "Game.ini"), settings);
 }
 
 TEST_F(RunPlayerTest, ResetPassBringsEveryGameObjectBackToItsDefaults) {
@@ -200,7 +194,7 @@ TEST_F(RunPlayerTest, CommonEventsThatCannotBeLoadedEndTheRunWithAFailureCode) {
   fs::remove(folder_ / "Data/BasicData/CommonEvent.dat");
   StartDevice(10);
   EXPECT_EQ(RunPlayer({}), 1);
-  EXPECT_NE(ReadText(folder_ / "Game.ini").find("Start=0"), std::string::npos);
+  EXPECT_NE(Harness_ReadFileText(folder_ / "Game.ini").find("Start=0"), std::string::npos);
 }
 
 TEST_F(RunPlayerTest, AMapThatCannotBeDrawnEndsWithTheMapsExitCode) {
@@ -225,7 +219,7 @@ TEST_F(RunPlayerTest, RestartRunsTheProgramAgainWithTheSameWordsAfterItsTeardown
   G().FrameSkipIndex = 2;
   EXPECT_EXIT(RestartProgram(), ::testing::ExitedWithCode(0),
               "restart requested: \"-f\" \"Data\" \"Use_Debug_Window\"");
-  const std::string ini = ReadText(folder_ / "Game.ini");
+  const std::string ini = Harness_ReadFileText(folder_ / "Game.ini");
   EXPECT_NE(ini.find("Start=0"), std::string::npos);
   EXPECT_NE(ini.find("FrameSkip=2"), std::string::npos);  // written by the restart's teardown
 }
@@ -271,8 +265,9 @@ TEST_F(RunPlayerTest, FrameSkipFromGameIniIsClampedForTheRunAndWrittenBackAtExit
     ASSERT_TRUE(ResetPass(scene, true));
     EXPECT_EQ(run->GameSystem.frameStep, c.step) << c.inFile;
     ExitGame();
-    EXPECT_NE(ReadText(folder_ / "Game.ini").find("FrameSkip=" + std::to_string(c.written)),
-              std::string::npos)
+    EXPECT_NE(
+        Harness_ReadFileText(folder_ / "Game.ini").find("FrameSkip=" + std::to_string(c.written)),
+        std::string::npos)
         << c.inFile;
   }
 }
@@ -289,7 +284,7 @@ TEST_F(RunPlayerTest, ALeftoverStartFlagForcesWindowModeAndShowsTheHint) {
   EXPECT_EQ(boxes[0].rfind(LookupMessageUtf8("起動中です、初期化処理を行っています"), 0), 0u)
       << boxes[0];
   // The platform came up: the guard is cleared again.
-  EXPECT_NE(ReadText(folder_ / "Game.ini").find("Start=0"), std::string::npos);
+  EXPECT_NE(Harness_ReadFileText(folder_ / "Game.ini").find("Start=0"), std::string::npos);
 }
 
 TEST_F(RunPlayerTest, AResetDuringAReplayKeepsItAndSeedsFromItsFirstValue) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "catalogue/catalogue.h"
+#include "harness/file_text.h"
 #include "platform/device_backend.h"
 #include "platform/headless.h"
 #include "shell/game_main.h"
@@ -23,13 +24,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string ReadText(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 struct FailingStart {
   fs::path ini;
@@ -43,7 +37,7 @@ class FailingDevice final : public Device_Backend {
   explicit FailingDevice(FailingStart& record) : record_(record) {}
   bool IsHeadless() const override { return false; }
   bool Init() override {
-    record_.iniAtStart = ReadText(record_.ini);
+    record_.iniAtStart = Harness_ReadFileText(record_.ini);
     return false;
   }
   void End() override {}
@@ -100,7 +94,7 @@ TEST_F(StartGuardTest, StartIsOneWhileThePlatformStartsAndZeroAfterItFailed) {
   EXPECT_EQ(RunPlayer({}), 1);
   EXPECT_NE(record_.iniAtStart.find("Start=1"), std::string::npos) << record_.iniAtStart;
   EXPECT_NE(record_.iniAtStart.find("SEandBGM=2"), std::string::npos);  // the player's own
-  const std::string after = ReadText(record_.ini);
+  const std::string after = Harness_ReadFileText(record_.ini);
   EXPECT_NE(after.find("Start=0"), std::string::npos) << after;
   EXPECT_NE(after.find("WindowModeFlag=0"), std::string::npos) << after;
   ASSERT_EQ(record_.boxes.size(), 1u);
