@@ -1,5 +1,8 @@
 // Command 211: a common event reserved for the main context (absolute or relative to the
 // running common event) or a map event asked to start.
+#include <ostream>
+#include <string>
+
 #include "trigger_fixture.h"
 
 namespace {
@@ -10,6 +13,11 @@ struct ReserveCase {
   int32_t n;
   int32_t reserved;  // -1: nothing reserved
 };
+
+// Readable case names in test listings: "of8_in5_600100".
+void PrintTo(const ReserveCase& c, std::ostream* out) {
+  *out << "of" << c.commonEventCount << "_in" << c.runningCommonEvent << "_" << c.n;
+}
 
 class ReserveTest : public TriggerTest, public ::testing::WithParamInterface<ReserveCase> {
  protected:
@@ -53,7 +61,14 @@ INSTANTIATE_TEST_SUITE_P(
                       ReserveCase{8, 5, 500003, 3},   // absolute
                       ReserveCase{8, 5, 599999, -1},  // absolute past the list: dropped
                       ReserveCase{8, 5, 500009, -1},
-                      ReserveCase{0, 5, 600100, -1}));  // no common events: nothing
+                      ReserveCase{0, 5, 600100, -1}),  // no common events: nothing
+    [](const ::testing::TestParamInfo<ReserveCase>& info) {
+      const ReserveCase& c = info.param;
+      return "of" + std::to_string(c.commonEventCount) + "_in" +
+             (c.runningCommonEvent < 0 ? std::string("MapEvent")
+                                       : std::to_string(c.runningCommonEvent)) +
+             "_" + std::to_string(c.n);
+    });
 
 TEST_F(TriggerTest, ReservationAsksAMapEventToStartOnlyWhenItCan) {
   UseCommonEvents({Common(0, {})});
