@@ -1,6 +1,6 @@
 // The committed message table must be exactly what the generator makes of the rows and
-// of tools/catalogue/english.tsv. The rows live in the design documents next to the
-// source tree; where they are absent (a bare checkout), the check is skipped.
+// of tools/catalogue/english.tsv. The rows live in the design documents, whose folder the
+// build is given; without it the check is skipped.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -13,8 +13,10 @@ namespace {
 
 TEST(CatalogueGenerator, ReproducesTheCommittedTable) {
   const fs::path source = PLAYER_SOURCE_DIR;
-  const fs::path docs = source / ".." / "shared" / "spec";
-  if (!fs::is_directory(docs)) GTEST_SKIP() << "no design documents at " << docs;
+  const fs::path docs = PLAYER_MESSAGE_ROWS_DIR;
+  if (docs.empty() || !fs::is_directory(docs)) {
+    GTEST_SKIP() << "no design documents (configure PLAYER_MESSAGE_ROWS_DIR)";
+  }
   const fs::path script = source / "tools" / "catalogue" / "gen_catalogue.py";
   const std::string command =
       "python3 '" + script.string() + "' --check --docs '" + docs.string() + "' 2>&1";

@@ -18,9 +18,9 @@ form. `--missing` prints the rows that still need an English text in that form.
 "%I64d" becomes "%lld" in keys and texts: glibc's printf does not know the first.
 
 Usage:
-    gen_catalogue.py [--docs DIR]            regenerate the table
-    gen_catalogue.py [--docs DIR] --check    exit 1 unless the committed table matches
-    gen_catalogue.py [--docs DIR] --missing  print english.tsv lines still to write
+    gen_catalogue.py --docs DIR            regenerate the table
+    gen_catalogue.py --docs DIR --check    exit 1 unless the committed table matches
+    gen_catalogue.py --docs DIR --missing  print english.tsv lines still to write
 """
 
 import argparse
@@ -31,7 +31,6 @@ import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 REPO = os.path.normpath(os.path.join(HERE, "..", ".."))
-DEFAULT_DOCS = os.path.normpath(os.path.join(REPO, "..", "shared", "spec"))
 ENGLISH_FILE = os.path.join(HERE, "english.tsv")
 OUTPUT_FILE = os.path.join(REPO, "src", "catalogue", "message_table.inc")
 
@@ -227,7 +226,7 @@ def render(rows):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("--docs", default=DEFAULT_DOCS, help="folder of the design documents")
+    parser.add_argument("--docs", required=True, help="folder of the design documents")
     parser.add_argument("--english", default=ENGLISH_FILE)
     parser.add_argument("--output", default=OUTPUT_FILE)
     mode = parser.add_mutually_exclusive_group()
