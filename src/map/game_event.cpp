@@ -7,6 +7,7 @@
 #include "map/character_geometry.h"
 #include "map/game_map.h"
 #include "map/game_player.h"
+#include "map/map_interpreter_link.h"
 #include "map/map_settings.h"
 #include "shell/globals.h"
 
@@ -20,10 +21,6 @@ constexpr uint8_t kBitOnTop = 0x10;
 constexpr uint8_t kBitHalfCell = 0x20;
 constexpr uint8_t kBitHalfUp = 0x40;
 constexpr uint8_t kBitHalfLeft = 0x80;
-
-bool MainInterpreterBusy() {
-  return G().GameSystem.MainInterpreter.commands() != nullptr;
-}
 
 }  // namespace
 

@@ -8,13 +8,10 @@
 #include "map/game_event.h"
 #include "map/game_map.h"
 #include "map/game_player.h"
+#include "map/map_interpreter_link.h"
 #include "shell/globals.h"
 
 namespace {
-
-bool MainInterpreterIdle() {
-  return G().GameSystem.MainInterpreter.commands() == nullptr;
-}
 
 void EventStepThunk(Game_Character& c, int32_t d, bool turnFirst) {
   static_cast<Game_Event&>(c).EventStep(d, turnFirst);
@@ -46,7 +43,7 @@ void Game_Event::Update() {
 
   UpdateMovement();
 
-  if (MainInterpreterIdle() || g.GameSystem.eventsMoveWhileBusy) {
+  if (!MainInterpreterBusy() || g.GameSystem.eventsMoveWhileBusy) {
     const int64_t f = moveFrequency;
     if (stopCount > 20 * f * f) AutonomousMove();
   }
@@ -138,7 +135,7 @@ void Game_Event::WrapOnLoopingMap() {
 
 void Game_Event::CheckTriggers() {
   if (trigger == 4) {
-    if (MainInterpreterIdle() && ContactAt(x, y) && CanTouchByOverlap() && jumpCount <= 0 &&
+    if (!MainInterpreterBusy() && ContactAt(x, y) && CanTouchByOverlap() && jumpCount <= 0 &&
         HasCommands() && eraseDuration == -1) {
       startRequested = 1;
     }

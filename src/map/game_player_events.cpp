@@ -2,13 +2,10 @@
 // counter) and the events a step or pixel move touches.
 #include "map/game_map.h"
 #include "map/game_player.h"
+#include "map/map_interpreter_link.h"
 #include "shell/globals.h"
 
 namespace {
-
-bool MainInterpreterBusy() {
-  return G().GameSystem.MainInterpreter.commands() != nullptr;
-}
 
 // The player's contact rows: ey within py - ry - c .. py + ry + e (+ raise), e by the
 // event's own allowance.

@@ -150,3 +150,7 @@ void InstallMapInterpreterLink() {
     return c != nullptr && c->tempRouteActive != 0;
   };
 }
+
+bool MainInterpreterBusy() {
+  return G().GameSystem.MainInterpreter.commands() != nullptr;
+}

@@ -14,3 +14,6 @@ void InstallMapInterpreterLink();
 // erased (every trigger but the automatic one clears the request and turns the event toward
 // the player, the direction before kept), else an automatic common event.
 void StartTriggeredEvent(Game_Interpreter& context);
+
+// The main context runs an event (map events then neither start nor move by touch).
+bool MainInterpreterBusy();
