@@ -93,6 +93,31 @@ std::string ReadIniText() {
   return std::string(bytes.begin(), bytes.end());
 }
 
+using S = Game_IniSettings;
+
+// The numbers of the file; those that live in a global beside the settings name it. The
+// first five numbers and the two texts follow rules of their own.
+struct IniNumber {
+  const char* key;
+  int S::*setting;
+  int Game_Globals::*global;
+};
+constexpr IniNumber kNumbers[] = {
+    {"Start", &S::Start, nullptr},
+    {"SoftModeFlag", &S::SoftModeFlag, nullptr},
+    {"WindowModeFlag", &S::WindowModeFlag, nullptr},
+    {"SEandBGM", &S::SEandBGM, nullptr},
+    {"FrameSkip", &S::FrameSkip, nullptr},
+    {"ScreenShotFlag", &S::ScreenShotFlag, &Game_Globals::ScreenShotFlag},
+    {"F12_Reset", &S::F12_Reset, &Game_Globals::F12_Reset},
+    {"Display_Number", &S::Display_Number, &Game_Globals::Display_Number},
+    {"Old_DirectX_Use", &S::Old_DirectX_Use, &Game_Globals::Old_DirectX_Use},
+    {"ClipBoard_Use", &S::ClipBoard_Use, &Game_Globals::ClipBoard_Use},
+    {"MainText_to_ClipBoard", &S::MainText_to_ClipBoard, &Game_Globals::MainText_to_ClipBoard},
+    {"SelectedText_to_ClipBoard_F2", &S::SelectedText_to_ClipBoard_F2,
+     &Game_Globals::SelectedText_to_ClipBoard_F2},
+};
+
 }  // namespace
 
 int IniAtoi(std::string_view text) {
@@ -118,20 +143,9 @@ Game_IniSettings ParseGameIni(std::string_view raw) {
     if (c != ' ') text += c;
   }
   Game_IniSettings s;
-  ReadNumber(text, "Start", s.Start);
-  ReadNumber(text, "SoftModeFlag", s.SoftModeFlag);
-  ReadNumber(text, "WindowModeFlag", s.WindowModeFlag);
-  ReadNumber(text, "SEandBGM", s.SEandBGM);
-  ReadNumber(text, "FrameSkip", s.FrameSkip);
+  for (const IniNumber& number : kNumbers) ReadNumber(text, number.key, s.*number.setting);
   ReadText(text, "Proxy", s.Proxy);
   ReadText(text, "ProxyPort", s.ProxyPort);
-  ReadNumber(text, "ScreenShotFlag", s.ScreenShotFlag);
-  ReadNumber(text, "F12_Reset", s.F12_Reset);
-  ReadNumber(text, "Display_Number", s.Display_Number);
-  ReadNumber(text, "Old_DirectX_Use", s.Old_DirectX_Use);
-  ReadNumber(text, "ClipBoard_Use", s.ClipBoard_Use);
-  ReadNumber(text, "MainText_to_ClipBoard", s.MainText_to_ClipBoard);
-  ReadNumber(text, "SelectedText_to_ClipBoard_F2", s.SelectedText_to_ClipBoard_F2);
   return s;
 }
 
@@ -157,13 +171,9 @@ void ReadGameIni(int& start, int& softModeFlag, int& windowModeFlag, int& seAndB
   Game_Globals& g = G();
   g.Proxy = s.Proxy;
   g.ProxyPort = s.ProxyPort;
-  g.ScreenShotFlag = s.ScreenShotFlag;
-  g.F12_Reset = s.F12_Reset;
-  g.Display_Number = s.Display_Number;
-  g.Old_DirectX_Use = s.Old_DirectX_Use;
-  g.ClipBoard_Use = s.ClipBoard_Use;
-  g.MainText_to_ClipBoard = s.MainText_to_ClipBoard;
-  g.SelectedText_to_ClipBoard_F2 = s.SelectedText_to_ClipBoard_F2;
+  for (const IniNumber& number : kNumbers) {
+    if (number.global) g.*number.global = s.*number.setting;
+  }
   g.GameIniRead = true;
 }
 
@@ -178,13 +188,9 @@ int WriteGameIni(int start, int frameSkip) {
   s.FrameSkip = frameSkip;
   s.Proxy = g.Proxy;
   s.ProxyPort = g.ProxyPort;
-  s.ScreenShotFlag = g.ScreenShotFlag;
-  s.F12_Reset = g.F12_Reset;
-  s.Display_Number = g.Display_Number;
-  s.Old_DirectX_Use = g.Old_DirectX_Use;
-  s.ClipBoard_Use = g.ClipBoard_Use;
-  s.MainText_to_ClipBoard = g.MainText_to_ClipBoard;
-  s.SelectedText_to_ClipBoard_F2 = g.SelectedText_to_ClipBoard_F2;
+  for (const IniNumber& number : kNumbers) {
+    if (number.global) s.*number.setting = g.*number.global;
+  }
   if (WriteFileReplacing(IniPath(), FormatGameIni(s))) return 1;
   const std::string caption = LookupMessageUtf8("書き込みエラー");
   MsgBox_Show(caption, LookupMessageUtf8(
