@@ -294,13 +294,25 @@ std::string ArchiveTextToUtf8(uint32_t codePage, std::string_view text) {
   return Char_ConvertCodePage(text, static_cast<int>(codePage), kCodePageUtf8);
 }
 
+namespace {
+
+// The `size` bytes of a record at `address` inside the sub-table starting at `base`, or null
+// when they do not lie wholly inside the table.
+const uint8_t* TableRecord(std::span<const uint8_t> table, uint64_t base, uint64_t address,
+                           uint64_t size) {
+  if (base > table.size() || address > table.size() - base ||
+      size > table.size() - base - address) {
+    return nullptr;
+  }
+  return table.data() + base + address;
+}
+
+}  // namespace
+
 bool ReadArchiveFileEntry(std::span<const uint8_t> table, uint64_t fileTable, uint64_t address,
                           Game_ArchiveFileEntry& out) {
-  if (fileTable > table.size() || address > table.size() - fileTable ||
-      kArchiveFileEntrySize > table.size() - fileTable - address) {
-    return false;
-  }
-  const uint8_t* p = table.data() + fileTable + address;
+  const uint8_t* p = TableRecord(table, fileTable, address, kArchiveFileEntrySize);
+  if (p == nullptr) return false;
   out.nameAddress = ArchiveLoad64(p);
   out.attributes = ArchiveLoad64(p + 8);
   out.creationTime = ArchiveLoad64(p + 16);
@@ -315,11 +327,8 @@ bool ReadArchiveFileEntry(std::span<const uint8_t> table, uint64_t fileTable, ui
 
 bool ReadArchiveDirectory(std::span<const uint8_t> table, uint64_t directoryTable, uint64_t address,
                           Game_ArchiveDirectory& out) {
-  if (directoryTable > table.size() || address > table.size() - directoryTable ||
-      kArchiveDirectorySize > table.size() - directoryTable - address) {
-    return false;
-  }
-  const uint8_t* p = table.data() + directoryTable + address;
+  const uint8_t* p = TableRecord(table, directoryTable, address, kArchiveDirectorySize);
+  if (p == nullptr) return false;
   out.entryAddress = ArchiveLoad64(p);
   out.parentAddress = ArchiveLoad64(p + 8);
   out.entryCount = ArchiveLoad64(p + 16);
