@@ -94,46 +94,26 @@ bool Game_CommonEvent::Read(Game_DataCursor& cursor) {
   if (optionCount >= 1) memo = cursor.ReadString();
   if (cursor.overrun) return false;
 
-  switch (ReadMarker(cursor, 0x8E, 0x8F, 0x90)) {
-    case Marker::kFail:
-      return false;
-    case Marker::kEnd:
-      return true;
-    case Marker::kNext:
-      break;
+  if (Marker m = ReadMarker(cursor, 0x8E, 0x8F, 0x90); m != Marker::kNext) {
+    return m == Marker::kEnd;
   }
   if (!ReadSectionA(cursor, *this)) return false;
 
-  switch (ReadMarker(cursor, 0x8F, 0x90)) {
-    case Marker::kFail:
-      return false;
-    case Marker::kEnd:
-      return true;
-    case Marker::kNext:
-      break;
+  if (Marker m = ReadMarker(cursor, 0x8F, 0x90); m != Marker::kNext) {
+    return m == Marker::kEnd;
   }
   extraNumber = cursor.ReadInt32();
   selfVariableNames.resize(kSelfVariableCount);
   for (std::string& s : selfVariableNames) s = cursor.ReadString();
   if (cursor.overrun) return false;
 
-  switch (ReadMarker(cursor, 0x90, 0x91)) {
-    case Marker::kFail:
-      return false;
-    case Marker::kEnd:
-      return true;
-    case Marker::kNext:
-      break;
+  if (Marker m = ReadMarker(cursor, 0x90, 0x91); m != Marker::kNext) {
+    return m == Marker::kEnd;
   }
   extraText1 = cursor.ReadString();
 
-  switch (ReadMarker(cursor, 0x91, 0x92)) {
-    case Marker::kFail:
-      return false;
-    case Marker::kEnd:
-      return true;
-    case Marker::kNext:
-      break;
+  if (Marker m = ReadMarker(cursor, 0x91, 0x92); m != Marker::kNext) {
+    return m == Marker::kEnd;
   }
   extraText2 = cursor.ReadString();
   returnSlot = cursor.ReadInt32();
