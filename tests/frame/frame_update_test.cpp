@@ -254,12 +254,20 @@ TEST_F(FrameTest, ResetFinishKeepsTheSavedLooksOfEventsThatTakeANewPage) {
   EXPECT_EQ(g.GameMap.events[0].graphicName, "page0.png");
 }
 
-TEST_F(FrameTest, ResetFinishKeepsCommonEventsWhenTheFileIsDamaged) {
-  Writer_GameFolder game = TwoMaps();
-  game.commonEvents.resize(3);
-  game.commonEvents[2].name = "third";
-  Start(game);
-  Frame();
+// A started game with three common events, the last named "third".
+class ResetFinishTest : public FrameTest {
+ protected:
+  void StartWithThreeCommonEvents() {
+    Writer_GameFolder game = TwoMaps();
+    game.commonEvents.resize(3);
+    game.commonEvents[2].name = "third";
+    Start(game);
+    Frame();
+  }
+};
+
+TEST_F(ResetFinishTest, KeepsCommonEventsWhenTheFileIsDamaged) {
+  StartWithThreeCommonEvents();
   Game_Globals& g = G();
   ASSERT_EQ(g.CommonEvents.size(), 3u);
   std::filesystem::resize_file(folder_ / "Data/BasicData/CommonEvent.dat", 12);
@@ -270,12 +278,8 @@ TEST_F(FrameTest, ResetFinishKeepsCommonEventsWhenTheFileIsDamaged) {
   EXPECT_FALSE(g.GameScreen.resetPending);
 }
 
-TEST_F(FrameTest, ResetFinishIndexesTheReloadedCommonEventsAndForgetsImports) {
-  Writer_GameFolder game = TwoMaps();
-  game.commonEvents.resize(3);
-  game.commonEvents[2].name = "third";
-  Start(game);
-  Frame();
+TEST_F(ResetFinishTest, IndexesTheReloadedCommonEventsAndForgetsImports) {
+  StartWithThreeCommonEvents();
   Game_Globals& g = G();
   // As a `.common` import leaves them: events appended, the file and their names indexed.
   g.CommonEvents.resize(5);
