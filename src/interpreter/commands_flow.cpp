@@ -9,6 +9,7 @@
 #include "interpreter/command_args.h"
 #include "interpreter/interpreter.h"
 #include "interpreter/interpreter_hooks.h"
+#include "interpreter/variable_math.h"
 #include "shell/globals.h"
 
 namespace {
@@ -17,27 +18,6 @@ namespace {
 constexpr int32_t kCaseEntered = -100;
 // Passes of an endless loop.
 constexpr int32_t kEndlessPasses = 2000000000;
-
-bool CompareNumbers(int32_t op, int32_t left, int32_t right) {
-  switch (op) {
-    case 0:
-      return left > right;
-    case 1:
-      return left >= right;
-    case 2:
-      return left == right;
-    case 3:
-      return left <= right;
-    case 4:
-      return left < right;
-    case 5:
-      return left != right;
-    case 6:
-      return (left & right) == right;
-    default:
-      return false;
-  }
-}
 
 bool CompareTexts(uint32_t op, const std::string& left, const std::string& right) {
   switch (op) {
@@ -70,7 +50,7 @@ bool Game_Interpreter::CmdBranchVariable() {
     const int32_t flags = CommandArg(command, base + 2);
     const int32_t rightArg = CommandArg(command, base + 1);
     const int32_t right = (flags & 0x10) ? rightArg : ReadNumber(rightArg);
-    if (CompareNumbers(flags & 0x0F, left, right)) {
+    if (varmath::CompareNumbers(flags & 0x0F, left, right)) {
       result = k + 1;
       break;
     }

@@ -1,5 +1,6 @@
 #include "interpreter/common_event_runners.h"
 
+#include "interpreter/variable_math.h"
 #include "shell/globals.h"
 
 namespace {
@@ -12,27 +13,6 @@ constexpr int32_t kCommonSelfBase = 15000000;
 // stop it: its context must outlive its own Update, so it goes right after.
 const Game_CommonEventRunner* updatingRunner = nullptr;
 bool stopUpdatingRunner = false;
-
-bool Compare(int32_t value, int32_t comparison, int32_t op) {
-  switch (op) {
-    case 0:
-      return value > comparison;
-    case 1:
-      return value >= comparison;
-    case 2:
-      return value == comparison;
-    case 3:
-      return value <= comparison;
-    case 4:
-      return value < comparison;
-    case 5:
-      return value != comparison;
-    case 6:
-      return (value & comparison) == comparison;
-    default:
-      return false;
-  }
-}
 
 const Game_CommonEvent* FindCommonEvent(int32_t index) {
   const std::vector<Game_CommonEvent>& list = G().CommonEvents;
@@ -50,7 +30,7 @@ int32_t CommonEventConditionId(const Game_CommonEvent& event) {
 
 bool CommonEventConditionHolds(const Game_CommonEvent& event) {
   const int32_t value = G().GameVariables.GetNumber(CommonEventConditionId(event));
-  return Compare(value, event.conditionValue, event.trigger >> 4);
+  return varmath::CompareNumbers(event.trigger >> 4, value, event.conditionValue);
 }
 
 void Game_CommonEventRunner::Refresh() {

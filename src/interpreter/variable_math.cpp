@@ -219,4 +219,25 @@ bool RealAssign(int32_t kind, int32_t c, double r, int32_t a, int32_t b, int32_t
   return true;
 }
 
+bool CompareNumbers(int32_t op, int32_t left, int32_t right) {
+  switch (op) {
+    case 0:
+      return left > right;
+    case 1:
+      return left >= right;
+    case 2:
+      return left == right;
+    case 3:
+      return left <= right;
+    case 4:
+      return left < right;
+    case 5:
+      return left != right;
+    case 6:
+      return (left & right) == right;
+    default:
+      return false;
+  }
+}
+
 }  // namespace varmath

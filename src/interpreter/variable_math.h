@@ -45,4 +45,8 @@ double RealOperator(int32_t op, int32_t a, int32_t& b);
 bool IntegerAssign(int32_t kind, int32_t c, int32_t v, int32_t a, int32_t b, int32_t& out);
 bool RealAssign(int32_t kind, int32_t c, double r, int32_t a, int32_t b, int32_t& out);
 
+// The number comparison of branches and common-event conditions: operator 0 >, 1 >=, 2 ==,
+// 3 <=, 4 <, 5 !=, 6 all bits of `right` set in `left`; any other operator is false.
+bool CompareNumbers(int32_t op, int32_t left, int32_t right);
+
 }  // namespace varmath
