@@ -13,6 +13,7 @@
 #include "map/game_map.h"
 #include "shell/game_random.h"
 #include "shell/globals.h"
+#include "walled_map.h"
 #include "writers/data_file_writer.h"
 #include "writers/map_writer.h"
 
@@ -24,15 +25,7 @@ constexpr int kFramesPerIteration = 60;
 
 void SetUpMap() {
   Game_Map& map = G().GameMap;
-  map.mapId = 1;
-  map.mapData.mapInfo.width = kSize;
-  map.mapData.mapInfo.height = kSize;
-  map.mapData.AllocateLayers();
-  map.tileFlags.assign(64, 0);
-  map.tileFlags[33] = 0xF;  // chip 1: a wall
-  map.tileTags.assign(64, 0);
-  NextRandom(2, 12345);
-  for (int32_t& cell : map.mapData.layers[0]) cell = NextRandom(0) % 10 == 0 ? 1 : 0;
+  FillWalledMap(map, kSize);
   map.events.assign(kEvents, Game_Event());
   for (int i = 0; i < kEvents; ++i) {
     Game_Event& e = map.events[i];

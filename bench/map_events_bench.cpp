@@ -9,8 +9,8 @@
 #include "interpreter/interpreter_services.h"
 #include "map/game_map.h"
 #include "map/map_interpreter_link.h"
-#include "shell/game_random.h"
 #include "shell/globals.h"
+#include "walled_map.h"
 
 namespace {
 
@@ -26,15 +26,7 @@ void SetUpMap(int pages) {
   ResetInterpreterServices();
   InstallMapInterpreterLink();
   Game_Map& map = g.GameMap;
-  map.mapId = 1;
-  map.mapData.mapInfo.width = kSize;
-  map.mapData.mapInfo.height = kSize;
-  map.mapData.AllocateLayers();
-  map.tileFlags.assign(64, 0);
-  map.tileFlags[33] = 0xF;  // chip 1: a wall
-  map.tileTags.assign(64, 0);
-  NextRandom(2, 12345);
-  for (int32_t& cell : map.mapData.layers[0]) cell = NextRandom(0) % 10 == 0 ? 1 : 0;
+  FillWalledMap(map, kSize);
   map.mapData.events.clear();
   map.events.clear();
   for (int i = 0; i < kEvents; ++i) {
