@@ -233,8 +233,5 @@ void Game_CharacterSprite::Draw() {
   Gfx_SetBlendMode(2, 255);
   Gfx_SetBright(std::min(255, tint.r), std::min(255, tint.g), std::min(255, tint.b));
   drawAll(true);
-  const Game_System& system = g.GameSystem;
-  if (system.toneR > 0 && system.toneG > 0 && system.toneB > 0) return;
-  const auto toneBright = [](int32_t c) { return c <= 0 ? 255 + c : 255; };
-  Gfx_SetBright(toneBright(system.toneR), toneBright(system.toneG), toneBright(system.toneB));
+  g.GameSystem.ApplyToneBrightness();
 }

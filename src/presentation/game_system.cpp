@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/gfx_state.h"
 #include "platform/gfx_surface.h"
 #include "shell/globals.h"
 
@@ -61,4 +62,10 @@ void Game_System::ReleaseCaptureImages() {
     if (*handle != -1) Gfx_DeleteSoftImage(*handle);
     *handle = -1;
   }
+}
+
+void Game_System::ApplyToneBrightness() const {
+  if (toneR > 0 && toneG > 0 && toneB > 0) return;
+  const auto channel = [](int32_t tone) { return tone > 0 ? 255 : 255 + tone; };
+  Gfx_SetBright(channel(toneR), channel(toneG), channel(toneB));
 }

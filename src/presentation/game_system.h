@@ -58,6 +58,11 @@ struct Game_System {
   // Deletes the two capture soft images (when present) and forgets them.
   void ReleaseCaptureImages();
 
+  // The darkening use of the screen tone: the draw brightness of each channel becomes 255
+  // plus its tone when that is 0 or less, 255 otherwise; with all three tones above 0 the
+  // brightness is left as it is.
+  void ApplyToneBrightness() const;
+
   float frameStep = 1.0f;
   Game_Interpreter MainInterpreter;
   uint8_t reservedByte1 = 0;

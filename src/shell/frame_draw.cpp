@@ -13,17 +13,6 @@ namespace {
 
 constexpr size_t kDrawTime = 5;  // entry of GameScreen.frameTimings
 
-int32_t ToneBrightness(int32_t tone) {
-  return tone > 0 ? 255 : 255 + tone;
-}
-
-// The map brightness: each channel darkened by a negative tone; all three positive leave
-// the brightness as it is.
-void SetMapBrightness(const Game_System& s) {
-  if (s.toneR > 0 && s.toneG > 0 && s.toneB > 0) return;
-  Gfx_SetBright(ToneBrightness(s.toneR), ToneBrightness(s.toneG), ToneBrightness(s.toneB));
-}
-
 // The positive parts of the screen tone, added over the whole screen.
 void AddPositiveTone(const Game_Globals& g) {
   const Game_System& s = g.GameSystem;
@@ -66,7 +55,7 @@ void Game_Scene::DrawFrame() {
     // The scene stays hidden between the two halves of a two-phase transition.
     screen.DrawTransition();
   } else {
-    SetMapBrightness(g.GameSystem);
+    g.GameSystem.ApplyToneBrightness();
     if (g.GameSystem.mapShown) {
       if (g.GameMap.mapId != -1) DrawMap();
     } else {

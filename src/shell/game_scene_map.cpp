@@ -10,15 +10,6 @@
 
 namespace {
 
-// The map brightness: a negative tone darkens its channel; with all three positive the
-// brightness is left as it is.
-void SetMapBrightness() {
-  const Game_System& s = G().GameSystem;
-  if (s.toneR > 0 && s.toneG > 0 && s.toneB > 0) return;
-  const auto channel = [](int32_t c) { return c > 0 ? 255 : 255 + c; };
-  Gfx_SetBright(channel(s.toneR), channel(s.toneG), channel(s.toneB));
-}
-
 int32_t ScreenTileRows() {
   const Game_Globals& g = G();
   return (g.ScreenHeight / std::max(1, g.ScreenScale)) / std::max(1, g.TileSize);
@@ -212,14 +203,13 @@ void Game_Scene::DrawMap() {
   mapRenderer.originX = map.scrollX / 4;
   mapRenderer.originY = map.scrollY / 4;
 
-  SetMapBrightness();
-  SetMapBrightness();
+  g.GameSystem.ApplyToneBrightness();
   Gfx_SetDrawFilter(0);
   g.GameScreen.tileAreaStartX = kTileAreaNotComputed;
   mapRenderer.DrawLayers(0, -1);
   Gfx_SetDrawFilter(0);
 
-  SetMapBrightness();
+  g.GameSystem.ApplyToneBrightness();
   BuildRowLists();
   const int32_t heightPx = t * map.GetHeight();
   int32_t startRow = map.scrollY / 4;
@@ -228,7 +218,7 @@ void Game_Scene::DrawMap() {
   for (;;) {
     const int32_t code = NextDrawCode(startRow);
     if (code == kDrawCodeEnd) break;
-    SetMapBrightness();
+    g.GameSystem.ApplyToneBrightness();
     if (code >= 0) {
       if (static_cast<size_t>(code) < eventSprites.size()) eventSprites[code].Draw();
     } else if (code == kDrawCodePlayer) {
