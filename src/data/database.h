@@ -154,6 +154,14 @@ struct Game_Database {
                      std::span<const int32_t> initial);
 };
 
+// The variable IDs of cells reach types 0..99, data 0..9,999 and items 0..99. A part beyond
+// them names no cell: this reports the first such part (type, then data, then item) with the
+// texts of a read of a missing type, row or item.
+inline constexpr int32_t kDbMaxIdType = 99;
+inline constexpr int32_t kDbMaxIdData = 9999;
+inline constexpr int32_t kDbMaxIdItem = 99;
+void ReportDbCellBeyondIds(const Game_Database& db, int32_t type, int32_t data, int32_t item);
+
 // Name maps: name → index, by exact UTF-8 bytes; a repeated name maps to its smallest index.
 using Game_DbNameMap = std::map<std::string, int32_t, std::less<>>;
 // G().DbTypeNameMaps [selector]: type name → type; G().DbDataNameMaps [selector][type]:

@@ -59,7 +59,7 @@ constexpr Game_CommandEntry kTable[] = {
     {240, "SetTileFlags", nullptr, 3, O::Yield},
     {241, "ChangeTileset", nullptr, 2, O::Yield},
     {242, "SetMapTiles", nullptr, 5, O::Result},
-    {250, "DatabaseOperation", nullptr, 6, O::Continue},
+    {250, "DatabaseOperation", &I::CmdDatabaseOperation, 6, O::Continue},
     {251, "DatabaseCsv", nullptr, 5, O::Continue},
     {252, "DatabaseInsertRemove", nullptr, 4, O::Continue},
     {260, "Download", nullptr, 2, O::Result},

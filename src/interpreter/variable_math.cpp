@@ -51,6 +51,40 @@ int32_t ParseLeadingInt(std::string_view text) {
                                                   std::numeric_limits<int32_t>::max()));
 }
 
+bool DatabaseOperator(int32_t op, int32_t current, int32_t value, int32_t& out) {
+  const uint32_t c = static_cast<uint32_t>(current);
+  const uint32_t v = static_cast<uint32_t>(value);
+  const int32_t divisor = value == 0 ? 1 : value;
+  switch (op) {
+    case 0:
+      out = value;
+      return true;
+    case 1:
+      out = static_cast<int32_t>(c + v);
+      return true;
+    case 2:
+      out = static_cast<int32_t>(c - v);
+      return true;
+    case 3:
+      out = static_cast<int32_t>(c * v);
+      return true;
+    case 4:
+      out = divisor == -1 ? static_cast<int32_t>(0u - c) : current / divisor;
+      return true;
+    case 5:
+      out = divisor == -1 ? 0 : current % divisor;
+      return true;
+    case 6:
+      out = std::max(current, value);
+      return true;
+    case 7:
+      out = std::min(current, value);
+      return true;
+    default:
+      return false;
+  }
+}
+
 int32_t RandomBetween(int32_t a, int32_t b, uint32_t draw) {
   // The span of two 32-bit values can be 2^32, which no 32-bit modulus holds.
   const uint64_t span = static_cast<uint64_t>(Abs64(int64_t{a} - int64_t{b})) + 1;

@@ -45,6 +45,12 @@ double RealOperator(int32_t op, int32_t a, int32_t& b);
 bool IntegerAssign(int32_t kind, int32_t c, int32_t v, int32_t a, int32_t b, int32_t& out);
 bool RealAssign(int32_t kind, int32_t c, double r, int32_t a, int32_t b, int32_t& out);
 
+// The operators of the database operation on a number cell or variable (0 =, 1 +=, 2 -=,
+// 3 x=, 4 /=, 5 modulo=, 6 at least (the larger), 7 at most (the smaller)), wrapping in 32
+// bits as the plain and the compiled forms both do: a divisor of 0 is taken as 1, INT_MIN / -1
+// gives INT_MIN and INT_MIN modulo -1 gives 0. False for operators 8..15, which store nothing.
+bool DatabaseOperator(int32_t op, int32_t current, int32_t value, int32_t& out);
+
 // The number comparison of branches and common-event conditions: operator 0 >, 1 >=, 2 ==,
 // 3 <=, 4 <, 5 !=, 6 all bits of `right` set in `left`; any other operator is false.
 bool CompareNumbers(int32_t op, int32_t left, int32_t right);
