@@ -48,7 +48,6 @@ const std::set<int32_t> kFamiliesStillOpen = {
     240,
     241,
     242,
-    250,
     251,
     252,
     10001,
