@@ -95,6 +95,10 @@ bool Exists(const Game_Database& db, int32_t type, int32_t data, int32_t item) {
 
 }  // namespace
 
+void ReportDbTypeMissing(const Game_Database& db, int32_t type) {
+  ReportMissingType(db, type);
+}
+
 void ReportDbCellBeyondIds(const Game_Database& db, int32_t type, int32_t data, int32_t item) {
   if (type > kDbMaxIdType) {
     ReportMissingType(db, type);

@@ -9,6 +9,7 @@
 #include "catalogue/catalogue.h"
 #include "data/database.h"
 #include "interpreter/command_args.h"
+#include "interpreter/database_command_names.h"
 #include "interpreter/event_location.h"
 #include "interpreter/interpreter.h"
 #include "interpreter/interpreter_hooks.h"
@@ -26,20 +27,15 @@ constexpr int32_t kCountOf = -1;
 
 // Option word.
 enum Source : int32_t { kVariable = 0, kIndirect = 1, kText = 2 };
-constexpr int32_t kTypeByName = 0x10000;
-constexpr int32_t kDataByName = 0x20000;
-constexpr int32_t kItemByName = 0x40000;
-constexpr int32_t kByName = kTypeByName | kDataByName | kItemByName;
+constexpr int32_t kTypeByName = kDbTypeByName;
+constexpr int32_t kDataByName = kDbDataByName;
+constexpr int32_t kItemByName = kDbItemByName;
 enum Direction : int32_t { kWrite = 0, kRead = 1 };
 
 // System-database types of the sounds: their ten spare rows are not counted.
 constexpr int32_t kSpareSoundRows = 10;
 
-struct Address {
-  int32_t type = 0;
-  int32_t data = 0;
-  int32_t item = 0;
-};
+using Address = Game_DbCommandAddress;
 
 bool IsNumber(int32_t id) {
   return G().GameVariables.IsNumberSlot(id);
@@ -52,46 +48,6 @@ std::string Num(int64_t value) {
 void Report(const std::string& line1, const std::string& line2 = FormatEventLocation(),
             const std::string& line3 = std::string()) {
   ReportError(line1, line2, line3);
-}
-
-// The index that a name map gives for `name`; false when there is no map or no such name.
-bool FindName(const Game_DbNameMap* map, const std::string& name, int32_t& index) {
-  if (!map) return false;
-  const auto found = map->find(name);
-  if (found == map->end()) return false;
-  index = found->second;
-  return true;
-}
-
-// The name parts of the address; false (after the report) when a name is not found.
-bool LookUpNames(const Game_EventCommand& command, int32_t option, int32_t selector, Address& at) {
-  if ((option & kByName) == 0 || command.strings.size() < 4) return true;
-  const Game_Globals& g = G();
-  const bool knownSelector = selector >= 0 && selector <= 2;
-  const size_t s = static_cast<size_t>(selector);
-  const auto rowMap = [&](const Game_DbRowNameMaps& maps) -> const Game_DbNameMap* {
-    if (!knownSelector || at.type < 0 || static_cast<size_t>(at.type) >= maps[s].size())
-      return nullptr;
-    return &maps[s][static_cast<size_t>(at.type)];
-  };
-  if ((option & kTypeByName) &&
-      !FindName(knownSelector ? &g.DbTypeNameMaps[s] : nullptr, command.strings[1], at.type)) {
-    Report(LookupMessageUtf8("【DB操作】 以下のタイプ名は存在しません"), command.strings[1],
-           FormatEventLocation());
-    return false;
-  }
-  if ((option & kDataByName) && !FindName(rowMap(g.DbDataNameMaps), command.strings[2], at.data)) {
-    Report(FormatMessage("【DB操作】 タイプ%d  には以下のデータ名は存在しません", at.type),
-           command.strings[2], FormatEventLocation());
-    return false;
-  }
-  if ((option & kItemByName) && !FindName(rowMap(g.DbItemNameMaps), command.strings[3], at.item)) {
-    Report(FormatMessage("【DB操作】 タイプ%d データ%d には以下の項目名は存在しません", at.type,
-                         at.data),
-           command.strings[3], FormatEventLocation());
-    return false;
-  }
-  return true;
 }
 
 // A cell address must name a cell of the ID scheme. Negative parts are each reported; a part
@@ -339,7 +295,7 @@ bool Game_Interpreter::CmdDatabaseOperation() {
   const int32_t direction = (option >> 12) & 0xF;
   Address at{ReadNumber(CommandArg(command, 1)), ReadNumber(CommandArg(command, 2)),
              ReadNumber(CommandArg(command, 3))};
-  if (!LookUpNames(command, option, selector, at)) return true;
+  if (!LookUpDbCommandNames(command, option, selector, at)) return true;
   if (direction == kWrite) {
     if (CommandArg(command, 2) == kReset || CommandArg(command, 3) == kReset) {
       ResetRows(at, ReadNumber(CommandArg(command, 2)), ReadNumber(CommandArg(command, 3)));

@@ -37,20 +37,6 @@ int32_t ClampTruncate(double value) {
   return static_cast<int32_t>(std::trunc(value));
 }
 
-int32_t ParseLeadingInt(std::string_view text) {
-  size_t i = 0;
-  while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-  int64_t value = 0;
-  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-    value = std::min<int64_t>(value * 10 + (text[i] - '0'), int64_t{1} << 32);
-  }
-  if (negative) value = -value;
-  return static_cast<int32_t>(std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(),
-                                                  std::numeric_limits<int32_t>::max()));
-}
-
 bool DatabaseOperator(int32_t op, int32_t current, int32_t value, int32_t& out) {
   const uint32_t c = static_cast<uint32_t>(current);
   const uint32_t v = static_cast<uint32_t>(value);

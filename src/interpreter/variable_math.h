@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "data/text_utils.h"
+
 namespace varmath {
 
 inline constexpr int64_t kLimit = 2000000000;
@@ -20,9 +22,9 @@ int32_t Clamp(int64_t value);
 int32_t FitOrClamp(int64_t value);
 // Clamped in double, then truncated toward zero; NaN gives 0.
 int32_t ClampTruncate(double value);
-// The leading decimal number of a text as the C library's atoi reads it (spaces, a sign,
-// digits; 0 when none), saturated at the 32-bit limits instead of overflowing.
-int32_t ParseLeadingInt(std::string_view text);
+// The leading decimal number of a text, as the C library's atoi reads it but saturated
+// (data/text_utils.h).
+using ::ParseLeadingInt;
 
 // The random operator: a number from min(a, b) to max(a, b), `draw` being the next game
 // random number.

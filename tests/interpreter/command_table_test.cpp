@@ -48,8 +48,6 @@ const std::set<int32_t> kFamiliesStillOpen = {
     240,
     241,
     242,
-    251,
-    252,
     10001,
 };
 
