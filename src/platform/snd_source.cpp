@@ -128,7 +128,7 @@ std::shared_ptr<const Snd_Data> Snd_MakeData(std::span<const uint8_t> bytes, boo
   if (!source || rate <= 0 || rate > kSndMaxRate || channels <= 0) return nullptr;
   data->rate = rate;
   data->channels = std::min(channels, 2);
-  data->length = std::max<int64_t>(length, 0);
+  data->length = std::clamp<int64_t>(length, 0, kSndMaxLength);
   if (stream) {
     // The decoder that measured the sound stands at its start: the first voice takes it.
     if (first) *first = std::move(source);

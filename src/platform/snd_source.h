@@ -24,6 +24,9 @@ struct Snd_Data {
 };
 
 inline constexpr int kSndMaxRate = 384000;
+// The longest length a header may claim (about 265 days at 48,000 Hz), so that positions in
+// milliseconds never overflow.
+inline constexpr int64_t kSndMaxLength = int64_t{1} << 40;
 // The longest sound decoded at load: ten minutes at 48,000 Hz. Longer effects are cut; a
 // file image that claims more never makes a larger buffer than its decoded samples.
 inline constexpr int64_t kSndMaxDecodedFrames = int64_t{48000} * 600;
