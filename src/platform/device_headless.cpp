@@ -139,6 +139,8 @@ class HeadlessDevice final : public Device_Backend {
     return true;
   }
 
+  bool SkipsWorkerPauses() const override { return !config_.realWorkerPauses; }
+
   void OnExit(int& code) override {
     WriteShot();
     if (stuck_) code = kHeadlessStuckExitCode;

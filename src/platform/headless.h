@@ -49,6 +49,8 @@ struct Headless_Config {
   std::map<int, Headless_PassInput> script;  // by pass number
   std::string shotPath;                      // PNG of the last frame, written at Sys_End
   bool realClock = false;  // benchmarks: the clocks read real time and waits really wait
+  // Worker threads' fixed pauses (the download's) really wait; off, they end at once.
+  bool realWorkerPauses = false;
 };
 
 // Installs a fresh headless device (clock, passes, logs and window model start over).
