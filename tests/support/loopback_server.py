@@ -13,6 +13,7 @@ Endpoints (N, M byte counts):
   /status/C        status C with a short body
   /redirect?to=P   302 to P (a path or a whole URL)
   /trickle/N       200, Content-Length N, 100 bytes every 100 ms
+  /slowtext/N      the same with the text "x" repeated
   /overlong        200, Content-Length 10, 20 bytes sent
   /negative        200, Content-Length -5
   /short/N/M       200, Content-Length N, M bytes, then the connection closes
@@ -94,13 +95,14 @@ class Handler(BaseHTTPRequestHandler):
         elif kind == "redirect":
             target = path.split("to=", 1)[1] if "to=" in path else "/data/10"
             self.head(302, 0, [("Location", target)])
-        elif kind == "trickle":
+        elif kind in ("trickle", "slowtext"):
             self.head(200, numbers[0])
             sent = 0
             while sent < numbers[0]:
                 step = min(100, numbers[0] - sent)
                 start = sent % 251
-                self.wfile.write(PATTERN[start : start + step])
+                text = kind == "slowtext"
+                self.wfile.write(b"x" * step if text else PATTERN[start : start + step])
                 self.wfile.flush()
                 sent += step
                 time.sleep(0.1)
