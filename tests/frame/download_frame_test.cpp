@@ -6,7 +6,7 @@
 #include "interpreter/interpreter.h"
 #include "interpreter/net_download.h"
 #include "shell/game_main.h"
-#include "support/loopback_server.h"
+#include "harness/loopback_server.h"
 
 namespace {
 

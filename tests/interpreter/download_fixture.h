@@ -19,7 +19,7 @@
 #include "interpreter/system_values.h"
 #include "platform/net.h"
 #include "script_fixture.h"
-#include "support/loopback_server.h"
+#include "harness/loopback_server.h"
 
 constexpr int32_t kSysVar = 9000000;
 // args[1] of command 260.

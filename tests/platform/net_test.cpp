@@ -11,7 +11,7 @@
 
 #include "platform/headless.h"
 #include "platform/net.h"
-#include "support/loopback_server.h"
+#include "harness/loopback_server.h"
 
 namespace {
 

@@ -1,6 +1,7 @@
-// A real HTTP (or HTTPS) server on 127.0.0.1 for the download tests: our Python script
-// (loopback_server.py, beside this file) run as a child process for the lifetime of the
-// object. It records every request it receives; its endpoints are listed in the script.
+// A real HTTP (or HTTPS) server on 127.0.0.1 for the download tests and benchmarks: our
+// Python script (loopback_server.py, beside this file) run as a child process for the
+// lifetime of the object. It records every request it receives; its endpoints are listed
+// in the script.
 #pragma once
 
 #include <sys/types.h>
@@ -21,8 +22,10 @@ struct RecordedRequest {
 
 class LoopbackServer {
  public:
-  // Plain HTTP, or HTTPS with the PEM certificate and key given.
-  explicit LoopbackServer(const std::string& certFile = {}, const std::string& keyFile = {});
+  // Plain HTTP, or HTTPS with the PEM certificate and key given. The server ends by itself
+  // after `lifetimeSeconds` in any case.
+  explicit LoopbackServer(const std::string& certFile = {}, const std::string& keyFile = {},
+                          int lifetimeSeconds = 60);
   // Closes the server's input and ends it by its pid.
   ~LoopbackServer();
   LoopbackServer(const LoopbackServer&) = delete;

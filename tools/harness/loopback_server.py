@@ -19,6 +19,7 @@ Endpoints (N, M byte counts):
   /short/N/M       200, Content-Length N, M bytes, then the connection closes
   /silent          the request is read and never answered
   /cp932           200, a CP932 text holding a variable code
+  /codes/N         200, N bytes of a text with a variable code every 8 bytes
   anything else    200 "ok" (a proxy sees absolute URLs here)
 """
 import argparse
@@ -125,6 +126,10 @@ class Handler(BaseHTTPRequestHandler):
                     pass
             except OSError:
                 pass
+        elif kind == "codes":
+            text = (b"abc\\v[1]" * (numbers[0] // 8 + 1))[: numbers[0]]
+            self.head(200, len(text))
+            self.wfile.write(text)
         elif kind == "cp932":
             self.head(200, len(CP932_TEXT))
             self.wfile.write(CP932_TEXT)

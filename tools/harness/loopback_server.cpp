@@ -1,4 +1,4 @@
-#include "support/loopback_server.h"
+#include "harness/loopback_server.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -67,7 +67,8 @@ bool RecordedRequest::HasHeader(std::string_view name) const {
   return false;
 }
 
-LoopbackServer::LoopbackServer(const std::string& certFile, const std::string& keyFile)
+LoopbackServer::LoopbackServer(const std::string& certFile, const std::string& keyFile,
+                               int lifetimeSeconds)
     : tls_(!certFile.empty()) {
   char pattern[] = "/tmp/loopback_record_XXXXXX";
   const int fd = ::mkstemp(pattern);
@@ -82,8 +83,9 @@ LoopbackServer::LoopbackServer(const std::string& certFile, const std::string& k
     ::close(in[1]);
     return;
   }
-  std::vector<std::string> words = {
-      "python3", PLAYER_SOURCE_DIR "/tests/support/loopback_server.py", "--record", recordPath_};
+  std::vector<std::string> words = {"python3",    PLAYER_TOOLS_DIR "/harness/loopback_server.py",
+                                    "--record",   recordPath_,
+                                    "--lifetime", std::to_string(lifetimeSeconds)};
   if (tls_) words.insert(words.end(), {"--cert", certFile, "--key", keyFile});
   pid_ = Spawn(words, in[0], out[1]);
   ::close(in[0]);
@@ -158,5 +160,5 @@ int RunProgram(const std::vector<std::string>& words) {
 }
 
 bool MakeTestCertificates(const std::string& folder) {
-  return RunProgram({"bash", PLAYER_SOURCE_DIR "/tests/support/make_test_certs.sh", folder}) == 0;
+  return RunProgram({"bash", PLAYER_TOOLS_DIR "/harness/make_test_certs.sh", folder}) == 0;
 }
