@@ -8,8 +8,9 @@
 
 #include "data/text_convert.h"
 #include "interpreter/net_download_job.h"
+#include "platform/file_guard.h"
 #include "platform/file_safe.h"
-#include "shell/replace_file.h"
+#include "platform/file_write.h"
 
 namespace {
 
@@ -106,10 +107,9 @@ Game_DownloadFailure WriteDestination(Game_DownloadJob& job, const std::vector<u
     job.failedPath = job.destination;
     return Game_DownloadFailure::Copy;
   }
-  ReplaceFailure step = ReplaceFailure::None;
-  const std::string_view bytes(reinterpret_cast<const char*>(body.data()), body.size());
-  if (WriteFileReplacing(job.destination, bytes, &step)) return Game_DownloadFailure::None;
-  if (step == ReplaceFailure::CreateTemporary) {
+  File_WriteFailure step = File_WriteFailure::None;
+  if (File_WriteAtomic(job.destination, body, &step)) return Game_DownloadFailure::None;
+  if (step == File_WriteFailure::Temporary) {
     job.failedPath = folder;
     return Game_DownloadFailure::Temporary;
   }

@@ -187,15 +187,25 @@ TEST_F(DownloadTest, AWriteThatFailsLeavesTheDestinationUntouched) {
 
 TEST_F(DownloadTest, ADestinationBesideWhichNoFileCanBeMadeGetsTheTemporaryFileReport) {
   ASSERT_TRUE(server_.ok());
-  // The longest name a folder takes: no temporary name beside it can be longer, whoever
-  // runs the test (permission bits would not stop root).
-  const std::string name(255, 'n');
-  RunFrame({Download(0, 0, {server_.Url("/data/5"), "Folder/" + name})});
+  // A path just short of the system's limit: the file itself may be made, but no temporary
+  // name beside it (always longer) can, whoever runs the test (permission bits would not
+  // stop root).
+  const size_t length = 4080;  // of the whole path
+  const std::string name = "file.bin";
+  std::string target;
+  while (folder_.path().size() + 1 + target.size() + 200 + name.size() < length) {
+    target += std::string(200, 'd') + "/";
+  }
+  target += std::string(length - folder_.path().size() - 2 - target.size() - name.size(), 'e');
+  target += "/" + name;
+  ASSERT_EQ(InGame(target).string().size(), length);
+  RunFrame({Download(0, 0, {server_.Url("/data/5"), target})});
   Finish();
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].line1, "ネット接続エラー：一時ファイルが作成できませんでした");
   EXPECT_EQ(boxes[0].line3, "アクセス制限などの設定をご確認ください");
-  EXPECT_EQ(GameFiles(), std::vector<std::string>{"Folder"});
+  EXPECT_FALSE(Exists(target));
+  for (const std::string& name : GameFiles()) EXPECT_EQ(name.find("tmp"), std::string::npos);
 }
 
 TEST_F(DownloadTest, ASilentServerFailsAtTheStallLimitAndTheWaiterGoesOn) {
