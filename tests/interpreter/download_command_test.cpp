@@ -195,6 +195,33 @@ TEST_F(DownloadTest, TheQueryIsEncodedOnlyWhenAskedAndOnlyAfterTheFirstQuestionM
   EXPECT_EQ(seen[1].Header("Accept"), "*/*");
 }
 
+TEST_F(DownloadTest, TheProxyOfGameIniRoutesTheRequest) {
+  LoopbackServer proxy;
+  ASSERT_TRUE(server_.ok() && proxy.ok());
+  // A named proxy: the target's name is never looked up here, the proxy gets it whole.
+  G().Proxy = "127.0.0.1";
+  G().ProxyPort = std::to_string(proxy.port());
+  RunFrame({Download(kFetchOnly, S(1), {"http://example.invalid/x", ""})});
+  Finish();
+  EXPECT_EQ(Str(1), "ok");
+  // "NO" goes direct even when the environment names a proxy.
+  ::setenv("http_proxy", ("http://127.0.0.1:" + std::to_string(proxy.port())).c_str(), 1);
+  G().Proxy = "NO";
+  RunFrame({Download(kFetchOnly, 0, {server_.Url("/direct"), ""})});
+  Finish();
+  // Empty: the system's settings, here the environment's proxy.
+  G().Proxy = "";
+  RunFrame({Download(kFetchOnly, 0, {server_.Url("/via"), ""})});
+  Finish();
+  const std::vector<RecordedRequest> viaProxy = proxy.Requests();
+  ASSERT_EQ(viaProxy.size(), 2u);
+  EXPECT_EQ(viaProxy[0].line, "GET http://example.invalid/x HTTP/1.1");
+  EXPECT_EQ(viaProxy[1].line, "GET " + server_.Url("/via") + " HTTP/1.1");
+  const std::vector<RecordedRequest> direct = server_.Requests();
+  ASSERT_EQ(direct.size(), 1u);
+  EXPECT_EQ(direct[0].line, "GET /direct HTTP/1.1");
+}
+
 TEST(DownloadRules, ProgressFiguresFromWorkedNumbers) {
   // received, elapsed seconds, speed, remaining seconds, status
   const auto figures = [](const Game_DownloadFigures& f) {
