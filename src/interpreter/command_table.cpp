@@ -62,7 +62,7 @@ constexpr Game_CommandEntry kTable[] = {
     {250, "DatabaseOperation", &I::CmdDatabaseOperation, 6, O::Continue},
     {251, "DatabaseCsv", &I::CmdDatabaseCsv, 5, O::Continue},
     {252, "DatabaseInsertRemove", &I::CmdDatabaseInsertRemove, 4, O::Continue},
-    {260, "Download", nullptr, 2, O::Result},
+    {260, "Download", &I::CmdDownload, 2, O::Result},
     {270, "PartyOperation", &I::CmdPartyOperation, 3, O::Result},
     {280, "ShakeScreen", &I::CmdShakeScreen, 4, O::Yield},
     {281, "MapScroll", &I::CmdMapScroll, 4, O::Result},

@@ -42,8 +42,6 @@ const std::set<int32_t> kFamiliesStillOpen = {
     220,
     221,
     222,
-    // Internet download.
-    260,
     // Map tiles, database operations and the system operation.
     240,
     241,
