@@ -14,6 +14,8 @@
 #include "interpreter/event_location.h"
 #include "interpreter/interpreter.h"
 #include "interpreter/interpreter_hooks.h"
+#include "platform/file.h"
+#include "platform/file_guard.h"
 #include "platform/file_safe.h"
 #include "platform/file_write.h"
 #include "platform/gfx_image_io.h"
@@ -69,7 +71,9 @@ void MakeFolder(const std::string& path) {
 void SaveScreenJpeg(const std::string& path) {
   if (RefuseUnsafePath(path)) return;
   const Game_Globals& g = G();
-  if (Gfx_SaveScreenJpeg(0, 0, g.ScreenWidth, g.ScreenHeight, path, kJpegQuality,
+  // The encoder opens the name as it is given: hand it the game folder's own location.
+  if (!File_IsInsideGameFolder(path) ||
+      Gfx_SaveScreenJpeg(0, 0, g.ScreenWidth, g.ScreenHeight, File_NativePath(path), kJpegQuality,
                          kJpegTwoByOneSampling) != 0) {
     NoteForAuthor("SystemOperation: screen not saved: " + path);
   }

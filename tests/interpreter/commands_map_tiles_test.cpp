@@ -84,7 +84,7 @@ TEST_P(ChipVariableTest, AVariableChipCountsSixteenAutotilesInOlderData) {
   EXPECT_EQ(Map().tileFlags[static_cast<size_t>(20 + shift)], 0x33);
   // Below 16 no shift: chip 2 is autotile 2.
   SetVar(1, 2);
-  Run({WorldCmd(242, {1, 1, 1, 1, V(1)})});
+  Run({WorldCmd(242, {1, 1, 1, 1, 1, V(1)})});
   EXPECT_EQ(Tile(0, 1, 1) / 100000, 3);
   SetVar(1, 40);
   Run({WorldCmd(242, {1, 2, 2, 1, 1, V(1)})});
