@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "catalogue/catalogue.h"
+#include "data/archive_keys.h"
 #include "data/archive_probe.h"
 #include "data/archive_reader.h"
 #include "data/data_report.h"
@@ -110,11 +111,22 @@ int FindGameData() {
   Game_Globals& g = G();
   EnableArchiveLookup(1);
   MergeNetDownloadFolder();
-  std::string key = FindDataArchives(g.DataFolder, -1, g.ArchiveExtension);
+  std::string material = FindDataArchives(g.DataFolder, -1, g.ArchiveExtension);
+  std::string key;
+  // Once handed to the archive reader, the key leaves no copy here, on every way out.
+  struct WipeKeys {
+    std::string& material;
+    std::string& key;
+    ~WipeKeys() {
+      WipeArchiveKeyText(material);
+      WipeArchiveKeyText(key);
+    }
+  } wipe{material, key};
   std::string probePath = g.ProgramFolder + WithoutLastChar(g.DataFolder) + g.ArchiveExtension;
   int result = ProbeDataArchive(probePath);
   if (result == kProbePlainFolder) {
-    FindDataArchives(g.DataFolder, 0, g.ArchiveExtension);
+    std::string discarded = FindDataArchives(g.DataFolder, 0, g.ArchiveExtension);
+    WipeArchiveKeyText(discarded);
     if (ScanDataFolder(result, probePath) != 0) return -1;
   }
   switch (result) {
@@ -134,9 +146,9 @@ int FindGameData() {
     default:
       break;
   }
-  if (result == kProbeVariant0 || result == kProbeVariant300 || result == kProbeVariant314) {
-    key = BuildVariantKeyString(result, key);
-  }
+  key = result == kProbeVariant0 || result == kProbeVariant300 || result == kProbeVariant314
+            ? BuildVariantKeyString(result, material)
+            : material;
   const std::string& ext = g.ArchiveExtension;
   SetArchiveExtension(ext.starts_with(".") ? std::string_view(ext).substr(1) : ext);
   if (key.empty()) {
