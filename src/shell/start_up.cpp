@@ -50,8 +50,9 @@ std::string WithoutLastChar(const std::string& text) {
 bool IsVariant(int result) { return result >= 10 && result <= 1999; }
 
 // Probes every archive of the data folder, in name order (listing order is arbitrary on
-// Linux). A variant archive found decides; only when there is none does the last result.
-// -1 after a failure shown in a message box; else the deciding result and the probe path.
+// Linux); the result of the last one decides, so a file that is no archive there ends the
+// start-up as an unreadable archive would. -1 after a failure shown in a message box; else
+// the deciding result and the probe path.
 int ScanDataFolder(int& result, std::string& probePath) {
   Game_Globals& g = G();
   std::vector<std::string> names;
@@ -78,7 +79,6 @@ int ScanDataFolder(int& result, std::string& probePath) {
   for (const std::string& name : names) {
     const int r = ProbeDataArchive(g.DataPath + name);
     probePath = g.DataFolder + name;
-    if (r == kProbeNotArchive) continue;
     if (IsVariant(r)) {
       if (variant != 0 && variant != r) {
         std::string text = FormatMessageText(
@@ -101,7 +101,6 @@ int ScanDataFolder(int& result, std::string& probePath) {
     }
     result = r;
   }
-  if (variant != 0) result = variant;
   return 0;
 }
 
@@ -250,9 +249,12 @@ int StartUp(std::span<const std::string> words) {
   const int colourDepth = desktopBits == 16 ? 16 : 32;
   if (Gfx_SetGraphMode(g.ScreenWidth, g.ScreenHeight, colourDepth, 60) != 0) {
     // Game.ini is not read yet: nothing is written, so the player's settings stay as they are.
-    return Fail(FormatMessageText(
-        LookupMessageUtf8("以下のゲームデータの読み込みに失敗しました。起動を中止します。\r\n\r\n %s"),
-        {g.DataPath + "BasicData/Game.dat"}));
+    // The box names the screen mode that could not be set (the game data was read well).
+    MsgBox_Show(LookupMessageUtf8("初期化失敗"),
+                LookupMessageUtf8("画面モード調整") + std::string(": ") +
+                    std::to_string(g.ScreenWidth) + " x " + std::to_string(g.ScreenHeight) +
+                    ", " + std::to_string(colourDepth) + " bit");
+    return -1;
   }
   Win_SetSizeChangeEnabled(1, 1);
   Gfx_SetScreenScaleFilter(bytes[18] == 1 ? 0 : 1);
