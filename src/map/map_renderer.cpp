@@ -103,6 +103,11 @@ void Game_MapRenderer::LoadTileImages() {
   }
 
   baseImageName = map.baseTileImage;
+  // A tileset whose images are missing draws nothing (its loads report that), never the
+  // tiles of the tileset before it.
+  baseGraphic = -1;
+  autotileGraphics.fill(-1);
+  autotileFrames.fill(0);
   for (int i = 0; i < kAutotileCount; ++i) {
     autotileImageNames[i] = static_cast<size_t>(i) < map.autoTileImages.size()
                                 ? map.autoTileImages[static_cast<size_t>(i)]

@@ -25,7 +25,7 @@ int FloorDiv(int a, int b) {
 
 class SdlDevice final : public Device_Backend {
  public:
-  SdlDevice() : start_(std::chrono::steady_clock::now()), mainThread_(std::this_thread::get_id()) {}
+  SdlDevice() : mainThread_(std::this_thread::get_id()) {}
   ~SdlDevice() override { End(); }
 
   bool IsHeadless() const override { return false; }
@@ -106,9 +106,12 @@ class SdlDevice final : public Device_Backend {
     return ending_ ? 1 : 0;
   }
 
+  // The system's monotonic clock, which does not start over with the program: the game's
+  // first random seed is a reading of it, so every start plays other random numbers.
   int64_t NowMicros() override {
-    auto elapsed = std::chrono::steady_clock::now() - start_;
-    return std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count();
+    return std::chrono::duration_cast<std::chrono::microseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
   }
 
   void Wait(int ms) override {
@@ -463,7 +466,6 @@ class SdlDevice final : public Device_Backend {
     SDL_FreeSurface(icon);
   }
 
-  std::chrono::steady_clock::time_point start_;
   std::thread::id mainThread_;  // SDL's events belong to the thread that made the device
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;

@@ -130,11 +130,16 @@ size_t SplitPointOfLongLine(std::string_view bytes) {
   return cut;
 }
 
+bool ErrorBoxCanShow() {
+  const Game_Globals& g = G();
+  return !g.GameScreen.resetPending && g.GameScreen.runState > 0 && ShellLinks().PlatformUp();
+}
+
 void ShowErrorBox(bool flushSaves, std::string line1, std::string line2, std::string line3) {
   Game_Globals& g = G();
   Game_ShellLinks& links = ShellLinks();
   if (g.GameScreen.resetPending) return;
-  if (g.GameScreen.runState <= 0 || !links.PlatformUp()) {
+  if (!ErrorBoxCanShow()) {
     // Nothing to draw over and nobody to confirm yet: keep the report where it is seen.
     Log_Error(line1 + "\n" + line2 + "\n" + line3 + "\n");
     return;

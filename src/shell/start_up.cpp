@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "catalogue/catalogue.h"
+#include "data/archive_keys.h"
 #include "data/archive_probe.h"
 #include "data/archive_reader.h"
 #include "data/data_report.h"
@@ -49,8 +50,9 @@ std::string WithoutLastChar(const std::string& text) {
 bool IsVariant(int result) { return result >= 10 && result <= 1999; }
 
 // Probes every archive of the data folder, in name order (listing order is arbitrary on
-// Linux). A variant archive found decides; only when there is none does the last result.
-// -1 after a failure shown in a message box; else the deciding result and the probe path.
+// Linux); the result of the last one decides, so a file that is no archive there ends the
+// start-up as an unreadable archive would. -1 after a failure shown in a message box; else
+// the deciding result and the probe path.
 int ScanDataFolder(int& result, std::string& probePath) {
   Game_Globals& g = G();
   std::vector<std::string> names;
@@ -77,7 +79,6 @@ int ScanDataFolder(int& result, std::string& probePath) {
   for (const std::string& name : names) {
     const int r = ProbeDataArchive(g.DataPath + name);
     probePath = g.DataFolder + name;
-    if (r == kProbeNotArchive) continue;
     if (IsVariant(r)) {
       if (variant != 0 && variant != r) {
         std::string text = FormatMessageText(
@@ -100,7 +101,6 @@ int ScanDataFolder(int& result, std::string& probePath) {
     }
     result = r;
   }
-  if (variant != 0) result = variant;
   return 0;
 }
 
@@ -110,11 +110,22 @@ int FindGameData() {
   Game_Globals& g = G();
   EnableArchiveLookup(1);
   MergeNetDownloadFolder();
-  std::string key = FindDataArchives(g.DataFolder, -1, g.ArchiveExtension);
+  std::string material = FindDataArchives(g.DataFolder, -1, g.ArchiveExtension);
+  std::string key;
+  // Once handed to the archive reader, the key leaves no copy here, on every way out.
+  struct WipeKeys {
+    std::string& material;
+    std::string& key;
+    ~WipeKeys() {
+      WipeArchiveKeyText(material);
+      WipeArchiveKeyText(key);
+    }
+  } wipe{material, key};
   std::string probePath = g.ProgramFolder + WithoutLastChar(g.DataFolder) + g.ArchiveExtension;
   int result = ProbeDataArchive(probePath);
   if (result == kProbePlainFolder) {
-    FindDataArchives(g.DataFolder, 0, g.ArchiveExtension);
+    std::string discarded = FindDataArchives(g.DataFolder, 0, g.ArchiveExtension);
+    WipeArchiveKeyText(discarded);
     if (ScanDataFolder(result, probePath) != 0) return -1;
   }
   switch (result) {
@@ -134,9 +145,9 @@ int FindGameData() {
     default:
       break;
   }
-  if (result == kProbeVariant0 || result == kProbeVariant300 || result == kProbeVariant314) {
-    key = BuildVariantKeyString(result, key);
-  }
+  key = result == kProbeVariant0 || result == kProbeVariant300 || result == kProbeVariant314
+            ? BuildVariantKeyString(result, material)
+            : material;
   const std::string& ext = g.ArchiveExtension;
   SetArchiveExtension(ext.starts_with(".") ? std::string_view(ext).substr(1) : ext);
   if (key.empty()) {
@@ -238,9 +249,12 @@ int StartUp(std::span<const std::string> words) {
   const int colourDepth = desktopBits == 16 ? 16 : 32;
   if (Gfx_SetGraphMode(g.ScreenWidth, g.ScreenHeight, colourDepth, 60) != 0) {
     // Game.ini is not read yet: nothing is written, so the player's settings stay as they are.
-    return Fail(FormatMessageText(
-        LookupMessageUtf8("以下のゲームデータの読み込みに失敗しました。起動を中止します。\r\n\r\n %s"),
-        {g.DataPath + "BasicData/Game.dat"}));
+    // The box names the screen mode that could not be set (the game data was read well).
+    MsgBox_Show(LookupMessageUtf8("初期化失敗"),
+                LookupMessageUtf8("画面モード調整") + std::string(": ") +
+                    std::to_string(g.ScreenWidth) + " x " + std::to_string(g.ScreenHeight) +
+                    ", " + std::to_string(colourDepth) + " bit");
+    return -1;
   }
   Win_SetSizeChangeEnabled(1, 1);
   Gfx_SetScreenScaleFilter(bytes[18] == 1 ? 0 : 1);

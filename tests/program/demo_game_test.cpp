@@ -73,7 +73,7 @@ TEST_F(DemoGameTest, ImagesHaveTheSizesTheTilesAndSheetsAsk) {
                         {kDemoVillagerImage, sheetW, sheetH},
                         {kDemoShadowImage, sheetW, sheetH},  // a base chip: laid out as a sheet
                         {kDemoSkinImage, 48, 48},            // nine cells
-                        {kDemoChoiceCursorImage, 48, 48},
+                        {kDemoChoiceCursorImage, 12, 12},    // cells no taller than half a row
                         {kDemoMessageCursorImage, 16, 24}};  // two frames stacked
   for (const Case& c : cases) {
     Gfx_Image image;

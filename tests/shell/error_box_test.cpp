@@ -158,9 +158,11 @@ TEST_F(ErrorBoxWaitTest, ConfirmPressedLeavesAtOnce) {
 TEST_F(ErrorBoxWaitTest, HeldConfirmLeavesOnTheEleventhCheck) {
   Start(Keys({{1, {0x39}}}));
   globals_->GameInput.UpdateModal();  // Space already held before the box
-  const int waited = Wait();          // ten waits of 16 ms (and a little for the message checks)
-  EXPECT_GE(waited, 10 * 16);
-  EXPECT_LT(waited, 11 * 16 + 30);
+  // Ten waits, each of 16 ms and two message checks of 1 ms on the virtual clock, before
+  // the eleventh check; one wait less or more is 18 ms off.
+  const int waited = Wait();
+  EXPECT_GE(waited, 10 * 18);
+  EXPECT_LT(waited, 11 * 18);
 }
 
 TEST_F(ErrorBoxWaitTest, CancelDoesNotCloseTheBox) {

@@ -2,6 +2,7 @@
 // of a reset or load, the counters, and the windows shown and closed by scripted keys.
 #include "frame_fixture.h"
 #include "interpreter/interpreter.h"
+#include "interpreter/interpreter_hooks.h"
 #include "map/game_player.h"
 #include "platform/gfx_state.h"
 #include "presentation/graphic_cache.h"
@@ -74,14 +75,24 @@ TEST_F(FrameTest, StopCheckSkipsTheRestOfTheFrameButFlushesSaves) {
     const char* what;
     void (*set)(Game_Globals&);
   };
+  // A reset asked for during the frame (a pending reset at its start is finished first):
+  // the main interpreter asks for it when it looks for an event to start.
+  const auto previousStart = InterpreterHooks().startTriggeredEvent;
+  bool resetDuringFrame = false;
+  InterpreterHooks().startTriggeredEvent = [&](Game_Interpreter&) {
+    if (resetDuringFrame) G().GameScreen.resetPending = true;
+  };
   const Stop stops[] = {
       {"interpreters aborted", [](Game_Globals& gl) { gl.InterpreterAbort = 1; }},
       {"quit requested", [](Game_Globals& gl) { gl.GameScreen.runState = -1; }},
+      {"reset pending", nullptr},
   };
   for (const Stop& stop : stops) {
     g.InterpreterAbort = 0;
     g.GameScreen.runState = 1;
-    stop.set(g);
+    g.GameScreen.resetPending = false;
+    resetDuringFrame = stop.set == nullptr;
+    if (stop.set) stop.set(g);
     Gfx_SetDrawScreen(kGfxBackScreen);
     Gfx_DrawBox(0, 0, 640, 480, Gfx_MakeColor(200, 10, 10), 1);
     g.GameScreen.transferPending = true;
@@ -97,6 +108,8 @@ TEST_F(FrameTest, StopCheckSkipsTheRestOfTheFrameButFlushesSaves) {
     EXPECT_TRUE(g.GameScreen.transferPending) << stop.what;
     EXPECT_EQ(links_.flushCount, flushes + 1) << stop.what;
   }
+  InterpreterHooks().startTriggeredEvent = previousStart;
+  g.GameScreen.resetPending = false;
 }
 
 TEST_F(FrameTest, CountersWrapAndStopAtTheirFloor) {

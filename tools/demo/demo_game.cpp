@@ -111,7 +111,7 @@ Game_MapEventData Villager() {
   villager.y = 4;
   Game_EventPage& page = villager.pages[0];
   page.graphicName = kDemoVillagerImage;
-  page.moveRoute.options[0] = 1;  // walks at random
+  page.moveRoute.options[0] = 2;  // move type 2: a random walk
   return villager;
 }
 
