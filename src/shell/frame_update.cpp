@@ -70,11 +70,13 @@ bool Game_Scene::RunUpdates() {
   Game_Globals& g = G();
   Game_Player& player = g.GamePlayer;
   Game_Interpreter& main = g.GameSystem.MainInterpreter;
-  // Panorama and fog scroll, and the download poll, join the order where their subsystems
-  // land: after the player's movement (new games) or after the windows (old games).
+  // The download poll joins the order where its subsystem lands: after the layers (new
+  // games) or last (old games).
   if (g.BasicData.GameDataVersion() > kPlayerFirstAfterVersion) {
     g.GameMap.Update();
     player.Update(0, 1);
+    panorama.UpdatePanorama();
+    fog.UpdateFog();
     main.Update();
     UpdateParallelCommonEvents();
     if (StopRequested(g)) return false;
@@ -87,6 +89,8 @@ bool Game_Scene::RunUpdates() {
     if (StopRequested(g)) return false;
     player.Update(1, 1);
     UpdateTransferWindowsAndCounters();
+    panorama.UpdatePanorama();
+    fog.UpdateFog();
   }
   return true;
 }

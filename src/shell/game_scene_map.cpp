@@ -66,6 +66,12 @@ Game_Scene::Game_Scene() : rowUnit(RowUnitForTileSize(G().TileSize)) {
   BuildSprites();
 }
 
+Game_Scene::~Game_Scene() {
+  Game_Screen& screen = G().GameScreen;
+  if (screen.panoramaLayer == &panorama) screen.panoramaLayer = nullptr;
+  if (screen.fogLayer == &fog) screen.fogLayer = nullptr;
+}
+
 void Game_Scene::BuildSprites() {
   const auto& party = PartyCharacters();
   // By default the global player and its followers (a fixed list of five).
@@ -103,7 +109,16 @@ void Game_Scene::BuildSprites() {
   for (auto& sprite : eventSprites) relink(sprite);
 
   mapRenderer = Game_MapRenderer();
-  builtGeneration = G().GraphicCache.generation;
+  // Fresh layers take their images up again at the next draw. The fog's divisor is reset,
+  // so a fog given by text (-2) loses its divisor at every transfer and load while a
+  // database fog reads it again from its entry; games rely on that.
+  panorama = Game_ParallaxLayer();
+  fog = Game_ParallaxLayer();
+  Game_Globals& g = G();
+  g.GameSystem.fogParallax = 0;
+  g.GameScreen.panoramaLayer = &panorama;
+  g.GameScreen.fogLayer = &fog;
+  builtGeneration = g.GraphicCache.generation;
 }
 
 void Game_Scene::BuildRowLists() {
@@ -204,6 +219,8 @@ void Game_Scene::DrawMap() {
   mapRenderer.originY = map.scrollY / 4;
 
   g.GameSystem.ApplyToneBrightness();
+  panorama.DrawPanorama();
+  g.GameSystem.ApplyToneBrightness();
   Gfx_SetDrawFilter(0);
   g.GameScreen.tileAreaStartX = kTileAreaNotComputed;
   mapRenderer.DrawLayers(0, -1);
@@ -231,4 +248,6 @@ void Game_Scene::DrawMap() {
     if (g.GameScreen.runState == -1) return;
   }
   mapRenderer.DrawLayers(2, -1);
+  fog.DrawFog();
+  Gfx_SetBlendMode(0, 255);
 }

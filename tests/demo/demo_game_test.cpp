@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "demo/demo_game.h"
+#include "demo/demo_mist.h"
 #include "platform/gfx_image_io.h"
 #include "platform/headless.h"
 #include "platform/sys.h"
@@ -74,7 +75,8 @@ TEST_F(DemoGameTest, ImagesHaveTheSizesTheTilesAndSheetsAsk) {
                         {kDemoShadowImage, sheetW, sheetH},  // a base chip: laid out as a sheet
                         {kDemoSkinImage, 48, 48},            // nine cells
                         {kDemoChoiceCursorImage, 48, 48},
-                        {kDemoMessageCursorImage, 16, 24}};  // two frames stacked
+                        {kDemoMessageCursorImage, 16, 24},  // two frames stacked
+                        {kDemoMistImage, 640, 480}};        // one screen of fog
   for (const Case& c : cases) {
     Gfx_Image image;
     ASSERT_TRUE(DecodeFile(data / c.name, image)) << c.name;
@@ -126,4 +128,8 @@ TEST_F(DemoGameTest, ThePlayerRunsTheDemoAndShowsTheMap) {
   ASSERT_TRUE(Headless_LastFrame(frame, w, h));
   // Grass colour somewhere on screen: the tile image was read and drawn.
   EXPECT_NE(std::find(frame.begin(), frame.end(), 0xFF68AA4Cu), frame.end());
+  // The mist: fog entry 0, moving with the map (its divisor read again from the entry).
+  EXPECT_EQ(G().GameSystem.fogNumber, 0);
+  EXPECT_EQ(G().GameSystem.fogOpacity, kDemoMistOpacity);
+  EXPECT_EQ(G().GameSystem.fogParallax, 1);
 }
