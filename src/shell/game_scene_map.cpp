@@ -7,6 +7,7 @@
 #include "presentation/graphic_cache.h"
 #include "shell/game_scene.h"
 #include "shell/globals.h"
+#include "shell/graphics_restore.h"
 
 namespace {
 
@@ -64,12 +65,22 @@ std::function<Game_Character*(int)>& Game_Scene::PartyCharacters() {
 
 Game_Scene::Game_Scene() : rowUnit(RowUnitForTileSize(G().TileSize)) {
   BuildSprites();
+  Game_Globals& g = G();
+  g.ActiveMessageWindow = &messageWindow;
+  g.ActiveChoiceWindow = &choiceWindow;
+  Gfx_SetRestoreCallback(RestoreGraphicsCallback);
 }
 
 Game_Scene::~Game_Scene() {
-  Game_Screen& screen = G().GameScreen;
+  Game_Globals& g = G();
+  Game_Screen& screen = g.GameScreen;
   if (screen.panoramaLayer == &panorama) screen.panoramaLayer = nullptr;
   if (screen.fogLayer == &fog) screen.fogLayer = nullptr;
+  if (g.ActiveMessageWindow == &messageWindow) g.ActiveMessageWindow = nullptr;
+  if (g.ActiveChoiceWindow == &choiceWindow) {
+    g.ActiveChoiceWindow = nullptr;
+    Gfx_SetRestoreCallback(nullptr);
+  }
 }
 
 void Game_Scene::BuildSprites() {

@@ -117,8 +117,10 @@ TEST_F(DemoGameTest, ThePlayerRunsTheDemoAndShowsTheMap) {
   EXPECT_GE(Headless_Pass(), 40);
   EXPECT_EQ(G().GameScreen.transferX, 2 * kDemoStartX);  // in half tiles
   EXPECT_EQ(G().GameScreen.transferY, 2 * kDemoStartY);
+  // The window's title line begins with the game's title.
   const std::vector<std::string> titles = Headless_TitleLog();
-  EXPECT_NE(std::find(titles.begin(), titles.end(), kDemoTitle), titles.end());
+  ASSERT_FALSE(titles.empty());
+  EXPECT_TRUE(titles.back().starts_with(kDemoTitle)) << titles.back();
   EXPECT_FALSE(fs::exists(folder_ / "Game_ErrorLog.txt") &&
                fs::file_size(folder_ / "Game_ErrorLog.txt") > 0);
 
