@@ -7,7 +7,7 @@
 #include <sstream>
 
 #include "map/parallax_layer.h"
-#include "mapdraw_fixture.h"
+#include "support/map_draw_fixture.h"
 #include "shell/game_scene.h"
 #include "support/golden_image.h"
 
@@ -265,7 +265,7 @@ TEST_F(ParallaxLayerTest, GoldenFramesOfAPanoramaAndAFog) {
   for (int f = 0; f < 5; ++f) scene.panorama.UpdatePanorama();
   Gfx_ClearScreen();
   scene.DrawMap();
-  EXPECT_TRUE(MatchesGolden("mapdraw", "panorama_frame", 64, 48));
+  EXPECT_TRUE(MatchesGolden("map", "panorama_frame", 64, 48));
 
   g().GameSystem.fogFileName = "fog.png\n-16\n0\n0";
   g().GameSystem.fogBlendKind = 1;
@@ -275,7 +275,7 @@ TEST_F(ParallaxLayerTest, GoldenFramesOfAPanoramaAndAFog) {
   for (int f = 0; f < 3; ++f) scene.fog.UpdateFog();
   Gfx_ClearScreen();
   scene.DrawMap();
-  EXPECT_TRUE(MatchesGolden("mapdraw", "fog_frame", 64, 48));
+  EXPECT_TRUE(MatchesGolden("map", "fog_frame", 64, 48));
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// Rendered text compared pixel for pixel with committed golden images (tests/text/golden/).
+// Rendered text compared pixel for pixel with committed golden images (tests/presentation/golden/).
 //
 // Each case writes its text through ExpandTextCodes, as an event's message does, lays it out
 // and draws it with Game_Text::Render onto the headless back screen, then compares a fixed
@@ -75,7 +75,7 @@ class GoldenTextTest : public TextTest {
   void ExpectGolden(const std::string& name, int width, int height) {
     EXPECT_EQ(InkCount(width, 0, 640, 480) + InkCount(0, height, width, 480), 0)
         << name << ": ink outside the compared region";
-    EXPECT_TRUE(MatchesGolden("text", name, width, height));
+    EXPECT_TRUE(MatchesGolden("presentation", name, width, height));
   }
 
   Game_Text text;
