@@ -15,6 +15,7 @@
 #include "platform/inp.h"
 #include "platform/inp_internal.h"
 #include "platform/log.h"
+#include "platform/snd_output.h"
 #include "platform/win.h"
 
 namespace {
@@ -69,10 +70,14 @@ class SdlDevice final : public Device_Backend {
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
     SDL_RenderPresent(renderer_);
+    SndOut_SdlStart();
     return true;
   }
 
+  void BeginPass() override { SndOut_SdlPass(); }
+
   void End() override {
+    SndOut_SdlEnd();
     for (Pad& p : pads_) ClosePad(p);
     pads_.clear();
     if (texture_) SDL_DestroyTexture(texture_);
