@@ -70,13 +70,14 @@ bool Game_Scene::RunUpdates() {
   Game_Globals& g = G();
   Game_Player& player = g.GamePlayer;
   Game_Interpreter& main = g.GameSystem.MainInterpreter;
-  // The download poll joins the order where its subsystem lands: after the layers (new
-  // games) or last (old games).
+  // Panorama and fog scroll after the player's movement (new games) or after the windows
+  // (old games), each just before the download poll.
   if (g.BasicData.GameDataVersion() > kPlayerFirstAfterVersion) {
     g.GameMap.Update();
     player.Update(0, 1);
     panorama.UpdatePanorama();
     fog.UpdateFog();
+    g.NetDownload.Poll();
     main.Update();
     UpdateParallelCommonEvents();
     if (StopRequested(g)) return false;
@@ -86,11 +87,13 @@ bool Game_Scene::RunUpdates() {
     g.GameMap.Update();
     main.Update();
     UpdateParallelCommonEvents();
+    // A frame that stops early does not poll; the download waits one frame more.
     if (StopRequested(g)) return false;
     player.Update(1, 1);
     UpdateTransferWindowsAndCounters();
     panorama.UpdatePanorama();
     fog.UpdateFog();
+    g.NetDownload.Poll();
   }
   return true;
 }

@@ -98,8 +98,7 @@ void ResetByKey(bool nested) {
   g.ResetHistory = 1;
   CoverScreen(255);
   Gfx_Flip();
-  // GAP(download): stops a running download (Game_NetDownload::Abort).
-  ShellLinks().AbortDownload();
+  g.NetDownload.Abort();
   // The reset pass releases all of these again; inside an error box a running command or
   // load may still hold them, so there they are left to it.
   if (!nested) {

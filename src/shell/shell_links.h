@@ -56,8 +56,6 @@ class Game_ShellLinks {
 
   // The sound manager starts over (the test-play reload).
   virtual void ResetSound() { ++soundResetCount; }
-  // A running download is stopped (the reset key).
-  virtual void AbortDownload() { ++downloadAbortCount; }
 
   // True once the platform can draw and read input: the back screen exists.
   virtual bool PlatformUp();
@@ -70,7 +68,6 @@ class Game_ShellLinks {
   int pictureClearCount = 0;
   std::vector<int> pictureReloads;
   int soundResetCount = 0;
-  int downloadAbortCount = 0;
 };
 
 // The installed links; a default stand-in until one is installed.

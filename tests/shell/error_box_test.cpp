@@ -178,7 +178,6 @@ TEST_F(ErrorBoxWaitTest, FunctionKeysServeTheHotKeysAndLeave) {
   EXPECT_EQ(globals_->GameScreen.runState, 0);
   EXPECT_TRUE(globals_->GameScreen.resetPending);
   EXPECT_EQ(globals_->ResetHistory, 1);
-  EXPECT_EQ(links_.downloadAbortCount, 1);
   // The releases that the reset pass repeats are left to it: a command may still use them.
   EXPECT_EQ(links_.pictureClearCount, 0);
 }

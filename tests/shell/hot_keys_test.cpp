@@ -67,7 +67,6 @@ TEST_F(HotKeysTest, F12ResetsUnlessTheSettingForbidsIt) {
   EXPECT_EQ(g.GameScreen.runState, 0);
   EXPECT_TRUE(g.GameScreen.resetPending);
   EXPECT_EQ(g.GameVariables.GetSystemVariable(120), 1);
-  EXPECT_EQ(links_.downloadAbortCount, 1);
   EXPECT_EQ(links_.pictureClearCount, 1);
   EXPECT_TRUE(g.GraphicCache.handleLists.empty());
 }
