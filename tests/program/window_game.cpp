@@ -103,38 +103,62 @@ int RunHeadless(const std::string& player, const fs::path& game, const fs::path&
 }
 
 std::string WindowScriptPrologue() {
+  // Nothing here assumes how fast a loaded machine draws: every step waits for what it needs
+  // to see (the window, a size, a file, two equal shots), with generous limits that only end
+  // a run that is truly stuck.
   // A waiting `import` grabs the X server and starves the starting player, so the window is
   // awaited with xwininfo, by the title it begins with (its tail follows the game's state).
+  // The window is looked up again at every use: the first one mapped can be replaced by
+  // another while the renderer starts, and a slow machine sees the first.
   return "cd \"$1\" || exit 2\n"
+         "note() { echo \"$(date +%T) $*\" >>../progress.log; }\n"
+         "wait_for() {\n"
+         "  n=0\n"
+         "  until \"$@\"; do\n"
+         "    n=$((n + 1)); [ $n -ge 900 ] && { note \"gave up waiting for: $*\"; return 1; }\n"
+         "    sleep 0.2\n"
+         "  done\n"
+         "  note \"$*\"\n"
+         "}\n"
          "unset PLAYER_DEVICE\n"
          "SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 "
          "\"$2\" $PLAYER_WORDS >../window.log 2>&1 &\n"
          "pid=$!\n"
-         "win=''; i=0\n"
-         "until [ -n \"$win\" ] || [ $i -ge 600 ]; do\n"
-         "  sleep 0.1; i=$((i + 1))\n"
-         "  win=$(xwininfo -root -tree 2>/dev/null | grep -E '\"(" +
+         "find_window() {\n"
+         "  found=$(xwininfo -root -tree 2>/dev/null | grep -E '\"(" +
          std::string(kWindowGameTitle) +
          "|FPS|起動)' | awk '{print $1}' | head -n 1)\n"
-         "done\n"
-         "[ -n \"$win\" ] || { kill $pid; exit 3; }\n"
+         "  [ -n \"$found\" ] && win=$found\n"
+         "}\n"
+         "wait_for find_window || { kill $pid; exit 3; }\n"
          "finish() { kill $pid 2>/dev/null; wait $pid 2>/dev/null; exit ${1:-0}; }\n"
+         "width_is() {\n"
+         "  find_window && xwininfo -id \"$win\" 2>/dev/null | grep -q \"Width: $1\\$\"\n"
+         "}\n"
+         "title_has() {\n"
+         "  find_window && xprop -id \"$win\" _NET_WM_NAME 2>/dev/null | grep -qF \"$1\"\n"
+         "}\n"
          "shoot() {\n"
          "  previous=''; n=0\n"
          "  while [ $n -lt 60 ]; do\n"
-         "    sleep 1; n=$((n + 1)); next=\"$1.$n.png\"\n"
+         "    sleep 1; n=$((n + 1)); next=\"$1.$n.png\"; find_window\n"
          "    timeout 10 import -window \"$win\" \"$next\" || continue\n"
          "    if [ -n \"$previous\" ] && [ \"$(identify -format %k \"$next\")\" -ge 16 ] &&\n"
          "       compare -metric AE \"$previous\" \"$next\" null: 2>/dev/null; then\n"
-         "      cp \"$next\" \"$1\"; return 0\n"
+         "      cp \"$next\" \"$1\"; note \"shot $1\"; return 0\n"
          "    fi\n"
          "    previous=$next\n"
          "  done\n"
-         "  return 1\n"
+         "  note \"no steady shot for $1\"; return 1\n"
          "}\n"
          "press() {\n"
-         "  xdotool windowfocus --sync \"$win\" 2>/dev/null || xdotool windowfocus \"$win\"\n"
-         "  xdotool keydown \"$1\"; sleep 0.5; xdotool keyup \"$1\"; sleep 0.5\n"
+         "  key=$1; shift; find_window\n"
+         "  timeout 10 xdotool windowfocus --sync \"$win\" 2>/dev/null || xdotool windowfocus "
+         "\"$win\"\n"
+         "  note \"holding $key\"; xdotool keydown \"$key\"\n"
+         "  wait_for \"$@\"; held=$?\n"
+         "  xdotool keyup \"$key\"\n"
+         "  return $held\n"
          "}\n";
 }
 

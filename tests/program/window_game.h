@@ -30,11 +30,16 @@ int RunHeadless(const std::string& player, const std::filesystem::path& game,
                 const std::filesystem::path& reference, const std::string& words = "");
 
 // The sh prologue of a windowed run inside xvfb-run: $1 the game folder, $2 the player.
-// Starts the player (with PLAYER_WORDS as its command line) in the background as $pid and
-// sets $win to its window's id once it is mapped, then defines `shoot FILE` (the window,
-// once a second until two shots in a row agree and are not blank) and `press KEY` (holds a
-// key for half a second, so that a frame reads it). The caller appends its steps and ends
-// with `finish`.
+// Defines `wait_for COMMAND...` (tries the command every 0.2 s until it succeeds, giving up
+// after 900 tries), starts the player (with PLAYER_WORDS as its command line) in the
+// background as $pid and sets $win to its window's id once it is mapped (`find_window`
+// looks it up again: the program may replace its first window), then defines `width_is W`
+// (the window is W pixels wide), `title_has TEXT` (its title holds the text), `shoot FILE`
+// (the window, once a second until two shots in a row agree and are not blank) and
+// `press KEY COMMAND...` (holds the key until the command sees its effect, since the game
+// reads the keys' state once a frame and a frame can take long on a loaded machine). Each
+// wait, shot and key goes to ../progress.log with the time. The caller appends its steps and
+// ends with `finish`.
 std::string WindowScriptPrologue();
 
 // The number of pixels of `actual` farther than 8 in any channel from `expected` at the

@@ -53,19 +53,26 @@ class WindowKeysTest : public ::testing::Test {
     fs::remove_all(folder_, ignored);
   }
 
-  // Runs `steps` after the window prologue under openbox in a 1920 x 1080 screen.
+  // Runs `steps` after the window prologue under openbox in a 1920 x 1080 screen. A step that
+  // waits in vain ends the script with its own status (1 no steady shot, 3 no window, 4 no
+  // window manager, 5 and up the steps' own waits).
   void RunWindowed(const fs::path& game, const std::string& steps, const std::string& words) {
     const fs::path script = folder_ / "steps.sh";
     std::ofstream(script) << "printf '<openbox_config xmlns=\"http://openbox.org/3.4/rc\">"
                              "<keyboard></keyboard><mouse></mouse></openbox_config>' > ../rc.xml\n"
                              "openbox --config-file \"$PWD/../rc.xml\" >/dev/null 2>&1 &\n"
-                             "sleep 1\n"
+                             "i=0\n"
+                             "until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null |"
+                             " grep -q 'window id'; do\n"
+                             "  i=$((i + 1)); [ $i -ge 900 ] && exit 4; sleep 0.2\n"
+                             "done\n"
                           << WindowScriptPrologue() << steps << "finish 0\n";
     const std::string command = "cd '" + game.string() + "' && PLAYER_WORDS='" + words +
                                 "' timeout 300 xvfb-run -a -s '-screen 0 1920x1080x24' sh '" +
                                 script.string() + "' '" + game.string() + "' '" + player_ + "' '" +
                                 folder_.string() + "'";
-    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    ASSERT_EQ(std::system(command.c_str()), 0) << command << "\n"
+                                               << Harness_ReadFileText(folder_ / "progress.log");
   }
 
   std::string player_ = std::string(PLAYER_BINARY_DIR) + "/player";
@@ -88,13 +95,25 @@ TEST_F(WindowKeysTest, ScreenModeScreenshotScalingAndSoftwareDrawing) {
 
   // Full screen (Game.ini), nearest: the frame doubled in the middle of the screen. F11: a
   // window of the frame's size; F11: a window filling the screen; F11: back; Print Screen.
+  // The game sees a key's press only when a frame found it released before, so between two
+  // presses of F11 the status line key F8 is held until the title shows it was read: that
+  // frame also saw F11 released.
   std::ofstream(game / "Game.ini") << "[DEFAULT]\r\nStart=0\nSoftModeFlag=0\nWindowModeFlag=0\n";
+  const std::string backToTheGameTitle =
+      std::string("press F8 title_has '") + kWindowGameTitle + "' || finish 9\n";
   RunWindowed(game,
+              "wait_for width_is 1920 || finish 5\n"
               "shoot \"$3/full.png\" || finish 1\n"
-              "press F11; shoot \"$3/window.png\" || finish 1\n"
-              "press F11; sleep 2; xwininfo -id \"$win\" > \"$3/filled.txt\"\n"
-              "press F11; shoot \"$3/back.png\" || finish 1\n"
-              "press Print; sleep 2\n",
+              "press F11 width_is 640 || finish 6\n"
+              "shoot \"$3/window.png\" || finish 1\n"
+              "press F8 title_has FPS || finish 7\n"
+              "press F11 width_is 1920 || finish 8\n"
+              "xwininfo -id \"$win\" > \"$3/filled.txt\"\n" +
+                  backToTheGameTitle +
+                  "press F11 width_is 640 || finish 10\n"
+                  "shoot \"$3/back.png\" || finish 1\n"
+                  "taken() { ls ScreenShot_*.png >/dev/null 2>&1; }\n"
+                  "press Print taken || finish 11\n",
               "");
   Gfx_Image full, window, back, shot;
   ASSERT_TRUE(ReadPng(folder_ / "full.png", full));
@@ -123,8 +142,10 @@ TEST_F(WindowKeysTest, ScreenModeScreenshotScalingAndSoftwareDrawing) {
   ASSERT_TRUE(WriteWindowGame(data, game));
   std::ofstream(game / "Game.ini") << "[DEFAULT]\r\nStart=0\nSoftModeFlag=1\nWindowModeFlag=1\n";
   RunWindowed(game,
+              "wait_for width_is 640 || finish 5\n"
               "shoot \"$3/single.png\" || finish 1\n"
-              "press F4; shoot \"$3/double.png\" || finish 1\n",
+              "press F4 width_is 1280 || finish 6\n"
+              "shoot \"$3/double.png\" || finish 1\n",
               "Test_Of_Main");
   Gfx_Image doubled;
   ASSERT_TRUE(ReadPng(folder_ / "double.png", doubled));

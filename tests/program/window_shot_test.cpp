@@ -13,6 +13,7 @@
 #include <set>
 #include <string>
 
+#include "harness/file_text.h"
 #include "window_game.h"
 
 namespace fs = std::filesystem;
@@ -60,7 +61,8 @@ TEST_F(WindowShotTest, TheWindowShowsTheHeadlessFrame) {
   const std::string windowed = "timeout 180 xvfb-run -a -s '-screen 0 800x600x24' sh '" +
                                script.string() + "' '" + game.string() + "' '" + player + "' '" +
                                shot.string() + "'";
-  ASSERT_EQ(std::system(windowed.c_str()), 0) << windowed;
+  ASSERT_EQ(std::system(windowed.c_str()), 0) << windowed << "\n"
+                                              << Harness_ReadFileText(folder_ / "progress.log");
 
   Gfx_Image expected, actual;
   ASSERT_TRUE(ReadPng(reference, expected));
