@@ -107,9 +107,9 @@ std::string WindowScriptPrologue() {
   // to see (the window, a size, a file, two equal shots), with generous limits that only end
   // a run that is truly stuck.
   // A waiting `import` grabs the X server and starves the starting player, so the window is
-  // awaited with xwininfo, by the title it begins with (its tail follows the game's state).
-  // The window is looked up again at every use: the first one mapped can be replaced by
-  // another while the renderer starts, and a slow machine sees the first.
+  // awaited with xwininfo, by the program's window class (its title follows the game's
+  // state). The window is looked up again at every use: the first one mapped can be
+  // replaced by another while the renderer starts, and a slow machine sees the first.
   return "cd \"$1\" || exit 2\n"
          "note() { echo \"$(date +%T) $*\" >>../progress.log; }\n"
          "wait_for() {\n"
@@ -125,9 +125,8 @@ std::string WindowScriptPrologue() {
          "\"$2\" $PLAYER_WORDS >../window.log 2>&1 &\n"
          "pid=$!\n"
          "find_window() {\n"
-         "  found=$(xwininfo -root -tree 2>/dev/null | grep -E '\"(" +
-         std::string(kWindowGameTitle) +
-         "|FPS|起動)' | awk '{print $1}' | head -n 1)\n"
+         "  found=$(xwininfo -root -tree 2>/dev/null | grep -F '(\"player\" \"player\")' |\n"
+         "          awk '{print $1}' | head -n 1)\n"
          "  [ -n \"$found\" ] && win=$found\n"
          "}\n"
          "wait_for find_window || { kill $pid; exit 3; }\n"
