@@ -226,10 +226,10 @@ void Game_MapRenderer::DrawImageTileRow(int mode, int32_t r) {
         int fw = 0;
         int fh = 0;
         Gfx_GetSize(handle, &fw, &fh);
-        const double left = zx(double{x0} * scale + offX);
-        const double top = zy(double{y0} * scale + offY);
-        const double right = zx((double{x0} + fw) * scale + offX);
-        const double bottom = zy((double{y0} + fh) * scale + offY);
+        const double left = zx(static_cast<double>(x0) * scale + offX);
+        const double top = zy(static_cast<double>(y0) * scale + offY);
+        const double right = zx((static_cast<double>(x0) + fw) * scale + offX);
+        const double bottom = zy((static_cast<double>(y0) + fh) * scale + offY);
         // Zoomed out, most of the area's margin lies off the screen: no draw call for it.
         if (right <= 0 || bottom <= 0 || left >= g.ScreenWidth || top >= g.ScreenHeight) continue;
         Gfx_DrawStretchedF(left, top, right, bottom, handle, 1);
