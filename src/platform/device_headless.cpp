@@ -289,6 +289,10 @@ std::vector<std::string> Headless_MessageLog() {
 std::string Headless_Clipboard() {
   return Running() ? Running()->clipboard() : std::string();
 }
+void Headless_ResizeWindow(double rate) {
+  if (HeadlessDevice* d = Running()) d->window.sizeRateX = d->window.sizeRateY = rate;
+}
+
 bool Headless_LastFrame(std::vector<uint32_t>& argb, int& width, int& height) {
   return Running() && Running()->LastFrame(argb, width, height);
 }

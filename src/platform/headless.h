@@ -77,6 +77,8 @@ std::vector<std::string> Headless_TitleLog();
 std::vector<std::string> Headless_MessageLog();  // "caption: text" of each message box
 std::string Headless_Clipboard();
 bool Headless_LastFrame(std::vector<uint32_t>& argb, int& width, int& height);
+// The user resizes the window to `rate` times the screen (Win_GetSizeRate follows).
+void Headless_ResizeWindow(double rate);
 // Mixes `frames` output frames now, as a pass would (for tests that drive sounds directly).
 void Headless_MixAudio(int frames);
 // Interleaved stereo float samples mixed since the device started (captureAudio only).

@@ -11,6 +11,7 @@
 #include "platform/timer.h"
 #include "platform/win.h"
 #include "shell/globals.h"
+#include "shell/hot_keys.h"
 #include "shell/shell_links.h"
 #include "shell/shell_text.h"
 
@@ -77,7 +78,7 @@ bool WaitForConfirm() {
   for (;;) {
     input.UpdateModal();
     if (input.f11Held || input.f12Held) {
-      ShellLinks().HandleHotKeys();
+      HandleHotKeys(true);
       return true;
     }
     if (input.confirmPressed || input.mouseLeftPressed) return true;

@@ -48,6 +48,26 @@ TEST_P(FrameOrderTest, NewGamesMoveThePlayerBeforeTheInterpreterRuns) {
   EXPECT_EQ(G().GameVariables.GetNumber(kVariable0), version > 230 ? after : before);
 }
 
+TEST_P(FrameOrderTest, NewGamesScrollThePanoramaBeforeTheInterpreterRuns) {
+  const int16_t version = static_cast<int16_t>(GetParam());
+  Start(TwoMaps());
+  std::vector<uint32_t> sky(640 * 480, 0xFF2040A0u);
+  ASSERT_TRUE(Gfx_WritePng((folder_ / "Data" / "sky.png").string(), sky.data(), 640, 480, 640));
+  Game_Globals& g = G();
+  g.BasicData.settingWords[Game_BasicData::kWordVersion] = version;
+  g.GameSystem.panoramaNumber = -2;
+  g.GameSystem.panoramaFileName = "sky.png\n8";
+  g.GameScreen.reloadPanorama = true;
+  Frame();  // the first drawn frame loads the image
+  ASSERT_EQ(scene().panorama.width, 640);
+  // The interpreter sets the panorama's speed (system variable 67) to 10 pixels a frame.
+  g.GameSystem.MainInterpreter.RunOwnCopy({Command({121, 9000067, 80, 0, 0xC}), Command({-1})});
+  Frame();
+  EXPECT_EQ(scene().panorama.drawX, version > 230 ? 8 : 80);
+  Frame();
+  EXPECT_EQ(scene().panorama.drawX, version > 230 ? 88 : 160);
+}
+
 INSTANTIATE_TEST_SUITE_P(Versions, FrameOrderTest, ::testing::Values(230, 231));
 
 TEST_F(FrameTest, ParallelCommonEventRunsEveryFrameFromItsFirstCommand) {

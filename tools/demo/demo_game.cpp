@@ -12,6 +12,7 @@
 #include "data/game_basic_data.h"
 #include "demo/demo_art.h"
 #include "demo/demo_house.h"
+#include "demo/demo_mist.h"
 #include "writers/database_writer.h"
 
 namespace {
@@ -244,6 +245,7 @@ Writer_GameFolder DemoGameData() {
   SetCell(game.userDatabase, kLooksType, 0, 0, kDemoMageImage);
   SetCell(game.userDatabase, kLooksType, 1, 0, kDemoRangerImage);
   AddDemoHouse(game);
+  AddDemoMist(game);
   return game;
 }
 
@@ -273,6 +275,7 @@ bool BuildDemoGame(std::string_view folder, std::string& error) {
       {kDemoSkinImage, DrawDemoWindowSkin()},
       {kDemoChoiceCursorImage, DrawDemoChoiceCursor()},
       {kDemoMessageCursorImage, DrawDemoMessageCursor()},
+      {kDemoMistImage, DrawDemoMist()},
   };
   for (const auto& [name, canvas] : images) {
     const std::string path = data + name;
