@@ -3,9 +3,9 @@
 #include <string>
 
 #include "catalogue/catalogue.h"
+#include "data/data_settings.h"
 #include "data/database.h"
 #include "data/database_report.h"
-#include "shell/globals.h"
 
 namespace {
 
@@ -24,7 +24,7 @@ bool MissingVariableDb(const Game_Database& db) {
           "※Tips:"
           "「セーブデータへの書き込み」機能で無から作成したセーブデータには可変DBが保存されません"),
       DbLocationText());
-  G().DbReadMissFlag = 1;
+  DataSettings().DbReadMissFlag = 1;
   return true;
 }
 
@@ -37,7 +37,7 @@ Miss CheckRead(const Game_Database& db, int32_t type, int32_t data, int32_t item
                                       "【%s】エラー：存在しないタイプ番号 %d を読みに行っています"),
                                   {DbLabel(db), Num(type)}),
                   DbLocationText(), std::string());
-    G().DbReadMissFlag = 1;
+    DataSettings().DbReadMissFlag = 1;
     return Miss::Reported;
   }
   const Game_DbTypeData& block = db.typeData[type];
@@ -48,7 +48,7 @@ Miss CheckRead(const Game_Database& db, int32_t type, int32_t data, int32_t item
                           "【%s】エラー：タイプ %d に存在しないデータ番号 %d を読みに行っています"),
                       {DbLabel(db), Num(type), Num(data)}),
                   DbLocationText(), std::string());
-    G().DbReadMissFlag = 1;
+    DataSettings().DbReadMissFlag = 1;
     return Miss::QuietRow;  // answered like the quiet case, after the report
   }
   int32_t count = static_cast<int32_t>(block.itemKinds.size());
@@ -57,7 +57,7 @@ Miss CheckRead(const Game_Database& db, int32_t type, int32_t data, int32_t item
                   FormatDbMessage(LookupMessageUtf8("【%s】タイプ %d データ番号%d 項目%d(Max%d種)"),
                                   {DbLabel(db), Num(type), Num(data), Num(item), Num(count)}),
                   DbLocationText());
-    G().DbReadMissFlag = 1;
+    DataSettings().DbReadMissFlag = 1;
     return Miss::Reported;
   }
   return Miss::None;
@@ -191,11 +191,11 @@ int32_t Game_DbTypeData::StringItemCount() const {
 Game_Database* DatabaseBySelector(int32_t selector) {
   switch (selector) {
     case 0:
-      return &G().VariableDatabase;
+      return &DataSettings().VariableDatabase;
     case 1:
-      return &G().SystemDatabase;
+      return &DataSettings().SystemDatabase;
     case 2:
-      return &G().UserDatabase;
+      return &DataSettings().UserDatabase;
     default:
       return nullptr;
   }
