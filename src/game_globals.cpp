@@ -8,6 +8,8 @@ Game_Globals*& Current() {
   // Built on first use, so objects constructed during static initialisation can reach it.
   static Game_Globals* current = [] {
     auto* first = new Game_Globals();
+    // Whatever reached the data floor's own record before this keeps its value.
+    static_cast<Game_DataSettings&>(*first) = DataSettings();
     InstallDataSettings(*first);
     return first;
   }();

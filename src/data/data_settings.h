@@ -34,8 +34,8 @@ struct Game_DataSettings {
   std::vector<int32_t> VariableDbRowCounts;  // 26: per type of the variable database
 };
 
-// The live record. Never null: until the program's global objects install theirs, a default
-// record of this floor's own serves.
+// The live record. Never null: until the program's global objects are first used and install
+// theirs, a record of this floor's own serves; the global objects take over its values.
 Game_DataSettings& DataSettings();
 
 // Makes `settings` (which must outlive its use) the live record and returns the one it

@@ -7,8 +7,8 @@
 #include "game_globals.h"
 
 TEST(GameGlobals, TheLiveSetIsTheDataFloorsRecordThroughFreshSetsAndBack) {
-  Game_DataSettings* const outer = &DataSettings();
-  EXPECT_EQ(outer, static_cast<Game_DataSettings*>(&G()));
+  Game_DataSettings* const outer = &G();  // built on first use, as start-up does first
+  EXPECT_EQ(&DataSettings(), outer);
   {
     ScopedGlobals fresh;
     EXPECT_EQ(&DataSettings(), static_cast<Game_DataSettings*>(&*fresh));
