@@ -22,6 +22,7 @@
 #include "data/data_settings.h"
 #include "data/database.h"
 #include "data/game_basic_data.h"
+#include "interpreter/net_download.h"
 #include "interpreter/variables.h"
 #include "map/game_map.h"
 #include "map/game_player.h"
@@ -96,7 +97,8 @@ struct Game_Globals : Game_DataSettings {
   Game_Player GamePlayer{BasicData};                                              // 25
   Game_System GameSystem;                                                         // 27
   Game_Screen GameScreen;                                                         // 28
-  Game_FontCache FontCache;  // 31: fonts and text icons
+  Game_FontCache FontCache;      // 31: fonts and text icons
+  Game_NetDownload NetDownload;  // 36: idle; outlives resets by commands
 };
 
 // The one live set. Never null: a default set exists from static initialisation on.
