@@ -10,7 +10,7 @@
 //   hold (after a re-layout), answers 0 or "<<ERROR>>" quietly.
 // - Writes return false and store nothing when the cell does not exist or the item's kind
 //   does not match. A variable database without types reports and answers true.
-// - Reports set G().DbReadMissFlag; their third (or second) line is the location text of
+// - Reports set DataSettings().DbReadMissFlag; their third (or second) line is the location text of
 //   the running event, from the hook installed with SetDatabaseLocationSource.
 // - Rows are kept at most 10,000 per type by every operation that grows a type; rows a file
 //   brings are kept as stored.
@@ -182,9 +182,9 @@ void ReportDbTypeMissing(const Game_Database& db, int32_t type);
 
 // Name maps: name → index, by exact UTF-8 bytes; a repeated name maps to its smallest index.
 using Game_DbNameMap = std::map<std::string, int32_t, std::less<>>;
-// G().DbTypeNameMaps [selector]: type name → type; G().DbDataNameMaps [selector][type]:
-// data name (as GetDataName gives it) → row, -1 after the row was removed;
-// G().DbItemNameMaps [selector][type]: item name → item.
+// DataSettings().DbTypeNameMaps [selector]: type name → type; DataSettings().DbDataNameMaps
+// [selector][type]: data name (as GetDataName gives it) → row, -1 after the row was removed;
+// DataSettings().DbItemNameMaps [selector][type]: item name → item.
 using Game_DbTypeNameMaps = std::array<Game_DbNameMap, 3>;
 using Game_DbRowNameMaps = std::array<std::vector<Game_DbNameMap>, 3>;
 

@@ -48,7 +48,8 @@ struct Game_BasicData {
 
   // Reads the file at `path` (a full path). 1 when read; 0 when it cannot be opened (message
   // box when `showErrors`), or is damaged or fails its trailer test (error box; the settings
-  // read so far stay). Sets G().CodePageIndex and G().UiLanguage from bytes 17 and 20.
+  // read so far stay). Sets DataSettings().CodePageIndex and DataSettings().UiLanguage from bytes
+  // 17 and 20.
   int32_t Load(std::string_view path, bool showErrors);
   // The same on a whole file already in the cursor (position 0).
   int32_t Read(Game_DataCursor& cursor, bool showErrors);
