@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "interpreter/command_plan.h"
 #include "interpreter/interpreter_services.h"
 #include "map/character_geometry.h"
 #include "map/game_event.h"
@@ -150,6 +151,7 @@ void Game_Event::RunParallelPage() {
   if (!context.commands()) {
     context.Clear();
     // Its own copy: the event may move in memory while the page runs.
+    PrepareBeforeCopy(commands);
     context.RunOwnCopy(commands);
     context.mapId = G().GameMap.mapId;
     context.eventId = id;

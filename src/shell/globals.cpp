@@ -1,19 +1,17 @@
 #include "shell/globals.h"
 
-namespace {
+constinit Game_Globals* globals_detail::current = nullptr;
 
-Game_Globals*& Current() {
-  // Built on first use, so objects constructed during static initialisation can reach it.
-  static Game_Globals* current = new Game_Globals();
-  return current;
+Game_Globals& globals_detail::MakeFirst() {
+  static Game_Globals* const first = new Game_Globals();
+  if (!current) current = first;
+  return *current;
 }
 
-}  // namespace
-
-Game_Globals& G() { return *Current(); }
-
-ScopedGlobals::ScopedGlobals() : fresh_(std::make_unique<Game_Globals>()), previous_(Current()) {
-  Current() = fresh_.get();
+ScopedGlobals::ScopedGlobals() : fresh_(std::make_unique<Game_Globals>()), previous_(&G()) {
+  globals_detail::current = fresh_.get();
 }
 
-ScopedGlobals::~ScopedGlobals() { Current() = previous_; }
+ScopedGlobals::~ScopedGlobals() {
+  globals_detail::current = previous_;
+}
