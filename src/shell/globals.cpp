@@ -1,5 +1,7 @@
 #include "shell/globals.h"
 
+#include "platform/file_guard.h"
+
 constinit Game_Globals* globals_detail::current = nullptr;
 
 Game_Globals& globals_detail::MakeFirst() {
@@ -8,10 +10,13 @@ Game_Globals& globals_detail::MakeFirst() {
   return *current;
 }
 
+// A fresh set is a fresh game: no game folder is named until its start-up runs.
 ScopedGlobals::ScopedGlobals() : fresh_(std::make_unique<Game_Globals>()), previous_(&G()) {
   globals_detail::current = fresh_.get();
+  File_SetGameFolders({});
 }
 
 ScopedGlobals::~ScopedGlobals() {
   globals_detail::current = previous_;
+  File_SetGameFolders({});
 }
