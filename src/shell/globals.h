@@ -16,6 +16,7 @@
 #include "data/common_event.h"
 #include "data/database.h"
 #include "data/game_basic_data.h"
+#include "interpreter/net_download.h"
 #include "interpreter/variables.h"
 #include "map/game_map.h"
 #include "map/game_player.h"
@@ -107,6 +108,7 @@ struct Game_Globals {
   Game_System GameSystem;                    // 27
   Game_Screen GameScreen;                    // 28
   Game_FontCache FontCache;                  // 31: fonts and text icons
+  Game_NetDownload NetDownload;              // 36: idle; outlives resets by commands
 };
 
 namespace globals_detail {
