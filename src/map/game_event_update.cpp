@@ -61,7 +61,11 @@ void Game_Event::Update() {
 
   WrapOnLoopingMap();
   CheckTriggers();
-  RunParallelPage();
+  if (!pageInterpreter.empty()) {
+    // A page's commands may place any character: the cell index is rebuilt after them.
+    Game_CellIndex::Pause pause(g.GameMap.cellIndex);
+    RunParallelPage();
+  }
 
   pixelMoving = crossedCell = 0;
   pixelRequestX = pixelRequestY = 0;
