@@ -2,35 +2,29 @@
 
 #include "platform/file_guard.h"
 
-namespace {
+constinit Game_Globals* globals_detail::current = nullptr;
 
-Game_Globals*& Current() {
-  // Built on first use, so objects constructed during static initialisation can reach it.
-  static Game_Globals* current = [] {
-    auto* first = new Game_Globals();
+Game_Globals& globals_detail::MakeFirst() {
+  static Game_Globals* const first = [] {
+    auto* made = new Game_Globals();
     // Whatever reached the data floor's own record before this keeps its value.
-    static_cast<Game_DataSettings&>(*first) = DataSettings();
-    InstallDataSettings(*first);
-    return first;
+    static_cast<Game_DataSettings&>(*made) = DataSettings();
+    InstallDataSettings(*made);
+    return made;
   }();
-  return current;
-}
-
-}  // namespace
-
-Game_Globals& G() {
-  return *Current();
+  if (!current) current = first;
+  return *current;
 }
 
 // A fresh set is a fresh game: no game folder is named until its start-up runs.
-ScopedGlobals::ScopedGlobals() : fresh_(std::make_unique<Game_Globals>()), previous_(Current()) {
-  Current() = fresh_.get();
+ScopedGlobals::ScopedGlobals() : fresh_(std::make_unique<Game_Globals>()), previous_(&G()) {
+  globals_detail::current = fresh_.get();
   InstallDataSettings(*fresh_);
   File_SetGameFolders({});
 }
 
 ScopedGlobals::~ScopedGlobals() {
-  Current() = previous_;
+  globals_detail::current = previous_;
   InstallDataSettings(*previous_);
   File_SetGameFolders({});
 }

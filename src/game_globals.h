@@ -116,8 +116,18 @@ struct Game_Globals : Game_DataSettings {
   Game_NetDownload NetDownload;  // 36: idle; outlives resets by commands
 };
 
-// The one live set. Never null: a default set exists from static initialisation on.
-Game_Globals& G();
+namespace globals_detail {
+extern constinit Game_Globals* current;  // null until the first use
+Game_Globals& MakeFirst();
+}  // namespace globals_detail
+
+// The one live set. Never null: a default set is built on first use, so objects
+// constructed during static initialisation can reach it. Inline: every command reaches it.
+inline Game_Globals& G() {
+  if (Game_Globals* current = globals_detail::current) [[likely]]
+    return *current;
+  return globals_detail::MakeFirst();
+}
 
 // Installs a fresh default set for the lifetime of the object and restores the previous
 // one afterwards; for tests, which must not share state.

@@ -90,6 +90,9 @@ constexpr Game_CommandEntry kTable[] = {
     {171000, "CompiledBreakLoop", &I::CmdCompiledBreakLoop, 1, O::Continue},
     {176000, "CompiledContinueLoop", &I::CmdCompiledContinueLoop, 1, O::Continue},
     {179000, "CompiledSkipLoop", &I::CmdCompiledJump, 1, O::Continue},
+    // The three-operand arithmetic (210000 + 10 x assignment + operator, assignments and
+    // operators 0..15) shares one row.
+    {210000, "CompiledCalc", nullptr, 1, O::Continue},
     {250100, "CompiledDbWrite", nullptr, 1, O::Continue},
     {250101, "CompiledDbRead", nullptr, 1, O::Continue},
     {420000, "CompiledBranchCase", &I::CmdCompiledBranchCase, 2, O::Continue},
@@ -97,9 +100,7 @@ constexpr Game_CommandEntry kTable[] = {
     {498001, "CompiledCountLoopEnd", &I::CmdCompiledCountLoopEnd, 1, O::Continue},
 };
 
-// The three-operand arithmetic of compiled common events (210000 + 10 x assignment +
-// operator, assignments and operators 0..15) shares one row.
-constexpr Game_CommandEntry kCompiledCalc = {210000, "CompiledCalc", nullptr, 1, O::Continue};
+constexpr int32_t kCompiledCalcFirst = 210000;
 constexpr int32_t kCompiledCalcLast = 210000 + 10 * 15 + 15;
 
 constexpr int32_t kDirectFirst = -1;
@@ -127,9 +128,7 @@ const Game_CommandEntry* FindCommandEntry(int32_t code) {
   if (code >= kDirectFirst && code <= kDirectLast) {
     return Direct().rows[static_cast<size_t>(code - kDirectFirst)];
   }
-  if (code >= kCompiledCalc.code && code <= kCompiledCalcLast) {
-    return &kCompiledCalc;
-  }
+  if (code >= kCompiledCalcFirst && code <= kCompiledCalcLast) code = kCompiledCalcFirst;
   const auto* end = std::end(kTable);
   const auto* it =
       std::lower_bound(std::begin(kTable), end, code,

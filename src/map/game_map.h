@@ -17,6 +17,7 @@
 #include "data/map_data.h"
 #include "data/tileset.h"
 #include "interpreter/common_event_runners.h"
+#include "map/character_cell_index.h"
 #include "map/game_event.h"
 
 // Tile flag bits (per tile id).
@@ -126,6 +127,8 @@ class Game_Map {
   std::vector<int32_t> tileFlags;
   std::vector<int32_t> tileFlagsOriginal;
   std::vector<Game_Event> events;
+  // The events by cell for the step tests of the event loop (a cache: copies start empty).
+  mutable Game_CellIndex cellIndex;
   // The parallel common events (trigger kinds 2 and 3); built by the first Setup after a
   // Reset and kept across map changes.
   std::vector<Game_CommonEventRunner> parallelCommonEvents;
