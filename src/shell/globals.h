@@ -27,6 +27,7 @@
 #include "shell/frame_rate.h"
 #include "shell/game_input.h"
 #include "shell/game_replay.h"
+#include "sound/game_sound_manager.h"
 
 struct Game_Globals {
   // Plain settings: static initialisation, before every object below.
@@ -107,6 +108,7 @@ struct Game_Globals {
   std::vector<int32_t> VariableDbRowCounts;  // 26: per type of the variable database
   Game_System GameSystem;                    // 27
   Game_Screen GameScreen;                    // 28
+  Game_SoundManager SoundManager;            // 29, 30: with its file-name cache
   Game_FontCache FontCache;                  // 31: fonts and text icons
   Game_NetDownload NetDownload;              // 36: idle; outlives resets by commands
 };
