@@ -10,6 +10,7 @@
 #include "shell/game_scene.h"
 #include "shell/globals.h"
 #include "shell/shell_links.h"
+#include "sound/sound_lifecycle.h"
 
 namespace {
 
@@ -57,8 +58,10 @@ void Game_Scene::RunFrameLoop() {
     ShellLinks().HandleHotKeys();
     CountFrameRate(true);
     if (g.GameScreen.runState != 1) {
-      // A reset or the end: no window stays open, and no interpreter waits for one.
+      // A reset or the end: no window stays open, and no interpreter waits for one; no
+      // sound plays on.
       CloseWindows(*this);
+      StopSoundsAtLoopEnd();
       return;
     }
     // The live keys, not the replayed ones: confirm fast-forwards a replay (with sub held,

@@ -15,6 +15,7 @@
 #include "shell/game_scene.h"
 #include "shell/globals.h"
 #include "shell/shell_links.h"
+#include "sound/sound_lifecycle.h"
 
 namespace {
 
@@ -61,6 +62,7 @@ bool ResetPass(Game_Scene& scene, bool firstPass) {
 
   ReloadGameDat();
   if (!LoadCommonEventsAndNames()) return false;
+  ReplaceSoundManager();
 
   g.InterpreterAbort = 0;
   if (g.ReplayPlayback && !g.GameReplay.values.empty()) {
