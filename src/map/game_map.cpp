@@ -59,6 +59,15 @@ void Game_Map::Reset() {
   extraValues.clear();
 }
 
+void Game_Map::UseTileSet(const Game_TileSet& set) {
+  if (&set != &tileSet) tileSet = set;
+  baseTileImage = tileSet.imageNames[0];
+  autoTileImages.assign(tileSet.imageNames.begin() + 1, tileSet.imageNames.end());
+  tileFlags = tileSet.flagWords;
+  tileFlagsOriginal = tileFlags;
+  tileTags = tileSet.tagBytes;
+}
+
 bool Game_Map::Setup(int32_t id) {
   Game_Globals& g = G();
   mapId = id;
@@ -80,11 +89,7 @@ bool Game_Map::Setup(int32_t id) {
         "MapID " + std::to_string(mapId) + " / TileSet " + std::to_string(number));
     tileSet = tileSets.empty() ? Game_TileSet() : tileSets.front();
   }
-  baseTileImage = tileSet.imageNames[0];
-  autoTileImages.assign(tileSet.imageNames.begin() + 1, tileSet.imageNames.end());
-  tileFlags = tileSet.flagWords;
-  tileFlagsOriginal = tileFlags;
-  tileTags = tileSet.tagBytes;
+  UseTileSet(tileSet);
   scrollX = scrollY = 0;
   refreshRequested = 0;
 

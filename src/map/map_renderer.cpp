@@ -193,6 +193,10 @@ int32_t Game_MapRenderer::GetTileInfo(int32_t kind, int32_t tileId, int32_t x, i
   }
 }
 
+bool IsConvertibleChipNumber(int32_t n) {
+  return n >= 0 || (n >= -34 && n <= -11);
+}
+
 int32_t ConvertChipNumber(int32_t n) {
   if (n >= 0 && n <= 7) return n;
   if (n >= 8) return n + 24;

@@ -75,6 +75,8 @@ class Game_MapRenderer {
 // The tile id of an event command's chip number: 0..7 as they are, 8 and above + 24,
 // -34..-11 to 8..31; anything else is reported and gives 0.
 int32_t ConvertChipNumber(int32_t n);
+// Whether ConvertChipNumber takes `n` without its error box.
+bool IsConvertibleChipNumber(int32_t n);
 
 // What happens after a tile value that cannot exist was shown on screen: by default the run
 // state becomes -1 (the shell's quit path) and MapFatalExitCode() becomes `exitCode`. Tests

@@ -27,6 +27,9 @@ class Game_Scene {
  public:
   // Sprites bound to whatever characters exist, a renderer of the current map.
   Game_Scene();
+  ~Game_Scene();
+  Game_Scene(const Game_Scene&) = delete;
+  Game_Scene& operator=(const Game_Scene&) = delete;
 
   // Runs passes while the run state stays 1 (see frame_loop.cpp).
   void RunFrameLoop();

@@ -2,6 +2,7 @@
 // characters and over-character tile rows, and the map draw pass.
 #include <algorithm>
 
+#include "interpreter/interpreter_hooks.h"
 #include "map/game_character.h"
 #include "platform/gfx.h"
 #include "presentation/graphic_cache.h"
@@ -64,6 +65,15 @@ std::function<Game_Character*(int)>& Game_Scene::PartyCharacters() {
 
 Game_Scene::Game_Scene() : rowUnit(RowUnitForTileSize(G().TileSize)) {
   BuildSprites();
+  // A run abandoned from outside lets go of the windows it waits on.
+  InterpreterHooks().closeWindows = [this] {
+    messageWindow.Close();
+    choiceWindow.Close();
+  };
+}
+
+Game_Scene::~Game_Scene() {
+  InterpreterHooks().closeWindows = nullptr;
 }
 
 void Game_Scene::BuildSprites() {

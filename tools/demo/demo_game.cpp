@@ -11,6 +11,7 @@
 #include "data/event_page.h"
 #include "data/game_basic_data.h"
 #include "demo/demo_art.h"
+#include "demo/demo_house.h"
 #include "demo/demo_sound.h"
 #include "writers/database_writer.h"
 
@@ -251,6 +252,7 @@ Writer_GameFolder DemoGameData() {
   AddDatabaseType(game.userDatabase, "Looks", {kString}, 2);
   SetCell(game.userDatabase, kLooksType, 0, 0, kDemoMageImage);
   SetCell(game.userDatabase, kLooksType, 1, 0, kDemoRangerImage);
+  AddDemoHouse(game);
   return game;
 }
 
