@@ -35,6 +35,7 @@
 #include "shell/game_input.h"
 #include "shell/game_replay.h"
 #include "shell/status_line.h"
+#include "sound/game_sound_manager.h"
 
 class Game_ChoiceWindow;
 class Game_MessageWindow;
@@ -112,6 +113,7 @@ struct Game_Globals : Game_DataSettings {
   Game_Player GamePlayer{BasicData};                                              // 25
   Game_System GameSystem;                                                         // 27
   Game_Screen GameScreen;                                                         // 28
+  Game_SoundManager SoundManager;  // 29, 30: with its file-name cache
   Game_FontCache FontCache;      // 31: fonts and text icons
   Game_NetDownload NetDownload;  // 36: idle; outlives resets by commands
 };

@@ -24,6 +24,7 @@ struct Game_BasicData {
 
   // Indexes other code names often.
   static constexpr size_t kByteTileSize = 0;
+  static constexpr size_t kByteMidi = 3;  // 1: the music may be MIDI
   static constexpr size_t kByteFrameRate = 4;
   static constexpr size_t kByteCodePage = 17;
   static constexpr size_t kByteLanguage = 20;

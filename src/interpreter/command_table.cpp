@@ -27,7 +27,7 @@ constexpr Game_CommandEntry kTable[] = {
     {125, "AutoKeyInput", nullptr, 3, O::Continue},
     {126, "KeyInputControl", nullptr, 3, O::Continue},
     {130, "Transfer", &I::CmdTransfer, 5, O::Result},
-    {140, "SoundControl", nullptr, 3, O::Continue},
+    {140, "SoundControl", &I::CmdSoundControl, 3, O::Continue},
     {141, "SynthSpeech", &I::CmdSynthSpeech, 1, O::Continue},
     {150, "PictureControl", nullptr, 3, O::Continue},
     {151, "ScreenColorTone", nullptr, 3, O::Result},

@@ -50,11 +50,12 @@ class Game_MapSoundPort {
   // Plays the row of the kind's sound type (-1 stops).
   virtual void Play(int32_t kind, int32_t row, int32_t frames, int32_t startMs, int32_t tag) = 0;
   // Registers the sound a file-name text names in the kind's next spare row and returns the
-  // row (-10 for "INITIALIZE"); writes the volume it read into GameScreen.fileSoundVolume.
-  virtual int32_t PlayFile(int32_t kind, int32_t frames, int32_t startMs, int32_t volume,
-                           int32_t speed, int32_t position, const std::string& text) = 0;
-  // The fade bookkeeping of a map's sound: previous volume := current, fade counter 0,
-  // fade flag 1, current volume := `volume`.
+  // row (-10: nothing left to play, as for "INITIALIZE" or the playing sound named again);
+  // writes the volume it read into GameScreen.fileSoundVolume.
+  virtual int32_t PlayFile(int32_t kind, int32_t frames, int32_t item3, int32_t volume,
+                           int32_t speed, int32_t startMs, const std::string& name) = 0;
+  // The fade bookkeeping of a map's sound: the kind's sound goes to `volume` (percent after
+  // the master volume) at the sound manager's next update.
   virtual void SetMapVolume(int32_t kind, int32_t volume) = 0;
 };
 // The installed port; null while there is no sound manager (requests then stay on the map).

@@ -17,6 +17,7 @@
 #include "shell/globals.h"
 #include "shell/shell_links.h"
 #include "shell/status_line.h"
+#include "sound/sound_lifecycle.h"
 
 namespace {
 
@@ -64,6 +65,7 @@ bool ResetPass(Game_Scene& scene, bool firstPass) {
   ReloadGameDat();
   if (!LoadCommonEventsAndNames()) return false;
   ShowStartupTitle(2);
+  ReplaceSoundManager();
 
   g.InterpreterAbort = 0;
   if (g.ReplayPlayback && !g.GameReplay.values.empty()) {

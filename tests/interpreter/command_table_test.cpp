@@ -28,8 +28,6 @@ const std::set<int32_t> kFamiliesStillOpen = {
     210000,
     250100,
     250101,
-    // Sound.
-    140,
     // Pictures and picture effects.
     150,
     290,
