@@ -201,9 +201,13 @@ int Game_Database::Load(std::string_view name) {
     return 0;
   }
   if (!ReadDat(cursor, name, datPath)) return 0;
-  const bool utf8 = cursor.textsAreUtf8;
+  datFormatVersion = G().DbFormatVersion;
+  datTextsAreUtf8 = cursor.textsAreUtf8;
   cursor.Release();
+  return LoadProject(name, datFormatVersion, datTextsAreUtf8);
+}
 
+int Game_Database::LoadProject(std::string_view name, int version, bool utf8) {
   const std::string projectPath = G().DataPath + std::string(name) + ".project";
   Game_DataCursor project;
   if (!ReadWholeDataFile(projectPath, project)) {
@@ -211,7 +215,7 @@ int Game_Database::Load(std::string_view name) {
     return 0;
   }
   project.textsAreUtf8 = utf8;
-  return ReadProject(project, name, G().DbFormatVersion);
+  return ReadProject(project, name, version);
 }
 
 void LoadDatabases(bool stopAfterUser) {

@@ -24,6 +24,7 @@
 #include "presentation/game_screen.h"
 #include "presentation/game_system.h"
 #include "presentation/graphic_cache.h"
+#include "save/save_manager.h"
 #include "shell/frame_rate.h"
 #include "shell/game_input.h"
 #include "shell/game_replay.h"
@@ -109,6 +110,9 @@ struct Game_Globals {
   Game_Screen GameScreen;                    // 28
   Game_FontCache FontCache;                  // 31: fonts and text icons
   Game_NetDownload NetDownload;              // 36: idle; outlives resets by commands
+  // Last, so that its snapshots (whose interpreters reach the screen when they go) are
+  // destroyed before everything they may touch.
+  Game_SaveManager SaveManager;  // 37
 };
 
 // The one live set. Never null: a default set exists from static initialisation on.

@@ -11,6 +11,7 @@
 #include "data/event_page.h"
 #include "data/game_basic_data.h"
 #include "demo/demo_art.h"
+#include "demo/demo_save_point.h"
 #include "writers/database_writer.h"
 
 namespace {
@@ -235,6 +236,9 @@ Writer_GameFolder DemoGameData() {
   Game_MapData& map = game.maps[0].map;
   DrawMap(map);
   map.events = {Villager(), Gardener(), PartyEvent()};
+  for (Game_MapEventData& stone : DemoSavePointEvents(kDemoVillagerImage)) {
+    map.events.push_back(std::move(stone));
+  }
 
   AddSystemTypes(game.systemDatabase);
   // The party starts on the meadow west of the lake.
