@@ -22,11 +22,11 @@ constexpr int kLeft = 0xCB;
 constexpr int kDown = 0xD0;
 constexpr int kEnter = 0x1C;
 
-// Two steps down to face the save stone, talk (the save, then its message, closed by two
-// presses); two steps left, turn down to the load stone, talk, close its message: the load.
-const std::map<int, int> kScript = {{30, kDown},   {60, kDown},   {100, kEnter}, {200, kEnter},
-                                    {230, kEnter}, {260, kLeft},  {290, kLeft},  {320, kDown},
-                                    {360, kEnter}, {460, kEnter}, {490, kEnter}};
+// Two steps down to face the save stone, talk (the save, then its message, closed by the
+// next press); two steps left, turn down to the load stone, talk, close its message: the load.
+const std::map<int, int> kScript = {{30, kDown},   {60, kDown},   {100, kEnter},
+                                    {200, kEnter}, {240, kLeft},  {270, kLeft},
+                                    {300, kDown},  {340, kEnter}, {440, kEnter}};
 
 class DemoSaveLoadTest : public ::testing::Test {
  protected:
@@ -59,7 +59,7 @@ TEST_F(DemoSaveLoadTest, WalkSaveWalkLoadStandsWhereItSaved) {
   EXPECT_EQ(g.GameSystem.lastSaveSlot, kDemoSaveSlot);
 
   ASSERT_TRUE(
-      RunUntil(355, [&] { return CellX() == kDemoLoadStoneX && g.GamePlayer.direction == 2; }));
+      RunUntil(335, [&] { return CellX() == kDemoLoadStoneX && g.GamePlayer.direction == 2; }));
   EXPECT_EQ(CellY(), kDemoLoadStoneY - 1);
 
   ASSERT_TRUE(RunUntil(600, [&] { return CellX() == kDemoSaveStoneX; }));
