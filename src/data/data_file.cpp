@@ -134,11 +134,13 @@ bool VerifyDataFileChecksum(const Game_DataCursor& cursor, const Game_DataFileHe
 std::string RenameFileAside(std::string_view fileName, std::string_view suffix) {
   // The file the loader read: found by the file layer without regard to letter case, with
   // "\" or "/", relative names against the program folder. A name that leads out of the
-  // game folder is never renamed.
+  // game folder is never renamed. The new name is the found file's own name with the suffix.
   if (!File_IsInsideGameFolder(fileName)) return {};
-  std::string target = std::string(fileName) + std::string(suffix);
-  for (int attempt = 0; attempt < kMaxRenameTries; ++attempt, target += 'x') {
-    if (File_RenameNoReplace(fileName, target) == 0) return target;
+  const std::string from = File_NativePath(fileName);
+  std::string target = from + std::string(suffix);
+  std::string shown = std::string(fileName) + std::string(suffix);
+  for (int attempt = 0; attempt < kMaxRenameTries; ++attempt, target += 'x', shown += 'x') {
+    if (File_RenameNoReplace(from, target) == 0) return shown;
   }
   return {};
 }

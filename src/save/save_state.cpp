@@ -21,14 +21,14 @@ Game_Variables FreshVariables() {
 }  // namespace
 
 Game_SaveState::Game_SaveState()
-    : system(FreshSystem()), variables(FreshVariables()), player(G().BasicData) {
+    : system{FreshSystem()}, variables{FreshVariables()}, player{G().BasicData} {
   LinkSystem();
   system.saveFlag = 0;
 }
 
 Game_SaveState::Game_SaveState(Game_SaveState&& other)
     : map(std::move(other.map)),
-      system(other.system),
+      system{other.system},
       variables(std::move(other.variables)),
       player(std::move(other.player)),
       variableDatabase(std::move(other.variableDatabase)),
