@@ -31,6 +31,7 @@
 #include "presentation/game_screen.h"
 #include "presentation/game_system.h"
 #include "presentation/graphic_cache.h"
+#include "save/save_manager.h"
 #include "shell/frame_rate.h"
 #include "shell/game_input.h"
 #include "shell/game_replay.h"
@@ -116,6 +117,9 @@ struct Game_Globals : Game_DataSettings {
   Game_SoundManager SoundManager;  // 29, 30: with its file-name cache
   Game_FontCache FontCache;      // 31: fonts and text icons
   Game_NetDownload NetDownload;  // 36: idle; outlives resets by commands
+  // Last, so that its snapshots (whose interpreters reach the screen when they go) are
+  // destroyed before everything they may touch.
+  Game_SaveManager SaveManager;  // 37
 };
 
 namespace globals_detail {

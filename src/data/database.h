@@ -115,6 +115,10 @@ struct Game_Database {
   Game_Database* variableDb = nullptr;
   std::vector<Game_DbTypeData> typeData;  // its length is the type count
   std::vector<Game_DbType> types;
+  // The version byte and text flag of the .dat file Load took: the definitions of the
+  // .project file are read with them.
+  int datFormatVersion = 0xC1;
+  bool datTextsAreUtf8 = false;
 
   // Reads DataPath + name + ".dat", then ".project". 1 on success; 0 when the .dat is
   // refused (unknown version silently; bad trailer or damaged counts with a message box). A
@@ -125,6 +129,10 @@ struct Game_Database {
   // the definitions with the .dat's version (0xC0: no settings block) and text flag.
   int ReadDat(Game_DataCursor& cursor, std::string_view name, const std::string& path);
   int ReadProject(Game_DataCursor& cursor, std::string_view name, int version);
+  // Reads only the definitions, DataPath + name + ".project", as written for a .dat of
+  // `version` whose texts are UTF-8 when `utf8` is set. A file that does not open ends the
+  // program as in Load.
+  int LoadProject(std::string_view name, int version, bool utf8);
 
   int32_t TypeCount() const { return static_cast<int32_t>(typeData.size()); }
 

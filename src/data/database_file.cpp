@@ -204,9 +204,13 @@ int Game_Database::Load(std::string_view name) {
     return 0;
   }
   if (!ReadDat(cursor, name, datPath)) return 0;
-  const bool utf8 = cursor.textsAreUtf8;
+  datFormatVersion = DataSettings().DbFormatVersion;
+  datTextsAreUtf8 = cursor.textsAreUtf8;
   cursor.Release();
+  return LoadProject(name, datFormatVersion, datTextsAreUtf8);
+}
 
+int Game_Database::LoadProject(std::string_view name, int version, bool utf8) {
   const std::string projectPath = DataSettings().DataPath + std::string(name) + ".project";
   Game_DataCursor project;
   if (!ReadWholeDataFile(projectPath, project)) {
@@ -214,7 +218,7 @@ int Game_Database::Load(std::string_view name) {
     return 0;
   }
   project.textsAreUtf8 = utf8;
-  return ReadProject(project, name, DataSettings().DbFormatVersion);
+  return ReadProject(project, name, version);
 }
 
 void LoadDatabases(bool stopAfterUser) {

@@ -20,6 +20,8 @@
 #include "map/character_cell_index.h"
 #include "map/game_event.h"
 
+class Game_SaveCursor;
+
 // Tile flag bits (per tile id).
 inline constexpr int32_t kTileFlagSides = 0xF;      // bottom 0x1, left 0x2, right 0x4, top 0x8
 inline constexpr int32_t kTileFlagOverLook = 0x10;  // drawn over characters; cells look below
@@ -85,6 +87,16 @@ class Game_Map {
   int32_t GetTileId(int32_t x, int32_t y, int32_t layer) const;
   // The flag word of a tile id; false for an id outside the table.
   bool TileFlags(int32_t tileId, int32_t& flags) const;
+
+  // The map part of a save (always the newest layout; measuring and writing pass alike):
+  // without tile layers while the live system state's saveWithoutTiles is set.
+  bool WriteSaveData(Game_SaveCursor& cursor) const;
+  // Reads the part of the cursor's format version. With `rebuild` (a save applied to the
+  // running game) the saved map is entered first (Setup), a map that now has fewer events
+  // than the save is reported, and GameScreen.mapReloadFlag says whether the frame must read
+  // the tiles from the map file; without it nothing but this record changes. False, with
+  // the cursor's overrun set, when the part ends early or a size cannot be right.
+  bool ReadSaveData(Game_SaveCursor& cursor, bool rebuild);
 
   // Starts the map's background music and background sound.
   void PlayMapSound();
@@ -167,5 +179,8 @@ class Game_Map {
 
  private:
   void SetupPanorama();
+  bool ReadLayers(Game_SaveCursor& cursor, bool rebuild);
+  bool ReadTileFlags(Game_SaveCursor& cursor);
+  bool ReadEventStates(Game_SaveCursor& cursor, bool rebuild);
   void PlayMapSoundKind(int32_t kind);
 };

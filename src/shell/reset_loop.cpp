@@ -132,6 +132,8 @@ bool RunMainLoop(Game_Scene& scene) {
   for (;;) {
     // Writes marked earlier in the frame must not be dropped with the replaced objects.
     ShellLinks().FlushPendingSaves();
+    // The new game starts without the snapshots of the old one.
+    g.SaveManager = Game_SaveManager();
     if (!ResetPass(scene, firstPass)) return false;
     firstPass = false;
     for (;;) {

@@ -36,10 +36,6 @@ const std::set<int32_t> kFamiliesStillOpen = {
     160,
     161,
     162,
-    // Save and load.
-    220,
-    221,
-    222,
 };
 
 TEST(CommandTableTest, EveryRowHasItsHandlerUnlessItsFamilyIsOpen) {

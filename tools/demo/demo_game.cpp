@@ -14,6 +14,7 @@
 #include "demo/demo_house.h"
 #include "demo/demo_mist.h"
 #include "demo/demo_sound.h"
+#include "demo/demo_save_point.h"
 #include "writers/database_writer.h"
 
 namespace {
@@ -245,6 +246,9 @@ Writer_GameFolder DemoGameData() {
   Game_MapData& map = game.maps[0].map;
   DrawMap(map);
   map.events = {Villager(), Gardener(), PartyEvent()};
+  for (Game_MapEventData& stone : DemoSavePointEvents(kDemoVillagerImage)) {
+    map.events.push_back(std::move(stone));
+  }
 
   AddSystemTypes(game.systemDatabase);
   AddDemoSound(game);
