@@ -97,7 +97,8 @@ void Game_Scene::UpdateTransferWindowsAndCounters() {
   if (screen.transferPending) ExecuteTransfer();
   choiceWindow.Update();
   messageWindow.Update();
-  // Pictures and the sound manager update here once they exist.
+  g.PictureList.Update();
+  // The sound manager updates here once it exists.
   const int32_t m = g.FrameMultiplier;
   screen.transitionRemaining = std::max(screen.transitionRemaining - m, kTransitionCounterFloor);
   screen.transitionCounter = std::max(screen.transitionRemaining - m, kTransitionCounterFloor);

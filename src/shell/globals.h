@@ -20,9 +20,11 @@
 #include "map/game_map.h"
 #include "map/game_player.h"
 #include "presentation/font_cache.h"
+#include "presentation/game_picture_list.h"
 #include "presentation/game_screen.h"
 #include "presentation/game_system.h"
 #include "presentation/graphic_cache.h"
+#include "presentation/picture_images.h"
 #include "shell/frame_rate.h"
 #include "shell/game_input.h"
 #include "shell/game_replay.h"
@@ -107,6 +109,8 @@ struct Game_Globals {
   Game_System GameSystem;                    // 27
   Game_Screen GameScreen;                    // 28
   Game_FontCache FontCache;                  // 31: fonts and text icons
+  Game_PictureImageTables PictureImages;     // 32, 33: shared picture images and name maps
+  Game_PictureList PictureList;              // 35
 };
 
 // The one live set. Never null: a default set exists from static initialisation on.
