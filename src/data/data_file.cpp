@@ -8,6 +8,7 @@
 #include "catalogue/catalogue.h"
 #include "data/data_report.h"
 #include "platform/file.h"
+#include "platform/file_guard.h"
 
 namespace {
 
@@ -132,14 +133,19 @@ bool VerifyDataFileChecksum(const Game_DataCursor& cursor, const Game_DataFileHe
 
 void RunBrokenFileProcedure(std::string_view fileName) {
   namespace fs = std::filesystem;
-  const fs::path from{std::string(fileName)};
-  std::string target = std::string(fileName) + ".broken";
-  for (int attempt = 0; attempt < kMaxRenameTries; ++attempt, target += 'x') {
-    std::error_code ec;
-    // rename() would replace an existing file; a taken name gets one "x" more instead.
-    if (fs::exists(fs::path(target), ec)) continue;
-    fs::rename(from, fs::path(target), ec);
-    if (!ec) break;
+  // The file the loader read: found by the file layer without regard to letter case, with
+  // "\" or "/", relative names against the program folder. A name that leads out of the
+  // game folder is never renamed.
+  if (File_IsInsideGameFolder(fileName)) {
+    const std::string from = File_NativePath(fileName);
+    std::string target = from + ".broken";
+    for (int attempt = 0; attempt < kMaxRenameTries; ++attempt, target += 'x') {
+      std::error_code ec;
+      // rename() would replace an existing file; a taken name gets one "x" more instead.
+      if (fs::exists(fs::symlink_status(fs::path(target), ec))) continue;
+      fs::rename(fs::path(from), fs::path(target), ec);
+      if (!ec) break;
+    }
   }
   const char* format = LookupMessageUtf8(
       "ファイル %s が改竄されたか、破損している可能性があります。\nファイル名を変更しました。");

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <system_error>
 
 #include "catalogue/catalogue.h"
@@ -9,6 +10,8 @@
 #include "data/text_convert.h"
 #include "platform/clipboard.h"
 #include "platform/file.h"
+#include "platform/file_guard.h"
+#include "platform/file_write.h"
 #include "platform/sysinfo.h"
 #include "shell/globals.h"
 
@@ -51,9 +54,34 @@ std::string WithSlash(std::string s) {
   return s;
 }
 
+bool IsLink(const std::string& path) {
+  std::string p = path;
+  while (p.size() > 1 && p.back() == '/') p.pop_back();
+  std::error_code ec;
+  return fs::is_symlink(fs::symlink_status(PathOf(p), ec));
+}
+
+// Moves one file to `target` (a UTF-8 path). A rename replaces whatever stands at the
+// target, a link included, without writing through it; across file systems the bytes are
+// written there whole and the source removed afterwards.
+bool MoveFile(const fs::path& from, const std::string& target) {
+  if (!File_IsInsideGameFolder(target)) return false;
+  std::error_code ec;
+  fs::rename(from, PathOf(target), ec);
+  if (!ec) return true;
+  if (ec != std::errc::cross_device_link) return false;
+  std::ifstream in(from, std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (!in.good() && !in.eof()) return false;
+  if (!File_WriteAtomic(target, bytes)) return false;
+  fs::remove(from, ec);
+  return true;
+}
+
 }  // namespace
 
 bool AppendErrorLog(std::string_view text) {
+  if (!File_IsInsideGameFolder(G().ProgramFolder + "Game_ErrorLog.txt")) return false;
   fs::path log = PathOf(G().ProgramFolder + "Game_ErrorLog.txt");
   if (AppendLine(log, text)) return true;
   std::error_code ec;
@@ -80,23 +108,19 @@ bool CopyTextToClipboard(std::string_view text) {
 }
 
 bool WriteTextFile(std::string_view text, std::string_view path) {
-  std::ofstream out(PathOf(path), std::ios::binary | std::ios::trunc);
-  if (!out) {
-    ShowDataMessageBox(
-        LookupMessageUtf8("書き込みエラー"),
-        FormatMessageText(
-            LookupMessageUtf8("%sに書き込めませんでした。\r\nアクセス権限などをご確認下さい。"),
-            {path}));
-    return false;
-  }
   std::string body;
   body.reserve(text.size() + text.size() / 16);
   for (size_t i = 0; i < text.size(); ++i) {
     if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) body += '\r';
     body += text[i];
   }
-  out.write(body.data(), static_cast<std::streamsize>(body.size()));
-  return true;
+  if (File_WriteAtomic(SlashPath(path), body)) return true;
+  ShowDataMessageBox(
+      LookupMessageUtf8("書き込みエラー"),
+      FormatMessageText(
+          LookupMessageUtf8("%sに書き込めませんでした。\r\nアクセス権限などをご確認下さい。"),
+          {path}));
+  return false;
 }
 
 bool MoveFolderContents(std::string_view source, std::string_view target) {
@@ -105,6 +129,12 @@ bool MoveFolderContents(std::string_view source, std::string_view target) {
   std::string dst = WithSlash(SlashPath(target));
   std::error_code ec;
   if (!fs::exists(PathOf(src), ec) || LowerAscii(src) == LowerAscii(dst)) return false;
+  // The walk never passes through a link, and neither side may lie outside the game
+  // folder: a game folder must not be able to empty or fill a folder elsewhere.
+  if (IsLink(src) || IsLink(dst) || !File_IsInsideGameFolder(src) ||
+      !File_IsInsideGameFolder(dst)) {
+    return false;
+  }
   fs::create_directory(PathOf(dst), ec);
 
   fs::directory_iterator it(PathOf(src), ec);
@@ -114,15 +144,13 @@ bool MoveFolderContents(std::string_view source, std::string_view target) {
     std::u8string name8 = it->path().filename().u8string();
     std::string name(name8.begin(), name8.end());
     if (name.empty() || name[0] == '.') continue;
-    if (it->is_directory(ec)) {
+    const fs::file_status status = it->symlink_status(ec);
+    if (ec || fs::is_symlink(status)) continue;  // a link stays where it is, unfollowed
+    if (fs::is_directory(status)) {
       if (!MoveFolderContents(src + name, dst + name)) return false;
-      fs::remove(it->path(), ec);  // stays when it still holds dot files
-    } else {
-      if (!fs::copy_file(it->path(), PathOf(dst + name), fs::copy_options::overwrite_existing,
-                         ec)) {
-        return false;
-      }
-      fs::remove(it->path(), ec);
+      fs::remove(it->path(), ec);  // stays when it still holds dot files or links
+    } else if (!MoveFile(it->path(), dst + name)) {
+      return false;
     }
   }
   return true;
@@ -133,8 +161,10 @@ void MergeNetDownloadFolder() {
   if (data.empty()) return;
   std::string folder = SlashPath(data);
   if (folder.back() != '/') folder += '/';
+  const std::string net = folder + "_NetDownloadData";
   std::error_code ec;
-  if (!fs::is_directory(PathOf(folder + "_NetDownloadData"), ec)) return;
-  MoveFolderContents(folder + "_NetDownloadData", folder.substr(0, folder.size() - 1));
-  fs::remove(PathOf(folder + "_NetDownloadData"), ec);
+  // A link in the folder's place is left alone: only a real folder is merged and removed.
+  if (!fs::is_directory(fs::symlink_status(PathOf(net), ec))) return;
+  MoveFolderContents(net, folder.substr(0, folder.size() - 1));
+  fs::remove(PathOf(net), ec);
 }

@@ -30,16 +30,19 @@ std::u16string GetExeFolderWide();
 // can be reached.
 bool CopyTextToClipboard(std::string_view text);
 
-// Writes `text` to `path` (created or truncated), every line feed stored as CR LF (a CR LF
-// already in the text stays as it is). When the file does not open: a message box naming
-// the path, and false.
+// Writes `text` as the whole file `path` through File_WriteAtomic, every line feed stored as
+// CR LF (a CR LF already in the text stays as it is). When it cannot be written: a message
+// box naming the path, and false.
 bool WriteTextFile(std::string_view text, std::string_view path);
 
 // Moves every entry of `source` whose name does not begin with "." into `target` (created
 // when missing), sub-folders recursively; files replace those of the same name. Emptied
-// source sub-folders are removed. False when an argument is empty, the source is missing,
-// cannot be listed or is the target (compared without regard to ASCII case), or a copy
-// fails; what was moved before a failure stays moved.
+// source sub-folders are removed. Links are never followed: a link among the entries stays
+// where it is, and a source or target folder that is a link, or lies outside the game
+// folder (platform/file_guard.h), or a target file whose real location does, stops the move.
+// False when an argument is empty, the source is missing, cannot be listed or is the target
+// (compared without regard to ASCII case), or a move is refused or fails; what was moved
+// before a failure stays moved.
 bool MoveFolderContents(std::string_view source, std::string_view target);
 
 // The one check of file names that event commands give. Refused (false): network paths
@@ -54,4 +57,5 @@ bool IsMovieFileName(std::string_view name);
 
 // Start-up: moves the contents of DataPath + "_NetDownloadData" into the data folder and
 // removes the emptied folder. Files a game downloaded there replace or join the data files.
+// A link in the folder's place is left alone.
 void MergeNetDownloadFolder();

@@ -12,6 +12,7 @@
 #include <unordered_map>
 
 #include "platform/file_archive.h"
+#include "platform/file_guard.h"
 #include "platform/handles.h"
 
 namespace {
@@ -93,7 +94,10 @@ File_ArchiveProvider* File_GetArchiveProvider() {
   return t.provider;
 }
 
-std::unique_ptr<File_Stream> File_OpenPlain(std::string_view path) {
+namespace {
+
+// The plain open after the game-folder check.
+std::unique_ptr<File_Stream> OpenPlainChecked(std::string_view path) {
   std::string native = File_NativePath(path);
   int fd = open(native.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return nullptr;
@@ -105,22 +109,25 @@ std::unique_ptr<File_Stream> File_OpenPlain(std::string_view path) {
   return std::make_unique<PlainStream>(fd, st.st_size);
 }
 
-namespace {
-
 std::unique_ptr<File_Stream> OpenAny(std::string_view path) {
-  if (path.empty()) return nullptr;
+  if (path.empty() || !File_IsInsideGameFolder(path)) return nullptr;
   File_ArchiveProvider* provider = File_GetArchiveProvider();
-  if (!provider) return File_OpenPlain(path);
+  if (!provider) return OpenPlainChecked(path);
   std::string full = File_GetFullPath(path);
   if (provider->PlainFirst()) {
-    if (auto plain = File_OpenPlain(path)) return plain;
+    if (auto plain = OpenPlainChecked(path)) return plain;
     return provider->Open(full);
   }
   if (auto archived = provider->Open(full)) return archived;
-  return File_OpenPlain(path);
+  return OpenPlainChecked(path);
 }
 
 }  // namespace
+
+std::unique_ptr<File_Stream> File_OpenPlain(std::string_view path) {
+  if (!File_IsInsideGameFolder(path)) return nullptr;
+  return OpenPlainChecked(path);
+}
 
 int32_t File_OpenRead(std::string_view path, int async) {
   std::unique_ptr<File_Stream> stream = OpenAny(path);

@@ -6,6 +6,7 @@
 // the process's real current folder). Each component of a path is matched against the real
 // folders without regard to ASCII letter case, the exact name winning when it exists;
 // listings are cached per folder and re-read when the folder's modification time changes.
+// Once start-up names the game folder (file_guard.h), reads and searches outside it fail.
 #pragma once
 
 #include <cstdint>

@@ -12,6 +12,7 @@
 
 #include "platform/file.h"
 #include "platform/file_archive.h"
+#include "platform/file_guard.h"
 #include "platform/file_internal.h"
 #include "platform/handles.h"
 
@@ -104,6 +105,9 @@ bool FileInternal_StatInfo(const std::string& nativePath, File_FindInfo& out) {
 
 int32_t File_FindFirst(std::string_view pattern, File_FindInfo& out) {
   if (pattern.empty()) return -1;
+  // The folder searched must lie inside the game folder; its entries are names only.
+  const std::string full = File_GetFullPath(pattern);
+  if (!File_IsInsideGameFolder(full.substr(0, full.rfind('/') + 1))) return -1;
   std::unique_ptr<File_Search> search;
   File_FindInfo first;
   File_ArchiveFind found = File_ArchiveFind::NoArchive;

@@ -9,9 +9,12 @@
 #include <string_view>
 #include <vector>
 
-// Limits on decoded images: each side and the pixel count.
+// Limits on decoded images, checked before any decoder allocates by a size from the file:
+// each side, the decoded bytes (width x height x 4), and any single block a decoder keeps
+// beside the pixels (a PNG text or profile chunk, a TIFF directory or strip table).
 constexpr int kGfxMaxImageSide = 32767;
-constexpr int64_t kGfxMaxImagePixels = int64_t{1} << 26;
+constexpr int64_t kGfxMaxImageBytes = int64_t{1} << 28;
+constexpr int64_t kGfxMaxImageSideBlock = int64_t{1} << 23;
 
 // A decoded image: premultiplied ARGB, width * height pixels, row by row.
 struct Gfx_Image {

@@ -93,6 +93,7 @@ bool DecodeJpeg(const uint8_t* data, size_t size, Gfx_Image& out, std::string& e
   err.base.emit_message = OnMessage;
   err.message[0] = '\0';
   jpeg_create_decompress(&info);
+  info.mem->max_memory_to_use = static_cast<long>(kGfxMaxImageBytes);
   bool ok = Run(info, err, data, size, out, error, row);
   jpeg_destroy_decompress(&info);
   return ok;

@@ -3,6 +3,7 @@
 #include <png.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/file.h"
@@ -15,7 +16,7 @@ namespace gfx {
 
 bool CheckImageSize(int64_t width, int64_t height, std::string& error) {
   if (width <= 0 || height <= 0 || width > kGfxMaxImageSide || height > kGfxMaxImageSide ||
-      width * height > kGfxMaxImagePixels) {
+      width * height * 4 > kGfxMaxImageBytes) {
     error = "image size " + std::to_string(width) + "x" + std::to_string(height) +
             " is empty or too large";
     return false;
@@ -47,6 +48,9 @@ bool IsMovieName(std::string_view path) {
   return ext == "mp4" || ext == "ogv" || ext == "mpg" || ext == "avi";
 }
 
+// Text and other ancillary chunks kept from one file; more is a file built to exhaust us.
+constexpr int kPngMaxAncillaryChunks = 1000;
+
 struct PngStream {
   const uint8_t* data;
   size_t size;
@@ -61,6 +65,17 @@ void OnPngError(png_structp png, png_const_charp message) {
 }
 
 void OnPngWarning(png_structp, png_const_charp) {}
+
+// libpng believes an ancillary chunk's length from the file and allocates it whole before
+// reading it (its own length limit only warns); refusing the block makes it skip the chunk.
+// The pixels are our own buffer, so nothing libpng needs comes near the limit.
+png_voidp PngAllocate(png_structp, png_alloc_size_t size) {
+  return size > static_cast<png_alloc_size_t>(kGfxMaxImageSideBlock) ? nullptr : std::malloc(size);
+}
+
+void PngFree(png_structp, png_voidp block) {
+  std::free(block);
+}
 
 void ReadPng(png_structp png, png_bytep out, size_t n) {
   auto* stream = static_cast<PngStream*>(png_get_io_ptr(png));
@@ -104,9 +119,12 @@ bool ReadPngRows(png_structp png, png_infop info, Gfx_Image& out, std::string& e
 
 bool DecodePng(const uint8_t* data, size_t size, Gfx_Image& out, std::string& error) {
   PngStream stream{data, size, 0, &error};
-  png_structp png =
-      png_create_read_struct(PNG_LIBPNG_VER_STRING, &stream, OnPngError, OnPngWarning);
+  png_structp png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, &stream, OnPngError,
+                                             OnPngWarning, nullptr, PngAllocate, PngFree);
   if (!png) return false;
+  png_set_user_limits(png, kGfxMaxImageSide, kGfxMaxImageSide);
+  png_set_chunk_malloc_max(png, static_cast<png_alloc_size_t>(kGfxMaxImageSideBlock));
+  png_set_chunk_cache_max(png, kPngMaxAncillaryChunks);
   png_infop info = png_create_info_struct(png);
   std::vector<png_bytep> rows;
   bool ok = false;

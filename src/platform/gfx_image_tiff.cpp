@@ -74,7 +74,12 @@ bool DecodeTiff(const uint8_t* data, size_t size, Gfx_Image& out, std::string& e
   std::string libError;
   g_lastError = &libError;
   MemoryStream stream{data, static_cast<toff_t>(size), 0};
-  TIFF* tif = TIFFClientOpen("memory", "rm", &stream, Read, Write, Seek, Close, Size, Map, Unmap);
+  // Every single block libtiff allocates stays within the decoded image's own limit.
+  TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
+  TIFFOpenOptionsSetMaxSingleMemAlloc(options, static_cast<tmsize_t>(kGfxMaxImageBytes));
+  TIFF* tif = TIFFClientOpenExt("memory", "rm", &stream, Read, Write, Seek, Close, Size, Map, Unmap,
+                                options);
+  TIFFOpenOptionsFree(options);
   bool ok = false;
   if (tif) {
     uint32_t w = 0, h = 0;

@@ -180,7 +180,7 @@ std::unique_ptr<Movie_Decoder> Movie_Decoder::OpenSource(std::unique_ptr<Libs> l
   const int w = stream->codecpar->width;
   const int h = stream->codecpar->height;
   if (w <= 0 || h <= 0 || w > kGfxMaxImageSide || h > kGfxMaxImageSide ||
-      int64_t{w} * h > kGfxMaxImagePixels) {
+      int64_t{w} * h * 4 > kGfxMaxImageBytes) {
     error = "video size out of range";
     return nullptr;
   }

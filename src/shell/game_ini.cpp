@@ -7,9 +7,9 @@
 
 #include "catalogue/catalogue.h"
 #include "platform/file.h"
+#include "platform/file_write.h"
 #include "platform/msgbox.h"
 #include "shell/globals.h"
-#include "shell/replace_file.h"
 
 namespace {
 
@@ -191,7 +191,7 @@ int WriteGameIni(int start, int frameSkip) {
   for (const IniNumber& number : kNumbers) {
     if (number.global) s.*number.setting = g.*number.global;
   }
-  if (WriteFileReplacing(IniPath(), FormatGameIni(s))) return 1;
+  if (File_WriteAtomic(IniPath(), FormatGameIni(s))) return 1;
   const std::string caption = LookupMessageUtf8("書き込みエラー");
   MsgBox_Show(caption, LookupMessageUtf8(
                            "Game.iniに書き込めませんでした。\r\nアクセス権限などをご確認下さい。"));

@@ -1,5 +1,7 @@
 #include "shell/globals.h"
 
+#include "platform/file_guard.h"
+
 namespace {
 
 Game_Globals*& Current() {
@@ -10,10 +12,17 @@ Game_Globals*& Current() {
 
 }  // namespace
 
-Game_Globals& G() { return *Current(); }
-
-ScopedGlobals::ScopedGlobals() : fresh_(std::make_unique<Game_Globals>()), previous_(Current()) {
-  Current() = fresh_.get();
+Game_Globals& G() {
+  return *Current();
 }
 
-ScopedGlobals::~ScopedGlobals() { Current() = previous_; }
+// A fresh set is a fresh game: no game folder is named until its start-up runs.
+ScopedGlobals::ScopedGlobals() : fresh_(std::make_unique<Game_Globals>()), previous_(Current()) {
+  Current() = fresh_.get();
+  File_SetGameFolders({});
+}
+
+ScopedGlobals::~ScopedGlobals() {
+  Current() = previous_;
+  File_SetGameFolders({});
+}

@@ -13,8 +13,9 @@
 #include "data/database.h"
 #include "data/file_utils.h"
 #include "platform/chars.h"
-#include "platform/font.h"
 #include "platform/file.h"
+#include "platform/file_guard.h"
+#include "platform/font.h"
 #include "platform/gfx_state.h"
 #include "platform/gfx_surface.h"
 #include "platform/inp.h"
@@ -147,6 +148,16 @@ int FindGameData() {
   return 0;
 }
 
+// Game data may reach the program folder, and the data folder when the command line put it
+// elsewhere ("-f ../Other"); nothing beyond.
+void SetGameFolders() {
+  const Game_Globals& g = G();
+  std::vector<std::string> folders{g.ProgramFolder};
+  const std::string program = File_GetFullPath(g.ProgramFolder);
+  if (!File_GetFullPath(g.DataPath).starts_with(program)) folders.push_back(g.DataPath);
+  File_SetGameFolders(folders);
+}
+
 void ChooseScreenFromGameDat() {
   Game_Globals& g = G();
   const auto& bytes = g.BasicData.settingBytes;
@@ -173,6 +184,7 @@ void RegisterPrivateFonts() {
       if (search == -1) continue;
       do {
         if (info.isDirectory) continue;
+        if (!File_IsInsideGameFolder(g.ProgramFolder + folder + info.name)) continue;
         if (Font_AddPrivateFile(g.ProgramFolder + folder + info.name)) {
           g.PrivateFontFiles.push_back(folder + info.name);
         }
@@ -206,6 +218,7 @@ int StartUp(std::span<const std::string> words) {
   if (g.ProgramFolder.empty()) g.ProgramFolder = ChooseProgramFolder(g.DataFolder);
   File_SetProgramFolder(g.ProgramFolder);
   g.DataPath = g.ProgramFolder + g.DataFolder;
+  SetGameFolders();
   if (g.TestPlayMode && File_GetSize(g.ProgramFolder + "Game_PosErrorStop.txt") >= 0) {
     g.PosErrorStopFlag = 1;
   }

@@ -7,6 +7,7 @@
 
 #include "data/data_writer.h"
 #include "data_test_support.h"
+#include "platform/file.h"
 #include "shell/globals.h"
 #include "writers/data_file_writer.h"
 
@@ -198,6 +199,24 @@ TEST(BrokenFile, FlippedByteRenamesTheFileAndEndsThroughTheHook) {
   EXPECT_EQ(hooks.reports[0].lines[0],
             "ファイル " + path +
                 " が改竄されたか、破損している可能性があります。\nファイル名を変更しました。");
+}
+
+TEST(BrokenFile, TheFileTheFileLayerFoundIsRenamedWhateverCaseAndSeparatorsTheGameUsed) {
+  RecordingHooks hooks;
+  TempFolder dir;
+  const std::string saved = File_GetCurrentDir();
+  ASSERT_TRUE(File_SetProgramFolder(dir.Path().string()));
+  ASSERT_TRUE(WriteBytesToFile(dir.File("Data/MapData/Map000.mps"), std::vector<uint8_t>{1}));
+  ASSERT_TRUE(WriteBytesToFile(dir.File("Data/BasicData/Game.dat"), std::vector<uint8_t>{2}));
+  // As the game wrote it: another letter case and "\\", or relative to the program folder.
+  RunBrokenFileProcedure(dir.Path().string() + "/data\\mapdata\\MAP000.MPS");
+  RunBrokenFileProcedure("DATA/basicdata/game.DAT");
+  File_SetCurrentDir(saved);
+  EXPECT_FALSE(fs::exists(dir.File("Data/MapData/Map000.mps")));
+  EXPECT_TRUE(fs::exists(dir.File("Data/MapData/Map000.mps.broken")));
+  EXPECT_FALSE(fs::exists(dir.File("Data/BasicData/Game.dat")));
+  EXPECT_TRUE(fs::exists(dir.File("Data/BasicData/Game.dat.broken")));
+  EXPECT_EQ(hooks.exitCodes, (std::vector<int>{1, 1}));
 }
 
 TEST(BrokenFile, AFileThatCannotBeRenamedStillEndsTheProgram) {

@@ -1,7 +1,15 @@
 // Image files made by ImageMagick decode to the pixels ImageMagick reports; damaged files fail
 // cleanly; saved files read back.
+#include <atomic>
 #include <fstream>
 #include <iterator>
+
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer runtime's allocation hooks (GCC ships no header for them).
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*onMalloc)(const volatile void*,
+                                                                          size_t),
+                                                         void (*onFree)(const volatile void*));
+#endif
 
 #include "gfx_fixture.h"
 #include "platform/file.h"
@@ -157,6 +165,48 @@ TEST_F(GfxImage, FuzzSeedsAndFoundCrashersDecodeSafely) {
     }
   }
   EXPECT_GT(seeds, 0);
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+std::atomic<bool> g_recording{false};
+std::atomic<size_t> g_largest{0};
+
+void OnMalloc(const volatile void*, size_t size) {
+  if (g_recording.load() && size > g_largest.load()) g_largest.store(size);
+}
+void OnFree(const volatile void*) {}
+#endif
+
+// The largest single block allocated while decoding `bytes`; 0 without the sanitizer's
+// allocation hooks.
+size_t LargestAllocationDecoding(const std::vector<uint8_t>& bytes) {
+#if defined(__SANITIZE_ADDRESS__)
+  static const bool installed = __sanitizer_install_malloc_and_free_hooks(OnMalloc, OnFree) != 0;
+  if (!installed) return 0;
+  g_largest = 0;
+  g_recording = true;
+  Gfx_Image image;
+  std::string error;
+  Gfx_DecodeImage(bytes.data(), bytes.size(), image, error);
+  g_recording = false;
+  return g_largest;
+#else
+  (void)bytes;
+  return 0;
+#endif
+}
+
+TEST_F(GfxImage, NoDecoderAllocatesBeyondTheImageLimitWhateverTheFileClaims) {
+#if !defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "needs the sanitizer's allocation hooks";
+#endif
+  // Every seed and every input fuzzing found, the 41-byte PNG whose text chunk claims
+  // 1.7 GB among them.
+  fs::path corpus = fs::path(PLAYER_SOURCE_DIR) / "fuzz" / "corpus" / "image_load";
+  for (const auto& entry : fs::directory_iterator(corpus)) {
+    EXPECT_LE(LargestAllocationDecoding(Bytes(entry.path())), size_t{kGfxMaxImageBytes})
+        << entry.path();
+  }
 }
 
 TEST_F(GfxImage, OversizedDimensionsAreRefusedBeforeAllocating) {

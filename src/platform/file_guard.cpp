@@ -1,0 +1,86 @@
+// The game-folder check of the file layer: the real location of a path against the real
+// location of each game folder.
+#include "platform/file_guard.h"
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "platform/file.h"
+
+namespace {
+
+struct GuardState {
+  std::mutex lock;
+  std::vector<std::string> roots;  // real locations, no trailing '/' (except "/")
+};
+
+GuardState& State() {
+  static GuardState* state = new GuardState();  // outlives static destructors at exit
+  return *state;
+}
+
+std::string RealPathOf(const std::string& path) {
+  std::unique_ptr<char, decltype(&std::free)> real(realpath(path.c_str(), nullptr), &std::free);
+  return real ? std::string(real.get()) : std::string();
+}
+
+// The real location of an absolute, "."- and ".."-free path: the longest existing prefix
+// resolved through its links, then the components that do not exist yet (which cannot be
+// links). Empty when an existing component cannot be resolved.
+std::string RealLocation(std::string path) {
+  std::string tail;
+  while (true) {
+    std::string real = RealPathOf(path);
+    if (!real.empty()) return real == "/" && !tail.empty() ? tail : real + tail;
+    struct stat st;
+    if (lstat(path.c_str(), &st) == 0) return {};  // exists, yet unresolvable
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos || path.size() <= 1) return {};
+    tail = path.substr(slash) + tail;
+    path = slash == 0 ? "/" : path.substr(0, slash);
+  }
+}
+
+bool Within(const std::string& path, const std::string& root) {
+  if (root == "/") return true;
+  return path.size() >= root.size() && path.compare(0, root.size(), root) == 0 &&
+         (path.size() == root.size() || path[root.size()] == '/');
+}
+
+}  // namespace
+
+void File_SetGameFolders(std::span<const std::string> folders) {
+  std::vector<std::string> roots;
+  for (const std::string& folder : folders) {
+    if (folder.empty()) continue;
+    std::string full = File_NativePath(folder);
+    while (full.size() > 1 && full.back() == '/') full.pop_back();
+    std::string real = RealLocation(full);
+    roots.push_back(real.empty() ? full : real);
+  }
+  GuardState& s = State();
+  std::lock_guard<std::mutex> guard(s.lock);
+  s.roots = std::move(roots);
+}
+
+bool File_IsInsideGameFolder(std::string_view path) {
+  std::vector<std::string> roots;
+  {
+    GuardState& s = State();
+    std::lock_guard<std::mutex> guard(s.lock);
+    if (s.roots.empty()) return true;
+    roots = s.roots;
+  }
+  std::string native = File_NativePath(path);
+  while (native.size() > 1 && native.back() == '/') native.pop_back();
+  const std::string real = RealLocation(native);
+  if (real.empty()) return false;
+  for (const std::string& root : roots) {
+    if (Within(real, root)) return true;
+  }
+  return false;
+}

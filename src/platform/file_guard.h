@@ -1,0 +1,30 @@
+// The game folder: the one place game data may reach.
+//
+// Every name that comes from game data, a save or an event command (images, maps, sounds,
+// fonts, files of commands, downloads) ends up as a path of the file layer. Once start-up
+// has named the game folder, the file layer refuses any path whose location lies outside
+// it, for reads, folder searches, writes, renames, moves and deletes alike: a ".." that
+// climbs out, an absolute name, or a symbolic link anywhere on the way that points out.
+// The check is on the real location: every existing component is resolved through its
+// links, and a link that cannot be resolved (dangling, a loop) is refused, since creating
+// a file through it would land wherever it points.
+//
+// File_OpenRead, File_ReadAll, File_GetSize, File_OpenPlain, File_FindFirst and
+// File_WriteAtomic apply the check themselves. Code that touches files by other means
+// (renames, moves, deletes, appends) asks File_IsInsideGameFolder first and then hands the
+// operating system File_NativePath of the same path.
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+
+// Sets the folders that game data may reach (normally the program folder, and the data
+// folder when the command line put it elsewhere). An empty list lifts the restriction:
+// the state before start-up, and of unit tests that run no game.
+void File_SetGameFolders(std::span<const std::string> folders);
+
+// True when `path` (relative paths resolve against the program folder, as everywhere in
+// the file layer) lies inside one of the game folders, judged by its real location; also
+// true while no game folder is set.
+bool File_IsInsideGameFolder(std::string_view path);

@@ -1,0 +1,31 @@
+// Replacing a whole file safely: the one way the player writes a file it cares about
+// (Game.ini, saves, logs written whole, files written by event commands, downloads).
+//
+// File_WriteAtomic(path, bytes):
+// 1. refuses a path outside the game folder (file_guard.h);
+// 2. creates a temporary file beside the target, in the same folder, exclusively
+//    (O_CREAT | O_EXCL, never through an existing name or link) under a fresh random name
+//    that starts with "." and holds the target's name;
+// 3. writes every byte, then fsyncs and closes it, checking each step;
+// 4. gives it the target's permission bits when the target is a regular file already, else
+//    the usual ones (0666 less the umask);
+// 5. renames it over the target (a link in the target's place is replaced, not followed)
+//    and fsyncs the folder, so that the new name survives a power loss.
+// Any failure removes the temporary file and leaves the old target as it was. Neither a
+// crash nor a power loss leaves half a file under the target's name.
+//
+// The path may be relative (to the program folder) and use "\" or "/"; existing folders are
+// matched without regard to letter case, as for reads. The folder must exist already.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+// True when the whole of `bytes` is the target's content now.
+bool File_WriteAtomic(std::string_view path, std::span<const uint8_t> bytes);
+
+inline bool File_WriteAtomic(std::string_view path, std::string_view text) {
+  return File_WriteAtomic(
+      path, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+}

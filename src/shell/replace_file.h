@@ -1,9 +1,0 @@
-// Replacing a file the player cares about without ever leaving half of it: the bytes go to
-// a temporary file beside it, which is renamed over the old one once it is complete.
-#pragma once
-
-#include <string_view>
-
-// Writes `bytes` as the whole file at `path`. False when the temporary file cannot be
-// created or written or the rename fails; the old file is then left as it was.
-bool WriteFileReplacing(std::string_view path, std::string_view bytes);

@@ -1,0 +1,138 @@
+// A game folder cannot reach outside itself: the start-up merge of "_NetDownloadData", the
+// write of Game.ini, and data files, images and damaged-file renames named with ".." or
+// through links all stay inside, while the same game runs from a folder without tricks.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "data/data_report.h"
+#include "data/map_data.h"
+#include "harness/file_text.h"
+#include "platform/gfx_image_io.h"
+#include "platform/headless.h"
+#include "platform/sys.h"
+#include "shell/game_main.h"
+#include "shell/globals.h"
+#include "writers/data_file_writer.h"
+#include "writers/game_folder_writer.h"
+#include "writers/map_writer.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A 1 x 1 opaque PNG at `path`.
+void WritePixelPng(const fs::path& path) {
+  const uint32_t red = 0xFFFF0000u;
+  ASSERT_TRUE(Gfx_WritePng(path.string(), &red, 1, 1, 1));
+}
+
+class GameFolderTest : public ::testing::Test {
+ protected:
+  GameFolderTest() {
+    base_ = fs::path(::testing::TempDir()) /
+            ("game_folder_" + std::to_string(::getpid()) + "_" +
+             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(base_);
+    game_ = base_ / "game";
+    outside_ = base_ / "outside";
+    fs::create_directories(game_);
+    fs::create_directories(outside_ / "sub");
+    Put(outside_ / "keep.txt", "mine");
+    Put(outside_ / "sub" / "deep.txt", "mine too");
+    globals_->ProgramFolder = game_.string() + "/";
+    EXPECT_TRUE(Writer_GameFolder::Minimal().Write(game_.string()));
+    Headless_Config config;
+    config.passLimit = 5;
+    Headless_Start(config);
+  }
+  ~GameFolderTest() override {
+    SetDataTerminateHook(nullptr);
+    Sys_End();
+    fs::remove_all(base_);
+  }
+  static void Put(const fs::path& p, const std::string& text) {
+    fs::create_directories(p.parent_path());
+    std::ofstream(p, std::ios::binary) << text;
+  }
+  void ExpectOutsideUntouched() {
+    EXPECT_EQ(Harness_ReadFileText(outside_ / "keep.txt"), "mine");
+    EXPECT_EQ(Harness_ReadFileText(outside_ / "sub" / "deep.txt"), "mine too");
+  }
+
+  ScopedGlobals globals_;
+  fs::path base_, game_, outside_;
+};
+
+TEST_F(GameFolderTest, TheDownloadMergeNeverFollowsALinkOut) {
+  // The download folder itself is a link out; so is a folder inside a real one, and a data
+  // file that a downloaded one would replace.
+  fs::create_symlink(outside_, game_ / "Data" / "_NetDownloadData");
+  ASSERT_EQ(StartUp({}), 0);
+  ExpectOutsideUntouched();
+  EXPECT_FALSE(fs::exists(game_ / "Data" / "keep.txt"));
+
+  fs::remove(game_ / "Data" / "_NetDownloadData");
+  const fs::path net = game_ / "Data" / "_NetDownloadData";
+  Put(net / "Picture" / "new.png", "png");
+  fs::create_symlink(outside_, net / "LinkOut");
+  ASSERT_EQ(StartUp({}), 0);
+  ExpectOutsideUntouched();
+  EXPECT_EQ(Harness_ReadFileText(game_ / "Data" / "Picture" / "new.png"), "png");
+  EXPECT_FALSE(fs::exists(game_ / "Data" / "LinkOut"));
+  EXPECT_TRUE(fs::is_symlink(net / "LinkOut"));  // left where it was, so the folder stays
+
+  // A data file that a downloaded one would replace is a link out: the move stops there.
+  Put(net / "victim.txt", "downloaded");
+  fs::create_symlink(outside_ / "keep.txt", game_ / "Data" / "victim.txt");
+  ASSERT_EQ(StartUp({}), 0);
+  ExpectOutsideUntouched();
+  EXPECT_EQ(Harness_ReadFileText(net / "victim.txt"), "downloaded");
+}
+
+TEST_F(GameFolderTest, WritingGameIniNeverWritesThroughALink) {
+  fs::create_symlink(outside_ / "keep.txt", game_ / "Game.ini.tmp");
+  ASSERT_EQ(StartUp({}), 0);
+  ExpectOutsideUntouched();
+  EXPECT_NE(Harness_ReadFileText(game_ / "Game.ini").find("Start=0"), std::string::npos);
+  for (const auto& entry : fs::directory_iterator(game_)) {
+    const std::string name = entry.path().filename().string();
+    EXPECT_TRUE(name == "Data" || name == "Game.ini" || name == "Game.ini.tmp") << name;
+  }
+}
+
+TEST_F(GameFolderTest, DataNamedOutsideTheGameFolderIsNeitherReadNorRenamed) {
+  // A damaged map and an image outside, named from the data folder with "..".
+  Game_MapData map;
+  map.mapInfo.width = 20;
+  map.mapInfo.height = 15;
+  map.AllocateLayers();
+  Writer_MapOptions options;
+  options.header.seeds = {3, 4, 5};
+  std::vector<uint8_t> damaged = WriteMapFile(map, options);
+  damaged[30] ^= 0x40;
+  ASSERT_TRUE(WriteBytesToFile((outside_ / "Map.mps").string(), damaged));
+  WritePixelPng(outside_ / "evil.png");
+  fs::create_directories(game_ / "Data" / "Picture");
+  WritePixelPng(game_ / "Data" / "Picture" / "good.png");
+  fs::create_symlink(outside_ / "evil.png", game_ / "Data" / "Picture" / "linked.png");
+  ASSERT_EQ(StartUp({}), 0);
+  std::vector<int> exits;
+  SetDataTerminateHook([&](int code) { exits.push_back(code); });
+
+  EXPECT_FALSE(Game_MapData().Load("../../outside/Map.mps"));
+  EXPECT_TRUE(fs::exists(outside_ / "Map.mps"));
+  EXPECT_FALSE(fs::exists(outside_ / "Map.mps.broken"));
+  EXPECT_TRUE(exits.empty());
+
+  EXPECT_EQ(Gfx_Load(G().DataPath + "../../outside/evil.png", 0), -1);
+  EXPECT_EQ(Gfx_Load(G().DataPath + "Picture/linked.png", 0), -1);
+  EXPECT_GT(Gfx_Load(G().DataPath + "Picture/good.png", 0), 0);
+  EXPECT_GT(Gfx_Load(G().DataPath + "Picture/../Picture/good.png", 0), 0);
+}
+
+}  // namespace
