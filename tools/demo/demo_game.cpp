@@ -11,6 +11,7 @@
 #include "data/event_page.h"
 #include "data/game_basic_data.h"
 #include "demo/demo_art.h"
+#include "demo/demo_pictures.h"
 #include "writers/database_writer.h"
 
 namespace {
@@ -242,6 +243,7 @@ Writer_GameFolder DemoGameData() {
   AddDatabaseType(game.userDatabase, "Looks", {kString}, 2);
   SetCell(game.userDatabase, kLooksType, 0, 0, kDemoMageImage);
   SetCell(game.userDatabase, kLooksType, 1, 0, kDemoRangerImage);
+  AddDemoPictures(game);
   return game;
 }
 
@@ -281,5 +283,5 @@ bool BuildDemoGame(std::string_view folder, std::string& error) {
       return false;
     }
   }
-  return true;
+  return WriteDemoPictureImages(data, error);
 }
