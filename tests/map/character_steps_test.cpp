@@ -2,11 +2,11 @@
 #include <gtest/gtest.h>
 
 #include "map/character_geometry.h"
-#include "map2_fixture.h"
+#include "map_events_fixture.h"
 
 namespace {
 
-using Steps = Map2Test;
+using Steps = MapEventsTest;
 
 Game_Character Walker(int32_t x, int32_t y) {
   Game_Character c(G().BasicData);

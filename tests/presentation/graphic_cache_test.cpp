@@ -1,8 +1,8 @@
 #include <cstdio>
 #include <fstream>
 
-#include "mapdraw_fixture.h"
 #include "presentation/graphic_cache.h"
+#include "support/map_draw_fixture.h"
 
 namespace {
 

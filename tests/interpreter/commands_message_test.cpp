@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "interpreter/script_fixture.h"
 #include "platform/gfx.h"
 #include "platform/headless.h"
 #include "presentation/choice_window.h"
 #include "presentation/message_window.h"
+#include "script_fixture.h"
 
 namespace {
 

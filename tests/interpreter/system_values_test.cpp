@@ -6,8 +6,8 @@
 #include <random>
 
 #include "interpreter/interpreter.h"
-#include "interpreter/interpreter_fixture.h"
 #include "interpreter/system_values.h"
+#include "interpreter_fixture.h"
 #include "platform/headless.h"
 #include "platform/inp.h"
 #include "platform/timer.h"

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "../data/data_test_support.h"
-#include "../interpreter/script_fixture.h"
+#include "data/data_test_support.h"
 #include "map/game_event.h"
+#include "script_fixture.h"
 #include "writers/common_event_writer.h"
 
 namespace {

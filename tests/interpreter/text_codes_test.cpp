@@ -2,11 +2,11 @@
 #include <string>
 #include <vector>
 
-#include "../interpreter/interpreter_fixture.h"
 #include "interpreter/interpreter.h"
 #include "interpreter/interpreter_hooks.h"
 #include "interpreter/text_codes.h"
 #include "interpreter/variables.h"
+#include "interpreter_fixture.h"
 
 namespace {
 

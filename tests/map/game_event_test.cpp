@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "interpreter/interpreter.h"
-#include "map2_fixture.h"
+#include "map_events_fixture.h"
 
 namespace {
 
-using Events = Map2Test;
+using Events = MapEventsTest;
 
 constexpr uint8_t kThrough = 0x08;
 constexpr uint8_t kHalfCell = 0x20;

@@ -1,4 +1,4 @@
-// Rendered text compared pixel for pixel with committed golden images (tests/text/golden/).
+// Rendered text compared pixel for pixel with committed golden images (tests/presentation/golden/).
 //
 // Each case writes its text through ExpandTextCodes, as an event's message does, lays it out
 // and draws it with Game_Text::Render onto the headless back screen, then compares a fixed
@@ -41,7 +41,7 @@ bool UpdatingGoldens() {
 }
 
 fs::path GoldenPath(const std::string& name) {
-  return fs::path(PLAYER_SOURCE_DIR) / "tests" / "text" / "golden" / (name + ".png");
+  return fs::path(PLAYER_SOURCE_DIR) / "tests" / "presentation" / "golden" / (name + ".png");
 }
 
 bool SameFile(const std::string& a, const char* b) {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "command_builders.h"
 #include "data/common_event.h"
 #include "data/map_data.h"
 #include "interpreter/common_event_runners.h"
@@ -27,17 +28,6 @@
 #include "writers/data_file_writer.h"
 #include "writers/map_writer.h"
 
-constexpr int32_t V(int32_t n) {
-  return 2000000 + n;
-}
-
-inline Game_EventCommand Cmd(int32_t code, std::initializer_list<int32_t> args = {}) {
-  Game_EventCommand command;
-  command.args = {code};
-  command.args.insert(command.args.end(), args);
-  return command;
-}
-
 // The variable operation `target` = a + b (a and b literals or variable IDs).
 inline Game_EventCommand Set(int32_t target, int32_t a, int32_t b = 0) {
   return Cmd(121, {target, a, b, 0});
@@ -45,10 +35,6 @@ inline Game_EventCommand Set(int32_t target, int32_t a, int32_t b = 0) {
 // Appends the digit k to the decimal log in normal variable 1: V1 = V1 x 10, V1 += k.
 inline std::vector<Game_EventCommand> LogDigit(int32_t k) {
   return {Cmd(121, {V(1), V(1), 10, 2 << 12}), Cmd(121, {V(1), k, 0, 1 << 8})};
-}
-inline std::vector<Game_EventCommand> Script(std::vector<Game_EventCommand> commands) {
-  commands.push_back(Cmd(-1));
-  return commands;
 }
 
 // A common event of trigger kind `kind` whose condition is `variable` `op` `value`.

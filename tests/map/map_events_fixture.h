@@ -18,13 +18,13 @@
 #include "map/map_interpreter_link.h"
 #include "shell/globals.h"
 
-struct Map2Box {
+struct RecordedBox {
   std::string line1, line2, line3;
 };
 
-class Map2Test : public ::testing::Test {
+class MapEventsTest : public ::testing::Test {
  protected:
-  Map2Test() {
+  MapEventsTest() {
     G().UiLanguage = 0;  // messages are their Japanese keys
     G().TileSize = 16;
     G().BasicData.settingBytes.assign(40, 0);
@@ -48,7 +48,7 @@ class Map2Test : public ::testing::Test {
     MakeMap(8, 8);
     player() = Game_Player(G().BasicData);
   }
-  ~Map2Test() override {
+  ~MapEventsTest() override {
     ResetInterpreterServices();
     ResetInterpreterHooks();
   }
@@ -115,7 +115,7 @@ class Map2Test : public ::testing::Test {
     for (int i = 0; i < 100 && c.IsMoving(); ++i) c.UpdateMovement();
   }
 
-  std::vector<Map2Box> boxes;
+  std::vector<RecordedBox> boxes;
   std::deque<uint32_t> randoms;
   int32_t dataVersion = 319;
 

@@ -140,29 +140,40 @@ TEST_F(WindowShotTest, TheWindowShowsTheHeadlessFrame) {
                                (folder_ / "headless.log").string() + "' 2>&1";
   ASSERT_EQ(std::system(headless.c_str()), 0) << headless;
 
-  // The windowed run: wait for the window, let it draw for two seconds, shoot, end the player.
+  // The windowed run: wait for the window, then shoot it once a second until two shots in a
+  // row are the same and not blank (a loaded machine can take many seconds to draw the first
+  // frames), and end the player.
   const fs::path shot = folder_ / "window.png";
   const fs::path script = folder_ / "shoot.sh";
   // A waiting `import` grabs the X server and starves the starting player, so the window is
   // awaited with xwininfo where it is installed, else for a fixed three seconds.
-  std::ofstream(script) << "cd \"$1\" || exit 2\n"
-                           "unset PLAYER_DEVICE\n"
-                           "SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 "
-                           "\"$2\" >../window.log 2>&1 &\n"
-                           "pid=$!\n"
-                           "if command -v xwininfo >/dev/null 2>&1; then\n"
-                           "  i=0\n"
-                           "  until xwininfo -name \"$3\" >/dev/null 2>&1; do\n"
-                           "    i=$((i + 1)); [ $i -ge 300 ] && break; sleep 0.1\n"
-                           "  done\n"
-                           "else\n"
-                           "  sleep 3\n"
-                           "fi\n"
-                           "sleep 2\n"
-                           "timeout 10 import -window \"$3\" \"$4\"; rc=$?\n"
-                           "kill $pid; wait $pid 2>/dev/null\n"
-                           "exit $rc\n";
-  const std::string windowed = "timeout 60 xvfb-run -a -s '-screen 0 800x600x24' sh '" +
+  std::ofstream(script)
+      << "cd \"$1\" || exit 2\n"
+         "unset PLAYER_DEVICE\n"
+         "SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 "
+         "\"$2\" >../window.log 2>&1 &\n"
+         "pid=$!\n"
+         "if command -v xwininfo >/dev/null 2>&1; then\n"
+         "  i=0\n"
+         "  until xwininfo -name \"$3\" >/dev/null 2>&1; do\n"
+         "    i=$((i + 1)); [ $i -ge 600 ] && break; sleep 0.1\n"
+         "  done\n"
+         "else\n"
+         "  sleep 3\n"
+         "fi\n"
+         "rc=1; previous=''; n=0\n"
+         "while [ $n -lt 60 ]; do\n"
+         "  sleep 1; n=$((n + 1)); next=\"$4.$n.png\"\n"
+         "  timeout 10 import -window \"$3\" \"$next\" || continue\n"
+         "  if [ -n \"$previous\" ] && [ \"$(identify -format %k \"$next\")\" -ge 16 ] &&\n"
+         "     compare -metric AE \"$previous\" \"$next\" null: 2>/dev/null; then\n"
+         "    cp \"$next\" \"$4\"; rc=0; break\n"
+         "  fi\n"
+         "  previous=$next\n"
+         "done\n"
+         "kill $pid; wait $pid 2>/dev/null\n"
+         "exit $rc\n";
+  const std::string windowed = "timeout 180 xvfb-run -a -s '-screen 0 800x600x24' sh '" +
                                script.string() + "' '" + game.string() + "' '" + player + "' '" +
                                kTitle + "' '" + shot.string() + "'";
   ASSERT_EQ(std::system(windowed.c_str()), 0) << windowed;

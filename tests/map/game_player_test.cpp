@@ -2,11 +2,11 @@
 // and action-key checks.
 #include <gtest/gtest.h>
 
-#include "map2_fixture.h"
+#include "map_events_fixture.h"
 
 namespace {
 
-class Player : public Map2Test {
+class Player : public MapEventsTest {
  protected:
   Player() {
     // Speed-table words: 8 quarter pixels per frame, so a cell (32) takes 4 frames.

@@ -3,8 +3,8 @@
 
 #include "map/character_sprite.h"
 #include "map/game_character.h"
-#include "mapdraw_fixture.h"
 #include "shell/game_scene.h"
+#include "support/map_draw_fixture.h"
 
 namespace {
 

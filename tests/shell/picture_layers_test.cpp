@@ -2,7 +2,7 @@
 // over the lower tiles and under the characters and the tiles drawn over them.
 #include <gtest/gtest.h>
 
-#include "mapdraw_fixture.h"
+#include "support/map_draw_fixture.h"
 #include "presentation/game_picture_list.h"
 #include "shell/game_scene.h"
 

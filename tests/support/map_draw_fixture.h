@@ -33,7 +33,7 @@ class MapDrawTest : public ::testing::Test {
  protected:
   MapDrawTest() {
     folder_ = std::filesystem::path(::testing::TempDir()) /
-              ("mapdraw_" + std::to_string(::getpid()) + "_" +
+              ("map_draw_" + std::to_string(::getpid()) + "_" +
                ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::remove_all(folder_);
     std::filesystem::create_directories(folder_);

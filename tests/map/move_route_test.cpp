@@ -4,11 +4,11 @@
 #include <functional>
 
 #include "map/move_commands.h"
-#include "map2_fixture.h"
+#include "map_events_fixture.h"
 
 namespace {
 
-class Routes : public Map2Test {
+class Routes : public MapEventsTest {
  protected:
   Routes() { G().BasicData.settingWords.assign(40, 8); }
 

@@ -3,7 +3,7 @@
 #include <sstream>
 
 #include "map/map_renderer.h"
-#include "mapdraw_fixture.h"
+#include "support/map_draw_fixture.h"
 
 namespace {
 
