@@ -11,6 +11,7 @@
 #include "platform/device_backend.h"
 #include "platform/headless.h"
 #include "platform/png_write.h"
+#include "platform/snd_output.h"
 #include "platform/win.h"
 
 namespace {
@@ -22,11 +23,15 @@ class HeadlessDevice final : public Device_Backend {
  public:
   explicit HeadlessDevice(Headless_Config config) : config_(std::move(config)) {
     StartPass();  // pass 0: the time before the first pass
+    audio_ = SndOut_HeadlessStart(config_.captureAudio, config_.audioPath);
   }
 
   bool IsHeadless() const override { return true; }
   bool Init() override { return true; }
-  void End() override { WriteShot(); }
+  void End() override {
+    WriteShot();
+    SndOut_HeadlessEnd(audio_);
+  }
 
   int ProcessMessages() override {
     if (!config_.realClock) micros_ += 1000;
@@ -51,6 +56,7 @@ class HeadlessDevice final : public Device_Backend {
     ++pass_;
     callsSincePass_ = 0;
     StartPass();
+    SndOut_HeadlessPass();
   }
 
  private:
@@ -141,6 +147,7 @@ class HeadlessDevice final : public Device_Backend {
 
   void OnExit(int& code) override {
     WriteShot();
+    SndOut_HeadlessEnd(audio_);
     if (stuck_) code = kHeadlessStuckExitCode;
   }
 
@@ -181,6 +188,7 @@ class HeadlessDevice final : public Device_Backend {
   int frameWidth_ = 0;
   int frameHeight_ = 0;
   bool shotWritten_ = false;
+  int audio_ = 0;  // generation of the sound output this device started
   std::vector<std::string> titles_;
   std::vector<std::string> messages_;
   std::string clipboard_;
@@ -251,6 +259,7 @@ std::unique_ptr<Device_Backend> Device_MakeHeadlessFromEnvironment() {
     }
   }
   if (const char* shot = std::getenv("PLAYER_HEADLESS_SHOT")) config.shotPath = shot;
+  if (const char* audio = std::getenv("PLAYER_HEADLESS_AUDIO")) config.audioPath = audio;
   return std::make_unique<HeadlessDevice>(std::move(config));
 }
 
@@ -271,4 +280,11 @@ std::string Headless_Clipboard() {
 }
 bool Headless_LastFrame(std::vector<uint32_t>& argb, int& width, int& height) {
   return Running() && Running()->LastFrame(argb, width, height);
+}
+
+void Headless_MixAudio(int frames) {
+  SndOut_HeadlessMix(frames);
+}
+std::vector<float> Headless_AudioCapture() {
+  return SndOut_HeadlessCapture();
 }

@@ -14,6 +14,7 @@
 #include "platform/device_backend.h"
 #include "platform/inp.h"
 #include "platform/inp_internal.h"
+#include "platform/snd_output.h"
 #include "platform/win.h"
 
 namespace {
@@ -68,10 +69,14 @@ class SdlDevice final : public Device_Backend {
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
     SDL_RenderPresent(renderer_);
+    SndOut_SdlStart();
     return true;
   }
 
+  void BeginPass() override { SndOut_SdlPass(); }
+
   void End() override {
+    SndOut_SdlEnd();
     for (Pad& p : pads_) ClosePad(p);
     pads_.clear();
     if (texture_) SDL_DestroyTexture(texture_);

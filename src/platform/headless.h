@@ -18,7 +18,11 @@
 //
 // The real executable takes its configuration from the environment: PLAYER_DEVICE=headless,
 // PLAYER_HEADLESS_PASSES=N (default 600), PLAYER_HEADLESS_KEYS=<file of "pass keycode"
-// lines>, PLAYER_HEADLESS_SHOT=<PNG path written with the last frame at exit>.
+// lines>, PLAYER_HEADLESS_SHOT=<PNG path written with the last frame at exit>,
+// PLAYER_HEADLESS_AUDIO=<WAV path: everything the mixer produced, 48,000 Hz 16-bit stereo>.
+//
+// Sound: each pass (Sys_BeginPass) mixes 1/fps of a second (Snd_SetFrameRate, 60 by
+// default), so a 30 fps game's sound runs at its real speed and ends fall on exact passes.
 #pragma once
 
 #include <cstdint>
@@ -48,7 +52,9 @@ struct Headless_Config {
   bool exitWhenStuck = false;  // end the process if the program ignores the closing window
   std::map<int, Headless_PassInput> script;  // by pass number
   std::string shotPath;                      // PNG of the last frame, written at Sys_End
-  bool realClock = false;  // benchmarks: the clocks read real time and waits really wait
+  bool realClock = false;     // benchmarks: the clocks read real time and waits really wait
+  bool captureAudio = false;  // keep every mixed sample for Headless_AudioCapture
+  std::string audioPath;      // WAV file of the whole mix, complete at Sys_End
 };
 
 // Installs a fresh headless device (clock, passes, logs and window model start over).
@@ -66,3 +72,7 @@ std::vector<std::string> Headless_TitleLog();
 std::vector<std::string> Headless_MessageLog();  // "caption: text" of each message box
 std::string Headless_Clipboard();
 bool Headless_LastFrame(std::vector<uint32_t>& argb, int& width, int& height);
+// Mixes `frames` output frames now, as a pass would (for tests that drive sounds directly).
+void Headless_MixAudio(int frames);
+// Interleaved stereo float samples mixed since the device started (captureAudio only).
+std::vector<float> Headless_AudioCapture();

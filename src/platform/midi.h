@@ -1,0 +1,70 @@
+// The MIDI module: standard MIDI files played by one FluidSynth synthesizer with a General
+// MIDI sound font, rendered by our mixer (so the headless device captures it too); no
+// FluidSynth audio driver. Songs follow the rendered samples, so runs repeat exactly.
+//
+// The module offers what the game expects of an outside MIDI player: a list of songs handed
+// over from memory under ids, play one from a position with a key shift, stop, pause,
+// restart, master volume and tempo, position and length. Every call does nothing (queries
+// answer 0) while the module is not open.
+//
+// Volume: the master volume m is 0 or less, higher is louder; m <= -127 is silent, above
+// that the gain is linear in decibels (0.5 dB per step, m = 0 at the synthesizer's full gain).
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+// The sound font to use: $SOUND_FONT when set, else the first installed General MIDI font
+// (Debian's fluid-soundfont-gm). Empty when there is none.
+std::string Midi_FindSoundFont();
+
+// Starts the synthesizer with the sound font (its samples are read only for the instruments
+// a song uses, when the song is handed over). True when open; a second call with the same
+// font keeps the open one, another font replaces it. False (closed) with the reason in
+// `error` when the font cannot be loaded.
+bool Midi_Open(const std::string& soundFont, std::string& error);
+bool Midi_IsOpen();
+// Stops everything and ends the synthesizer.
+void Midi_Close();
+
+// Keeps a copy of a MIDI file under `id` (replacing one kept under it) and loads the samples
+// of the instruments it uses.
+void Midi_AddListFromMemory(std::span<const uint8_t> bytes, int id);
+void Midi_DeleteListItem(int id);
+void Midi_ClearList();
+
+// Plays song `id` in place of the one before, from `startMs` (file time), looping, with every
+// note moved by `key` semitones (-24..24; the percussion channel 10 is left alone).
+void Midi_Play(int id, int64_t startMs, int key);
+// Stops the song (its notes end with their release).
+void Midi_Stop();
+// Holds the song where it is; Midi_Restart goes on from there.
+void Midi_Pause();
+void Midi_Restart();
+void Midi_SetMasterVolume(int m);
+// The song's tempo times `factor` (1.0 the file's own); factors at or below 0 play very slowly.
+void Midi_SetMasterTempo(float factor);
+
+// The playing song's position in file time, and a song's length; 0 when there is none.
+int64_t Midi_GetPositionMs();
+int64_t Midi_GetLengthMs(int id);
+
+// For tests: the id of the song in the player (0 none), whether it runs, its tick, and the
+// channel and key of every note the synthesizer holds.
+struct Midi_Note {
+  int channel = 0;
+  int key = 0;
+  bool operator==(const Midi_Note&) const = default;
+};
+struct Midi_State {
+  int id = 0;
+  bool playing = false;
+  int64_t tick = 0;
+  int key = 0;
+  int volume = 0;
+  float tempo = 1.0f;
+  std::vector<Midi_Note> notes;
+};
+Midi_State Midi_Inspect();

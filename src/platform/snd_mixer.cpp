@@ -1,0 +1,182 @@
+// The mixer: loops in the sound's own samples, speexdsp resampling to the output rate, the
+// volume curve with a short ramp so that fades do not click, and the sum of every voice.
+//
+// Mix is the hot path of the audio thread: it never allocates once its buffers exist
+// (blocks are cut to kBlock frames), and a voice at the output rate skips the resampler.
+#include "platform/snd_mixer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "platform/handles.h"
+#include "platform/snd.h"
+
+namespace {
+
+constexpr int kBlock = 1024;          // frames mixed at once
+constexpr int kRampFrames = 48;       // 1 ms from the old gain to the new one
+constexpr int kPendingFrames = 256;   // source frames read ahead for the resampler
+constexpr int kResamplerQuality = 4;  // speexdsp 0..10: 4 is its "default" quality
+
+}  // namespace
+
+Snd_Voice::~Snd_Voice() {
+  if (resampler) speex_resampler_destroy(resampler);
+}
+
+void Snd_Voice::SeekTo(int64_t frame) {
+  const int64_t length = data ? data->length : 0;
+  position = std::clamp<int64_t>(frame, 0, std::max<int64_t>(length, 0));
+  if (source) source->Seek(position);
+  pending.clear();
+  pendingOffset = 0;
+  sourceDone = false;
+  finished = false;
+  if (resampler && frequency == kSndOutputRate) {
+    // Back at the output rate: the exact path again.
+    speex_resampler_destroy(resampler);
+    resampler = nullptr;
+  } else if (resampler) {
+    speex_resampler_reset_mem(resampler);
+    speex_resampler_skip_zeros(resampler);
+  }
+}
+
+Snd_Mixer& Snd_Mixer::Get() {
+  // Never destroyed: sounds may be deleted by static destructors after every other object.
+  static Snd_Mixer* mixer = new Snd_Mixer();
+  return *mixer;
+}
+
+Snd_Mixer::Snd_Mixer()
+    : voiceBuffer_(static_cast<size_t>(kBlock) * 2), readBuffer_(static_cast<size_t>(kBlock) * 2) {}
+
+float Snd_Mixer::Gain(int volume) const {
+  if (volume <= 0) return 0.0f;
+  double v = std::min(volume, 255);
+  if (curve == 1) v = std::min(255.0, v * 2.55);
+  const double g = v / 255.0;
+  return static_cast<float>(g * g);
+}
+
+void Snd_Mixer::Mix(float* out, int frames) {
+  std::lock_guard<std::mutex> lock(mutex);
+  while (frames > 0) {
+    const int n = std::min(frames, kBlock);
+    MixBlock(out, n);
+    out += static_cast<ptrdiff_t>(n) * 2;
+    frames -= n;
+  }
+}
+
+void Snd_Mixer::MixBlock(float* out, int frames) {
+  std::fill(out, out + static_cast<size_t>(frames) * 2, 0.0f);
+  for (auto& [handle, voice] : voices) {
+    if (voice->playing && voice->source) MixVoice(*voice, out, frames);
+  }
+  if (extra) extra(out, frames);
+  for (int i = 0; i < frames * 2; ++i) out[i] = std::clamp(out[i], -1.0f, 1.0f);
+}
+
+// Reads up to `frames` stereo frames of the sound, applying its loop. Returns fewer only
+// when a sound that does not loop has ended (or its decoder fails).
+int Snd_Mixer::Pull(Snd_Voice& v, float* stereo, int frames) {
+  const Snd_Data& d = *v.data;
+  const int64_t length = d.length > 0 ? d.length : INT64_MAX;
+  // Loop points that lie outside the sound, or an end at or before the start, are ignored.
+  const int64_t start = v.loopStart >= 0 && v.loopStart < length ? v.loopStart : 0;
+  const int64_t end = v.loopEnd > start && v.loopEnd <= length ? v.loopEnd : length;
+  int got = 0;
+  int emptyWraps = 0;
+  while (got < frames) {
+    int64_t want = frames - got;
+    if (v.looping) {
+      if (v.position >= end) {
+        v.source->Seek(start);
+        v.position = start;
+      }
+      want = std::min(want, end - v.position);
+    }
+    const int n = v.source->Read(readBuffer_.data(), static_cast<int>(want));
+    if (n <= 0) {
+      // The decoder ended before the length it announced: loop from there, or stop.
+      if (!v.looping || v.position == start || ++emptyWraps > 1) break;
+      v.source->Seek(start);
+      v.position = start;
+      continue;
+    }
+    emptyWraps = 0;
+    Snd_CopyChannels(readBuffer_.data(), d.channels, stereo + static_cast<size_t>(got) * 2, 2, n);
+    v.position += n;
+    got += n;
+  }
+  return got;
+}
+
+void Snd_Mixer::MixVoice(Snd_Voice& v, float* out, int frames) {
+  float* buffer = voiceBuffer_.data();
+  int produced = 0;
+  bool ended = false;
+  if (v.frequency == kSndOutputRate && !v.resampler) {
+    produced = Pull(v, buffer, frames);
+    ended = produced < frames;
+  } else {
+    if (!v.resampler) {
+      int error = 0;
+      v.resampler = speex_resampler_init(2, static_cast<spx_uint32_t>(v.frequency), kSndOutputRate,
+                                         kResamplerQuality, &error);
+      v.resamplerRate = v.frequency;
+      if (!v.resampler) {
+        v.playing = false;
+        return;
+      }
+      speex_resampler_skip_zeros(v.resampler);
+    } else if (v.resamplerRate != v.frequency) {
+      speex_resampler_set_rate(v.resampler, static_cast<spx_uint32_t>(v.frequency), kSndOutputRate);
+      v.resamplerRate = v.frequency;
+    }
+    if (v.pending.capacity() < static_cast<size_t>(kPendingFrames) * 2) {
+      v.pending.reserve(static_cast<size_t>(kPendingFrames) * 2);
+    }
+    while (produced < frames) {
+      size_t available = v.pending.size() / 2 - v.pendingOffset;
+      if (available == 0) {
+        if (v.sourceDone) {
+          ended = true;
+          break;
+        }
+        v.pending.resize(static_cast<size_t>(kPendingFrames) * 2);
+        const int n = Pull(v, v.pending.data(), kPendingFrames);
+        v.pending.resize(static_cast<size_t>(n) * 2);
+        v.pendingOffset = 0;
+        if (n < kPendingFrames) v.sourceDone = true;
+        available = static_cast<size_t>(n);
+        if (available == 0) continue;
+      }
+      spx_uint32_t inLength = static_cast<spx_uint32_t>(available);
+      spx_uint32_t outLength = static_cast<spx_uint32_t>(frames - produced);
+      speex_resampler_process_interleaved_float(v.resampler, v.pending.data() + v.pendingOffset * 2,
+                                                &inLength, buffer + produced * 2, &outLength);
+      v.pendingOffset += inLength;
+      produced += static_cast<int>(outLength);
+      if (inLength == 0 && outLength == 0) break;  // cannot happen; never spin
+    }
+  }
+
+  const float target = Gain(v.volume);
+  float gain = v.gain < 0.0f ? target : v.gain;
+  const int ramp = gain == target ? 0 : std::min(produced, kRampFrames);
+  const float step = ramp > 0 ? (target - gain) / static_cast<float>(ramp) : 0.0f;
+  for (int f = 0; f < produced; ++f) {
+    if (f < ramp) gain += step;
+    if (f == ramp) gain = target;
+    out[f * 2] += buffer[f * 2] * gain;
+    out[f * 2 + 1] += buffer[f * 2 + 1] * gain;
+  }
+  v.gain = target;
+  if (ended) {
+    v.playing = false;
+    v.finished = true;
+  }
+}

@@ -1,0 +1,75 @@
+// The mixer of the sound family (internal): every sound handle's voice, the volume curve,
+// and the one Mix that both devices call (the SDL2 audio callback on its own thread, the
+// headless device once per pass). One lock guards the voices: the game thread holds it only
+// to change a voice's settings or to add or take out a voice; decoding for a load and the
+// destruction of voices happen outside it.
+#pragma once
+
+#include <speex/speex_resampler.h>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "platform/snd_source.h"
+
+struct Snd_Voice {
+  Snd_Voice() = default;
+  ~Snd_Voice();
+  Snd_Voice(const Snd_Voice&) = delete;
+  Snd_Voice& operator=(const Snd_Voice&) = delete;
+
+  std::shared_ptr<const Snd_Data> data;
+  std::unique_ptr<Snd_Source> source;
+  bool playing = false;
+  bool looping = false;
+  bool finished = false;  // played to its end: a continuing play starts over
+  int volume = 255;
+  int frequency = 0;     // playback rate in Hz
+  int64_t position = 0;  // the next frame the source gives
+  int64_t loopStart = 0;
+  int64_t loopEnd = -1;  // -1: the end of the sound
+  float gain = -1.0f;    // the gain the last block ended with; -1 before the first block
+
+  // Resampling state: stereo frames read from the source and not yet resampled.
+  SpeexResamplerState* resampler = nullptr;
+  int resamplerRate = 0;
+  std::vector<float> pending;  // stereo frames
+  size_t pendingOffset = 0;    // frames of `pending` already used
+  bool sourceDone = false;     // the source gave its last frame into `pending`
+
+  // Moves the source to `frame` and forgets what was read ahead.
+  void SeekTo(int64_t frame);
+};
+
+// Renders `frames` stereo frames and adds them into `mix`; called under the mixer lock.
+using Snd_Renderer = void (*)(float* mix, int frames);
+
+class Snd_Mixer {
+ public:
+  static Snd_Mixer& Get();  // lives for the whole process (never destroyed)
+
+  // Fills `out` with `frames` interleaved stereo frames at kSndOutputRate (clamped to -1..1).
+  void Mix(float* out, int frames);
+
+  // The gain of a volume 0..255 under the current curve.
+  float Gain(int volume) const;
+
+  std::mutex mutex;
+  std::map<int32_t, std::unique_ptr<Snd_Voice>> voices;  // by handle
+  int curve = 0;
+  int loadMode = 0;
+  int loadOption = 0;
+  Snd_Renderer extra = nullptr;  // the MIDI module
+
+ private:
+  Snd_Mixer();
+  void MixBlock(float* out, int frames);
+  void MixVoice(Snd_Voice& v, float* out, int frames);
+  int Pull(Snd_Voice& v, float* stereo, int frames);
+
+  std::vector<float> voiceBuffer_;
+  std::vector<float> readBuffer_;
+};

@@ -1,0 +1,64 @@
+// Decoders of the sound family (internal): a source reads frames of float samples from a
+// sound's data, seeks to a frame and knows its length. Sources read, seek and measure only;
+// loops and resampling are the mixer's (snd_mixer.cpp).
+//
+// Sound data is shared between a sound and its duplicates: decoded PCM, or the file image
+// that each playing copy decodes on its own.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <vector>
+
+enum class Snd_Format : uint8_t { Pcm, Vorbis, Opus, Sndfile };
+
+// The data behind one or more sound handles. Immutable once made.
+struct Snd_Data {
+  Snd_Format format = Snd_Format::Pcm;
+  int rate = 0;                    // samples per second, 1..kSndMaxRate
+  int channels = 0;                // 1 or 2 (wider sources keep their first two channels)
+  int64_t length = 0;              // frames
+  std::vector<int16_t> pcm;        // Pcm: interleaved frames
+  std::vector<uint8_t> fileImage;  // the others: the whole file, decoded while playing
+};
+
+inline constexpr int kSndMaxRate = 384000;
+// The longest length a header may claim (about 265 days at 48,000 Hz), so that positions in
+// milliseconds never overflow.
+inline constexpr int64_t kSndMaxLength = int64_t{1} << 40;
+// The longest sound decoded at load: ten minutes at 48,000 Hz. Longer effects are cut; a
+// file image that claims more never makes a larger buffer than its decoded samples.
+inline constexpr int64_t kSndMaxDecodedFrames = int64_t{48000} * 600;
+
+class Snd_Source {
+ public:
+  virtual ~Snd_Source() = default;
+  // Reads up to `frames` frames, interleaved with `channels` of the data, into `out`.
+  // Returns the frames read; 0 only at the end of the sound (or on a decoding error).
+  virtual int Read(float* out, int frames) = 0;
+  // Moves to `frame` (clamped to the sound); false when the decoder cannot.
+  virtual bool Seek(int64_t frame) = 0;
+};
+
+// A fresh source over the data, at frame 0; null when its decoder refuses the data.
+std::unique_ptr<Snd_Source> Snd_OpenSource(const std::shared_ptr<const Snd_Data>& data);
+
+// Data from a file image: sniffed (Ogg with an "OpusHead" packet is Opus, other Ogg is
+// Vorbis, anything else goes to libsndfile), then decoded whole to PCM (`stream` false) or
+// kept with its length measured (`stream` true). Null when no decoder accepts it. With
+// `first`, a source at frame 0 over the result is handed back too (saves opening it again).
+std::shared_ptr<const Snd_Data> Snd_MakeData(std::span<const uint8_t> bytes, bool stream,
+                                             std::unique_ptr<Snd_Source>* first = nullptr);
+
+// The decoders; each returns null when it refuses the file image.
+std::unique_ptr<Snd_Source> Snd_OpenVorbis(const std::shared_ptr<const Snd_Data>& data, int& rate,
+                                           int& channels, int64_t& length);
+std::unique_ptr<Snd_Source> Snd_OpenOpus(const std::shared_ptr<const Snd_Data>& data, int& rate,
+                                         int& channels, int64_t& length);
+std::unique_ptr<Snd_Source> Snd_OpenSndfile(const std::shared_ptr<const Snd_Data>& data, int& rate,
+                                            int& channels, int64_t& length);
+
+// Copies `frames` frames of `srcChannels` interleaved floats into `dst` with `dstChannels`
+// (1 or 2): a mono source fills both, a wider one gives its first two.
+void Snd_CopyChannels(const float* src, int srcChannels, float* dst, int dstChannels, int frames);

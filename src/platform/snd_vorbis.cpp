@@ -1,0 +1,104 @@
+// Ogg Vorbis through vorbisfile, reading the file image from memory.
+#include <vorbis/vorbisfile.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/snd_source.h"
+
+namespace {
+
+struct MemoryReader {
+  const uint8_t* bytes = nullptr;
+  size_t size = 0;
+  size_t position = 0;
+};
+
+size_t ReadBytes(void* out, size_t size, size_t count, void* source) {
+  auto* r = static_cast<MemoryReader*>(source);
+  if (size == 0) return 0;
+  const size_t want = std::min(count, (r->size - r->position) / size);
+  std::memcpy(out, r->bytes + r->position, want * size);
+  r->position += want * size;
+  return want;
+}
+
+int SeekBytes(void* source, ogg_int64_t offset, int whence) {
+  auto* r = static_cast<MemoryReader*>(source);
+  ogg_int64_t base = 0;
+  if (whence == SEEK_CUR) base = static_cast<ogg_int64_t>(r->position);
+  if (whence == SEEK_END) base = static_cast<ogg_int64_t>(r->size);
+  const ogg_int64_t target = base + offset;
+  if (target < 0 || target > static_cast<ogg_int64_t>(r->size)) return -1;
+  r->position = static_cast<size_t>(target);
+  return 0;
+}
+
+long TellBytes(void* source) {
+  return static_cast<long>(static_cast<MemoryReader*>(source)->position);
+}
+
+class VorbisSource final : public Snd_Source {
+ public:
+  explicit VorbisSource(std::shared_ptr<const Snd_Data> data) : data_(std::move(data)) {
+    reader_.bytes = data_->fileImage.data();
+    reader_.size = data_->fileImage.size();
+  }
+  // Also after a failed open: vorbisfile keeps header memory of some refused streams.
+  ~VorbisSource() override { ov_clear(&file_); }
+  VorbisSource(const VorbisSource&) = delete;
+  VorbisSource& operator=(const VorbisSource&) = delete;
+
+  bool Open(int& rate, int& channels, int64_t& length) {
+    const ov_callbacks callbacks{&ReadBytes, &SeekBytes, nullptr, &TellBytes};
+    if (ov_open_callbacks(&reader_, &file_, nullptr, 0, callbacks) != 0) return false;
+    const vorbis_info* info = ov_info(&file_, -1);
+    if (!info || info->channels <= 0 || info->rate <= 0) return false;
+    rate = static_cast<int>(std::min<long>(info->rate, kSndMaxRate + 1));
+    channels_ = std::min(info->channels, 2);
+    channels = channels_;
+    const ogg_int64_t total = ov_pcm_total(&file_, -1);
+    length = total > 0 ? total : 0;
+    return true;
+  }
+
+  int Read(float* out, int frames) override {
+    int done = 0;
+    int errors = 0;
+    while (done < frames) {
+      float** pcm = nullptr;
+      int link = 0;
+      const long n = ov_read_float(&file_, &pcm, frames - done, &link);
+      if (n == OV_HOLE && ++errors < 8) continue;  // a gap in the data: go on after it
+      if (n <= 0) break;
+      const vorbis_info* info = ov_info(&file_, link);
+      const int linkChannels = info ? info->channels : 1;
+      float* dst = out + static_cast<size_t>(done) * channels_;
+      for (long f = 0; f < n; ++f) {
+        dst[f * channels_] = pcm[0][f];
+        if (channels_ > 1) dst[f * channels_ + 1] = pcm[linkChannels > 1 ? 1 : 0][f];
+      }
+      done += static_cast<int>(n);
+    }
+    return done;
+  }
+
+  bool Seek(int64_t frame) override {
+    return ov_pcm_seek(&file_, std::max<int64_t>(frame, 0)) == 0;
+  }
+
+ private:
+  std::shared_ptr<const Snd_Data> data_;
+  MemoryReader reader_;
+  OggVorbis_File file_{};
+  int channels_ = 1;
+};
+
+}  // namespace
+
+std::unique_ptr<Snd_Source> Snd_OpenVorbis(const std::shared_ptr<const Snd_Data>& data, int& rate,
+                                           int& channels, int64_t& length) {
+  auto source = std::make_unique<VorbisSource>(data);
+  if (!source->Open(rate, channels, length)) return nullptr;
+  return source;
+}

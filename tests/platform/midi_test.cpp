@@ -1,0 +1,180 @@
+// MIDI files written by Python's struct module, rendered through FluidSynth by our mixer on
+// the headless device: pitch (Goertzel), the key shift and the percussion channel, tempo,
+// position and length, pause and restart, and a sound font that cannot be loaded.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "platform/headless.h"
+#include "platform/midi.h"
+#include "platform/snd.h"
+#include "support/audio_support.h"
+#include "support/python_bytes.h"
+
+namespace {
+
+// A format-0 file, 480 ticks per quarter, 500,000 us per quarter (120 bpm: 1 s = 960
+// ticks), with notes given as (channel, key, start tick, end tick) and a program per channel.
+std::vector<uint8_t> Song(const std::string& notes, const std::string& programs = "[]") {
+  const std::string script = R"(
+def vlq(n):
+    out = [n & 0x7F]
+    n >>= 7
+    while n:
+        out.insert(0, 0x80 | (n & 0x7F))
+        n >>= 7
+    return bytes(out)
+notes = )" + notes + R"(
+programs = )" + programs + R"(
+events = [(0, b'\xff\x51\x03\x07\xa1\x20')]
+for ch, prog in programs:
+    events.append((0, bytes([0xC0 | ch, prog])))
+for ch, key, on, off in notes:
+    events.append((on, bytes([0x90 | ch, key, 100])))
+    events.append((off, bytes([0x80 | ch, key, 0])))
+events.sort(key=lambda e: e[0])
+data = b''
+tick = 0
+for t, e in events:
+    data += vlq(t - tick) + e
+    tick = t
+data += b'\x00\xff\x2f\x00'
+out = b'MThd' + struct.pack('>IHHH', 6, 0, 1, 480) + b'MTrk' + struct.pack('>I', len(data)) + data
+sys.stdout.write(out.hex() + '\n')
+)";
+  const auto lines = PythonByteLines(script);
+  return lines.empty() ? std::vector<uint8_t>{} : lines[0];
+}
+
+class MidiTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string error;
+    ASSERT_TRUE(Midi_Open(Midi_FindSoundFont(), error)) << error;
+    Restart();
+  }
+  void TearDown() override {
+    Midi_Stop();
+    Midi_ClearList();
+  }
+  // A fresh capture after the last song's sound has died away.
+  void Restart() {
+    Midi_Stop();
+    Headless_Start({});
+    Headless_MixAudio(48000);
+    Headless_Config config;
+    config.captureAudio = true;
+    Headless_Start(config);
+    Midi_SetMasterVolume(0);
+    Midi_SetMasterTempo(1.0f);
+  }
+  std::vector<float> Render(int id, int key, int frames) {
+    Restart();
+    Midi_Play(id, 0, key);
+    Headless_MixAudio(frames);
+    return Headless_AudioCapture();
+  }
+};
+
+const std::vector<double> kSemitonesAroundA4 = {392.0, 415.3, 440.0, 466.2, 493.9};
+const std::vector<double> kSemitonesAroundA5 = {784.0, 830.6, 880.0, 932.3, 987.8};
+
+TEST_F(MidiTest, OneA4NoteSoundsAt440HertzAndAnOctaveUpWithKeyTwelve) {
+  // Flute: a strong fundamental.
+  Midi_AddListFromMemory(Song("[(0, 69, 0, 1920)]", "[(0, 73)]"), 1);
+  const std::vector<float> a4 = Render(1, 0, 48000);
+  EXPECT_EQ(Audio_Loudest(a4, 9600, 24000, kSemitonesAroundA4), 440.0);
+  EXPECT_GT(Audio_Rms(a4, 9600, 24000), 0.01);
+  const std::vector<float> a5 = Render(1, 12, 48000);
+  EXPECT_EQ(Audio_Loudest(a5, 9600, 24000, kSemitonesAroundA5), 880.0);
+  EXPECT_GT(Audio_Goertzel(a5, 9600, 24000, 880), 4 * Audio_Goertzel(a5, 9600, 24000, 440));
+}
+
+TEST_F(MidiTest, TheKeyShiftMovesNotesButNotThePercussionChannel) {
+  Midi_AddListFromMemory(Song("[(9, 38, 0, 960), (0, 69, 0, 960)]"), 2);
+  for (int key : {0, 12, -24}) {
+    Midi_Play(2, 0, key);
+    Headless_MixAudio(4800);
+    std::vector<Midi_Note> notes = Midi_Inspect().notes;
+    EXPECT_NE(std::find(notes.begin(), notes.end(), Midi_Note{9, 38}), notes.end()) << key;
+    EXPECT_NE(std::find(notes.begin(), notes.end(), Midi_Note{0, 69 + key}), notes.end()) << key;
+    EXPECT_EQ(std::find(notes.begin(), notes.end(), Midi_Note{9, 38 + key}) == notes.end(),
+              key != 0);
+  }
+}
+
+TEST_F(MidiTest, TempoTwoHalvesTheTimeToTheSecondNote) {
+  // C4 at 0 s and E5 (no harmonic of C4) at 1 s of file time.
+  Midi_AddListFromMemory(Song("[(0, 60, 0, 240), (0, 76, 960, 1200)]", "[(0, 73)]"), 3);
+  auto onsetOfE5 = [&](float tempo) {
+    Restart();
+    Midi_SetMasterTempo(tempo);
+    Midi_Play(3, 0, 0);
+    Headless_MixAudio(72000);
+    const std::vector<float> out = Headless_AudioCapture();
+    for (size_t f = 0; f + 960 < out.size() / 2; f += 240) {
+      if (Audio_Goertzel(out, f, 960, 659.26) > 0.01) return static_cast<double>(f) / 48000.0;
+    }
+    return -1.0;
+  };
+  EXPECT_NEAR(onsetOfE5(1.0f), 1.0, 0.03);
+  EXPECT_NEAR(onsetOfE5(2.0f), 0.5, 0.03);
+}
+
+TEST_F(MidiTest, PositionAndLengthAreFileTimeInMilliseconds) {
+  Midi_AddListFromMemory(Song("[(0, 60, 0, 1920)]"), 4);
+  EXPECT_EQ(Midi_GetLengthMs(4), 2000);
+  EXPECT_EQ(Midi_GetLengthMs(99), 0);
+  Midi_Play(4, 0, 0);
+  Headless_MixAudio(24000);
+  EXPECT_NEAR(Midi_GetPositionMs(), 500, 20);
+  Midi_SetMasterTempo(2.0f);
+  Headless_MixAudio(24000);
+  EXPECT_NEAR(Midi_GetPositionMs(), 1500, 30);
+  // A start position in file time.
+  Midi_SetMasterTempo(1.0f);
+  Midi_Play(4, 1200, 0);
+  Headless_MixAudio(480);
+  EXPECT_NEAR(Midi_GetPositionMs(), 1210, 20);
+}
+
+TEST_F(MidiTest, PauseHoldsTheSongAndRestartGoesOnFromTheSameTick) {
+  Midi_AddListFromMemory(Song("[(0, 60, 0, 3840)]"), 5);
+  Midi_Play(5, 0, 0);
+  Headless_MixAudio(24000);
+  const int64_t held = Midi_Inspect().tick;
+  EXPECT_NEAR(held, 480, 10);
+  Midi_Pause();
+  EXPECT_FALSE(Midi_Inspect().playing);
+  Headless_MixAudio(24000);
+  EXPECT_EQ(Midi_Inspect().tick, held);
+  Midi_Restart();
+  Headless_MixAudio(12000);
+  EXPECT_NEAR(Midi_Inspect().tick, held + 240, 10);
+}
+
+TEST_F(MidiTest, VolumeMinus127IsSilent) {
+  Midi_AddListFromMemory(Song("[(0, 69, 0, 1920)]"), 6);
+  Restart();
+  Midi_SetMasterVolume(-127);
+  Midi_Play(6, 0, 0);
+  Headless_MixAudio(24000);
+  // Only the fading reverb of songs before it remains.
+  EXPECT_LT(Audio_Rms(Headless_AudioCapture(), 0, 24000), 1e-4);
+}
+
+TEST(MidiOpenTest, ASoundFontThatCannotBeLoadedLeavesTheModuleClosed) {
+  std::string error;
+  EXPECT_FALSE(Midi_Open("/nonexistent/font.sf2", error));
+  EXPECT_FALSE(error.empty());
+  EXPECT_FALSE(Midi_IsOpen());
+  // Calls on a closed module do nothing.
+  Midi_AddListFromMemory(std::vector<uint8_t>{'M', 'T', 'h', 'd'}, 1);
+  Midi_Play(1, 0, 0);
+  EXPECT_EQ(Midi_GetPositionMs(), 0);
+  EXPECT_EQ(Midi_Inspect().id, 0);
+}
+
+}  // namespace
