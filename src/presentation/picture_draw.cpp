@@ -128,7 +128,8 @@ void Game_Picture::Draw(bool drawFlag) {
     v.angleFrom = v.angle, v.cxFrom = v.cx, v.cyFrom = v.cy;
   }
   const std::array<int64_t, 3> off = EffectOffsets(*this);
-  const auto [shiftXNow, shiftYNow] = ShiftOf(*this);
+  const std::array<double, 2> shiftNow = ShiftOf(*this);
+  const double shiftXNow = shiftNow[0], shiftYNow = shiftNow[1];
 
   int64_t zcx = 0, zcy = 0, rate = 100;
   if (zoomRate != 100 || zoomRateFrom != 100) {
