@@ -62,7 +62,7 @@ constexpr Game_CommandEntry kTable[] = {
     {250, "DatabaseOperation", nullptr, 6, O::Continue},
     {251, "DatabaseCsv", nullptr, 5, O::Continue},
     {252, "DatabaseInsertRemove", nullptr, 4, O::Continue},
-    {260, "Download", nullptr, 2, O::Result},
+    {260, "Download", &I::CmdDownload, 2, O::Result},
     {270, "PartyOperation", nullptr, 3, O::Result},
     {280, "ShakeScreen", nullptr, 4, O::Yield},
     {281, "MapScroll", nullptr, 4, O::Result},

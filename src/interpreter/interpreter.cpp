@@ -19,6 +19,7 @@ Game_Interpreter::~Game_Interpreter() {
     WriteString(textInputTarget, textInputText);
   }
   G().GameScreen.ForgetInterpreter(this);
+  G().NetDownload.ForgetWaiter(this);
 }
 
 Game_Interpreter::Game_Interpreter(const Game_Interpreter& other) : Game_InterpreterState(other) {
@@ -49,6 +50,7 @@ Game_Interpreter& Game_Interpreter::operator=(Game_Interpreter&& other) noexcept
     old.textInputText = std::move(textInputText);
   }
   G().GameScreen.ForgetInterpreter(this);
+  G().NetDownload.ForgetWaiter(this);
   Game_InterpreterState::operator=(std::move(other));
   TakeMovedSource(other);
   return *this;
@@ -66,6 +68,7 @@ void Game_Interpreter::TakeMovedSource(Game_Interpreter& other) {
   if (screen.messageOwner == &other) screen.messageOwner = this;
   if (screen.choiceOwner == &other) screen.choiceOwner = this;
   if (screen.runningInterpreter == &other) screen.runningInterpreter = this;
+  G().NetDownload.MoveWaiter(&other, this);
 }
 
 void Game_Interpreter::TakeListFrom(const Game_Interpreter& other) {

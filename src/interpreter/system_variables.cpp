@@ -304,8 +304,15 @@ int32_t Game_SystemValues::GetSystemVariable(int32_t n) {
       return g.GamePlayer.IsMoving() ? 1 : 0;
     case 39:
       return g.TextInputResult;
+    case 43:
+    case 44:
+    case 45:
+    case 46:
+    case 47:
     case 48:
-      return g.GameScreen.downloadState;
+      return g.NetDownload.Published(n - 43);
+    case 51:
+      return g.NetDownload.LastHttpStatus();
     case 52:
     case 53:
     case 54:
@@ -370,8 +377,7 @@ int32_t Game_SystemValues::GetSystemVariable(int32_t n) {
     case 138:
       return g.WindowModeFlag == 0 ? 2 : Win_IsMaximized() ? 1 : 0;
     default:
-      // The download's figures (until a download has run), the clock mode and offset (75,
-      // 83: nothing stores them).
+      // The clock mode and offset (75, 83: nothing stores them).
       return 0;
   }
 }
@@ -477,6 +483,9 @@ void Game_SystemValues::SetSystemVariable(int32_t n, int32_t value) {
     case 110:
       NextRandom(2, static_cast<uint32_t>(value));
       return;
+    case 48:
+      if (value == -1) g.NetDownload.Abort();
+      return;
     case 120:
       g.ResetHistory = std::clamp(value, 0, 2);
       return;
@@ -490,8 +499,8 @@ void Game_SystemValues::SetSystemVariable(int32_t n, int32_t value) {
     }
     default:
       // Read-only (12, 13, 20, 31, 35, 39, 43..47, 51, 76..82, 84, 85, 108, 111, 112,
-      // 115..119), or acting on parts of the program not driven from here yet (48 aborts a
-      // download, 137 and 138 the window).
+      // 115..119), or acting on parts of the program not driven from here yet (137 and 138
+      // the window).
       return;
   }
 }

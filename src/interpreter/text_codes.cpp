@@ -7,6 +7,7 @@
 #include "catalogue/catalogue.h"
 #include "data/text_convert.h"
 #include "interpreter/event_location.h"
+#include "interpreter/expansion_text.h"
 #include "interpreter/interpreter_services.h"
 #include "interpreter/message_format.h"
 #include "presentation/game_picture_list.h"
@@ -348,44 +349,66 @@ std::string ValueText(int32_t code, int32_t n, const Game_TextExpansion& o) {
   return {};
 }
 
-// One pass; returns whether a database code was replaced by a text.
-bool ExpandPass(std::string& text, const Game_TextExpansion& o) {
-  const Game_TextCodeScan scan = ScanTextCodes(text, o.valuesOnly);
+// Where the number after a code's "[" ends: its blanks, sign and digits, which ReadInt
+// takes even past a missing "]".
+std::size_t NumberEnd(const Game_ExpansionText& text, std::size_t pos) {
+  const auto at = [&](std::size_t i) { return i < text.size() ? text.at(i) : '\0'; };
+  while (pos < text.size() &&
+         std::string_view(" \t\n\r\v\f").find(at(pos)) != std::string_view::npos) {
+    ++pos;
+  }
+  if (at(pos) == '+' || at(pos) == '-') ++pos;
+  while (pos < text.size() && at(pos) >= '0' && at(pos) <= '9') ++pos;
+  return pos;
+}
+
+// One pass; returns whether a database code was replaced by a text. The codes are replaced
+// from the last to the first, so a code inside another's brackets is expanded first.
+bool ExpandPass(std::string& whole, const Game_TextExpansion& o) {
+  const Game_TextCodeScan scan = ScanTextCodes(whole, o.valuesOnly);
+  if (scan.codes.empty()) return false;
+  Game_ExpansionText expanding(std::move(whole));
   bool databaseText = false;
   for (std::size_t k = scan.codes.size(); k-- > 0;) {
     const std::size_t p = scan.positions[k];
     const int32_t code = scan.codes[k];
     if (code == 100) {
-      text.erase(p, 1);
+      expanding.Replace(p, 1, {});
       continue;
     }
     if (code == 123 || code == 124 || code == 125) {
-      text.replace(p, 3, ArglessToken(code));
+      expanding.Replace(p, 3, ArglessToken(code));
       continue;
     }
     if (code == 1) {
-      text.replace(p, 2, ArglessToken(1));
+      expanding.Replace(p, 2, ArglessToken(1));
       continue;
     }
     if (code == 2) {
-      text.replace(p, 1, ArglessToken(2));
+      expanding.Replace(p, 1, ArglessToken(2));
       continue;
     }
     if (!HasBracket(code)) {
-      text.replace(p, SpellingLength(code), ArglessToken(code));
+      expanding.Replace(p, SpellingLength(code), ArglessToken(code));
       continue;
     }
-    const std::size_t open = p + SpellingLength(code);  // just after "["
+    const std::size_t openAt = p + SpellingLength(code);  // just after "["
     if (code == 108 || code == 127 || code == 142) {
-      text.replace(p, open - p, ArglessToken(code));
+      expanding.Replace(p, openAt - p, ArglessToken(code));
       continue;
     }
-    std::size_t close = text.find(']', p);
-    if (close == std::string::npos) {
+    std::size_t closeAt = expanding.find(']', p);
+    if (closeAt == std::string::npos) {
       if (const char* key = MissingBracketKey(code)) Report(key);
       if (code >= 50 && code <= 52) continue;
-      close = p + 1;
+      closeAt = p + 1;
     }
+    // What the code reads, from its backslash: up to its "]", and its number even where
+    // that runs past a missing "]". Positions below are within this piece.
+    const std::string text =
+        expanding.Slice(p, std::max(closeAt + 1, NumberEnd(expanding, openAt)));
+    const std::size_t open = openAt - p;
+    const std::size_t close = closeAt - p;
     std::string replacement;
     if (code >= 50 && code <= 52) {
       bool textual = false;
@@ -397,8 +420,9 @@ bool ExpandPass(std::string& text, const Game_TextExpansion& o) {
       const int32_t n = ReadInt(text, open);
       replacement = IsValueCode(code) ? ValueText(code, n, o) : LayoutToken(code, n);
     }
-    text.replace(p, close + 1 - p, replacement);
+    expanding.Replace(p, closeAt + 1 - p, replacement);
   }
+  whole = expanding.Take();
   return databaseText;
 }
 

@@ -97,6 +97,8 @@ class Device_Backend {
   virtual bool SetClipboardText(std::string_view utf8) = 0;
 
   virtual void OnExit(int& code) {}  // the process is about to end with `code`
+  // Worker threads' fixed pauses (Time_SleepCancellable) end at once.
+  virtual bool SkipsWorkerPauses() const { return false; }
 
   Device_WindowState window;
   bool initialised = false;  // between Sys_Init and Sys_End

@@ -145,6 +145,8 @@ class HeadlessDevice final : public Device_Backend {
     return true;
   }
 
+  bool SkipsWorkerPauses() const override { return !config_.realWorkerPauses; }
+
   void OnExit(int& code) override {
     WriteShot();
     SndOut_HeadlessEnd(audio_);

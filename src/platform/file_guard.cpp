@@ -67,6 +67,17 @@ void File_SetGameFolders(std::span<const std::string> folders) {
   s.roots = std::move(roots);
 }
 
+bool File_IsInsideFolder(std::string_view path, std::string_view root) {
+  std::string nativeRoot = File_NativePath(root);
+  std::string native = File_NativePath(path);
+  for (std::string* p : {&nativeRoot, &native}) {
+    while (p->size() > 1 && p->back() == '/') p->pop_back();
+  }
+  const std::string realRoot = RealLocation(nativeRoot);
+  const std::string real = RealLocation(native);
+  return !realRoot.empty() && !real.empty() && Within(real, realRoot);
+}
+
 bool File_IsInsideGameFolder(std::string_view path) {
   std::vector<std::string> roots;
   {

@@ -28,3 +28,8 @@ void File_SetGameFolders(std::span<const std::string> folders);
 // the file layer) lies inside one of the game folders, judged by its real location; also
 // true while no game folder is set.
 bool File_IsInsideGameFolder(std::string_view path);
+
+// True when `path` lies inside `root` (or is it), both judged by their real locations as
+// above; false when either cannot be resolved. For a root of the caller's own, such as
+// the game folder a worker thread was handed.
+bool File_IsInsideFolder(std::string_view path, std::string_view root);

@@ -72,7 +72,11 @@ void SyncFolder(const std::string& folder) {
 
 }  // namespace
 
-bool File_WriteAtomic(std::string_view path, std::span<const uint8_t> bytes) {
+bool File_WriteAtomic(std::string_view path, std::span<const uint8_t> bytes,
+                      File_WriteFailure* failure) {
+  File_WriteFailure ignored;
+  File_WriteFailure& step = failure ? *failure : ignored;
+  step = File_WriteFailure::Temporary;
   if (path.empty() || path.back() == '/' || path.back() == '\\') return false;
   if (!File_IsInsideGameFolder(path)) return false;
   const std::string target = File_NativePath(path);
@@ -95,6 +99,7 @@ bool File_WriteAtomic(std::string_view path, std::span<const uint8_t> bytes) {
     if (fd < 0 && errno != EEXIST) return false;
   }
   if (fd < 0) return false;
+  step = File_WriteFailure::Write;
   Fd file(fd);
   bool ok = WriteAll(file.get(), bytes);
   if (ok && keepMode) ok = fchmod(file.get(), mode) == 0;
@@ -106,5 +111,6 @@ bool File_WriteAtomic(std::string_view path, std::span<const uint8_t> bytes) {
     return false;
   }
   SyncFolder(folder);
+  step = File_WriteFailure::None;
   return true;
 }

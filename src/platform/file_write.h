@@ -22,10 +22,21 @@
 #include <span>
 #include <string_view>
 
-// True when the whole of `bytes` is the target's content now.
-bool File_WriteAtomic(std::string_view path, std::span<const uint8_t> bytes);
+// Which step of a write failed, for callers that report the two apart.
+enum class File_WriteFailure {
+  None,
+  Temporary,  // no temporary file could be made beside the target (or it lies outside)
+  Write,      // the temporary file could not be written or put in place
+};
 
-inline bool File_WriteAtomic(std::string_view path, std::string_view text) {
+// True when the whole of `bytes` is the target's content now. `failure`, when given,
+// receives the step that failed (None on success).
+bool File_WriteAtomic(std::string_view path, std::span<const uint8_t> bytes,
+                      File_WriteFailure* failure = nullptr);
+
+inline bool File_WriteAtomic(std::string_view path, std::string_view text,
+                             File_WriteFailure* failure = nullptr) {
   return File_WriteAtomic(
-      path, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+      path, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()),
+      failure);
 }

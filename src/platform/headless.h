@@ -55,6 +55,8 @@ struct Headless_Config {
   bool realClock = false;     // benchmarks: the clocks read real time and waits really wait
   bool captureAudio = false;  // keep every mixed sample for Headless_AudioCapture
   std::string audioPath;      // WAV file of the whole mix, complete at Sys_End
+  // Worker threads' fixed pauses (the download's) really wait; off, they end at once.
+  bool realWorkerPauses = false;
 };
 
 // Installs a fresh headless device (clock, passes, logs and window model start over).

@@ -1,5 +1,6 @@
 #include "platform/timer.h"
 
+#include <chrono>
 #include <ctime>
 
 #include "platform/device_backend.h"
@@ -36,4 +37,20 @@ Time_LocalDate Time_GetLocalDate() {
   date.second = parts.tm_sec;
   date.daylightSaving = parts.tm_isdst > 0 ? 1 : 0;
   return date;
+}
+
+void Time_CancelToken::Cancel() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    cancelled_.store(true, std::memory_order_release);
+  }
+  wake_.notify_all();
+}
+
+bool Time_SleepCancellable(int ms, Time_CancelToken& token) {
+  if (token.IsCancelled()) return false;
+  if (ms <= 0 || Device_Get().SkipsWorkerPauses()) return true;
+  std::unique_lock<std::mutex> lock(token.mutex_);
+  return !token.wake_.wait_for(lock, std::chrono::milliseconds(ms),
+                               [&] { return token.IsCancelled(); });
 }

@@ -3,7 +3,10 @@
 // exactly; under the SDL2 device they are the monotonic system clock.
 #pragma once
 
+#include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 
 // Milliseconds of a monotonic clock (wraps after about 24 days; compare by difference).
 int32_t Time_GetMs();
@@ -12,6 +15,26 @@ int64_t Time_GetMicros();
 // Waits `ms` milliseconds (nothing for 0 or less). The SDL2 device keeps the window's
 // messages flowing while it waits, in slices.
 void Time_Wait(int ms);
+
+// A flag that one thread raises to end another thread's pauses and transfers early (the
+// download worker's, raised by the game thread). Raising it wakes a pause at once.
+class Time_CancelToken {
+ public:
+  void Cancel();
+  bool IsCancelled() const { return cancelled_.load(std::memory_order_acquire); }
+
+ private:
+  friend bool Time_SleepCancellable(int ms, Time_CancelToken& token);
+  std::atomic<bool> cancelled_{false};
+  std::mutex mutex_;
+  std::condition_variable wake_;
+};
+
+// A pause of a worker thread: `ms` milliseconds of real time (never the headless virtual
+// clock, which belongs to the game thread), ended early by the token. False when the token
+// was raised (before or during the pause). The headless device skips these pauses unless
+// its configuration asks for real ones, so tests do not sleep.
+bool Time_SleepCancellable(int ms, Time_CancelToken& token);
 
 // The wall-clock date and time in the local time zone: year, month 1-12, day, hour, minute,
 // second, and 1 while daylight-saving time is in effect. The headless device gives a fixed

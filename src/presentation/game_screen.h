@@ -90,7 +90,6 @@ struct Game_Screen {
   int32_t fileSoundVolume = 0;
   int32_t cursorClip = 1;
   int32_t cursorLockAvailable = 0;  // nothing sets it; read by the hot key and status line
-  int32_t downloadState = 0;
   bool mapReloadFlag = false;
   std::string lastErrorText;
   bool tileSkipTableDirty = true;

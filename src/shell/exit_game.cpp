@@ -14,6 +14,7 @@
 void ExitGame() {
   Game_Globals& g = G();
   if (g.DebugWindowOpen) ShellLinks().CloseDebugWindow();
+  g.NetDownload.Abort();
   for (const std::string& path : g.PreloadedArchives) ReleaseArchive(path);
   g.PreloadedArchives.clear();
   Gfx_DeleteAllGraphs(0);

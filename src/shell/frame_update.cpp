@@ -70,11 +70,13 @@ bool Game_Scene::RunUpdates() {
   Game_Globals& g = G();
   Game_Player& player = g.GamePlayer;
   Game_Interpreter& main = g.GameSystem.MainInterpreter;
-  // Panorama and fog scroll, and the download poll, join the order where their subsystems
-  // land: after the player's movement (new games) or after the windows (old games).
+  // Panorama and fog scroll join the order where their subsystem lands: after the player's
+  // movement (new games) or after the windows (old games), each just before the download
+  // poll.
   if (g.BasicData.GameDataVersion() > kPlayerFirstAfterVersion) {
     g.GameMap.Update();
     player.Update(0, 1);
+    g.NetDownload.Poll();
     main.Update();
     UpdateParallelCommonEvents();
     if (StopRequested(g)) return false;
@@ -84,9 +86,11 @@ bool Game_Scene::RunUpdates() {
     g.GameMap.Update();
     main.Update();
     UpdateParallelCommonEvents();
+    // A frame that stops early does not poll; the download waits one frame more.
     if (StopRequested(g)) return false;
     player.Update(1, 1);
     UpdateTransferWindowsAndCounters();
+    g.NetDownload.Poll();
   }
   return true;
 }

@@ -16,6 +16,7 @@
 #include "data/common_event.h"
 #include "data/database.h"
 #include "data/game_basic_data.h"
+#include "interpreter/net_download.h"
 #include "interpreter/variables.h"
 #include "map/game_map.h"
 #include "map/game_player.h"
@@ -111,6 +112,7 @@ struct Game_Globals {
   Game_FontCache FontCache;                  // 31: fonts and text icons
   Game_PictureImageTables PictureImages;     // 32, 33: shared picture images and name maps
   Game_PictureList PictureList;              // 35
+  Game_NetDownload NetDownload;              // 36: idle; outlives resets by commands
 };
 
 // The one live set. Never null: a default set exists from static initialisation on.

@@ -1,0 +1,59 @@
+#include "interpreter/expansion_text.h"
+
+#include <algorithm>
+#include <utility>
+
+Game_ExpansionText::Game_ExpansionText(std::string text)
+    : head_(std::move(text)), cut_(head_.size()) {}
+
+std::size_t Game_ExpansionText::find(char c, std::size_t from) const {
+  if (from < cut_) {
+    const auto begin = head_.begin() + static_cast<std::ptrdiff_t>(from);
+    const auto end = head_.begin() + static_cast<std::ptrdiff_t>(cut_);
+    const auto found = std::find(begin, end, c);
+    if (found != end) return static_cast<std::size_t>(found - head_.begin());
+    from = cut_;
+  }
+  if (from >= size()) return std::string::npos;
+  // The tail runs backwards: logical position cut_ + k is tail_[tail_.size() - 1 - k].
+  const auto start = tail_.rbegin() + static_cast<std::ptrdiff_t>(from - cut_);
+  const auto found = std::find(start, tail_.rend(), c);
+  if (found == tail_.rend()) return std::string::npos;
+  return cut_ + static_cast<std::size_t>(found - tail_.rbegin());
+}
+
+std::string Game_ExpansionText::Slice(std::size_t from, std::size_t to) const {
+  to = std::min(to, size());
+  std::string out;
+  if (from >= to) return out;
+  out.reserve(to - from);
+  for (std::size_t i = from; i < to; ++i) out.push_back(at(i));
+  return out;
+}
+
+void Game_ExpansionText::Replace(std::size_t from, std::size_t count, std::string_view with) {
+  if (from > size()) return;
+  MoveCutTo(from);
+  tail_.resize(tail_.size() - std::min(count, tail_.size()));
+  tail_.append(with.rbegin(), with.rend());
+}
+
+std::string Game_ExpansionText::Take() {
+  head_.resize(cut_);
+  head_.append(tail_.rbegin(), tail_.rend());
+  tail_.clear();
+  cut_ = 0;
+  return std::exchange(head_, std::string());
+}
+
+void Game_ExpansionText::MoveCutTo(std::size_t position) {
+  while (cut_ > position) tail_.push_back(head_[--cut_]);
+  if (cut_ < position) {
+    head_.resize(cut_);
+    while (cut_ < position) {
+      head_.push_back(tail_.back());
+      tail_.pop_back();
+      ++cut_;
+    }
+  }
+}

@@ -1,0 +1,17 @@
+// Making folders for a write inside a root folder (the game's folder) without ever
+// following a symbolic link out of it: a link on the way is followed only while its real
+// path stays inside the root's real path. Paths are UTF-8, "/" or "\" separated, matched to
+// existing names without regard to case as the file layer does.
+#pragma once
+
+#include <string_view>
+
+// Makes sure every folder of `relative` exists under `root`, creating the missing ones one
+// level at a time and checking each level before the next. False, with nothing created
+// beyond the last good level, for a ".." component, a name that leads out of the root or
+// is no folder, or a folder that cannot be made.
+bool File_MakeFoldersInside(std::string_view root, std::string_view relative);
+
+// True when `path` is an existing file that grants no write permission to anyone (the
+// read-only files that a player protects from being replaced).
+bool File_IsWriteProtected(std::string_view path);
