@@ -10,12 +10,14 @@
 #include "platform/gfx_internal.h"
 #include "platform/movie_decoder.h"
 #include "platform/movie_internal.h"
+#include "platform/movie_sound.h"
 #include "platform/timer.h"
 
 namespace {
 
 struct Movie {
   std::unique_ptr<Movie_Decoder> decoder;
+  std::unique_ptr<Movie_Sound> sound;  // after the decoder: it leaves the mixer first
   std::shared_ptr<gfx::Pixels> pixels;
   bool playing = false;
   bool ended = false;
@@ -34,11 +36,16 @@ struct Movie {
     playing = false;
     ended = true;
     baseUs = length;
+    TellSound(false);
     return length;
   }
   void Rebase() {
     baseUs = PositionUs();
     baseClockUs = Time_GetMicros();
+  }
+  // Hands the clock to the sound; `moved` when the position jumped or the clock started.
+  void TellSound(bool moved) {
+    if (sound) sound->SetClock(playing, baseUs, baseClockUs, speed, decoder->durationUs(), moved);
   }
 };
 
@@ -77,9 +84,11 @@ int32_t MovieInternal_Open(std::string_view path) {
   if (graph < 0) return -1;
   ShowFrameDue(*movie);
   movie->pixels->movie = movie.get();
+  if (movie->decoder->hasAudio()) {
+    movie->sound = std::make_unique<Movie_Sound>(*movie->decoder);
+    movie->TellSound(true);
+  }
   Movies()[graph] = std::move(movie);
-  // GAP(sound): a streaming voice of the mixer that plays decoder->ReadAudio at the movie's
-  // speed and volume; until then movies play without sound.
   return graph;
 }
 
@@ -109,6 +118,7 @@ int Movie_Play(int32_t graph, int, int) {
   if (!m->playing && !m->ended) {
     m->baseClockUs = Time_GetMicros();
     m->playing = true;
+    m->TellSound(true);
   }
   return 0;
 }
@@ -118,6 +128,7 @@ int Movie_Pause(int32_t graph, int) {
   if (m == nullptr) return -1;
   m->Rebase();
   m->playing = false;
+  m->TellSound(false);
   return 0;
 }
 
@@ -129,6 +140,7 @@ int Movie_Seek(int32_t graph, int32_t ms) {
   m->baseUs = target;
   m->baseClockUs = Time_GetMicros();
   m->decoder->Seek(target);
+  m->TellSound(true);
   return 0;
 }
 
@@ -137,6 +149,7 @@ int Movie_SetSpeed(int32_t graph, double factor) {
   if (m == nullptr || !(factor > 0.0) || !std::isfinite(factor)) return -1;
   m->Rebase();
   m->speed = factor;
+  m->TellSound(false);
   return 0;
 }
 
@@ -144,6 +157,7 @@ int Movie_SetVolume(int32_t volume, int32_t graph) {
   Movie* m = Of(graph);
   if (m == nullptr) return -1;
   m->volume = std::clamp(volume, 0, 10000);
+  if (m->sound) m->sound->SetVolume(m->volume);
   return 0;
 }
 

@@ -9,6 +9,7 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 
 #include "platform/file.h"
@@ -19,7 +20,12 @@ namespace {
 constexpr size_t kQueueFrames = 4;  // decoded ahead of the frame shown
 constexpr size_t kIoBufferBytes = 32768;
 constexpr size_t kAudioLimit = size_t{2} * kMovieAudioRate * 2;  // two seconds of stereo
+constexpr size_t kAudioWantLimit = kMovieAudioRate;              // one second of frames
+// Video packets read ahead of their pictures while the sound needs its own packets.
+constexpr size_t kStashPackets = 1024;
+constexpr int64_t kStashBytes = int64_t{32} << 20;
 constexpr AVRational kMicros = {1, 1000000};
+constexpr AVRational kAudioFrames = {1, kMovieAudioRate};
 
 // Where the I/O context reads: an open file of the file layer, or bytes in memory.
 struct IoSource {
@@ -79,12 +85,53 @@ struct Movie_Decoder::Libs {
   int videoStream = -1;
   int audioStream = -1;
   AVRational videoBase{1, 1};
+  AVRational audioBase{1, 1};
   int64_t startPts = 0;
+  int64_t startFrames = 0;  // the video's start in frames of sound
   int64_t lastUs = -1;
+  int64_t audioNext = 0;  // movie time of the sound after the last decoded, in frames of sound
   bool draining = false;
   std::vector<float> audioOut;
+  std::deque<AVPacket*> stash;  // video packets read ahead for the sound, in file order
+  int64_t stashBytes = 0;
+  // What the resampler was made for: a stream may change its layout or rate midway.
+  AVChannelLayout swrLayout{};
+  int swrFormat = -1;
+  int swrRate = 0;
+
+  // Makes the resampler fit the frame; false when no resampler can take it.
+  bool FitResampler(const AVFrame& f) {
+    if (resampler != nullptr && f.format == swrFormat && f.sample_rate == swrRate &&
+        av_channel_layout_compare(&f.ch_layout, &swrLayout) == 0) {
+      return true;
+    }
+    swr_free(&resampler);
+    av_channel_layout_uninit(&swrLayout);
+    swrFormat = -1;
+    if (f.sample_rate <= 0 || f.ch_layout.nb_channels <= 0 || f.format < 0) return false;
+    AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
+    if (av_channel_layout_copy(&swrLayout, &f.ch_layout) < 0 ||
+        swr_alloc_set_opts2(&resampler, &stereo, AV_SAMPLE_FMT_FLT, kMovieAudioRate, &swrLayout,
+                            static_cast<AVSampleFormat>(f.format), f.sample_rate, 0, nullptr) < 0 ||
+        swr_init(resampler) < 0) {
+      swr_free(&resampler);
+      av_channel_layout_uninit(&swrLayout);
+      return false;
+    }
+    swrFormat = f.format;
+    swrRate = f.sample_rate;
+    return true;
+  }
+
+  void ClearStash() {
+    for (AVPacket*& kept : stash) av_packet_free(&kept);
+    stash.clear();
+    stashBytes = 0;
+  }
 
   ~Libs() {
+    ClearStash();
+    av_channel_layout_uninit(&swrLayout);
     sws_freeContext(scaler);
     swr_free(&resampler);
     av_frame_free(&frame);
@@ -186,19 +233,16 @@ std::unique_ptr<Movie_Decoder> Movie_Decoder::OpenSource(std::unique_ptr<Libs> l
   }
   libs->videoBase = stream->time_base;
   libs->startPts = stream->start_time == AV_NOPTS_VALUE ? 0 : stream->start_time;
+  libs->startFrames = av_rescale_q(libs->startPts, libs->videoBase, kAudioFrames);
   libs->audioStream = av_find_best_stream(libs->format, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
   if (libs->audioStream >= 0) {
     AVStream* sound = libs->format->streams[libs->audioStream];
+    libs->audioBase = sound->time_base;
     libs->audio = OpenCodec(sound);
-    AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
-    if (libs->audio == nullptr ||
-        swr_alloc_set_opts2(&libs->resampler, &stereo, AV_SAMPLE_FMT_FLT, kMovieAudioRate,
-                            &libs->audio->ch_layout, libs->audio->sample_fmt,
-                            libs->audio->sample_rate, 0, nullptr) < 0 ||
-        swr_init(libs->resampler) < 0) {
+    if (libs->audio == nullptr || libs->audio->sample_rate <= 0 ||
+        libs->audio->ch_layout.nb_channels <= 0) {
       // A movie whose sound cannot be decoded still shows its pictures.
       avcodec_free_context(&libs->audio);
-      swr_free(&libs->resampler);
       libs->audioStream = -1;
     }
   }
@@ -250,15 +294,17 @@ void Movie_Decoder::Run() {
   for (;;) {
     uint64_t generation = 0;
     int64_t seekTo = -1;
+    bool videoRoom = false;
     {
       std::unique_lock<std::mutex> lock(mutex_);
       changed_.wait(lock, [this] {
-        return stop_ || seekUs_ >= 0 || (!atEnd_ && queue_.size() < kQueueFrames);
+        return stop_ || seekUs_ >= 0 || (!atEnd_ && queue_.size() < kQueueFrames) || AudioWanted();
       });
       if (stop_) return;
       seekTo = seekUs_;
       seekUs_ = -1;
       generation = generation_;
+      videoRoom = !atEnd_ && queue_.size() < kQueueFrames;
     }
     Libs& libs = *libs_;
     if (seekTo >= 0) {
@@ -268,6 +314,15 @@ void Movie_Decoder::Run() {
       if (libs.audio != nullptr) avcodec_flush_buffers(libs.audio);
       libs.draining = false;
       libs.lastUs = -1;
+      libs.audioNext = av_rescale_q(seekTo, kMicros, kAudioFrames);
+      libs.ClearStash();
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (generation == generation_) fileEnd_ = stashFull_ = false;
+      videoRoom = true;
+    }
+    if (!videoRoom) {
+      ReadForAudio(libs, generation);
+      continue;
     }
     if (!DecodeOne(libs, generation)) {
       std::lock_guard<std::mutex> lock(mutex_);
@@ -317,37 +372,103 @@ bool Movie_Decoder::DecodeOne(Libs& libs, uint64_t generation) {
     }
     if (received == AVERROR_EOF || (received != AVERROR(EAGAIN) && received < 0)) return false;
     if (libs.draining) return false;
-    if (av_read_frame(libs.format, libs.packet) < 0) {
+    if (!NextPacket(libs, generation)) {
       avcodec_send_packet(libs.video, nullptr);
       libs.draining = true;
       continue;
     }
     if (libs.packet->stream_index == libs.videoStream) {
       avcodec_send_packet(libs.video, libs.packet);  // a damaged packet is skipped
-    } else if (libs.packet->stream_index == libs.audioStream && libs.audio != nullptr &&
-               avcodec_send_packet(libs.audio, libs.packet) == 0) {
-      while (avcodec_receive_frame(libs.audio, libs.audioFrame) == 0) {
-        const int room = swr_get_out_samples(libs.resampler, libs.audioFrame->nb_samples);
-        if (room > 0) {
-          libs.audioOut.resize(static_cast<size_t>(room) * 2);
-          uint8_t* out[1] = {reinterpret_cast<uint8_t*>(libs.audioOut.data())};
-          const int n = swr_convert(libs.resampler, out, room,
-                                    const_cast<const uint8_t**>(libs.audioFrame->extended_data),
-                                    libs.audioFrame->nb_samples);
-          if (n > 0) {
-            std::lock_guard<std::mutex> lock(mutex_);
-            if (generation == generation_) {
-              audio_.insert(audio_.end(), libs.audioOut.begin(), libs.audioOut.begin() + 2 * n);
-              if (audio_.size() > kAudioLimit)
-                audio_.erase(audio_.begin(), audio_.end() - kAudioLimit);
-            }
-          }
-        }
-        av_frame_unref(libs.audioFrame);
-      }
+    } else if (libs.packet->stream_index == libs.audioStream && libs.audio != nullptr) {
+      DecodeAudio(libs, generation);
     }
     av_packet_unref(libs.packet);
   }
+}
+
+bool Movie_Decoder::NextPacket(Libs& libs, uint64_t generation) {
+  if (!libs.stash.empty()) {
+    AVPacket* kept = libs.stash.front();
+    libs.stash.pop_front();
+    libs.stashBytes -= kept->size;
+    av_packet_move_ref(libs.packet, kept);
+    av_packet_free(&kept);
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (generation == generation_) stashFull_ = false;
+    return true;
+  }
+  if (av_read_frame(libs.format, libs.packet) >= 0) return true;
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (generation == generation_) fileEnd_ = true;
+  changed_.notify_all();
+  return false;
+}
+
+void Movie_Decoder::ReadForAudio(Libs& libs, uint64_t generation) {
+  if (av_read_frame(libs.format, libs.packet) < 0) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (generation == generation_) fileEnd_ = true;
+    changed_.notify_all();
+    return;
+  }
+  if (libs.packet->stream_index == libs.videoStream) {
+    AVPacket* kept = av_packet_alloc();
+    if (kept != nullptr) {
+      av_packet_move_ref(kept, libs.packet);
+      libs.stashBytes += kept->size;
+      libs.stash.push_back(kept);
+    }
+    if (kept == nullptr || libs.stash.size() >= kStashPackets || libs.stashBytes >= kStashBytes) {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (generation == generation_) stashFull_ = true;
+      changed_.notify_all();
+    }
+  } else if (libs.packet->stream_index == libs.audioStream && libs.audio != nullptr) {
+    DecodeAudio(libs, generation);
+  }
+  av_packet_unref(libs.packet);
+}
+
+void Movie_Decoder::DecodeAudio(Libs& libs, uint64_t generation) {
+  if (avcodec_send_packet(libs.audio, libs.packet) != 0) return;
+  while (avcodec_receive_frame(libs.audio, libs.audioFrame) == 0) {
+    // The frame's own time where it has one; else it follows the last one.
+    const int64_t pts = libs.audioFrame->best_effort_timestamp;
+    const int64_t at =
+        pts == AV_NOPTS_VALUE
+            ? libs.audioNext
+            : std::max<int64_t>(av_rescale_q(pts, libs.audioBase, kAudioFrames) - libs.startFrames,
+                                0);
+    // Frames the resampler cannot take are skipped.
+    const int room = libs.audioFrame->nb_samples > 0 && libs.FitResampler(*libs.audioFrame)
+                         ? swr_get_out_samples(libs.resampler, libs.audioFrame->nb_samples)
+                         : 0;
+    if (room > 0) {
+      libs.audioOut.resize(static_cast<size_t>(room) * 2);
+      uint8_t* out[1] = {reinterpret_cast<uint8_t*>(libs.audioOut.data())};
+      const int n = swr_convert(libs.resampler, out, room,
+                                const_cast<const uint8_t**>(libs.audioFrame->extended_data),
+                                libs.audioFrame->nb_samples);
+      if (n > 0) {
+        libs.audioNext = at + n;
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (generation == generation_) {
+          if (audio_.empty()) audioFront_ = at;
+          audio_.insert(audio_.end(), libs.audioOut.begin(), libs.audioOut.begin() + 2 * n);
+          if (audio_.size() > kAudioLimit) {
+            audioFront_ += static_cast<int64_t>((audio_.size() - kAudioLimit) / 2);
+            audio_.erase(audio_.begin(), audio_.end() - kAudioLimit);
+          }
+          changed_.notify_all();
+        }
+      }
+    }
+    av_frame_unref(libs.audioFrame);
+  }
+}
+
+bool Movie_Decoder::AudioWanted() const {
+  return audioStream_ >= 0 && !fileEnd_ && !stashFull_ && audio_.size() / 2 < audioWant_;
 }
 
 bool Movie_Decoder::CopyFrameDue(int64_t timeUs, uint32_t* out) {
@@ -383,7 +504,8 @@ void Movie_Decoder::Seek(int64_t timeUs) {
     for (Frame& f : queue_) spare_.push_back(std::move(f.pixels));
     queue_.clear();
     audio_.clear();
-    atEnd_ = false;
+    audioFront_ = -1;
+    atEnd_ = fileEnd_ = stashFull_ = false;
     shownSerial_ = 0;
   }
   changed_.notify_all();
@@ -394,5 +516,37 @@ int Movie_Decoder::ReadAudio(float* out, int frames) {
   const size_t n = std::min(audio_.size() / 2, static_cast<size_t>(std::max(frames, 0)));
   std::copy(audio_.begin(), audio_.begin() + static_cast<std::ptrdiff_t>(2 * n), out);
   audio_.erase(audio_.begin(), audio_.begin() + static_cast<std::ptrdiff_t>(2 * n));
+  audioFront_ += static_cast<int64_t>(n);
+  if (n > 0) changed_.notify_all();  // room to decode more
   return static_cast<int>(n);
+}
+
+int Movie_Decoder::SkipAudio(int frames) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  const size_t n = std::min(audio_.size() / 2, static_cast<size_t>(std::max(frames, 0)));
+  audio_.erase(audio_.begin(), audio_.begin() + static_cast<std::ptrdiff_t>(2 * n));
+  audioFront_ += static_cast<int64_t>(n);
+  if (n > 0) changed_.notify_all();
+  return static_cast<int>(n);
+}
+
+int64_t Movie_Decoder::AudioTimeUs() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (audio_.empty() || audioFront_ < 0) return -1;
+  return av_rescale_q(audioFront_, kAudioFrames, kMicros);
+}
+
+int Movie_Decoder::WantAudio(int frames, int64_t waitUs) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  const size_t want = std::min<size_t>(static_cast<size_t>(std::max(frames, 0)), kAudioWantLimit);
+  if (want != audioWant_) {
+    audioWant_ = want;
+    changed_.notify_all();
+  }
+  if (waitUs > 0) {
+    changed_.wait_for(lock, std::chrono::microseconds(waitUs), [&] {
+      return audio_.size() / 2 >= want || stop_ || fileEnd_ || stashFull_ || atEnd_;
+    });
+  }
+  return static_cast<int>(audio_.size() / 2);
 }

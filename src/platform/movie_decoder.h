@@ -46,6 +46,15 @@ class Movie_Decoder {
   // Up to `frames` stereo frames of sound (interleaved floats at kMovieAudioRate) in the
   // order they were decoded; the count given.
   int ReadAudio(float* out, int frames);
+  // Drops up to `frames` stereo frames of sound; the count dropped.
+  int SkipAudio(int frames);
+  // The movie time of the next frame of sound ReadAudio gives, or -1 while none is buffered.
+  int64_t AudioTimeUs();
+  // Asks the decoder thread to keep at least `frames` stereo frames of sound buffered (at
+  // most a second), reading the video's packets ahead without decoding them while the
+  // pictures are not yet due. With `waitUs` above 0, waits up to that long until it has
+  // them or can give no more. The frames buffered.
+  int WantAudio(int frames, int64_t waitUs);
 
  private:
   Movie_Decoder() = default;
@@ -60,6 +69,15 @@ class Movie_Decoder {
   void Run();
   // Decodes until one video frame was queued (or the end); false at the end of the file.
   bool DecodeOne(Libs& libs, uint64_t generation);
+  // The next packet: a video packet read ahead for the sound first, then the file's. False
+  // at the end of the file.
+  bool NextPacket(Libs& libs, uint64_t generation);
+  // Reads one packet for the sound: the sound's is decoded, a video packet is kept for
+  // DecodeOne.
+  void ReadForAudio(Libs& libs, uint64_t generation);
+  void DecodeAudio(Libs& libs, uint64_t generation);
+  // True while the thread should read on for the sound (under mutex_).
+  bool AudioWanted() const;
 
   std::unique_ptr<Libs> libs_;
   int width_ = 0, height_ = 0;
@@ -77,5 +95,10 @@ class Movie_Decoder {
   bool atEnd_ = false;
   bool stop_ = false;
   std::deque<float> audio_;  // stereo samples
+  // The movie time of audio_'s first frame, in frames at kMovieAudioRate; -1 unknown.
+  int64_t audioFront_ = -1;
+  size_t audioWant_ = 0;    // stereo frames the sound asks to have buffered
+  bool fileEnd_ = false;    // every packet was read
+  bool stashFull_ = false;  // no more video packets may be read ahead
   std::thread thread_;
 };

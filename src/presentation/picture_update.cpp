@@ -2,6 +2,7 @@
 // the effect counters, the movie and the counter of the running change; and the queue in
 // which delayed commands wait.
 #include <algorithm>
+#include <cstdint>
 
 #include "data/text_convert.h"
 #include "platform/movie.h"
@@ -42,39 +43,53 @@ void ReadMoveTail(const std::vector<int32_t>& e, size_t at, Game_PictureMoveArgs
   a.zoomX = e[at + 4], a.zoomY = e[at + 5], a.angle = e[at + 6], a.colour = e[at + 7];
 }
 
+// Counters and periods can come from a save with any value: the steps saturate instead of
+// overflowing.
+int32_t Saturate(int64_t v) {
+  return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+}
+
+int32_t Decrement(int32_t v) {
+  return Saturate(int64_t{v} - 1);
+}
+
+int32_t Twice(int32_t v) {
+  return Saturate(2 * int64_t{v});
+}
+
 void StepCellAnimation(Game_Picture& p) {
-  const int32_t span = p.animLast - p.animFirst;
-  const int32_t s = span == 0 ? 0 : (span > 0 ? 1 : -1);
+  const int32_t s = p.animLast == p.animFirst ? 0 : (p.animLast > p.animFirst ? 1 : -1);
   switch (p.animMode) {
     case 0:
       if (p.animPattern == p.animLast) {
         p.animInterval = 0;
       } else {
         p.animCountdown = p.animInterval;
-        p.animPattern += s;
+        p.animPattern = Saturate(int64_t{p.animPattern} + s);
         p.pattern = p.animPattern;
       }
       break;
     case 1:
       p.animCountdown = p.animInterval;
-      p.animPattern = p.animPattern == p.animLast ? p.animFirst : p.animPattern + s;
+      p.animPattern =
+          p.animPattern == p.animLast ? p.animFirst : Saturate(int64_t{p.animPattern} + s);
       break;
     case 2:
       p.animCountdown = p.animInterval;
       if (p.animPattern == p.animLast) {
         p.animMode = -2;
-        p.animPattern -= s;
+        p.animPattern = Saturate(int64_t{p.animPattern} - s);
       } else {
-        p.animPattern += s;
+        p.animPattern = Saturate(int64_t{p.animPattern} + s);
       }
       break;
     case -2:
       p.animCountdown = p.animInterval;
       if (p.animPattern == p.animFirst) {
         p.animMode = 2;
-        p.animPattern += s;
+        p.animPattern = Saturate(int64_t{p.animPattern} + s);
       } else {
-        p.animPattern -= s;
+        p.animPattern = Saturate(int64_t{p.animPattern} - s);
       }
       break;
     default:
@@ -88,21 +103,26 @@ void StepEffects(Game_Picture& p) {
        {&p.flashFramesLeft, &p.pulseFramesLeft, &p.effectColorFramesLeft, &p.shiftFramesLeft}) {
     if (*left > 0) --*left;
   }
-  if (p.shakeCount > 0 && --p.shakePhase <= 0) {
+  if (p.shakeCount > 0 && (p.shakePhase = Decrement(p.shakePhase)) <= 0) {
     // An endless shake swings between two counts.
-    if (p.shakeCount >= kEndlessShake && p.shakeCount % 2 == 0) p.shakeCount += 2;
+    if (p.shakeCount >= kEndlessShake && p.shakeCount % 2 == 0) {
+      p.shakeCount = Saturate(int64_t{p.shakeCount} + 2);
+    }
     --p.shakeCount;
-    p.shakePhase = 2 * p.shakeHalfPeriod;
+    p.shakePhase = Twice(p.shakeHalfPeriod);
   }
   if (p.zoomRateFramesLeft > 0 && --p.zoomRateFramesLeft == 0) p.zoomRateFrom = p.zoomRate;
-  if (p.blinkPeriod > 0) {
-    if (p.blinkMode == 0) p.blinkPhase = (p.blinkPhase + 1) % (2 * p.blinkPeriod);
-    if (p.blinkMode == 1) p.blinkPhase = (p.blinkPhase + 1) % p.blinkPeriod;
+  if (p.blinkPeriod > 0 && (p.blinkMode == 0 || p.blinkMode == 1)) {
+    const int64_t cycle = p.blinkMode == 0 ? 2 * int64_t{p.blinkPeriod} : p.blinkPeriod;
+    p.blinkPhase = static_cast<int32_t>((int64_t{p.blinkPhase} + 1) % cycle);
   }
-  if (p.pulseZoomPeriod > 0 && --p.pulseZoomPhase <= -p.pulseZoomPause) {
-    p.pulseZoomPhase = 2 * p.pulseZoomPeriod;
+  if (p.pulseZoomPeriod > 0 &&
+      (p.pulseZoomPhase = Decrement(p.pulseZoomPhase)) <= -int64_t{p.pulseZoomPause}) {
+    p.pulseZoomPhase = Twice(p.pulseZoomPeriod);
   }
-  if (p.animInterval > 0 && --p.animCountdown == 0) StepCellAnimation(p);
+  if (p.animInterval > 0 && (p.animCountdown = Decrement(p.animCountdown)) == 0) {
+    StepCellAnimation(p);
+  }
 
   p.pivotActive = true;
   if (p.pivotFramesLeft > 0) {
