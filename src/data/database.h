@@ -148,11 +148,31 @@ struct Game_Database {
   // Gives the type exactly `count` rows (growth stops at 10,000), fits every row to the
   // item layout and gives new rows the initial values. A missing type is reported.
   void SetDataCount(int32_t type, int32_t count);
+  // CSV text of one type (database_csv.h). With `store` false only counts the rows; with it
+  // set writes the fields into rows firstData, firstData + 1, ... (rows that do not exist
+  // are passed over). At most `maxRows` lines are handled. The result is the number of rows
+  // seen (1 for a text without a line break).
+  int32_t ParseCsv(std::string_view text, int32_t type, int32_t firstData, int32_t maxRows,
+                   bool store);
+  // Reads the file at `path` (through the file layer, so archives too) and parses it; a
+  // file that does not open is reported ("読み込みエラー") and gives 0.
+  int32_t ImportCsv(std::string_view path, int32_t type, int32_t firstData, int32_t maxRows,
+                    bool store);
   // Rebuilds the item kinds from classes (1 number, 2 string) and appends cells for added
   // items (numbers with `initial`). Rows are then padded to hold a cell for every kind.
   void SetItemLayout(int32_t type, std::span<const uint8_t> classes,
                      std::span<const int32_t> initial);
 };
+
+// The variable IDs of cells reach types 0..99, data 0..9,999 and items 0..99. A part beyond
+// them names no cell: this reports the first such part (type, then data, then item) with the
+// texts of a read of a missing type, row or item.
+inline constexpr int32_t kDbMaxIdType = 99;
+inline constexpr int32_t kDbMaxIdData = 9999;
+inline constexpr int32_t kDbMaxIdItem = 99;
+void ReportDbCellBeyondIds(const Game_Database& db, int32_t type, int32_t data, int32_t item);
+// The report of a read of a type that `db` does not have.
+void ReportDbTypeMissing(const Game_Database& db, int32_t type);
 
 // Name maps: name → index, by exact UTF-8 bytes; a repeated name maps to its smallest index.
 using Game_DbNameMap = std::map<std::string, int32_t, std::less<>>;

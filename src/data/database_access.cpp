@@ -30,33 +30,46 @@ bool MissingVariableDb(const Game_Database& db) {
 
 enum class Miss { None, Reported, QuietRow };
 
+void ReportMissingType(const Game_Database& db, int32_t type) {
+  ReportDbError(FormatDbMessage(
+                    LookupMessageUtf8("【%s】エラー：存在しないタイプ番号 %d を読みに行っています"),
+                    {DbLabel(db), Num(type)}),
+                DbLocationText(), std::string());
+}
+
+void ReportMissingData(const Game_Database& db, int32_t type, int32_t data) {
+  ReportDbError(
+      FormatDbMessage(LookupMessageUtf8(
+                          "【%s】エラー：タイプ %d に存在しないデータ番号 %d を読みに行っています"),
+                      {DbLabel(db), Num(type), Num(data)}),
+      DbLocationText(), std::string());
+}
+
+void ReportMissingItem(const Game_Database& db, int32_t type, int32_t data, int32_t item) {
+  ReportDbError(
+      LookupMessageUtf8("エラー：存在しない内容番号を読みに行っています"),
+      FormatDbMessage(LookupMessageUtf8("【%s】タイプ %d データ番号%d 項目%d(Max%d種)"),
+                      {DbLabel(db), Num(type), Num(data), Num(item), Num(db.GetItemCount(type))}),
+      DbLocationText());
+}
+
 // Cases 2 to 4 of a read; the caller has ruled out case 1.
 Miss CheckRead(const Game_Database& db, int32_t type, int32_t data, int32_t item) {
   if (type < 0 || type >= db.TypeCount()) {
-    ReportDbError(FormatDbMessage(LookupMessageUtf8(
-                                      "【%s】エラー：存在しないタイプ番号 %d を読みに行っています"),
-                                  {DbLabel(db), Num(type)}),
-                  DbLocationText(), std::string());
+    ReportMissingType(db, type);
     G().DbReadMissFlag = 1;
     return Miss::Reported;
   }
   const Game_DbTypeData& block = db.typeData[type];
   if (data < 0 || data >= static_cast<int64_t>(block.rows.size())) {
     if (db.dbKind == kDbKindVariable) return Miss::QuietRow;
-    ReportDbError(FormatDbMessage(
-                      LookupMessageUtf8(
-                          "【%s】エラー：タイプ %d に存在しないデータ番号 %d を読みに行っています"),
-                      {DbLabel(db), Num(type), Num(data)}),
-                  DbLocationText(), std::string());
+    ReportMissingData(db, type, data);
     G().DbReadMissFlag = 1;
     return Miss::QuietRow;  // answered like the quiet case, after the report
   }
   int32_t count = static_cast<int32_t>(block.itemKinds.size());
   if (item < 0 || item >= count) {
-    ReportDbError(LookupMessageUtf8("エラー：存在しない内容番号を読みに行っています"),
-                  FormatDbMessage(LookupMessageUtf8("【%s】タイプ %d データ番号%d 項目%d(Max%d種)"),
-                                  {DbLabel(db), Num(type), Num(data), Num(item), Num(count)}),
-                  DbLocationText());
+    ReportMissingItem(db, type, data, item);
     G().DbReadMissFlag = 1;
     return Miss::Reported;
   }
@@ -81,6 +94,20 @@ bool Exists(const Game_Database& db, int32_t type, int32_t data, int32_t item) {
 }
 
 }  // namespace
+
+void ReportDbTypeMissing(const Game_Database& db, int32_t type) {
+  ReportMissingType(db, type);
+}
+
+void ReportDbCellBeyondIds(const Game_Database& db, int32_t type, int32_t data, int32_t item) {
+  if (type > kDbMaxIdType) {
+    ReportMissingType(db, type);
+  } else if (data > kDbMaxIdData) {
+    ReportMissingData(db, type, data);
+  } else {
+    ReportMissingItem(db, type, data, item);
+  }
+}
 
 int32_t Game_Database::GetNumber(int32_t type, int32_t data, int32_t item) {
   if (Exists(*this, type, data, item)) {  // the common case first, without a report

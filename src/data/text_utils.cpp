@@ -2,17 +2,13 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <limits>
 #include <system_error>
 
-namespace {
-
-// Bytes a token at `i` occupies: L + 1 by its length byte, at least 1, cut at the text end.
-size_t TokenSize(std::string_view text, size_t i) {
+size_t TextTokenSize(std::string_view text, size_t i) {
   const size_t length = i + 1 < text.size() ? static_cast<unsigned char>(text[i + 1]) : 0;
   return std::min(std::max<size_t>(1, length + 1), text.size() - i);
 }
-
-}  // namespace
 
 int32_t FindInCodedText(std::string_view text, std::string_view needle, int32_t start) {
   if (needle.empty() || start < 0 || static_cast<size_t>(start) > text.size()) return -1;
@@ -23,7 +19,7 @@ int32_t FindInCodedText(std::string_view text, std::string_view needle, int32_t 
   size_t i = static_cast<size_t>(start);
   while (i + needle.size() <= text.size()) {
     if (text[i] == '\x01' && needle[0] != '\x01') {
-      i += TokenSize(text, i);
+      i += TextTokenSize(text, i);
       continue;
     }
     if (text.compare(i, needle.size(), needle) == 0) return static_cast<int32_t>(i);
@@ -47,7 +43,7 @@ std::string StripTextCodes(std::string_view text) {
       i = std::min(text.size(), i + 3);
       continue;
     }
-    i += TokenSize(text, i);
+    i += TextTokenSize(text, i);
     if (code == 9) {
       const size_t comma = text.find(',', i);
       if (comma == std::string_view::npos) {
@@ -124,4 +120,18 @@ std::string NormalizePath(std::string_view path, std::string_view baseFolder) {
     std::filesystem::create_directories(std::filesystem::path(base + p.substr(0, lastSlash)), ec);
   }
   return lastSlash == std::string::npos ? p : p.substr(lastSlash + 1);
+}
+
+int32_t ParseLeadingInt(std::string_view text) {
+  size_t i = 0;
+  while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  int64_t value = 0;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+    value = std::min<int64_t>(value * 10 + (text[i] - '0'), int64_t{1} << 32);
+  }
+  if (negative) value = -value;
+  return static_cast<int32_t>(std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(),
+                                                  std::numeric_limits<int32_t>::max()));
 }

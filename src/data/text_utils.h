@@ -4,9 +4,14 @@
 // always steps at least one byte.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
+
+// Bytes the token starting at `i` (a 0x01 byte) occupies: L + 1 by its length byte, at least
+// 1, cut at the text's end.
+size_t TextTokenSize(std::string_view text, size_t i);
 
 // Position of the first match of `needle` at or after `start`, or -1. Needles of one to three
 // bytes skip tokens (unless the needle starts with 0x01); longer ones match plain bytes, inside
@@ -21,6 +26,10 @@ std::string StripTextCodes(std::string_view text);
 // search text leaves the text as it is.
 std::string ReplaceAll(std::string_view text, std::string_view search,
                        std::string_view replacement);
+
+// The leading decimal number of a text as the C library's atoi reads it (spaces, a sign,
+// digits; 0 when none), saturated at the 32-bit limits instead of overflowing.
+int32_t ParseLeadingInt(std::string_view text);
 
 // Width of a UTF-8 text (up to its first NUL) in half-width units: ASCII 1, the half-width
 // forms U+FF66..U+FFDF 1, other characters 2; bytes that start no character count 0.

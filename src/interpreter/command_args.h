@@ -3,6 +3,7 @@
 // reads as 0 or as the empty text, as a default command would hold.
 #pragma once
 
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -21,4 +22,12 @@ inline const std::string& CommandString(const Game_EventCommand& command, size_t
 // Jump link `index` of a compiled command, or -1 when the command has none there.
 inline int32_t CommandLink(const Game_EventCommand& command, size_t index) {
   return index < command.jumpLinks.size() ? command.jumpLinks[index] : -1;
+}
+
+// A value computed in 64 bits from read arguments (products, sums, offsets), kept within
+// int32 before it reaches the map's or the database's own checks.
+inline int32_t SaturateToInt32(int64_t value) {
+  return value < INT32_MIN   ? INT32_MIN
+         : value > INT32_MAX ? INT32_MAX
+                             : static_cast<int32_t>(value);
 }

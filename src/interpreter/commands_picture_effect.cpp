@@ -93,7 +93,7 @@ bool Game_Interpreter::CmdPictureEffect() {
 
   const auto who = FindCharacter(arg(3));
   InterpreterMapLink* link = InterpreterServices().mapLink;
-  Game_Character* c = who && link ? link->CharacterOf(*who) : nullptr;
+  Game_Character* c = who && link ? link->Character(*who) : nullptr;
   if (c == nullptr) return true;
   const auto colour = [&]() {
     const auto shift = [&](size_t i) {

@@ -64,7 +64,7 @@ class InterpreterMapLink {
 
   // The character itself, for commands that set its effect fields; null when it does not
   // exist (or the link keeps no characters).
-  virtual Game_Character* CharacterOf(const Game_CharacterRef& who) { return nullptr; }
+  virtual Game_Character* Character(const Game_CharacterRef& who) { return nullptr; }
 
   // Map events turned toward the player when the main context started them: the flag, and
   // the direction the event had before it turned (0 none).

@@ -37,18 +37,38 @@ int32_t ClampTruncate(double value) {
   return static_cast<int32_t>(std::trunc(value));
 }
 
-int32_t ParseLeadingInt(std::string_view text) {
-  size_t i = 0;
-  while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-  int64_t value = 0;
-  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-    value = std::min<int64_t>(value * 10 + (text[i] - '0'), int64_t{1} << 32);
+bool DatabaseOperator(int32_t op, int32_t current, int32_t value, int32_t& out) {
+  const uint32_t c = static_cast<uint32_t>(current);
+  const uint32_t v = static_cast<uint32_t>(value);
+  const int32_t divisor = value == 0 ? 1 : value;
+  switch (op) {
+    case 0:
+      out = value;
+      return true;
+    case 1:
+      out = static_cast<int32_t>(c + v);
+      return true;
+    case 2:
+      out = static_cast<int32_t>(c - v);
+      return true;
+    case 3:
+      out = static_cast<int32_t>(c * v);
+      return true;
+    case 4:
+      out = divisor == -1 ? static_cast<int32_t>(0u - c) : current / divisor;
+      return true;
+    case 5:
+      out = divisor == -1 ? 0 : current % divisor;
+      return true;
+    case 6:
+      out = std::max(current, value);
+      return true;
+    case 7:
+      out = std::min(current, value);
+      return true;
+    default:
+      return false;
   }
-  if (negative) value = -value;
-  return static_cast<int32_t>(std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(),
-                                                  std::numeric_limits<int32_t>::max()));
 }
 
 int32_t RandomBetween(int32_t a, int32_t b, uint32_t draw) {

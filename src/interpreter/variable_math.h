@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "data/text_utils.h"
+
 namespace varmath {
 
 inline constexpr int64_t kLimit = 2000000000;
@@ -20,9 +22,9 @@ int32_t Clamp(int64_t value);
 int32_t FitOrClamp(int64_t value);
 // Clamped in double, then truncated toward zero; NaN gives 0.
 int32_t ClampTruncate(double value);
-// The leading decimal number of a text as the C library's atoi reads it (spaces, a sign,
-// digits; 0 when none), saturated at the 32-bit limits instead of overflowing.
-int32_t ParseLeadingInt(std::string_view text);
+// The leading decimal number of a text, as the C library's atoi reads it but saturated
+// (data/text_utils.h).
+using ::ParseLeadingInt;
 
 // The random operator: a number from min(a, b) to max(a, b), `draw` being the next game
 // random number.
@@ -44,6 +46,12 @@ double RealOperator(int32_t op, int32_t a, int32_t& b);
 // 11 cosine). False for kinds 12..15, which store nothing.
 bool IntegerAssign(int32_t kind, int32_t c, int32_t v, int32_t a, int32_t b, int32_t& out);
 bool RealAssign(int32_t kind, int32_t c, double r, int32_t a, int32_t b, int32_t& out);
+
+// The operators of the database operation on a number cell or variable (0 =, 1 +=, 2 -=,
+// 3 x=, 4 /=, 5 modulo=, 6 at least (the larger), 7 at most (the smaller)), wrapping in 32
+// bits as the plain and the compiled forms both do: a divisor of 0 is taken as 1, INT_MIN / -1
+// gives INT_MIN and INT_MIN modulo -1 gives 0. False for operators 8..15, which store nothing.
+bool DatabaseOperator(int32_t op, int32_t current, int32_t value, int32_t& out);
 
 // The number comparison of branches and common-event conditions: operator 0 >, 1 >=, 2 ==,
 // 3 <=, 4 <, 5 !=, 6 all bits of `right` set in `left`; any other operator is false.

@@ -3,6 +3,9 @@
 // context, and whether a party member runs a temporary route.
 #pragma once
 
+#include "interpreter/interpreter_services.h"
+
+class Game_Character;
 class Game_Interpreter;
 
 // Installs the map link into the interpreter services and the two hooks (start of triggered
@@ -14,6 +17,9 @@ void InstallMapInterpreterLink();
 // erased (every trigger but the automatic one clears the request and turns the event toward
 // the player, the direction before kept), else an automatic common event.
 void StartTriggeredEvent(Game_Interpreter& context);
+
+// The character of the current map or party that `who` names; null when there is none.
+Game_Character* CharacterOf(const Game_CharacterRef& who);
 
 // The main context runs an event (map events then neither start nor move by touch).
 bool MainInterpreterBusy();

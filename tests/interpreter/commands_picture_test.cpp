@@ -180,7 +180,7 @@ class CharacterEffectTest : public PictureCommandTest {
  protected:
   struct Link : FakeMap {
     Game_Character hero;
-    Game_Character* CharacterOf(const Game_CharacterRef& who) override {
+    Game_Character* Character(const Game_CharacterRef& who) override {
       return who.kind == Game_CharacterRef::Kind::PartyMember && who.index == 0 ? &hero : nullptr;
     }
   } link_;

@@ -1,0 +1,69 @@
+// Every row of the command table has its handler, except the rows whose families are still
+// being built; each family empties its rows from the list below when it lands.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <vector>
+
+#include "interpreter/command_table.h"
+
+namespace {
+
+const std::set<int32_t> kFamiliesStillOpen = {
+    // Debug text, string operation, key input, variable operation plus and the compiled
+    // fast forms of common events.
+    106,
+    122,
+    123,
+    124,
+    125,
+    126,
+    111000,
+    111001,
+    111002,
+    111003,
+    111004,
+    111005,
+    111006,
+    210000,
+    250100,
+    250101,
+    // Sound.
+    140,
+    // Pictures and picture effects.
+    150,
+    290,
+    // Screen tone and transitions.
+    151,
+    160,
+    161,
+    162,
+    // Save and load.
+    220,
+    221,
+    222,
+    // Map tiles, database operations and the system operation.
+    240,
+    241,
+    242,
+    10001,
+};
+
+TEST(CommandTableTest, EveryRowHasItsHandlerUnlessItsFamilyIsOpen) {
+  std::vector<const Game_CommandEntry*> rows;
+  for (const Game_CommandEntry& entry : CommandTable()) rows.push_back(&entry);
+  // The row that the compiled arithmetic shares lives outside the table.
+  rows.push_back(FindCommandEntry(210000));
+  for (const Game_CommandEntry* entry : rows) {
+    ASSERT_NE(entry, nullptr);
+    const bool open = kFamiliesStillOpen.count(entry->code) != 0;
+    if (open) {
+      EXPECT_EQ(entry->handler, nullptr)
+          << entry->code << " " << entry->name << " has its handler: take it off the list";
+    } else {
+      EXPECT_NE(entry->handler, nullptr) << entry->code << " " << entry->name;
+    }
+  }
+}
+
+}  // namespace
