@@ -28,9 +28,11 @@
 #include "map/game_map.h"
 #include "map/game_player.h"
 #include "presentation/font_cache.h"
+#include "presentation/game_picture_list.h"
 #include "presentation/game_screen.h"
 #include "presentation/game_system.h"
 #include "presentation/graphic_cache.h"
+#include "presentation/picture_images.h"
 #include "save/save_manager.h"
 #include "shell/frame_rate.h"
 #include "shell/game_input.h"
@@ -116,6 +118,8 @@ struct Game_Globals : Game_DataSettings {
   Game_Screen GameScreen;                                                         // 28
   Game_SoundManager SoundManager;  // 29, 30: with its file-name cache
   Game_FontCache FontCache;      // 31: fonts and text icons
+  Game_PictureImageTables PictureImages;  // 32, 33: shared picture images and name maps
+  Game_PictureList PictureList;           // 35
   Game_NetDownload NetDownload;  // 36: idle; outlives resets by commands
   // Last, so that its snapshots (whose interpreters reach the screen when they go) are
   // destroyed before everything they may touch.

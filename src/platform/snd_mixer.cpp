@@ -60,6 +60,16 @@ float Snd_Mixer::Gain(int volume) const {
   return static_cast<float>(g * g);
 }
 
+void Snd_Mixer::AddStream(Snd_Stream* stream) {
+  std::lock_guard<std::mutex> lock(mutex);
+  streams_.push_back(stream);
+}
+
+void Snd_Mixer::RemoveStream(Snd_Stream* stream) {
+  std::lock_guard<std::mutex> lock(mutex);
+  std::erase(streams_, stream);
+}
+
 void Snd_Mixer::Mix(float* out, int frames) {
   std::lock_guard<std::mutex> lock(mutex);
   while (frames > 0) {
@@ -75,6 +85,7 @@ void Snd_Mixer::MixBlock(float* out, int frames) {
   for (auto& [handle, voice] : voices) {
     if (voice->playing && voice->source) MixVoice(*voice, out, frames);
   }
+  for (Snd_Stream* stream : streams_) stream->Render(out, frames);
   if (extra) extra(out, frames);
   for (int i = 0; i < frames * 2; ++i) out[i] = std::clamp(out[i], -1.0f, 1.0f);
 }

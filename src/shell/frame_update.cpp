@@ -104,7 +104,7 @@ void Game_Scene::UpdateTransferWindowsAndCounters() {
   if (screen.transferPending) ExecuteTransfer();
   choiceWindow.Update();
   messageWindow.Update();
-  // Pictures update here once they exist.
+  g.PictureList.Update();
   g.SoundManager.Update();
   const int32_t m = g.FrameMultiplier;
   screen.transitionRemaining = std::max(screen.transitionRemaining - m, kTransitionCounterFloor);

@@ -60,6 +60,7 @@ bool ResetPass(Game_Scene& scene, bool firstPass) {
   ClearGraphicCache();
   Gfx_DeleteAllGraphs(0);
   Gfx_DeleteAllSoftImages();
+  g.PictureList.Clear(true);
   scene.ReloadWindowGraphics();
 
   ReloadGameDat();
@@ -98,6 +99,7 @@ bool ResetPass(Game_Scene& scene, bool firstPass) {
   g.GamePlayer = Game_Player(g.BasicData);
   g.GamePlayer.SetGraphic(g.BasicData.settingStrings[kStringPlayerGraphic]);
   g.GameMap = Game_Map();
+  g.PictureList = Game_PictureList();
   ResetInputState(g.GameInput);
   g.GameVariables.ResetFromGame();
   for (int32_t n = 1; n <= 4; ++n) g.GameVariables.SetSystemVariable(n, -1);

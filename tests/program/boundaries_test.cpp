@@ -51,7 +51,7 @@ std::string CodeOnly(const std::string& text) {
 
 TEST(Boundaries, CoreIncludesNoPlatformLibraryHeader) {
   const std::regex forbidden(
-      R"(#\s*include\s*[<"](SDL|pixman|ft2build|freetype|fontconfig|fluidsynth|curl/|openssl/|iconv|png\.h|jpeglib|tiffio|vorbis/|opus|ogg/|theora/|speex/|sndfile))");
+      R"(#\s*include\s*[<"](SDL|pixman|ft2build|freetype|fontconfig|fluidsynth|curl/|openssl/|iconv|png\.h|jpeglib|tiffio|vorbis/|opus|ogg/|theora/|speex/|sndfile|libav|libsw))");
   for (const auto& file : CoreSources()) {
     EXPECT_FALSE(std::regex_search(Harness_ReadFileText(file), forbidden)) << file;
   }

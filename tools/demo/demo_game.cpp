@@ -12,6 +12,7 @@
 #include "data/game_basic_data.h"
 #include "demo/demo_art.h"
 #include "demo/demo_house.h"
+#include "demo/demo_pictures.h"
 #include "demo/demo_mist.h"
 #include "demo/demo_sound.h"
 #include "demo/demo_save_point.h"
@@ -259,6 +260,7 @@ Writer_GameFolder DemoGameData() {
   SetCell(game.userDatabase, kLooksType, 1, 0, kDemoRangerImage);
   AddDemoHouse(game);
   AddDemoMist(game);
+  AddDemoPictures(game);
   return game;
 }
 
@@ -300,5 +302,5 @@ bool BuildDemoGame(std::string_view folder, std::string& error) {
       return false;
     }
   }
-  return true;
+  return WriteDemoPictureImages(data, error);
 }
