@@ -8,6 +8,7 @@
 #include "shell/game_scene.h"
 #include "shell/globals.h"
 #include "shell/shell_links.h"
+#include "shell/status_line.h"
 
 namespace {
 
@@ -74,7 +75,8 @@ void Game_Scene::DrawFrame() {
     screen.DrawTransition();
     // The text-input fields of the interpreters are drawn here.
   }
-  // The status line and the last screen-effect pass are drawn here.
+  DrawStatusLine();
+  // The last screen-effect pass is drawn here.
 
   if (g.DebugLogChanged) ShellLinks().RefreshDebugWindow();
   screen.graphicNamesChanged = false;

@@ -11,6 +11,8 @@
 #include "data/event_page.h"
 #include "data/game_basic_data.h"
 #include "demo/demo_art.h"
+#include "demo/demo_house.h"
+#include "demo/demo_mist.h"
 #include "writers/database_writer.h"
 
 namespace {
@@ -110,7 +112,7 @@ Game_MapEventData Villager() {
   villager.y = 4;
   Game_EventPage& page = villager.pages[0];
   page.graphicName = kDemoVillagerImage;
-  page.moveRoute.options[0] = 1;  // walks at random
+  page.moveRoute.options[0] = 2;  // move type 2: a random walk
   return villager;
 }
 
@@ -242,6 +244,8 @@ Writer_GameFolder DemoGameData() {
   AddDatabaseType(game.userDatabase, "Looks", {kString}, 2);
   SetCell(game.userDatabase, kLooksType, 0, 0, kDemoMageImage);
   SetCell(game.userDatabase, kLooksType, 1, 0, kDemoRangerImage);
+  AddDemoHouse(game);
+  AddDemoMist(game);
   return game;
 }
 
@@ -271,6 +275,7 @@ bool BuildDemoGame(std::string_view folder, std::string& error) {
       {kDemoSkinImage, DrawDemoWindowSkin()},
       {kDemoChoiceCursorImage, DrawDemoChoiceCursor()},
       {kDemoMessageCursorImage, DrawDemoMessageCursor()},
+      {kDemoMistImage, DrawDemoMist()},
   };
   for (const auto& [name, canvas] : images) {
     const std::string path = data + name;
