@@ -116,6 +116,11 @@ class Game_SoundManager {
   void SetVolumePercent(int32_t kind, int32_t percent);
   void SetSpeedPercent(int32_t kind, int32_t percent);
   void SetMasterVolume(int32_t kind, int32_t percent);
+  // The loaded sounds as the test-play overlay lists them: the rows of the three kinds that
+  // hold a sound (spare rows included), and the files of the author's rows that hold one
+  // followed by the names in the file-name caches.
+  int32_t LoadedSoundCount() const;
+  std::vector<std::string> LoadedSoundFiles() const;
   // Position and length of the playing BGM in milliseconds (MIDI in file time); 0 none.
   int64_t BgmPositionMs() const;
   int64_t BgmLengthMs() const;

@@ -144,3 +144,32 @@ int64_t Game_SoundManager::BgmLengthMs() const {
   if (bgmIsMidi) return p.MidiReady() ? p.MidiLengthMs(midiId) : 0;
   return currentBgmHandle != 0 ? std::max<int64_t>(0, p.GetLengthMs(currentBgmHandle)) : 0;
 }
+
+int32_t Game_SoundManager::LoadedSoundCount() const {
+  const Game_Database& db = G().SystemDatabase;
+  int32_t count = 0;
+  for (int32_t kind = 0; kind < kSoundKinds; ++kind) {
+    const int32_t rows = db.GetDataCount(TypeOf(kind));
+    for (const auto& [row, h] : rowHandles[static_cast<size_t>(kind)]) {
+      if (row >= 0 && row < rows && h != 0) ++count;
+    }
+  }
+  return count;
+}
+
+std::vector<std::string> Game_SoundManager::LoadedSoundFiles() const {
+  const Game_Screen& screen = G().GameScreen;
+  std::vector<std::string> files;
+  for (int32_t kind = 0; kind < kSoundKinds; ++kind) {
+    const int32_t firstSpare = screen.soundRowCount[static_cast<size_t>(kind)];
+    for (const auto& [row, h] : rowHandles[static_cast<size_t>(kind)]) {
+      if (row >= 0 && row < firstSpare && h != 0) files.push_back(FileName(kind, row));
+    }
+  }
+  for (const auto& cache : fileSoundCache) {
+    for (const auto& [name, h] : cache) {
+      if (h != 0) files.push_back(name);  // 0: a name whose file did not load
+    }
+  }
+  return files;
+}
