@@ -28,9 +28,6 @@ const std::set<int32_t> kFamiliesStillOpen = {
     210000,
     250100,
     250101,
-    // Pictures and picture effects.
-    150,
-    290,
     // Screen tone and transitions.
     151,
     160,
