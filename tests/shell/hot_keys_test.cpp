@@ -100,7 +100,7 @@ TEST_F(HotKeysTest, TestPlayF11ReloadsTheDataAndShiftF11SwitchesTheMode) {
       WriteBytesToFile(Path("Data/") + edited.maps[0].fileName, WriteMapFile(edited.maps[0].map)));
   g.GameMap.scrollX = 44;
   g.SoundManager.bgmSpeed = 150;  // a level the fresh sound tables set back
-  Pass();  // F11: the notice, then the reload
+  Pass();                         // F11: the notice, then the reload
   EXPECT_EQ(g.GameMap.mapData.Cell(0, 3, 4), 7);
   EXPECT_EQ(g.GameMap.scrollX, 44);
   EXPECT_TRUE(g.GameScreen.resetPending);
