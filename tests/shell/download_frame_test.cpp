@@ -8,18 +8,12 @@
 #include "interpreter/net_download.h"
 #include "shell/game_main.h"
 #include "shell/hot_keys.h"
+#include "writers/event_writer.h"
 
 namespace {
 
 constexpr int32_t kString1 = 3000001;
 constexpr int32_t kWaitForEnd = 2;
-
-Game_EventCommand Command(std::vector<int32_t> args, std::vector<std::string> strings = {}) {
-  Game_EventCommand c;
-  c.args = std::move(args);
-  c.strings = std::move(strings);
-  return c;
-}
 
 class DownloadFrameTest : public FrameTest {
  protected:
@@ -42,8 +36,8 @@ class DownloadFrameTest : public FrameTest {
   // ... a download of a million bytes that trickles in, not waited for by any test.
   Game_Globals& StartEndlessDownload() {
     return StartRunning(
-        {Command({260, kWaitForEnd, 0}, {server_.Url("/trickle/1000000"), "never.bin"}),
-         Command({-1})});
+        {EventCommand({260, kWaitForEnd, 0}, {server_.Url("/trickle/1000000"), "never.bin"}),
+         EventCommand({-1})});
   }
 
   LoopbackServer server_;
@@ -59,8 +53,8 @@ TEST_P(DownloadPollOrderTest, TheWaitingContextGoesOnInTheFrameThatPolls) {
   const int version = GetParam();
   constexpr int32_t kSlot = 15000000;  // common event 0, self slot 0: any number slot
   Game_Globals& g =
-      StartRunning({Command({260, kWaitForEnd, 0}, {server_.Url("/data/10"), "f.bin"}),
-                    Command({121, kSlot, 7, 0, 0xC}), Command({-1})});
+      StartRunning({EventCommand({260, kWaitForEnd, 0}, {server_.Url("/data/10"), "f.bin"}),
+                    EventCommand({121, kSlot, 7, 0, 0xC}), EventCommand({-1})});
   g.BasicData.settingWords[Game_BasicData::kWordVersion] = static_cast<int16_t>(version);
   Frame();
   ASSERT_TRUE(g.NetDownload.Busy());
@@ -76,8 +70,9 @@ INSTANTIATE_TEST_SUITE_P(Versions, DownloadPollOrderTest, ::testing::Values(230,
 
 TEST_F(DownloadFrameTest, AResetByCommandLetsTheDownloadFinishIntoTheNewGame) {
   ASSERT_TRUE(server_.ok());
-  Game_Globals& g = StartRunning({Command({260, 0, kString1}, {server_.Url("/slowtext/300"), ""}),
-                                  Command({174}), Command({-1})});
+  Game_Globals& g =
+      StartRunning({EventCommand({260, 0, kString1}, {server_.Url("/slowtext/300"), ""}),
+                    EventCommand({174}), EventCommand({-1})});
   Frame(2);
   ASSERT_EQ(g.GameScreen.runState, 0);
   ResetIfAsked();
@@ -98,8 +93,8 @@ TEST_F(DownloadFrameTest, AWaitingMapEventLeftBehindByATransferIsNeverWrittenTo)
   event.y = 5;
   Game_EventPage& page = event.pages[0];
   page.trigger = 2;  // parallel: its own context runs it
-  page.commands = {Command({260, kWaitForEnd, 0}, {server_.Url("/trickle/300"), "ev.bin"}),
-                   Command({-1})};
+  page.commands = {EventCommand({260, kWaitForEnd, 0}, {server_.Url("/trickle/300"), "ev.bin"}),
+                   EventCommand({-1})};
   game.maps[0].map.events.push_back(event);
   Start(game);
   Frame(2);
