@@ -80,6 +80,9 @@ bool Game_Interpreter::CmdSaveLoad() {
     }
     // A load replaces this context with everything else: nothing of it is touched after.
     if (g.SaveManager.Load(save.slot, true, false, save.name)) {
+      // The new main context lets go of what the old game left waiting (windows, a held
+      // transition), so nothing refuses the load's own transition.
+      g.GameSystem.MainInterpreter.AbandonRun();
       // GAP(screen): the screen transition starts here once it exists.
       g.InterpreterAbort = 1;
       g.GameSystem.MainInterpreter.DropCommands();

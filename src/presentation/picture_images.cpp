@@ -323,24 +323,33 @@ void ReloadImageByName(const std::string& name) {
       for (int32_t cell : p.cellHandles) Sys_DeleteHandle(cell);
       Sys_DeleteHandle(p.workScreen);
     }
-    const std::string imageName = p.imageName;
-    if (p.isSkinOrShape) {
-      const int32_t dx = p.divisionsX;
-      const int32_t dy = p.divisionsY;
-      LoadPictureImage(p, 3, 3, imageName);
-      if (i >= g.PictureList.pictures.size()) return;
-      p.divisionsX = dx;
-      p.divisionsY = dy;
-    } else {
-      LoadPictureImage(p, p.divisionsX, p.divisionsY, imageName);
-      if (i >= g.PictureList.pictures.size()) return;
-    }
-    if (hadWorkScreen) {
-      p.workScreen = -1;
-      const auto filters = p.colorFilters;
-      for (const auto& entry : filters) p.ApplyColorFilter(entry);
+    if (!GivePictureImageAgain(i, true, hadWorkScreen)) return;
+  }
+}
+
+bool GivePictureImageAgain(size_t i, bool load, bool replayFilters) {
+  Game_PictureList& list = G().PictureList;
+  Game_Picture* p = &list.pictures[i];
+  if (load) {
+    const std::string imageName = p->imageName;
+    // Window skins and shapes load their image in 3 x 3 cells and keep their box size.
+    const bool box = p->isSkinOrShape;
+    const int32_t dx = p->divisionsX;
+    const int32_t dy = p->divisionsY;
+    LoadPictureImage(*p, box ? 3 : dx, box ? 3 : dy, imageName);
+    if (i >= list.pictures.size()) return false;
+    p = &list.pictures[i];
+    if (box) {
+      p->divisionsX = dx;
+      p->divisionsY = dy;
     }
   }
+  if (replayFilters) {
+    p->workScreen = -1;
+    const auto filters = p->colorFilters;
+    for (const auto& entry : filters) p->ApplyColorFilter(entry);
+  }
+  return true;
 }
 
 void ReleasePictureImageName(const std::string& name, int32_t number) {
@@ -381,4 +390,41 @@ void PurgeUnusedPictureImages() {
   }
   t.releasedNames.clear();
   t.lastUser.clear();
+}
+
+void ReloadPictureImages(int32_t mode) {
+  Game_Globals& g = G();
+  Game_PictureImageTables& t = g.PictureImages;
+  for (size_t k = 0; k < t.size(); ++k) {
+    // Captures are the system state's graphics and movies the movie player's: both are made
+    // again by their owners, not read from a file here.
+    if (t.names[k].empty() || t.names[k].front() == '<') continue;
+    if ((t.kinds[k] & kPictureImageMovie) != 0) continue;
+    const std::string path = g.DataPath + t.names[k];
+    if (mode == 0) {
+      Gfx_Reload(path, t.handles[k], 0);  // the cells, views of the handle, stay valid
+      continue;
+    }
+    for (int32_t cell : t.cells[k]) Sys_DeleteHandle(cell);
+    Sys_DeleteHandle(t.handles[k]);
+    const int32_t graph = Gfx_Load(path, 0);
+    t.handles[k] = graph;
+    t.cells[k].clear();
+    if (graph == -1) continue;
+    int w = 0;
+    int h = 0;
+    Gfx_GetSize(graph, &w, &h);
+    const int32_t dx = std::max(t.divX[k], 1);
+    const int32_t dy = std::max(t.divY[k], 1);
+    t.widths[k] = w;
+    t.heights[k] = h;
+    t.cellWidths[k] = w / dx;
+    t.cellHeights[k] = h / dy;
+    t.cells[k] = MakeCells(graph, dx, dy, t.cellWidths[k], t.cellHeights[k]);
+  }
+}
+
+std::vector<int32_t> MakePictureCells(int32_t whole, int32_t dx, int32_t dy, int32_t cw,
+                                      int32_t ch) {
+  return MakeCells(whole, dx, dy, cw, ch);
 }

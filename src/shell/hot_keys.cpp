@@ -104,8 +104,7 @@ void ResetByKey(bool nested) {
   if (!nested) {
     ClearGraphicCache();
     g.FontCache.Clear();
-    // GAP(pictures): every picture and its shared images released (Game_PictureList::Clear 1).
-    ShellLinks().ClearPictures();
+    g.PictureList.Clear(true);  // every picture and its shared images
     LoadTextIcons();
   }
   g.GameScreen.runState = 0;

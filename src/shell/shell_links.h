@@ -33,12 +33,10 @@ class Game_ShellLinks {
   virtual void ShowPictureList() { ++pictureListCount; }
   virtual void ShowVariableList(int page) { ++variableListCount; }
 
-  // The pictures: all released with their shared images (the reset key); every image
-  // reloaded after a graphics restore (`mode` 0 the platform's callback, 1 a screen-mode
-  // change); the text of the last string picture in list order that the mouse is over and
-  // that was drawn visible (false: none).
-  virtual void ClearPictures() { ++pictureClearCount; }
-  virtual void ReloadPictures(int mode) { pictureReloads.push_back(mode); }
+  // The pictures: every image reloaded after a graphics restore (`mode` 0 the platform's
+  // callback, 1 a screen-mode change; recorded, then done); the text of the last string
+  // picture in list order that the mouse is over and that was drawn visible (false: none).
+  virtual void ReloadPictures(int mode);
   virtual bool TextOfPictureUnderMouse(std::string& text) { return false; }
   // The screen effects' and the masks' graphics made again after a graphics restore.
   virtual void RestoreScreenEffects(int mode) {}
@@ -51,7 +49,6 @@ class Game_ShellLinks {
   int debugRefreshCount = 0;
   int pictureListCount = 0;
   int variableListCount = 0;
-  int pictureClearCount = 0;
   std::vector<int> pictureReloads;
 };
 

@@ -176,12 +176,13 @@ TEST_F(ErrorBoxWaitTest, CancelDoesNotCloseTheBox) {
 
 TEST_F(ErrorBoxWaitTest, FunctionKeysServeTheHotKeysAndLeave) {
   Start(Keys({{1, {0x58}}}));  // F12: the reset key
+  globals_->PictureList.pictures.emplace_back();
   Wait();
   EXPECT_EQ(globals_->GameScreen.runState, 0);
   EXPECT_TRUE(globals_->GameScreen.resetPending);
   EXPECT_EQ(globals_->ResetHistory, 1);
   // The releases that the reset pass repeats are left to it: a command may still use them.
-  EXPECT_EQ(links_.pictureClearCount, 0);
+  EXPECT_EQ(globals_->PictureList.pictures.size(), 1u);
 }
 
 TEST_F(ErrorBoxWaitTest, AClosingWindowEndsTheGameWithoutDrawing) {
