@@ -61,6 +61,8 @@ struct Game_Globals {
   int KeepSavedAppearance = 0;  // the frame restores a loaded save: pages keep its looks
   int DebugWindowOpen = 0;      // test play: the debug log window is open
   int DebugLogChanged = 0;      // the debug log window shows DebugLogText again and clears it
+  int PictureListPage = 0;      // test play: the page the picture list opens at (F7)
+  int VariableListOffset = 0;   // test play: x subtracted from the variable list's drawing
   int32_t TextInputResult = 0;  // last keyboard text input: 0 confirmed, -1 cancelled
   // Game.ini settings beyond the two above (Proxy and ProxyPort are objects, below).
   int SoftModeFlag = 0;
@@ -107,15 +109,16 @@ struct Game_Globals {
   std::vector<std::vector<uint8_t>> VariableDbItemClasses;    // 12: per type, 1 or 2 per item
   std::vector<std::vector<int32_t>> VariableDbInitialValues;  // 12: per type, per item
   std::string DebugLogText;                                   // 13
-  Game_Replay GameReplay;                  // 14: reads the random generator's seed
-  Game_Variables GameVariables;            // 15
-  std::string DataFolder = "Data/";        // 17: relative to ProgramFolder
-  std::string ArchiveExtension = ".orle";  // 18
-  Game_GraphicCache GraphicCache;          // 20: the loaded-graphics table
-  Game_BasicData BasicData;                // 21: the settings of Game.dat
-  Game_Database SystemDatabase;            // 22
-  Game_Database UserDatabase;              // 22
-  Game_Database VariableDatabase;          // 22
+  std::vector<std::string> TestPlayNotices;  // 13: shown one a pass by the frame loop
+  Game_Replay GameReplay;                    // 14: reads the random generator's seed
+  Game_Variables GameVariables;              // 15
+  std::string DataFolder = "Data/";          // 17: relative to ProgramFolder
+  std::string ArchiveExtension = ".orle";    // 18
+  Game_GraphicCache GraphicCache;            // 20: the loaded-graphics table
+  Game_BasicData BasicData;                  // 21: the settings of Game.dat
+  Game_Database SystemDatabase;              // 22
+  Game_Database UserDatabase;                // 22
+  Game_Database VariableDatabase;            // 22
   std::vector<Game_CommonEvent> CommonEvents = std::vector<Game_CommonEvent>(1);  // 23
   Game_Map GameMap;                                                               // 24
   Game_Player GamePlayer{BasicData};                                              // 25

@@ -178,6 +178,7 @@ void HandleHotKeys(bool nested) {
 void ServeHotKeysAfterFrame() {
   Game_Globals& g = G();
   HandleHotKeys(false);
+  ShellLinks().ServeDebugWindow();
   if (g.TestReloadPending) {
     g.TestReloadPending = false;
     ReloadGameDataForTest();

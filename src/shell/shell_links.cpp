@@ -2,6 +2,7 @@
 
 #include "platform/gfx.h"
 #include "shell/globals.h"
+#include "testplay/debug_window.h"
 
 namespace {
 
@@ -25,15 +26,45 @@ bool Game_ShellLinks::PlatformUp() {
   return width > 0 && height > 0;
 }
 
+void Game_ShellLinks::RefreshDebugWindow() {
+  ++debugRefreshCount;
+  ::RefreshDebugWindow();
+}
 void Game_ShellLinks::OpenDebugWindow() {
+  ::OpenDebugWindow();
+}
+void Game_ShellLinks::CloseDebugWindow() {
+  ::CloseDebugWindow();
+}
+void Game_ShellLinks::ServeDebugWindow() {
+  ::ServeDebugWindow();
+}
+
+void ScopedShellLinks::RefreshDebugWindow() {
+  if (real_) return Game_ShellLinks::RefreshDebugWindow();
+  ++debugRefreshCount;
+}
+void ScopedShellLinks::OpenDebugWindow() {
+  if (real_) return Game_ShellLinks::OpenDebugWindow();
   Game_Globals& g = G();
   g.DebugLogText.clear();
   g.DebugWindowOpen = 1;
   g.DebugLogChanged = 1;
 }
-
-void Game_ShellLinks::CloseDebugWindow() {
+void ScopedShellLinks::CloseDebugWindow() {
+  if (real_) return Game_ShellLinks::CloseDebugWindow();
   G().DebugWindowOpen = 0;
+}
+void ScopedShellLinks::ServeDebugWindow() {
+  if (real_) Game_ShellLinks::ServeDebugWindow();
+}
+void ScopedShellLinks::ShowPictureList() {
+  if (real_) return Game_ShellLinks::ShowPictureList();
+  ++pictureListCount;
+}
+void ScopedShellLinks::ShowVariableList(int page) {
+  if (real_) return Game_ShellLinks::ShowVariableList(page);
+  ++variableListCount;
 }
 
 Game_ShellLinks& ShellLinks() {
