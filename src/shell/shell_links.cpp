@@ -3,6 +3,7 @@
 #include "platform/gfx.h"
 #include "shell/globals.h"
 #include "testplay/debug_window.h"
+#include "testplay/variable_list.h"
 
 namespace {
 
@@ -38,6 +39,10 @@ void Game_ShellLinks::CloseDebugWindow() {
 }
 void Game_ShellLinks::ServeDebugWindow() {
   ::ServeDebugWindow();
+}
+void Game_ShellLinks::ShowVariableList(int page) {
+  ++variableListCount;
+  ::ShowVariableList(page != 0);
 }
 
 void ScopedShellLinks::RefreshDebugWindow() {

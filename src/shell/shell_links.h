@@ -43,7 +43,7 @@ class Game_ShellLinks {
 
   // Test play: the picture list (F7) and the variable list (F9, `page` 1).
   virtual void ShowPictureList() { ++pictureListCount; }
-  virtual void ShowVariableList(int page) { ++variableListCount; }
+  virtual void ShowVariableList(int page);
 
   // The pictures: all released with their shared images (the reset key); every image
   // reloaded after a graphics restore (`mode` 0 the platform's callback, 1 a screen-mode
