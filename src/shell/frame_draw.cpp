@@ -65,11 +65,12 @@ void Game_Scene::DrawFrame() {
     }
     AddPositiveTone(g);
     Gfx_SetDrawFilter(g.ScreenScaleFilter);
-    // Screen effects, the map screenshot capture and pictures of layer 0 are drawn here.
+    // Screen effects and the map screenshot capture are drawn here.
+    g.PictureList.DrawLayer(0);
     Gfx_SetBright(255, 255, 255);
     messageWindow.Draw();
     choiceWindow.Draw();
-    // Pictures of layer 1 are drawn here.
+    g.PictureList.DrawLayer(1);
     Gfx_SetDrawFilter(0);
     DrawFlash(g);
     screen.DrawTransition();

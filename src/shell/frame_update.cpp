@@ -104,7 +104,8 @@ void Game_Scene::UpdateTransferWindowsAndCounters() {
   if (screen.transferPending) ExecuteTransfer();
   choiceWindow.Update();
   messageWindow.Update();
-  // Pictures and the sound manager update here once they exist.
+  g.PictureList.Update();
+  g.SoundManager.Update();
   const int32_t m = g.FrameMultiplier;
   screen.transitionRemaining = std::max(screen.transitionRemaining - m, kTransitionCounterFloor);
   screen.transitionCounter = std::max(screen.transitionRemaining - m, kTransitionCounterFloor);

@@ -238,10 +238,15 @@ void Game_Scene::DrawMap() {
 
   g.GameSystem.ApplyToneBrightness();
   panorama.DrawPanorama();
+  // Pictures numbered -100000 and below lie under every tile.
+  g.PictureList.DrawLayer(-2);
   g.GameSystem.ApplyToneBrightness();
   Gfx_SetDrawFilter(0);
   g.GameScreen.tileAreaStartX = kTileAreaNotComputed;
   mapRenderer.DrawLayers(0, -1);
+  // Pictures numbered -99999 to -1 lie under the characters and the upper tiles.
+  Gfx_SetDrawFilter(g.ScreenScaleFilter);
+  g.PictureList.DrawLayer(-1);
   Gfx_SetDrawFilter(0);
 
   g.GameSystem.ApplyToneBrightness();

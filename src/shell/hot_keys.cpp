@@ -153,7 +153,6 @@ void HandleHotKeys(bool nested) {
   if (in.f4Pressed && Switch(g, kByteF4)) StepWindowSize();
   if (in.f5Pressed && Switch(g, kByteF5)) StepFrameSkip(g);
   if (in.f8Pressed && Switch(g, kByteF8)) ToggleStatusLine(screen);
-  // GAP(testplay): the picture list (F7) comes with the pictures' records.
   if (in.f7Pressed && g.TestPlayMode) ShellLinks().ShowPictureList();
   if (in.f9Pressed && g.TestPlayMode) ShellLinks().ShowVariableList(1);
   if (in.f11Pressed) {

@@ -17,6 +17,7 @@
 #include "shell/globals.h"
 #include "shell/shell_links.h"
 #include "shell/status_line.h"
+#include "sound/sound_lifecycle.h"
 
 namespace {
 
@@ -59,11 +60,13 @@ bool ResetPass(Game_Scene& scene, bool firstPass) {
   ClearGraphicCache();
   Gfx_DeleteAllGraphs(0);
   Gfx_DeleteAllSoftImages();
+  g.PictureList.Clear(true);
   scene.ReloadWindowGraphics();
 
   ReloadGameDat();
   if (!LoadCommonEventsAndNames()) return false;
   ShowStartupTitle(2);
+  ReplaceSoundManager();
 
   g.InterpreterAbort = 0;
   if (g.ReplayPlayback && !g.GameReplay.values.empty()) {
@@ -96,6 +99,7 @@ bool ResetPass(Game_Scene& scene, bool firstPass) {
   g.GamePlayer = Game_Player(g.BasicData);
   g.GamePlayer.SetGraphic(g.BasicData.settingStrings[kStringPlayerGraphic]);
   g.GameMap = Game_Map();
+  g.PictureList = Game_PictureList();
   ResetInputState(g.GameInput);
   g.GameVariables.ResetFromGame();
   for (int32_t n = 1; n <= 4; ++n) g.GameVariables.SetSystemVariable(n, -1);
@@ -130,6 +134,8 @@ bool RunMainLoop(Game_Scene& scene) {
   for (;;) {
     // Writes marked earlier in the frame must not be dropped with the replaced objects.
     ShellLinks().FlushPendingSaves();
+    // The new game starts without the snapshots of the old one.
+    g.SaveManager = Game_SaveManager();
     if (!ResetPass(scene, firstPass)) return false;
     firstPass = false;
     for (;;) {

@@ -3,6 +3,7 @@
 #include "platform/gfx.h"
 #include "shell/globals.h"
 #include "testplay/debug_window.h"
+#include "testplay/picture_list.h"
 #include "testplay/variable_list.h"
 
 namespace {
@@ -27,6 +28,11 @@ bool Game_ShellLinks::PlatformUp() {
   return width > 0 && height > 0;
 }
 
+void Game_ShellLinks::FlushPendingSaves() {
+  ++flushCount;
+  G().SaveManager.FlushPendingSaves();
+}
+
 void Game_ShellLinks::RefreshDebugWindow() {
   ++debugRefreshCount;
   ::RefreshDebugWindow();
@@ -39,6 +45,10 @@ void Game_ShellLinks::CloseDebugWindow() {
 }
 void Game_ShellLinks::ServeDebugWindow() {
   ::ServeDebugWindow();
+}
+void Game_ShellLinks::ShowPictureList() {
+  ++pictureListCount;
+  ::ShowPictureList();
 }
 void Game_ShellLinks::ShowVariableList(int page) {
   ++variableListCount;

@@ -29,8 +29,8 @@ class Game_ShellLinks {
   virtual bool MaskActive() { return maskActive; }
   virtual void DisableMask() { maskActive = false; }
 
-  // Writes every save file marked for writing.
-  virtual void FlushPendingSaves() { ++flushCount; }
+  // Writes every save file marked for writing (the save manager's flush; counted).
+  virtual void FlushPendingSaves();
 
   // The debug window shows the new tail of the debug log.
   virtual void RefreshDebugWindow();
@@ -42,7 +42,7 @@ class Game_ShellLinks {
   virtual void ServeDebugWindow();
 
   // Test play: the picture list (F7) and the variable list (F9, `page` 1).
-  virtual void ShowPictureList() { ++pictureListCount; }
+  virtual void ShowPictureList();
   virtual void ShowVariableList(int page);
 
   // The pictures: all released with their shared images (the reset key); every image

@@ -83,8 +83,7 @@ TEST(SdlDebugWindow, ShowsBesideTheGameAndKeepsItsEventsUnderXvfb) {
   ASSERT_TRUE(server.Start()) << "Xvfb did not start";
   ScopedEnv display("DISPLAY", server.display());
   ScopedEnv driver("SDL_VIDEODRIVER", "x11");
-  const std::string report =
-      RunInChild([&] { return OpenBothAndReadBack(server.display()); }, 60);
+  const std::string report = RunInChild([&] { return OpenBothAndReadBack(server.display()); }, 60);
   EXPECT_EQ(report, "255,0,0 0,255,0 game wheel 0 debug wheel 2 save close open");
 }
 

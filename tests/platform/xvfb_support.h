@@ -117,4 +117,3 @@ inline std::string RunInChild(const std::function<std::string()>& body, int seco
   waitpid(child, nullptr, 0);
   return result;
 }
-
