@@ -59,6 +59,11 @@ bool Sys_StartProgramAgain(std::string_view commandLineText);
 // returns true, so that the caller ends the process as after a restart.
 bool Sys_ExecProgramAgain(std::span<const std::string> words);
 
+// Asks the desktop to open the file at `path` (absolute) with its program for that kind of
+// file, through its URL handler, never a shell. False when it cannot; the headless device
+// only records the path (Headless_OpenedFiles).
+bool Sys_OpenWithDesktop(std::string_view path);
+
 // Ends the process with `code` after the platform's own clean-up. The only way the game
 // core leaves the process.
 [[noreturn]] void Sys_ExitProcess(int code);
