@@ -14,10 +14,11 @@ PACKAGES=(
   libpng-dev libjpeg-dev libtiff-dev zlib1g-dev
   libogg-dev libvorbis-dev libopus-dev libopusfile-dev libtheora-dev libspeexdsp-dev
   libsndfile1-dev libfluidsynth-dev fluid-soundfont-gm libcurl4-openssl-dev libssl-dev
+  libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev
   fonts-ipafont-gothic fonts-ipafont-mincho fonts-dejavu-core
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
-  imagemagick sox vorbis-tools opus-tools python3 xvfb xauth x11-utils openssl curl
+  imagemagick sox vorbis-tools opus-tools ffmpeg python3 xvfb xauth x11-utils xdotool openbox openssl curl
 )
 
 export DEBIAN_FRONTEND=noninteractive

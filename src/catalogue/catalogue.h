@@ -1,5 +1,5 @@
 // The message catalogue: every text the program shows or logs is looked up by its
-// Japanese text; the result is the text in the interface language (G().UiLanguage:
+// Japanese text; the result is the text in the interface language (DataSettings().UiLanguage:
 // 0 Japanese, the key itself; 1 English; any other value finds nothing).
 //
 // Keys are written at the call as literals, exactly as the table holds them: line
@@ -27,3 +27,8 @@ const wchar_t* LookupMessageWide(const wchar_t* key);
 // The text for `key` as LookupMessageUtf8 gives it, returned as the caller's own string;
 // uses no ring slot. For the download worker thread.
 std::string LookupMessageCopy(const char* key);
+
+// The English text for `key` whatever the interface language, or "<ERROR STRING>": for
+// defaults fixed while the global objects are built, before start-up chooses a language
+// (the interface is English until then). Points into the static rows; valid for the run.
+const char* LookupEnglishMessage(const char* key);

@@ -10,7 +10,7 @@
 //   hold (after a re-layout), answers 0 or "<<ERROR>>" quietly.
 // - Writes return false and store nothing when the cell does not exist or the item's kind
 //   does not match. A variable database without types reports and answers true.
-// - Reports set G().DbReadMissFlag; their third (or second) line is the location text of
+// - Reports set DataSettings().DbReadMissFlag; their third (or second) line is the location text of
 //   the running event, from the hook installed with SetDatabaseLocationSource.
 // - Rows are kept at most 10,000 per type by every operation that grows a type; rows a file
 //   brings are kept as stored.
@@ -34,6 +34,9 @@ class Game_DataCursor;
 class Game_DataWriter;
 
 inline constexpr int32_t kDbMaxRows = 10000;
+// Rows of types without items take no bytes in a file, so the bytes cannot bound them: one
+// file may hold this many of them in all (ten times the rows one type can address).
+inline constexpr int64_t kDbMaxCellLessRows = 100000;
 inline constexpr int32_t kDbMaxItems = 100;
 
 inline bool IsDbNumberKind(int32_t kind) {
@@ -69,9 +72,12 @@ struct Game_DbTypeData {
   int32_t marker = -2;       // -2 current layout, -1 without data-name mode
   int32_t dataNameMode = 0;  // see Game_Database::GetDataName
 
-  // Reads one block (any of the three layouts). False on overrun (a count that cannot fit in
-  // the bytes left is refused before anything is sized by it).
-  bool Read(Game_DataCursor& cursor, const Game_DbSaveText* saveText = nullptr);
+  // Reads one block (any of the three layouts). False on overrun: a count that cannot fit in
+  // the bytes left is refused before anything is sized by it, and rows without cells are
+  // taken from `cellLessRows`, the budget of the whole file (kDbMaxCellLessRows for this
+  // block alone when none is given).
+  bool Read(Game_DataCursor& cursor, const Game_DbSaveText* saveText = nullptr,
+            int64_t* cellLessRows = nullptr);
   // Writes the block in the current layout (-2, mode, kinds, rows); sets `marker` to -2.
   void Write(Game_DataWriter& out);
 
@@ -109,6 +115,10 @@ struct Game_Database {
   Game_Database* variableDb = nullptr;
   std::vector<Game_DbTypeData> typeData;  // its length is the type count
   std::vector<Game_DbType> types;
+  // The version byte and text flag of the .dat file Load took: the definitions of the
+  // .project file are read with them.
+  int datFormatVersion = 0xC1;
+  bool datTextsAreUtf8 = false;
 
   // Reads DataPath + name + ".dat", then ".project". 1 on success; 0 when the .dat is
   // refused (unknown version silently; bad trailer or damaged counts with a message box). A
@@ -119,6 +129,10 @@ struct Game_Database {
   // the definitions with the .dat's version (0xC0: no settings block) and text flag.
   int ReadDat(Game_DataCursor& cursor, std::string_view name, const std::string& path);
   int ReadProject(Game_DataCursor& cursor, std::string_view name, int version);
+  // Reads only the definitions, DataPath + name + ".project", as written for a .dat of
+  // `version` whose texts are UTF-8 when `utf8` is set. A file that does not open ends the
+  // program as in Load.
+  int LoadProject(std::string_view name, int version, bool utf8);
 
   int32_t TypeCount() const { return static_cast<int32_t>(typeData.size()); }
 
@@ -176,9 +190,9 @@ void ReportDbTypeMissing(const Game_Database& db, int32_t type);
 
 // Name maps: name → index, by exact UTF-8 bytes; a repeated name maps to its smallest index.
 using Game_DbNameMap = std::map<std::string, int32_t, std::less<>>;
-// G().DbTypeNameMaps [selector]: type name → type; G().DbDataNameMaps [selector][type]:
-// data name (as GetDataName gives it) → row, -1 after the row was removed;
-// G().DbItemNameMaps [selector][type]: item name → item.
+// DataSettings().DbTypeNameMaps [selector]: type name → type; DataSettings().DbDataNameMaps
+// [selector][type]: data name (as GetDataName gives it) → row, -1 after the row was removed;
+// DataSettings().DbItemNameMaps [selector][type]: item name → item.
 using Game_DbTypeNameMaps = std::array<Game_DbNameMap, 3>;
 using Game_DbRowNameMaps = std::array<std::vector<Game_DbNameMap>, 3>;
 

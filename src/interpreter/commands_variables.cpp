@@ -85,7 +85,11 @@ void StringForm(Game_Interpreter& context, const Game_EventCommand& command, int
   const int32_t dbItem = CommandArg(command, 7);
   Game_Globals& g = G();
 
-  for (int64_t i = 0; i <= extra; ++i) {
+  int64_t count = int64_t{extra} + 1;
+  int64_t firstNamed = 0;
+  bool cut = false;
+  int32_t lastValue = 0;
+  for (int64_t i = 0; i < count; ++i) {
     // The target as named, before any indirection; 64 bits so that a large range or cell
     // address cannot wrap into another ID.
     int64_t named = arg1 + i;
@@ -93,6 +97,17 @@ void StringForm(Game_Interpreter& context, const Game_EventCommand& command, int
       named = ((int64_t{context.ReadNumber(dbType)} + 1100) * 10000 + context.ReadNumber(dbData)) *
                   100 +
               context.ReadNumber(dbItem);
+    }
+    if (i == 0) {
+      // A range never leaves the block of IDs it starts in (a count from the data could
+      // otherwise run for minutes through every ID above); a database cell, which the range
+      // repeats, at most as often as its block has IDs.
+      firstNamed = named;
+      const int64_t room = varid::BlockEnd(named) - named;
+      if (count > room) {
+        count = room;
+        cut = true;
+      }
     }
     const bool writable = named >= INT32_MIN && named <= INT32_MAX;
     const int32_t namedId = writable ? static_cast<int32_t>(named) : 0;
@@ -151,6 +166,11 @@ void StringForm(Game_Interpreter& context, const Game_EventCommand& command, int
       return;
     }
     context.WriteNumber(target, value);
+    lastValue = value;
+  }
+  if (cut) {
+    const int64_t beyond = std::min<int64_t>(firstNamed + count, INT32_MAX);
+    ReportUnwritableNumber(static_cast<int32_t>(beyond), lastValue);
   }
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+class Game_Character;
 class Game_Interpreter;
 
 // A character on the map as the variable store and the contexts name it: a map event of
@@ -60,6 +61,10 @@ class InterpreterMapLink {
   // Party members 0..5: the shadow number kept in the system state (member 0 the player's,
   // 1..5 the followers').
   virtual void StorePartyShadow(int32_t member, int32_t value) = 0;
+
+  // The character itself, for commands that set its effect fields; null when it does not
+  // exist (or the link keeps no characters).
+  virtual Game_Character* Character(const Game_CharacterRef& who) { return nullptr; }
 
   // Map events turned toward the player when the main context started them: the flag, and
   // the direction the event had before it turned (0 none).

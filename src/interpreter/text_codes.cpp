@@ -10,6 +10,7 @@
 #include "interpreter/expansion_text.h"
 #include "interpreter/interpreter_services.h"
 #include "interpreter/message_format.h"
+#include "presentation/game_picture_list.h"
 #include "shell/globals.h"
 
 namespace {
@@ -414,9 +415,7 @@ bool ExpandPass(std::string& whole, const Game_TextExpansion& o) {
       replacement = DatabaseValue(code, text, open, close, textual);
       databaseText = databaseText || textual;
     } else if (code == 150) {
-      // Picture texts belong to the picture commands, which are not part of this family
-      // yet; the code stays as written.
-      continue;
+      replacement = GetPictureText(ReadInt(text, open));
     } else {
       const int32_t n = ReadInt(text, open);
       replacement = IsValueCode(code) ? ValueText(code, n, o) : LayoutToken(code, n);

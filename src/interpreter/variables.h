@@ -18,6 +18,7 @@
 #include "interpreter/variable_ids.h"
 
 class Game_Database;
+class Game_SaveCursor;
 class SystemValueLink;
 
 // A number slot found once by the common-event compilation and resolved again at every use,
@@ -104,6 +105,15 @@ class Game_Variables {
   void SetSystemVariable(int32_t n, int32_t value);
   std::string GetSystemString(int32_t n);
   void SetSystemString(int32_t n, const std::string& value);
+
+  // The variable part of a save (measuring and writing pass alike): the seed of the game's
+  // random numbers, then every list at its current length.
+  bool WriteSaveData(Game_SaveCursor& cursor) const;
+  // Reads the part of the cursor's format version into this store. With `apply` the saved
+  // seed becomes the generator's. False when the part ends early (overrun) or a count is
+  // refused (negative, more than 9,999 sets or 10,000 common-event lists); what was read so
+  // far stays.
+  bool ReadSaveData(Game_SaveCursor& cursor, bool apply);
 
   // The system state this store belongs to; null: the live one.
   SystemValueLink* systemState = nullptr;

@@ -105,6 +105,8 @@ class MapLink final : public InterpreterMapLink {
     chips[static_cast<size_t>(member) - 1] = value;
   }
 
+  Game_Character* Character(const Game_CharacterRef& who) override { return CharacterOf(who); }
+
   bool TurnedToPlayer(int32_t eventId) const override {
     const Game_Event* e = FindMapEvent(eventId);
     return e && e->facedPlayer;

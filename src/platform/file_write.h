@@ -34,9 +34,20 @@ enum class File_WriteFailure {
 bool File_WriteAtomic(std::string_view path, std::span<const uint8_t> bytes,
                       File_WriteFailure* failure = nullptr);
 
+// Tests: from now on every File_WriteAtomic stores at most `bytes` bytes into its temporary
+// file and then fails as a full disk would (the temporary file is removed, the target left
+// as it was); a negative figure ends this.
+void File_FailWritesAfterForTests(int64_t bytes);
+
 inline bool File_WriteAtomic(std::string_view path, std::string_view text,
                              File_WriteFailure* failure = nullptr) {
   return File_WriteAtomic(
       path, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()),
       failure);
 }
+
+// Copies the plain file `source` (never an archive member) over `destination` the same way:
+// block by block into a temporary file beside the destination, then renamed into place. A
+// source that cannot be read leaves the destination as it was; the source is never changed.
+// Both paths must lie inside the game folder.
+bool File_CopyReplacing(std::string_view source, std::string_view destination);

@@ -10,6 +10,7 @@
 #include "platform/gfx_image_decoders.h"
 #include "platform/gfx_image_io.h"
 #include "platform/gfx_internal.h"
+#include "platform/movie_internal.h"
 
 namespace gfx {
 
@@ -38,6 +39,14 @@ void Premultiply(std::vector<uint32_t>& argb) {
 }
 
 namespace {
+
+// ".mp4", ".ogv", ".mpg" or ".avi" in any letter case.
+bool IsMovieName(std::string_view path) {
+  if (path.size() < 4 || path[path.size() - 4] != '.') return false;
+  std::string ext;
+  for (char c : path.substr(path.size() - 3)) ext += (c >= 'A' && c <= 'Z') ? char(c + 32) : c;
+  return ext == "mp4" || ext == "ogv" || ext == "mpg" || ext == "avi";
+}
 
 // Text and other ancillary chunks kept from one file; more is a file built to exhaust us.
 constexpr int kPngMaxAncillaryChunks = 1000;
@@ -210,6 +219,9 @@ bool Gfx_DecodeImage(const uint8_t* data, size_t size, Gfx_Image& out, std::stri
 }
 
 int32_t Gfx_Load(std::string_view path, int reverse) {
+  // The name decides: a movie's name opens the movie, whatever its bytes hold, and FFmpeg
+  // never sees an image.
+  if (IsMovieName(path)) return MovieInternal_Open(path);
   std::vector<uint8_t> bytes;
   if (!File_ReadAll(path, bytes)) {
     ReportError("cannot read " + std::string(path));

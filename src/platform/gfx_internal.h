@@ -30,6 +30,9 @@ struct Pixels {
     uint8_t value = 0;
   };
   std::vector<RectClass> rectClass;
+  // The movie that writes these pixels (movie.cpp), or null: reading or drawing the graphic
+  // first brings it to the frame due.
+  void* movie = nullptr;
   void Changed() {
     ++generation;
     rectClass.clear();

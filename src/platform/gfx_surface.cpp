@@ -7,6 +7,7 @@
 #include "platform/gfx_internal.h"
 #include "platform/handles.h"
 #include "platform/log.h"
+#include "platform/movie_internal.h"
 
 namespace gfx {
 
@@ -60,12 +61,17 @@ std::shared_ptr<Pixels> NewPixels(int w, int h, uint32_t fill) {
 Graph* Find(int32_t handle) {
   State& s = S();
   if (handle == kGfxBackScreen) return s.back.pixels ? &s.back : nullptr;
-  if (handle == s.lastHandle && s.lastGraph) return s.lastGraph;
-  auto it = s.graphs.find(handle);
-  if (it == s.graphs.end()) return nullptr;
-  s.lastHandle = handle;
-  s.lastGraph = &it->second;
-  return &it->second;
+  Graph* g = nullptr;
+  if (handle == s.lastHandle && s.lastGraph) {
+    g = s.lastGraph;
+  } else {
+    auto it = s.graphs.find(handle);
+    if (it == s.graphs.end()) return nullptr;
+    s.lastHandle = handle;
+    s.lastGraph = g = &it->second;
+  }
+  if (g->pixels && g->pixels->movie != nullptr) MovieInternal_Refresh(*g->pixels);
+  return g;
 }
 
 Graph& Target() {
@@ -215,6 +221,7 @@ int Gfx_GetSize(int32_t handle, int* width, int* height) {
 
 int Gfx_DeleteGraph(int32_t handle) {
   State& s = S();
+  MovieInternal_Forget(handle);
   if (s.graphs.erase(handle) == 0 && s.softImages.erase(handle) == 0) return -1;
   Forget(handle);
   return 0;
@@ -222,6 +229,7 @@ int Gfx_DeleteGraph(int32_t handle) {
 
 void Gfx_DeleteAllGraphs(int logFlag) {
   State& s = S();
+  MovieInternal_ForgetAll();
   for (auto& entry : s.graphs) Handle_Release(entry.first);
   s.graphs.clear();
   s.lastHandle = 0;

@@ -60,6 +60,16 @@ float Snd_Mixer::Gain(int volume) const {
   return static_cast<float>(g * g);
 }
 
+void Snd_Mixer::AddStream(Snd_Stream* stream) {
+  std::lock_guard<std::mutex> lock(mutex);
+  streams_.push_back(stream);
+}
+
+void Snd_Mixer::RemoveStream(Snd_Stream* stream) {
+  std::lock_guard<std::mutex> lock(mutex);
+  std::erase(streams_, stream);
+}
+
 void Snd_Mixer::Mix(float* out, int frames) {
   std::lock_guard<std::mutex> lock(mutex);
   while (frames > 0) {
@@ -75,6 +85,7 @@ void Snd_Mixer::MixBlock(float* out, int frames) {
   for (auto& [handle, voice] : voices) {
     if (voice->playing && voice->source) MixVoice(*voice, out, frames);
   }
+  for (Snd_Stream* stream : streams_) stream->Render(out, frames);
   if (extra) extra(out, frames);
   for (int i = 0; i < frames * 2; ++i) out[i] = std::clamp(out[i], -1.0f, 1.0f);
 }
@@ -120,7 +131,9 @@ void Snd_Mixer::MixVoice(Snd_Voice& v, float* out, int frames) {
   bool ended = false;
   if (v.frequency == kSndOutputRate && !v.resampler) {
     produced = Pull(v, buffer, frames);
-    ended = produced < frames;
+    // A sound that does not loop ends with its last frame, not one block later: effects
+    // end on the exact pass.
+    ended = produced < frames || (!v.looping && v.data->length > 0 && v.position >= v.data->length);
   } else {
     if (!v.resampler) {
       int error = 0;
@@ -150,7 +163,10 @@ void Snd_Mixer::MixVoice(Snd_Voice& v, float* out, int frames) {
         const int n = Pull(v, v.pending.data(), kPendingFrames);
         v.pending.resize(static_cast<size_t>(n) * 2);
         v.pendingOffset = 0;
-        if (n < kPendingFrames) v.sourceDone = true;
+        if (n < kPendingFrames ||
+            (!v.looping && v.data->length > 0 && v.position >= v.data->length)) {
+          v.sourceDone = true;
+        }
         available = static_cast<size_t>(n);
         if (available == 0) continue;
       }

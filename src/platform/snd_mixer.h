@@ -47,6 +47,15 @@ struct Snd_Voice {
 // Renders `frames` stereo frames and adds them into `mix`; called under the mixer lock.
 using Snd_Renderer = void (*)(float* mix, int frames);
 
+// A sound that another family feeds while it plays (a movie's sound track): the mixer adds
+// what it renders after the voices. Render is called under the mixer lock, on the audio
+// thread under the SDL2 device.
+class Snd_Stream {
+ public:
+  virtual ~Snd_Stream() = default;
+  virtual void Render(float* mix, int frames) = 0;
+};
+
 class Snd_Mixer {
  public:
   static Snd_Mixer& Get();  // lives for the whole process (never destroyed)
@@ -64,12 +73,18 @@ class Snd_Mixer {
   int loadOption = 0;
   Snd_Renderer extra = nullptr;  // the MIDI module
 
+  // Streams join and leave under the lock; one that left is never rendered again, so its
+  // owner may then free what Render reads.
+  void AddStream(Snd_Stream* stream);
+  void RemoveStream(Snd_Stream* stream);
+
  private:
   Snd_Mixer();
   void MixBlock(float* out, int frames);
   void MixVoice(Snd_Voice& v, float* out, int frames);
   int Pull(Snd_Voice& v, float* stereo, int frames);
 
+  std::vector<Snd_Stream*> streams_;
   std::vector<float> voiceBuffer_;
   std::vector<float> readBuffer_;
 };

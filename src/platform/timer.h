@@ -1,6 +1,8 @@
 // Clocks and waits. Under the headless device these read and advance its virtual clock
-// (Time_Wait moves it on at once; each Sys_ProcessMessages adds 1 ms), so runs repeat
-// exactly; under the SDL2 device they are the monotonic system clock.
+// (Time_Wait moves it on at once; each Sys_ProcessMessages adds 1 ms), which starts at the
+// same reading every run, so runs repeat exactly; under the SDL2 device they are the
+// system's monotonic clock, which runs on from before the program started (like a tick
+// count since the machine started), so each start reads other values.
 #pragma once
 
 #include <atomic>
@@ -44,3 +46,8 @@ struct Time_LocalDate {
   int32_t daylightSaving = 0;
 };
 Time_LocalDate Time_GetLocalDate();
+
+// Seconds since 1970-01-01 UTC (the seeds of a save file's scrambling). The headless device
+// counts from 2000-01-01 00:00:00 by its virtual clock, as Time_GetLocalDate does, so a save
+// written at the same pass is the same file run to run.
+int64_t Time_GetUnixSeconds();

@@ -8,6 +8,7 @@
 #include "shell/game_scene.h"
 #include "shell/globals.h"
 #include "shell/shell_links.h"
+#include "shell/status_line.h"
 
 namespace {
 
@@ -64,17 +65,19 @@ void Game_Scene::DrawFrame() {
     }
     AddPositiveTone(g);
     Gfx_SetDrawFilter(g.ScreenScaleFilter);
-    // Screen effects, the map screenshot capture and pictures of layer 0 are drawn here.
+    // Screen effects and the map screenshot capture are drawn here.
+    g.PictureList.DrawLayer(0);
     Gfx_SetBright(255, 255, 255);
     messageWindow.Draw();
     choiceWindow.Draw();
-    // Pictures of layer 1 are drawn here.
+    g.PictureList.DrawLayer(1);
     Gfx_SetDrawFilter(0);
     DrawFlash(g);
     screen.DrawTransition();
     // The text-input fields of the interpreters are drawn here.
   }
-  // The status line and the last screen-effect pass are drawn here.
+  DrawStatusLine();
+  // The last screen-effect pass is drawn here.
 
   if (g.DebugLogChanged) ShellLinks().RefreshDebugWindow();
   screen.graphicNamesChanged = false;

@@ -9,7 +9,9 @@
 #include "shell/frame_timing.h"
 #include "shell/game_scene.h"
 #include "shell/globals.h"
+#include "shell/hot_keys.h"
 #include "shell/shell_links.h"
+#include "sound/sound_lifecycle.h"
 
 namespace {
 
@@ -54,11 +56,13 @@ void Game_Scene::RunFrameLoop() {
     StampPassStart();
     UpdateFrame();
     if (g.GameScreen.runState == -1) return;
-    ShellLinks().HandleHotKeys();
+    ServeHotKeysAfterFrame();
     CountFrameRate(true);
     if (g.GameScreen.runState != 1) {
-      // A reset or the end: no window stays open, and no interpreter waits for one.
+      // A reset or the end: no window stays open, and no interpreter waits for one; no
+      // sound plays on.
       CloseWindows(*this);
+      StopSoundsAtLoopEnd();
       return;
     }
     // The live keys, not the replayed ones: confirm fast-forwards a replay (with sub held,

@@ -70,12 +70,13 @@ bool Game_Scene::RunUpdates() {
   Game_Globals& g = G();
   Game_Player& player = g.GamePlayer;
   Game_Interpreter& main = g.GameSystem.MainInterpreter;
-  // Panorama and fog scroll join the order where their subsystem lands: after the player's
-  // movement (new games) or after the windows (old games), each just before the download
-  // poll.
+  // Panorama and fog scroll after the player's movement (new games) or after the windows
+  // (old games), each just before the download poll.
   if (g.BasicData.GameDataVersion() > kPlayerFirstAfterVersion) {
     g.GameMap.Update();
     player.Update(0, 1);
+    panorama.UpdatePanorama();
+    fog.UpdateFog();
     g.NetDownload.Poll();
     main.Update();
     UpdateParallelCommonEvents();
@@ -90,6 +91,8 @@ bool Game_Scene::RunUpdates() {
     if (StopRequested(g)) return false;
     player.Update(1, 1);
     UpdateTransferWindowsAndCounters();
+    panorama.UpdatePanorama();
+    fog.UpdateFog();
     g.NetDownload.Poll();
   }
   return true;
@@ -101,7 +104,8 @@ void Game_Scene::UpdateTransferWindowsAndCounters() {
   if (screen.transferPending) ExecuteTransfer();
   choiceWindow.Update();
   messageWindow.Update();
-  // Pictures and the sound manager update here once they exist.
+  g.PictureList.Update();
+  g.SoundManager.Update();
   const int32_t m = g.FrameMultiplier;
   screen.transitionRemaining = std::max(screen.transitionRemaining - m, kTransitionCounterFloor);
   screen.transitionCounter = std::max(screen.transitionRemaining - m, kTransitionCounterFloor);

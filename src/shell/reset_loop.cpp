@@ -9,12 +9,15 @@
 #include "platform/win.h"
 #include "presentation/font_cache.h"
 #include "presentation/graphic_cache.h"
+#include "shell/data_reload.h"
 #include "shell/game_input.h"
 #include "shell/game_main.h"
 #include "shell/game_random.h"
 #include "shell/game_scene.h"
 #include "shell/globals.h"
 #include "shell/shell_links.h"
+#include "shell/status_line.h"
+#include "sound/sound_lifecycle.h"
 
 namespace {
 
@@ -57,10 +60,13 @@ bool ResetPass(Game_Scene& scene, bool firstPass) {
   ClearGraphicCache();
   Gfx_DeleteAllGraphs(0);
   Gfx_DeleteAllSoftImages();
+  g.PictureList.Clear(true);
   scene.ReloadWindowGraphics();
 
   ReloadGameDat();
   if (!LoadCommonEventsAndNames()) return false;
+  ShowStartupTitle(2);
+  ReplaceSoundManager();
 
   g.InterpreterAbort = 0;
   if (g.ReplayPlayback && !g.GameReplay.values.empty()) {
@@ -93,6 +99,7 @@ bool ResetPass(Game_Scene& scene, bool firstPass) {
   g.GamePlayer = Game_Player(g.BasicData);
   g.GamePlayer.SetGraphic(g.BasicData.settingStrings[kStringPlayerGraphic]);
   g.GameMap = Game_Map();
+  g.PictureList = Game_PictureList();
   ResetInputState(g.GameInput);
   g.GameVariables.ResetFromGame();
   for (int32_t n = 1; n <= 4; ++n) g.GameVariables.SetSystemVariable(n, -1);
@@ -112,13 +119,12 @@ bool ResetPass(Game_Scene& scene, bool firstPass) {
   } else {
     g.GameScreen.statusLineMode = -10;
   }
+  ShowStartupTitle(3);
+  // The common events are compiled here once their compilation exists.
+  ShowStartupTitle(4);
   g.GameSystem.MainInterpreter.Reset(true, g.CommonEvents);
   InstallMapInterpreterLink();
-  g.SystemDatabase.systemDb = g.UserDatabase.systemDb = g.VariableDatabase.systemDb =
-      &g.SystemDatabase;
-  g.SystemDatabase.userDb = g.UserDatabase.userDb = g.VariableDatabase.userDb = &g.UserDatabase;
-  g.SystemDatabase.variableDb = g.UserDatabase.variableDb = g.VariableDatabase.variableDb =
-      &g.VariableDatabase;
+  LinkDatabases(g);
   return true;
 }
 
@@ -128,6 +134,8 @@ bool RunMainLoop(Game_Scene& scene) {
   for (;;) {
     // Writes marked earlier in the frame must not be dropped with the replaced objects.
     ShellLinks().FlushPendingSaves();
+    // The new game starts without the snapshots of the old one.
+    g.SaveManager = Game_SaveManager();
     if (!ResetPass(scene, firstPass)) return false;
     firstPass = false;
     for (;;) {

@@ -28,8 +28,6 @@ const std::set<int32_t> kFamiliesStillOpen = {
     210000,
     250100,
     250101,
-    // Sound.
-    140,
     // Pictures and picture effects.
     150,
     290,
@@ -38,15 +36,6 @@ const std::set<int32_t> kFamiliesStillOpen = {
     160,
     161,
     162,
-    // Save and load.
-    220,
-    221,
-    222,
-    // Map tiles, database operations and the system operation.
-    240,
-    241,
-    242,
-    10001,
 };
 
 TEST(CommandTableTest, EveryRowHasItsHandlerUnlessItsFamilyIsOpen) {

@@ -2,9 +2,12 @@
 // of a reset or load, the counters, and the windows shown and closed by scripted keys.
 #include "frame_fixture.h"
 #include "interpreter/interpreter.h"
+#include "interpreter/interpreter_hooks.h"
 #include "map/game_player.h"
 #include "platform/gfx_state.h"
+#include "platform/snd.h"
 #include "presentation/graphic_cache.h"
+#include "support/audio_support.h"
 
 namespace {
 
@@ -47,6 +50,26 @@ TEST_P(FrameOrderTest, NewGamesMoveThePlayerBeforeTheInterpreterRuns) {
   EXPECT_EQ(G().GameVariables.GetNumber(kVariable0), version > 230 ? after : before);
 }
 
+TEST_P(FrameOrderTest, NewGamesScrollThePanoramaBeforeTheInterpreterRuns) {
+  const int16_t version = static_cast<int16_t>(GetParam());
+  Start(TwoMaps());
+  std::vector<uint32_t> sky(640 * 480, 0xFF2040A0u);
+  ASSERT_TRUE(Gfx_WritePng((folder_ / "Data" / "sky.png").string(), sky.data(), 640, 480, 640));
+  Game_Globals& g = G();
+  g.BasicData.settingWords[Game_BasicData::kWordVersion] = version;
+  g.GameSystem.panoramaNumber = -2;
+  g.GameSystem.panoramaFileName = "sky.png\n8";
+  g.GameScreen.reloadPanorama = true;
+  Frame();  // the first drawn frame loads the image
+  ASSERT_EQ(scene().panorama.width, 640);
+  // The interpreter sets the panorama's speed (system variable 67) to 10 pixels a frame.
+  g.GameSystem.MainInterpreter.RunOwnCopy({Command({121, 9000067, 80, 0, 0xC}), Command({-1})});
+  Frame();
+  EXPECT_EQ(scene().panorama.drawX, version > 230 ? 8 : 80);
+  Frame();
+  EXPECT_EQ(scene().panorama.drawX, version > 230 ? 88 : 160);
+}
+
 INSTANTIATE_TEST_SUITE_P(Versions, FrameOrderTest, ::testing::Values(230, 231));
 
 TEST_F(FrameTest, ParallelCommonEventRunsEveryFrameFromItsFirstCommand) {
@@ -74,14 +97,24 @@ TEST_F(FrameTest, StopCheckSkipsTheRestOfTheFrameButFlushesSaves) {
     const char* what;
     void (*set)(Game_Globals&);
   };
+  // A reset asked for during the frame (a pending reset at its start is finished first):
+  // the main interpreter asks for it when it looks for an event to start.
+  const auto previousStart = InterpreterHooks().startTriggeredEvent;
+  bool resetDuringFrame = false;
+  InterpreterHooks().startTriggeredEvent = [&](Game_Interpreter&) {
+    if (resetDuringFrame) G().GameScreen.resetPending = true;
+  };
   const Stop stops[] = {
       {"interpreters aborted", [](Game_Globals& gl) { gl.InterpreterAbort = 1; }},
       {"quit requested", [](Game_Globals& gl) { gl.GameScreen.runState = -1; }},
+      {"reset pending", nullptr},
   };
   for (const Stop& stop : stops) {
     g.InterpreterAbort = 0;
     g.GameScreen.runState = 1;
-    stop.set(g);
+    g.GameScreen.resetPending = false;
+    resetDuringFrame = stop.set == nullptr;
+    if (stop.set) stop.set(g);
     Gfx_SetDrawScreen(kGfxBackScreen);
     Gfx_DrawBox(0, 0, 640, 480, Gfx_MakeColor(200, 10, 10), 1);
     g.GameScreen.transferPending = true;
@@ -97,6 +130,8 @@ TEST_F(FrameTest, StopCheckSkipsTheRestOfTheFrameButFlushesSaves) {
     EXPECT_TRUE(g.GameScreen.transferPending) << stop.what;
     EXPECT_EQ(links_.flushCount, flushes + 1) << stop.what;
   }
+  InterpreterHooks().startTriggeredEvent = previousStart;
+  g.GameScreen.resetPending = false;
 }
 
 TEST_F(FrameTest, CountersWrapAndStopAtTheirFloor) {
@@ -167,13 +202,16 @@ TEST_F(FrameTest, ChoicesUpdateBeforeTheMessageAndDrawAfterIt) {
 
 TEST_F(FrameTest, ResetFinishRegistersMusicPlayedByFileNameAgain) {
   Start(TwoMaps());
+  const std::string data = (folder_ / "Data").string() + "/";
+  ASSERT_TRUE(Audio_Run("sox -n -r 22050 -c 1 -b 16 " + data + "t.wav synth 1 sine 440"));
+  ASSERT_TRUE(Audio_Run("oggenc -Q " + data + "t.wav -o " + data + "song.ogg"));
+  ASSERT_TRUE(Audio_Run("cp " + data + "song.ogg " + data + "rain.ogg"));
   Frame();
   Game_Globals& g = G();
-  RecordingSoundPort sound;
   const int32_t firstSpare = g.GameScreen.soundRowCount[0];
   ASSERT_GE(firstSpare, 1);
   Game_System& system = g.GameSystem;
-  system.currentBgmRow = -3;
+  system.currentBgmRow = -3;  // as a save holds a sound played by file name
   system.currentBgmFile = "song.ogg";
   system.bgmVolume = 80;
   system.bgmSpeed = 120;
@@ -190,9 +228,13 @@ TEST_F(FrameTest, ResetFinishRegistersMusicPlayedByFileNameAgain) {
   EXPECT_EQ(g.SystemDatabase.GetNumber(1, firstSpare, 2), 120);
   EXPECT_EQ(g.SystemDatabase.GetNumber(1, firstSpare, 3), 1500);
   EXPECT_EQ(g.GameScreen.fileSoundRing[0], 1);
-  EXPECT_EQ(sound.plays, (std::vector<RecordingSoundPort::PlayCall>{{0, firstSpare, 20, 0, -1},
-                                                                    {1, -1, 20, 0, -1}}));
-  EXPECT_EQ(system.currentBgmRow, -100);             // until the sound manager plays it
+  // The music plays again from the first spare row with a 20-frame fade.
+  Game_SoundManager& sound = g.SoundManager;
+  EXPECT_EQ(system.currentBgmRow, firstSpare);
+  EXPECT_EQ(sound.bgmFadeLength, 21);
+  EXPECT_EQ(Snd_IsPlaying(sound.currentBgmHandle), 1);
+  EXPECT_EQ(sound.bgmSpeed, 120);
+  EXPECT_EQ(system.currentBgsRow, -1);
   EXPECT_TRUE(g.GameScreen.pendingMessage.empty());  // the message window closed
   EXPECT_EQ(g.KeepSavedAppearance, 0);
   EXPECT_EQ(scene().builtGeneration, g.GraphicCache.generation);
@@ -200,15 +242,16 @@ TEST_F(FrameTest, ResetFinishRegistersMusicPlayedByFileNameAgain) {
   // A database row plays on as it is; a spare row (played by name before) moves to the
   // first spare row of its kind.
   const int32_t firstSpareBgs = g.GameScreen.soundRowCount[1];
-  sound.plays.clear();
+  g.SystemDatabase.SetString(1, 0, 0, "song.ogg");
   system.currentBgmRow = 0;
   system.currentBgsRow = firstSpareBgs + 4;
   system.currentBgsFile = "rain.ogg";
   g.GameScreen.resetPending = true;
   Frame();
   EXPECT_EQ(g.SystemDatabase.GetString(2, firstSpareBgs, 0), "rain.ogg");
-  EXPECT_EQ(sound.plays, (std::vector<RecordingSoundPort::PlayCall>{
-                             {0, 0, 20, 0, -1}, {1, firstSpareBgs, 20, 0, -1}}));
+  EXPECT_EQ(system.currentBgmRow, 0);
+  EXPECT_EQ(system.currentBgsRow, firstSpareBgs);
+  EXPECT_EQ(Snd_IsPlaying(sound.currentBgsHandle), 1);
 }
 
 TEST_F(FrameTest, ResetFinishKeepsTheSavedLooksOfEventsThatTakeANewPage) {

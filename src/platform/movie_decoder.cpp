@@ -1,0 +1,552 @@
+#include "platform/movie_decoder.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/channel_layout.h>
+#include <libswresample/swresample.h>
+#include <libswscale/swscale.h>
+}
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+
+#include "platform/file.h"
+#include "platform/gfx_image_io.h"
+
+namespace {
+
+constexpr size_t kQueueFrames = 4;  // decoded ahead of the frame shown
+constexpr size_t kIoBufferBytes = 32768;
+constexpr size_t kAudioLimit = size_t{2} * kMovieAudioRate * 2;  // two seconds of stereo
+constexpr size_t kAudioWantLimit = kMovieAudioRate;              // one second of frames
+// Video packets read ahead of their pictures while the sound needs its own packets.
+constexpr size_t kStashPackets = 1024;
+constexpr int64_t kStashBytes = int64_t{32} << 20;
+constexpr AVRational kMicros = {1, 1000000};
+constexpr AVRational kAudioFrames = {1, kMovieAudioRate};
+
+// Where the I/O context reads: an open file of the file layer, or bytes in memory.
+struct IoSource {
+  int32_t file = 0;
+  int64_t size = 0;
+  std::vector<uint8_t> bytes;
+  int64_t position = 0;
+};
+
+int ReadIo(void* opaque, uint8_t* buffer, int size) {
+  auto* io = static_cast<IoSource*>(opaque);
+  int64_t n = 0;
+  if (io->file > 0) {
+    n = File_Read(buffer, size, io->file);
+  } else {
+    n = std::clamp<int64_t>(static_cast<int64_t>(io->bytes.size()) - io->position, 0, size);
+    if (n > 0) std::memcpy(buffer, io->bytes.data() + io->position, static_cast<size_t>(n));
+    io->position += n;
+  }
+  return n <= 0 ? AVERROR_EOF : static_cast<int>(n);
+}
+
+int64_t SeekIo(void* opaque, int64_t offset, int whence) {
+  auto* io = static_cast<IoSource*>(opaque);
+  if ((whence & AVSEEK_SIZE) != 0) return io->size;
+  whence &= ~AVSEEK_FORCE;
+  int64_t target = offset;
+  if (whence == SEEK_CUR) {
+    target += io->file > 0 ? File_Tell(io->file) : io->position;
+  } else if (whence == SEEK_END) {
+    target += io->size;
+  } else if (whence != SEEK_SET) {
+    return -1;
+  }
+  if (target < 0 || target > io->size) return -1;
+  if (io->file > 0) {
+    if (File_Seek(io->file, target, 0) != 0) return -1;
+    return File_Tell(io->file);
+  }
+  io->position = target;
+  return target;
+}
+
+}  // namespace
+
+struct Movie_Decoder::Libs {
+  IoSource source;
+  AVIOContext* io = nullptr;
+  AVFormatContext* format = nullptr;
+  AVCodecContext* video = nullptr;
+  AVCodecContext* audio = nullptr;
+  SwsContext* scaler = nullptr;
+  SwrContext* resampler = nullptr;
+  AVPacket* packet = nullptr;
+  AVFrame* frame = nullptr;
+  AVFrame* audioFrame = nullptr;
+  int videoStream = -1;
+  int audioStream = -1;
+  AVRational videoBase{1, 1};
+  AVRational audioBase{1, 1};
+  int64_t startPts = 0;
+  int64_t startFrames = 0;  // the video's start in frames of sound
+  int64_t lastUs = -1;
+  int64_t audioNext = 0;  // movie time of the sound after the last decoded, in frames of sound
+  bool draining = false;
+  std::vector<float> audioOut;
+  std::deque<AVPacket*> stash;  // video packets read ahead for the sound, in file order
+  int64_t stashBytes = 0;
+  // What the resampler was made for: a stream may change its layout or rate midway.
+  AVChannelLayout swrLayout{};
+  int swrFormat = -1;
+  int swrRate = 0;
+
+  // Makes the resampler fit the frame; false when no resampler can take it.
+  bool FitResampler(const AVFrame& f) {
+    if (resampler != nullptr && f.format == swrFormat && f.sample_rate == swrRate &&
+        av_channel_layout_compare(&f.ch_layout, &swrLayout) == 0) {
+      return true;
+    }
+    swr_free(&resampler);
+    av_channel_layout_uninit(&swrLayout);
+    swrFormat = -1;
+    if (f.sample_rate <= 0 || f.ch_layout.nb_channels <= 0 || f.format < 0) return false;
+    AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
+    if (av_channel_layout_copy(&swrLayout, &f.ch_layout) < 0 ||
+        swr_alloc_set_opts2(&resampler, &stereo, AV_SAMPLE_FMT_FLT, kMovieAudioRate, &swrLayout,
+                            static_cast<AVSampleFormat>(f.format), f.sample_rate, 0, nullptr) < 0 ||
+        swr_init(resampler) < 0) {
+      swr_free(&resampler);
+      av_channel_layout_uninit(&swrLayout);
+      return false;
+    }
+    swrFormat = f.format;
+    swrRate = f.sample_rate;
+    return true;
+  }
+
+  void ClearStash() {
+    for (AVPacket*& kept : stash) av_packet_free(&kept);
+    stash.clear();
+    stashBytes = 0;
+  }
+
+  ~Libs() {
+    ClearStash();
+    av_channel_layout_uninit(&swrLayout);
+    sws_freeContext(scaler);
+    swr_free(&resampler);
+    av_frame_free(&frame);
+    av_frame_free(&audioFrame);
+    av_packet_free(&packet);
+    avcodec_free_context(&video);
+    avcodec_free_context(&audio);
+    avformat_close_input(&format);
+    if (io != nullptr) {
+      av_freep(&io->buffer);
+      avio_context_free(&io);
+    }
+    if (source.file > 0) File_Close(source.file);
+  }
+};
+
+namespace {
+
+AVCodecContext* OpenCodec(AVStream* stream) {
+  const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
+  if (codec == nullptr) return nullptr;
+  AVCodecContext* context = avcodec_alloc_context3(codec);
+  if (context == nullptr) return nullptr;
+  // One thread: the movie module's own thread is the decoding budget.
+  context->thread_count = 1;
+  if (avcodec_parameters_to_context(context, stream->codecpar) < 0 ||
+      avcodec_open2(context, codec, nullptr) < 0) {
+    avcodec_free_context(&context);
+    return nullptr;
+  }
+  return context;
+}
+
+}  // namespace
+
+std::unique_ptr<Movie_Decoder> Movie_Decoder::Open(std::string_view path, std::string& error) {
+  auto libs = std::make_unique<Libs>();
+  libs->source.size = path.empty() ? -1 : File_GetSize(path);
+  libs->source.file = libs->source.size > 0 ? File_OpenRead(path, 0) : 0;
+  if (libs->source.file <= 0) {
+    error = "cannot read the file";
+    return nullptr;
+  }
+  return OpenSource(std::move(libs), error);
+}
+
+std::unique_ptr<Movie_Decoder> Movie_Decoder::OpenBytes(std::vector<uint8_t> bytes,
+                                                        std::string& error) {
+  auto libs = std::make_unique<Libs>();
+  libs->source.size = static_cast<int64_t>(bytes.size());
+  libs->source.bytes = std::move(bytes);
+  return OpenSource(std::move(libs), error);
+}
+
+std::unique_ptr<Movie_Decoder> Movie_Decoder::OpenSource(std::unique_ptr<Libs> libs,
+                                                         std::string& error) {
+  auto* buffer = static_cast<uint8_t*>(av_malloc(kIoBufferBytes));
+  libs->io =
+      buffer ? avio_alloc_context(buffer, kIoBufferBytes, 0, &libs->source, ReadIo, nullptr, SeekIo)
+             : nullptr;
+  if (libs->io == nullptr) {
+    av_free(buffer);
+    error = "out of memory";
+    return nullptr;
+  }
+  libs->format = avformat_alloc_context();
+  if (libs->format == nullptr) {
+    error = "out of memory";
+    return nullptr;
+  }
+  libs->format->pb = libs->io;
+  libs->format->flags |= AVFMT_FLAG_CUSTOM_IO;
+  // No file name: the probe decides the container from the bytes alone.
+  if (avformat_open_input(&libs->format, "", nullptr, nullptr) < 0) {
+    error = "not a movie container FFmpeg knows";
+    return nullptr;
+  }
+  if (avformat_find_stream_info(libs->format, nullptr) < 0) {
+    error = "no stream information";
+    return nullptr;
+  }
+  libs->videoStream = av_find_best_stream(libs->format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+  if (libs->videoStream < 0) {
+    error = "no video stream";
+    return nullptr;
+  }
+  AVStream* stream = libs->format->streams[libs->videoStream];
+  libs->video = OpenCodec(stream);
+  if (libs->video == nullptr) {
+    error = "no decoder for the video";
+    return nullptr;
+  }
+  const int w = stream->codecpar->width;
+  const int h = stream->codecpar->height;
+  if (w <= 0 || h <= 0 || w > kGfxMaxImageSide || h > kGfxMaxImageSide ||
+      int64_t{w} * h * 4 > kGfxMaxImageBytes) {
+    error = "video size out of range";
+    return nullptr;
+  }
+  libs->videoBase = stream->time_base;
+  libs->startPts = stream->start_time == AV_NOPTS_VALUE ? 0 : stream->start_time;
+  libs->startFrames = av_rescale_q(libs->startPts, libs->videoBase, kAudioFrames);
+  libs->audioStream = av_find_best_stream(libs->format, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+  if (libs->audioStream >= 0) {
+    AVStream* sound = libs->format->streams[libs->audioStream];
+    libs->audioBase = sound->time_base;
+    libs->audio = OpenCodec(sound);
+    if (libs->audio == nullptr || libs->audio->sample_rate <= 0 ||
+        libs->audio->ch_layout.nb_channels <= 0) {
+      // A movie whose sound cannot be decoded still shows its pictures.
+      avcodec_free_context(&libs->audio);
+      libs->audioStream = -1;
+    }
+  }
+  libs->packet = av_packet_alloc();
+  libs->frame = av_frame_alloc();
+  libs->audioFrame = av_frame_alloc();
+  if (libs->packet == nullptr || libs->frame == nullptr || libs->audioFrame == nullptr) {
+    error = "out of memory";
+    return nullptr;
+  }
+
+  std::unique_ptr<Movie_Decoder> movie(new Movie_Decoder());
+  movie->width_ = w;
+  movie->height_ = h;
+  movie->audioStream_ = libs->audioStream;
+  AVRational rate = stream->avg_frame_rate;
+  if (rate.num <= 0 || rate.den <= 0) rate = stream->r_frame_rate;
+  if (rate.num <= 0 || rate.den <= 0) rate = {30, 1};
+  movie->frameTimeUs_ = std::max<int64_t>(1, av_rescale(1000000, rate.den, rate.num));
+  if (stream->duration != AV_NOPTS_VALUE && stream->duration > 0) {
+    movie->durationUs_ = av_rescale_q(stream->duration, stream->time_base, kMicros);
+  } else if (libs->format->duration > 0) {
+    movie->durationUs_ = av_rescale(libs->format->duration, 1000000, AV_TIME_BASE);
+  }
+  movie->totalFrames_ = stream->nb_frames > 0
+                            ? stream->nb_frames
+                            : av_rescale(movie->durationUs_, rate.num, int64_t{rate.den} * 1000000);
+  movie->libs_ = std::move(libs);
+  // The first frame decodes here, so a file FFmpeg cannot decode fails to open.
+  if (!movie->DecodeOne(*movie->libs_, 0) || movie->queue_.empty()) {
+    error = "no frame could be decoded";
+    return nullptr;
+  }
+  movie->durationUs_ = std::max(movie->durationUs_, movie->queue_.front().timeUs);
+  movie->thread_ = std::thread([m = movie.get()] { m->Run(); });
+  return movie;
+}
+
+Movie_Decoder::~Movie_Decoder() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    stop_ = true;
+  }
+  changed_.notify_all();
+  if (thread_.joinable()) thread_.join();
+}
+
+void Movie_Decoder::Run() {
+  for (;;) {
+    uint64_t generation = 0;
+    int64_t seekTo = -1;
+    bool videoRoom = false;
+    {
+      std::unique_lock<std::mutex> lock(mutex_);
+      changed_.wait(lock, [this] {
+        return stop_ || seekUs_ >= 0 || (!atEnd_ && queue_.size() < kQueueFrames) || AudioWanted();
+      });
+      if (stop_) return;
+      seekTo = seekUs_;
+      seekUs_ = -1;
+      generation = generation_;
+      videoRoom = !atEnd_ && queue_.size() < kQueueFrames;
+    }
+    Libs& libs = *libs_;
+    if (seekTo >= 0) {
+      const int64_t target = libs.startPts + av_rescale_q(seekTo, kMicros, libs.videoBase);
+      av_seek_frame(libs.format, libs.videoStream, target, AVSEEK_FLAG_BACKWARD);
+      avcodec_flush_buffers(libs.video);
+      if (libs.audio != nullptr) avcodec_flush_buffers(libs.audio);
+      libs.draining = false;
+      libs.lastUs = -1;
+      libs.audioNext = av_rescale_q(seekTo, kMicros, kAudioFrames);
+      libs.ClearStash();
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (generation == generation_) fileEnd_ = stashFull_ = false;
+      videoRoom = true;
+    }
+    if (!videoRoom) {
+      ReadForAudio(libs, generation);
+      continue;
+    }
+    if (!DecodeOne(libs, generation)) {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (generation == generation_ && seekUs_ < 0) atEnd_ = true;
+      changed_.notify_all();
+    }
+  }
+}
+
+bool Movie_Decoder::DecodeOne(Libs& libs, uint64_t generation) {
+  for (;;) {
+    const int received = avcodec_receive_frame(libs.video, libs.frame);
+    if (received == 0) {
+      const int64_t pts = libs.frame->best_effort_timestamp;
+      const int64_t timeUs = pts == AV_NOPTS_VALUE
+                                 ? libs.lastUs + frameTimeUs_
+                                 : av_rescale_q(pts - libs.startPts, libs.videoBase, kMicros);
+      libs.lastUs = timeUs;
+      std::vector<uint32_t> pixels;
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (!spare_.empty()) {
+          pixels = std::move(spare_.back());
+          spare_.pop_back();
+        }
+      }
+      pixels.resize(static_cast<size_t>(width_) * static_cast<size_t>(height_));
+      libs.scaler =
+          sws_getCachedContext(libs.scaler, libs.frame->width, libs.frame->height,
+                               static_cast<AVPixelFormat>(libs.frame->format), width_, height_,
+                               AV_PIX_FMT_BGRA, SWS_BICUBIC, nullptr, nullptr, nullptr);
+      bool converted = false;
+      if (libs.scaler != nullptr) {
+        uint8_t* planes[1] = {reinterpret_cast<uint8_t*>(pixels.data())};
+        const int strides[1] = {width_ * 4};
+        converted = sws_scale(libs.scaler, libs.frame->data, libs.frame->linesize, 0,
+                              libs.frame->height, planes, strides) > 0;
+      }
+      av_frame_unref(libs.frame);
+      if (!converted) continue;
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (generation == generation_) {
+        queue_.push_back({timeUs, nextSerial_++, std::move(pixels)});
+        changed_.notify_all();
+      }
+      return true;
+    }
+    if (received == AVERROR_EOF || (received != AVERROR(EAGAIN) && received < 0)) return false;
+    if (libs.draining) return false;
+    if (!NextPacket(libs, generation)) {
+      avcodec_send_packet(libs.video, nullptr);
+      libs.draining = true;
+      continue;
+    }
+    if (libs.packet->stream_index == libs.videoStream) {
+      avcodec_send_packet(libs.video, libs.packet);  // a damaged packet is skipped
+    } else if (libs.packet->stream_index == libs.audioStream && libs.audio != nullptr) {
+      DecodeAudio(libs, generation);
+    }
+    av_packet_unref(libs.packet);
+  }
+}
+
+bool Movie_Decoder::NextPacket(Libs& libs, uint64_t generation) {
+  if (!libs.stash.empty()) {
+    AVPacket* kept = libs.stash.front();
+    libs.stash.pop_front();
+    libs.stashBytes -= kept->size;
+    av_packet_move_ref(libs.packet, kept);
+    av_packet_free(&kept);
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (generation == generation_) stashFull_ = false;
+    return true;
+  }
+  if (av_read_frame(libs.format, libs.packet) >= 0) return true;
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (generation == generation_) fileEnd_ = true;
+  changed_.notify_all();
+  return false;
+}
+
+void Movie_Decoder::ReadForAudio(Libs& libs, uint64_t generation) {
+  if (av_read_frame(libs.format, libs.packet) < 0) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (generation == generation_) fileEnd_ = true;
+    changed_.notify_all();
+    return;
+  }
+  if (libs.packet->stream_index == libs.videoStream) {
+    AVPacket* kept = av_packet_alloc();
+    if (kept != nullptr) {
+      av_packet_move_ref(kept, libs.packet);
+      libs.stashBytes += kept->size;
+      libs.stash.push_back(kept);
+    }
+    if (kept == nullptr || libs.stash.size() >= kStashPackets || libs.stashBytes >= kStashBytes) {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (generation == generation_) stashFull_ = true;
+      changed_.notify_all();
+    }
+  } else if (libs.packet->stream_index == libs.audioStream && libs.audio != nullptr) {
+    DecodeAudio(libs, generation);
+  }
+  av_packet_unref(libs.packet);
+}
+
+void Movie_Decoder::DecodeAudio(Libs& libs, uint64_t generation) {
+  if (avcodec_send_packet(libs.audio, libs.packet) != 0) return;
+  while (avcodec_receive_frame(libs.audio, libs.audioFrame) == 0) {
+    // The frame's own time where it has one; else it follows the last one.
+    const int64_t pts = libs.audioFrame->best_effort_timestamp;
+    const int64_t at =
+        pts == AV_NOPTS_VALUE
+            ? libs.audioNext
+            : std::max<int64_t>(av_rescale_q(pts, libs.audioBase, kAudioFrames) - libs.startFrames,
+                                0);
+    // Frames the resampler cannot take are skipped.
+    const int room = libs.audioFrame->nb_samples > 0 && libs.FitResampler(*libs.audioFrame)
+                         ? swr_get_out_samples(libs.resampler, libs.audioFrame->nb_samples)
+                         : 0;
+    if (room > 0) {
+      libs.audioOut.resize(static_cast<size_t>(room) * 2);
+      uint8_t* out[1] = {reinterpret_cast<uint8_t*>(libs.audioOut.data())};
+      const int n = swr_convert(libs.resampler, out, room,
+                                const_cast<const uint8_t**>(libs.audioFrame->extended_data),
+                                libs.audioFrame->nb_samples);
+      if (n > 0) {
+        libs.audioNext = at + n;
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (generation == generation_) {
+          if (audio_.empty()) audioFront_ = at;
+          audio_.insert(audio_.end(), libs.audioOut.begin(), libs.audioOut.begin() + 2 * n);
+          if (audio_.size() > kAudioLimit) {
+            audioFront_ += static_cast<int64_t>((audio_.size() - kAudioLimit) / 2);
+            audio_.erase(audio_.begin(), audio_.end() - kAudioLimit);
+          }
+          changed_.notify_all();
+        }
+      }
+    }
+    av_frame_unref(libs.audioFrame);
+  }
+}
+
+bool Movie_Decoder::AudioWanted() const {
+  return audioStream_ >= 0 && !fileEnd_ && !stashFull_ && audio_.size() / 2 < audioWant_;
+}
+
+bool Movie_Decoder::CopyFrameDue(int64_t timeUs, uint32_t* out) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  for (;;) {
+    bool dropped = false;
+    while (queue_.size() >= 2 && queue_[1].timeUs <= timeUs) {
+      spare_.push_back(std::move(queue_.front().pixels));
+      queue_.pop_front();
+      dropped = true;
+    }
+    if (dropped) changed_.notify_all();
+    if (queue_.empty()) {
+      if (atEnd_ || stop_) return false;
+    } else if (queue_.front().timeUs > timeUs || queue_.size() >= 2 || atEnd_) {
+      break;  // the front is the frame due (or the earliest there is)
+    }
+    // The next frame may be due as well: wait until the decoder has it or has ended.
+    changed_.wait(lock);
+  }
+  Frame& due = queue_.front();
+  if (due.serial == shownSerial_) return false;
+  std::copy(due.pixels.begin(), due.pixels.end(), out);
+  shownSerial_ = due.serial;
+  return true;
+}
+
+void Movie_Decoder::Seek(int64_t timeUs) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    ++generation_;
+    seekUs_ = std::max<int64_t>(timeUs, 0);
+    for (Frame& f : queue_) spare_.push_back(std::move(f.pixels));
+    queue_.clear();
+    audio_.clear();
+    audioFront_ = -1;
+    atEnd_ = fileEnd_ = stashFull_ = false;
+    shownSerial_ = 0;
+  }
+  changed_.notify_all();
+}
+
+int Movie_Decoder::ReadAudio(float* out, int frames) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  const size_t n = std::min(audio_.size() / 2, static_cast<size_t>(std::max(frames, 0)));
+  std::copy(audio_.begin(), audio_.begin() + static_cast<std::ptrdiff_t>(2 * n), out);
+  audio_.erase(audio_.begin(), audio_.begin() + static_cast<std::ptrdiff_t>(2 * n));
+  audioFront_ += static_cast<int64_t>(n);
+  if (n > 0) changed_.notify_all();  // room to decode more
+  return static_cast<int>(n);
+}
+
+int Movie_Decoder::SkipAudio(int frames) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  const size_t n = std::min(audio_.size() / 2, static_cast<size_t>(std::max(frames, 0)));
+  audio_.erase(audio_.begin(), audio_.begin() + static_cast<std::ptrdiff_t>(2 * n));
+  audioFront_ += static_cast<int64_t>(n);
+  if (n > 0) changed_.notify_all();
+  return static_cast<int>(n);
+}
+
+int64_t Movie_Decoder::AudioTimeUs() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (audio_.empty() || audioFront_ < 0) return -1;
+  return av_rescale_q(audioFront_, kAudioFrames, kMicros);
+}
+
+int Movie_Decoder::WantAudio(int frames, int64_t waitUs) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  const size_t want = std::min<size_t>(static_cast<size_t>(std::max(frames, 0)), kAudioWantLimit);
+  if (want != audioWant_) {
+    audioWant_ = want;
+    changed_.notify_all();
+  }
+  if (waitUs > 0) {
+    changed_.wait_for(lock, std::chrono::microseconds(waitUs), [&] {
+      return audio_.size() / 2 >= want || stop_ || fileEnd_ || stashFull_ || atEnd_;
+    });
+  }
+  return static_cast<int>(audio_.size() / 2);
+}

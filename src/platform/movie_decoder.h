@@ -1,0 +1,104 @@
+// The decoding side of the movie family (internal): one movie file opened with FFmpeg's
+// libraries, read through the file layer, its video decoded ahead on a thread of its own
+// into a short queue of frames (32-bit ARGB of the video's size) and its sound converted to
+// float stereo for the mixer.
+//
+// Times are microseconds from the start of the video stream. The game thread asks for the
+// frame due at a time; the decoder thread only ever decodes forward from the last seek.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+inline constexpr int kMovieAudioRate = 48000;
+
+class Movie_Decoder {
+ public:
+  // Opens, probes the container (whatever the extension says), opens the decoders and
+  // decodes the first frame; null with the reason in `error` when any of that fails.
+  static std::unique_ptr<Movie_Decoder> Open(std::string_view path, std::string& error);
+  // The same over bytes in memory (the fuzz target's way in).
+  static std::unique_ptr<Movie_Decoder> OpenBytes(std::vector<uint8_t> bytes, std::string& error);
+  ~Movie_Decoder();
+  Movie_Decoder(const Movie_Decoder&) = delete;
+  Movie_Decoder& operator=(const Movie_Decoder&) = delete;
+
+  int width() const { return width_; }
+  int height() const { return height_; }
+  int64_t durationUs() const { return durationUs_; }
+  int64_t frameTimeUs() const { return frameTimeUs_; }
+  int64_t totalFrames() const { return totalFrames_; }
+  bool hasAudio() const { return audioStream_ >= 0; }
+
+  // Copies the frame due at `timeUs` (the last one whose time is at or before it) into
+  // `out` (width x height pixels) when it is not the one copied last; true when `out`
+  // changed. Waits for the decoder thread while it has not decoded that far.
+  bool CopyFrameDue(int64_t timeUs, uint32_t* out);
+  // Starts decoding again from `timeUs`: the keyframe at or before it, then forward.
+  void Seek(int64_t timeUs);
+  // Up to `frames` stereo frames of sound (interleaved floats at kMovieAudioRate) in the
+  // order they were decoded; the count given.
+  int ReadAudio(float* out, int frames);
+  // Drops up to `frames` stereo frames of sound; the count dropped.
+  int SkipAudio(int frames);
+  // The movie time of the next frame of sound ReadAudio gives, or -1 while none is buffered.
+  int64_t AudioTimeUs();
+  // Asks the decoder thread to keep at least `frames` stereo frames of sound buffered (at
+  // most a second), reading the video's packets ahead without decoding them while the
+  // pictures are not yet due. With `waitUs` above 0, waits up to that long until it has
+  // them or can give no more. The frames buffered.
+  int WantAudio(int frames, int64_t waitUs);
+
+ private:
+  Movie_Decoder() = default;
+  struct Frame {
+    int64_t timeUs = 0;
+    uint64_t serial = 0;
+    std::vector<uint32_t> pixels;
+  };
+  struct Libs;  // the FFmpeg objects
+
+  static std::unique_ptr<Movie_Decoder> OpenSource(std::unique_ptr<Libs> libs, std::string& error);
+  void Run();
+  // Decodes until one video frame was queued (or the end); false at the end of the file.
+  bool DecodeOne(Libs& libs, uint64_t generation);
+  // The next packet: a video packet read ahead for the sound first, then the file's. False
+  // at the end of the file.
+  bool NextPacket(Libs& libs, uint64_t generation);
+  // Reads one packet for the sound: the sound's is decoded, a video packet is kept for
+  // DecodeOne.
+  void ReadForAudio(Libs& libs, uint64_t generation);
+  void DecodeAudio(Libs& libs, uint64_t generation);
+  // True while the thread should read on for the sound (under mutex_).
+  bool AudioWanted() const;
+
+  std::unique_ptr<Libs> libs_;
+  int width_ = 0, height_ = 0;
+  int audioStream_ = -1;
+  int64_t durationUs_ = 0, frameTimeUs_ = 0, totalFrames_ = 0;
+
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::deque<Frame> queue_;                   // in time order; the front may be the frame shown
+  std::vector<std::vector<uint32_t>> spare_;  // pixel buffers to reuse
+  uint64_t generation_ = 0;                   // raised by each seek; older frames are dropped
+  uint64_t nextSerial_ = 1;
+  uint64_t shownSerial_ = 0;
+  int64_t seekUs_ = -1;  // a seek the thread has yet to carry out
+  bool atEnd_ = false;
+  bool stop_ = false;
+  std::deque<float> audio_;  // stereo samples
+  // The movie time of audio_'s first frame, in frames at kMovieAudioRate; -1 unknown.
+  int64_t audioFront_ = -1;
+  size_t audioWant_ = 0;    // stereo frames the sound asks to have buffered
+  bool fileEnd_ = false;    // every packet was read
+  bool stashFull_ = false;  // no more video packets may be read ahead
+  std::thread thread_;
+};

@@ -1,0 +1,171 @@
+// Movies as graphics: the four forms a game may use, made by the ffmpeg command at test time,
+// play on the headless device's virtual clock; their frames are compared with ffmpeg's own
+// decode of the same file. Seeking, pausing, speed and the end, and files FFmpeg refuses.
+#include "platform/movie.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/gfx.h"
+#include "platform/headless.h"
+#include "platform/timer.h"
+#include "support/movie_files.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kWidth = 96, kHeight = 64, kRate = 30;
+
+struct Form {
+  const char* file;
+  const char* codecs;
+};
+const Form kForms[] = {
+    {"m.ogv", "-c:v libtheora -q:v 7 -c:a libvorbis"},
+    {"m.mp4", "-c:v libx264 -pix_fmt yuv420p -c:a aac"},
+    {"m.mpg", "-c:v mpeg1video -q:v 2 -c:a mp2"},
+    {"m.avi", "-c:v mjpeg -q:v 3 -c:a pcm_s16le"},
+};
+
+class MovieTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    if (!HaveFfmpeg()) return;
+    folder_ = fs::temp_directory_path() / ("movie_test_" + std::to_string(::getpid()));
+    fs::create_directories(folder_);
+    made_ = true;
+    for (const Form& f : kForms)
+      made_ = MakeTestMovie((folder_ / f.file).string(), f.codecs) && made_;
+  }
+  static void TearDownTestSuite() {
+    if (!folder_.empty()) fs::remove_all(folder_);
+  }
+  void SetUp() override {
+    if (!HaveFfmpeg()) GTEST_SKIP() << "needs the ffmpeg command";
+    ASSERT_TRUE(made_) << "ffmpeg could not make the fixtures";
+    Headless_Start(Headless_Config{});
+  }
+  void TearDown() override { Gfx_DeleteAllGraphs(0); }
+  static std::string Path(const char* file) { return (folder_ / file).string(); }
+
+  // The largest difference of one colour channel between the graphic and a frame.
+  static int Distance(int32_t graph, const std::vector<uint32_t>& frame) {
+    std::vector<uint32_t> pixels;
+    int w = 0, h = 0;
+    if (!Gfx_ReadPixels(graph, pixels, &w, &h) || pixels.size() != frame.size()) return 1000;
+    int worst = 0;
+    for (size_t i = 0; i < pixels.size(); ++i) {
+      for (int shift : {0, 8, 16}) {
+        const int a = static_cast<int>((pixels[i] >> shift) & 255);
+        const int b = static_cast<int>((frame[i] >> shift) & 255);
+        worst = std::max(worst, std::abs(a - b));
+      }
+    }
+    return worst;
+  }
+
+  static inline fs::path folder_;
+  static inline bool made_ = false;
+};
+
+TEST_F(MovieTest, EveryFormPlaysItsFramesInOrder) {
+  for (const Form& f : kForms) {
+    SCOPED_TRACE(f.file);
+    const auto frames = FfmpegFrames(Path(f.file), kWidth, kHeight);
+    ASSERT_EQ(frames.size(), 60u);
+    const int32_t graph = Gfx_Load(Path(f.file), 0);
+    ASSERT_GT(graph, 0);
+    int w = 0, h = 0;
+    Gfx_GetSize(graph, &w, &h);
+    EXPECT_EQ(w, kWidth);
+    EXPECT_EQ(h, kHeight);
+    EXPECT_EQ(Movie_GetTotalFrames(graph), 60);
+    EXPECT_EQ(Movie_GetFrameTime(graph), 33333);
+    ASSERT_EQ(Movie_Play(graph, 1, 0), 0);
+    // Passes of 16 or 17 ms (16.67 on average), as the frame loop waits.
+    for (int pass = 1; pass <= 110; ++pass) {
+      Time_Wait(pass % 3 == 0 ? 16 : 17);
+      const int32_t ms = Movie_GetPosition(graph);
+      const int64_t phase = (int64_t{ms} * kRate) % 1000;
+      if (phase < 40 || phase > 960) continue;  // too near a frame boundary to name it
+      const auto frame = static_cast<size_t>(int64_t{ms} * kRate / 1000);
+      ASSERT_LE(Distance(graph, frames[std::min<size_t>(frame, 59)]), 3)
+          << "pass " << pass << " at " << ms << " ms";
+    }
+    Gfx_DeleteGraph(graph);
+  }
+}
+
+TEST_F(MovieTest, SeekPauseSpeedAndTheEnd) {
+  const auto frames = FfmpegFrames(Path("m.mp4"), kWidth, kHeight);
+  ASSERT_EQ(frames.size(), 60u);
+  const int32_t graph = Gfx_Load(Path("m.mp4"), 0);
+  ASSERT_GT(graph, 0);
+  EXPECT_EQ(Movie_IsPlaying(graph), 0);  // opened paused on its first frame
+  EXPECT_LE(Distance(graph, frames[0]), 3);
+
+  ASSERT_EQ(Movie_Seek(graph, 1000), 0);
+  EXPECT_EQ(Movie_GetPosition(graph), 1000);
+  EXPECT_LE(Distance(graph, frames[30]), 3);
+  Time_Wait(200);  // paused: the clock and the frame hold
+  EXPECT_EQ(Movie_GetPosition(graph), 1000);
+  EXPECT_LE(Distance(graph, frames[30]), 3);
+
+  Movie_SetSpeed(graph, 2.0);
+  Movie_Play(graph, 1, 0);
+  Time_Wait(260);
+  EXPECT_EQ(Movie_GetPosition(graph), 1520);
+  EXPECT_LE(Distance(graph, frames[45]), 3);
+  Movie_Pause(graph, 0);
+  Movie_Seek(graph, 110);  // backwards
+  EXPECT_LE(Distance(graph, frames[3]), 3);
+
+  Movie_Play(graph, 1, 0);
+  Time_Wait(5000);
+  EXPECT_EQ(Movie_IsPlaying(graph), 0);  // ended, and stays ended
+  EXPECT_EQ(Movie_GetPosition(graph), 2000);
+  EXPECT_LE(Distance(graph, frames[59]), 3);
+  Movie_Play(graph, 1, 0);
+  EXPECT_EQ(Movie_IsPlaying(graph), 0);
+  Movie_Seek(graph, 0);
+  Movie_Play(graph, 1, 0);
+  EXPECT_EQ(Movie_IsPlaying(graph), 1);
+
+  EXPECT_EQ(Movie_SetSpeed(graph, 0.0), -1);
+  const int32_t image = Gfx_MakeScreen(4, 4, 0);
+  for (int result : {Movie_Play(image, 1, 0), Movie_Seek(image, 0), Movie_GetPosition(image),
+                     Movie_IsPlaying(image), Movie_GetTotalFrames(image)}) {
+    EXPECT_EQ(result, -1);
+  }
+  Gfx_DeleteGraph(graph);
+  EXPECT_EQ(Movie_GetPosition(graph), -1);  // deleted with its graphic
+}
+
+TEST_F(MovieTest, FilesFfmpegRefusesGiveNoGraphic) {
+  const std::string truncated = Path("cut.mp4");
+  {
+    std::ifstream in(Path("m.mp4"), std::ios::binary);
+    std::vector<char> bytes{std::istreambuf_iterator<char>(in), {}};
+    bytes.resize(bytes.size() / 3);
+    std::ofstream(truncated, std::ios::binary)
+        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  }
+  const std::string foreign = Path("text.mp4");
+  std::ofstream(foreign) << "this is no movie at all, only a little text";
+  EXPECT_EQ(Gfx_Load(foreign, 0), -1);
+  EXPECT_EQ(Gfx_Load(Path("missing.avi"), 0), -1);
+  // A movie under another movie extension plays: the probe picks the container.
+  fs::copy_file(Path("m.ogv"), Path("ogg_named.avi"), fs::copy_options::overwrite_existing);
+  const int32_t renamed = Gfx_Load(Path("ogg_named.avi"), 0);
+  EXPECT_GT(renamed, 0);
+  // The truncated file has its header but lost two thirds of its data; the moov atom of
+  // an mp4 written by ffmpeg sits at the end, so nothing of it can be read.
+  EXPECT_EQ(Gfx_Load(truncated, 0), -1);
+}
+
+}  // namespace

@@ -1,0 +1,99 @@
+// Movie pictures: looping by name, the position and length codes, what an erase does to
+// the movie, and a file FFmpeg refuses. The movies are made by the ffmpeg command.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "picture_fixture.h"
+#include "platform/movie.h"
+#include "platform/timer.h"
+#include "support/movie_files.h"
+
+namespace picturetest {
+namespace {
+
+namespace fs = std::filesystem;
+
+class PictureMovieTest : public PictureTest {
+ protected:
+  void SetUp() override {
+    if (!HaveFfmpeg()) GTEST_SKIP() << "needs the ffmpeg command";
+    // Five seconds at 10 frames per second: 50 frames of 100 ms.
+    ASSERT_TRUE(MakeTestMovie((folder_ / "Data" / "m.mp4").string(), "-c:v mpeg4 -c:a aac", "16x16",
+                              10, 5));
+  }
+  void CopyMovie(const std::string& name) {
+    fs::copy_file(folder_ / "Data" / "m.mp4", folder_ / "Data" / name,
+                  fs::copy_options::overwrite_existing);
+  }
+};
+
+TEST_F(PictureMovieTest, LoopingIsMarkedByTheNameInOneOfTwoSpellings) {
+  const struct {
+    const char* name;
+    int32_t loops;
+  } cases[] = {{"a_loop.mp4", 1}, {"b_LOOP.mp4", 1}, {"c_Loop.mp4", 0}, {"dloop.mp4", 0}};
+  int32_t number = 1;
+  for (const auto& c : cases) {
+    CopyMovie(c.name);
+    const Game_Picture& p = ShowImage(number++, c.name);
+    EXPECT_EQ(p.isMovie, 1) << c.name;
+    EXPECT_EQ(p.movieLoops, c.loops) << c.name;
+    EXPECT_EQ(p.moviePlaying, 1) << c.name;
+  }
+}
+
+TEST_F(PictureMovieTest, LoopingMovieStartsAgainWhenItStops) {
+  CopyMovie("m_loop.mp4");
+  ShowImage(1, "m_loop.mp4");
+  ShowImage(2, "m.mp4");
+  Time_Wait(5200);
+  Update();
+  EXPECT_EQ(Picture(1).moviePlaying, 1);
+  EXPECT_EQ(Picture(1).moviePosition, 0);
+  EXPECT_EQ(Movie_IsPlaying(Picture(1).handle), 1);
+  EXPECT_EQ(Picture(2).moviePlaying, 0);
+  EXPECT_EQ(Picture(2).GetProperty(21), 5000);
+}
+
+TEST_F(PictureMovieTest, PositionNearTheEndOfAStoppedMovieReadsAsItsEnd) {
+  Game_Picture& p = ShowImage(1, "m.mp4");
+  EXPECT_EQ(p.GetProperty(22), 5000);
+  Movie_Seek(p.handle, 4990);
+  Movie_Pause(p.handle, 0);
+  Update();
+  EXPECT_EQ(Picture(1).GetProperty(21), 5000);
+  Movie_Seek(Picture(1).handle, 4900);
+  EXPECT_EQ(Picture(1).GetProperty(21), 4900);
+  Movie_Play(Picture(1).handle, 1, 0);
+  Update();
+  EXPECT_EQ(Picture(1).GetProperty(21), 4900);  // playing: its real position
+}
+
+TEST_F(PictureMovieTest, InstantEraseStopsAMovieNoOtherPictureShows) {
+  ShowImage(1, "m.mp4");
+  ShowImage(2, "m.mp4");
+  const int32_t movie = Picture(1).handle;
+  ASSERT_EQ(Picture(2).handle, movie);
+  Picture(1).Erase(0, 0, kPictureKeepColourBit);
+  EXPECT_EQ(Movie_IsPlaying(movie), 1);
+  Picture(2).Erase(0, 0, kPictureKeepColourBit);
+  EXPECT_EQ(Movie_IsPlaying(movie), 0);
+  // The entry stays cached; a new show starts it from the beginning.
+  Time_Wait(700);
+  ShowImage(3, "m.mp4");
+  EXPECT_EQ(Movie_IsPlaying(movie), 1);
+  EXPECT_EQ(Movie_GetPosition(movie), 0);
+}
+
+TEST_F(PictureMovieTest, FileThatIsNoMovieGetsTheMovieMessage) {
+  std::ofstream(folder_ / "Data" / "fake.mp4") << "no movie here";
+  EXPECT_TRUE(ShowImage(1, "fake.mp4").erased);
+  const std::string error = TakeError();
+  EXPECT_TRUE(error.starts_with("■LoadGraphic error:動画ファイルは読み込めません\n")) << error;
+  EXPECT_NE(error.find("Data/fake.mp4"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace picturetest
