@@ -19,6 +19,10 @@
 #include "map/map_interpreter_link.h"
 #include "map/map_renderer.h"
 #include "platform/sys.h"
+#include "presentation/game_picture.h"
+#include "presentation/game_picture_list.h"
+#include "sound/game_sound_manager.h"
+#include "sound/sound_platform.h"
 #include "shell/globals.h"
 
 bool& VariablePlusPositionWarned() {
@@ -309,6 +313,10 @@ int32_t EventUnderMouse() {
   return found;
 }
 
+int32_t LowBits(int64_t value) {
+  return static_cast<int32_t>(static_cast<uint32_t>(value));
+}
+
 int32_t ButtonState(bool pressed, bool held) {
   return pressed ? 2 : held ? 1 : 0;
 }
@@ -320,17 +328,25 @@ int32_t OtherState(const Game_Interpreter& context, int32_t query) {
     case 0:
       return g.GameScreen.transferPending ? g.GameScreen.transferMap : g.GameMap.mapId;
     case 1:
-    case 2:
-      // GAP(sound): the sound-database row of the playing music (1) or background sound (2)
-      // once the sound manager is in; until then nothing plays.
-      return -1;
+    case 2: {
+      // Only a row of the sound database counts; music played by file name sits in the
+      // spare rows above them.
+      const int32_t row = query == 1 ? g.GameSystem.currentBgmRow : g.GameSystem.currentBgsRow;
+      return row >= 0 && row < g.GameScreen.soundRowCount[static_cast<size_t>(query - 1)] ? row
+                                                                                         : -1;
+    }
     case 3:
-    case 4:
+      return LowBits(g.SoundManager.BgmPositionMs());
     case 5:
-    case 6:
-      // GAP(sound): play position (3, 4) and length (5, 6) of the playing music and
-      // background sound; nothing plays yet.
-      return 0;
+      return LowBits(g.SoundManager.BgmLengthMs());
+    case 4:
+    case 6: {
+      const int32_t handle = g.SoundManager.currentBgsHandle;
+      if (handle == 0) return 0;
+      Game_SoundPlatform& platform = SoundPlatform();
+      return LowBits(std::max<int64_t>(
+          0, query == 4 ? platform.GetPositionMs(handle) : platform.GetLengthMs(handle)));
+    }
     case 7:
       return ButtonState(in.mouseLeftPressed, in.mouseLeftHeld);
     case 8:
@@ -442,12 +458,13 @@ bool Game_Interpreter::CmdVariableOperationPlus() {
     case kOtherState:
       value = OtherState(*this, CommandArg(command, 3));
       break;
-    case kPicture:
-      // GAP(pictures): Game_Picture::GetProperty(argument 4) of picture ReadNumber(argument
-      // 3) once the picture list exists; until then no picture is shown.
-      ReadNumber(CommandArg(command, 3));
-      value = CommandArg(command, 4) == 9 ? 0 : -1;
+    case kPicture: {
+      const int32_t number = ReadNumber(CommandArg(command, 3));
+      const int32_t property = CommandArg(command, 4);
+      Game_Picture* picture = g.PictureList.Find(number);
+      value = picture ? picture->GetProperty(property) : property == 9 ? 0 : -1;
       break;
+    }
     default:
       return true;
   }

@@ -23,6 +23,7 @@
 #include "platform/file_write.h"
 #include "platform/snd.h"
 #include "platform/sys.h"
+#include "presentation/game_picture_list.h"
 #include "shell/globals.h"
 
 namespace string_operation {
@@ -149,10 +150,8 @@ Outcome AnswerQuery(Game_Interpreter& context, const std::string& operand) {
     const auto found = g.CommonEventNameMap.find(*a);
     return found == g.CommonEventNameMap.end() ? "-1" : IntToText(found->second);
   }
-  if (argumentOf("<<GET_FILENAME_FROM_PICTURE>>")) {
-    // GAP(pictures): GetPictureText(ParseLeadingInt(argument)) once the picture list exists;
-    // until then no picture is ever shown.
-    return std::string("<<NotFound>>");
+  if (auto a = argumentOf("<<GET_FILENAME_FROM_PICTURE>>")) {
+    return GetPictureText(ParseLeadingInt(*a));
   }
   if (auto a = argumentOf("<<GET_TILE_FILENAME>>")) {
     const int32_t n = ParseLeadingInt(*a);

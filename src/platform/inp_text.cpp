@@ -1,5 +1,6 @@
 // Text-input fields: one active field collects typed text until Enter or, when allowed,
-// Esc. The headless device types nothing: its fields finish at once with their text.
+// Esc. The headless device types what its script says; without any typing in the script its
+// fields finish at once with their text.
 #include <map>
 #include <string>
 
@@ -55,7 +56,7 @@ int Inp_ActivateTextInput(int32_t handle) {
   auto it = g_fields.find(handle);
   if (it == g_fields.end()) return -1;
   g_active = handle;
-  if (Device_Get().IsHeadless()) it->second.state = 1;
+  if (Device_Get().IsHeadless() && !Device_Get().ScriptsTyping()) it->second.state = 1;
   return 0;
 }
 

@@ -10,14 +10,7 @@
 namespace {
 
 const std::set<int32_t> kFamiliesStillOpen = {
-    // Debug text, string operation, key input, variable operation plus and the compiled
-    // fast forms of common events.
-    106,
-    122,
-    123,
-    124,
-    125,
-    126,
+    // The compiled fast forms of common events.
     111000,
     111001,
     111002,
@@ -28,9 +21,6 @@ const std::set<int32_t> kFamiliesStillOpen = {
     210000,
     250100,
     250101,
-    // Pictures and picture effects.
-    150,
-    290,
     // Screen tone and transitions.
     151,
     160,
