@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "data/data_report.h"
-#include "data/database_save.h"
+#include "save/database_save.h"
 #include "interpreter/variables.h"
 #include "map/game_character.h"
 #include "map/game_map.h"

@@ -9,7 +9,7 @@
 #include "data/data_file.h"
 #include "data/data_report.h"
 #include "data/database.h"
-#include "data/database_save.h"
+#include "save/database_save.h"
 #include "interpreter/event_location.h"
 #include "platform/file.h"
 #include "platform/gfx_surface.h"

@@ -1,6 +1,6 @@
 #include "save/save_state.h"
 
-#include "data/database_save.h"
+#include "save/database_save.h"
 #include "platform/log.h"
 #include "save/save_cursor.h"
 #include "shell/globals.h"

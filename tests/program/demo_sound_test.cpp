@@ -92,7 +92,7 @@ TEST_F(DemoSoundTest, TheFirstAnswerPlaysTheSongThroughTheMidiPlayer) {
   EXPECT_EQ(g.SoundManager.fadingBgmHandle,
             0);  // the Ogg song has faded out and gone
   const size_t from = RunTo(490);
-  const size_t to = RunTo(730);
+  const size_t to = RunTo(970);  // four seconds: the whole melody, whatever bar it starts on
   EXPECT_GT(Audio_Rms(Headless_AudioCapture(), from, to - from), 0.02);
   // The flute's melody: G4 and C5 above a key the song never plays.
   const double g4 = At(DemoNoteHz(67), from, to);

@@ -98,7 +98,10 @@ TEST(SaveFileLayoutTest, AWrittenSaveHasTheFormatsBytes) {
   for (int layer = 0; layer < 3; ++layer) {
     for (const auto& [x, y] : {std::pair{0, 0}, std::pair{w - 1, 0}, std::pair{3, h - 2}}) {
       read.at = layers + 4 * (static_cast<size_t>(layer) * w * h + static_cast<size_t>(x) * h + y);
-      EXPECT_EQ(read.I32(), g.GameMap.GetTileId(x, y, layer)) << layer << " " << x << " " << y;
+      // The stored cell, not the decoded tile ID: the save keeps the layers as they are.
+      const auto& cells = g.GameMap.mapData.layers[static_cast<size_t>(layer)];
+      EXPECT_EQ(read.I32(), cells[static_cast<size_t>(x) * h + static_cast<size_t>(y)])
+          << layer << " " << x << " " << y;
     }
   }
   // The text that follows the layers: the base tile image's name.

@@ -18,9 +18,9 @@ class SoundGameTest : public FrameTest {
   static Writer_GameFolder Game() {
     Writer_GameFolder game = TwoMaps();
     Game_Database layout;
-    AddDatabaseType(layout, "Maps", {2000, 1001, 1002, 1003, 1004, 2001, 2002, 2003}, 2);
+    AddDatabaseType(layout, "Maps", {2000, 1000, 1001, 1002, 1003, 2001, 2002, 2003}, 2);
     for (auto& row : layout.typeData[0].rows) {
-      row.numberCells = {0, 0, -3, 0, -2};
+      row.numberCells = {0, -3, 0, -1};  // items 1-4: music row 0, sound by name, no panorama
       row.stringCells = {"", "", "rain.ogg", ""};
     }
     Game_Database& db = game.systemDatabase;

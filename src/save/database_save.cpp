@@ -2,7 +2,7 @@
 // definitions come from the game's own definition file at every read, and the blocks are
 // fitted to the layout the game has now (a save of an older version of the game may lack
 // types or items).
-#include "data/database_save.h"
+#include "save/database_save.h"
 
 #include "data/data_cursor.h"
 #include "data/data_writer.h"
