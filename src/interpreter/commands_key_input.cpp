@@ -137,7 +137,7 @@ int32_t GameKeys(const Game_Input& in, int32_t option, int32_t kind, bool wait) 
   bool repeats = true;
   if (option & kAcceptConfirm) {
     const bool repeatMode = SystemVariable(59) == 1;
-    const bool on = !wait          ? in.confirmHeld
+    const bool on = !wait        ? in.confirmHeld
                     : repeatMode ? in.confirmPressed || in.confirmRepeat != 0
                                  : in.confirmPressed;
     if (wait && repeatMode && in.confirmHeld) repeats = false;
@@ -145,7 +145,7 @@ int32_t GameKeys(const Game_Input& in, int32_t option, int32_t kind, bool wait) 
   }
   if (option & kAcceptCancel) {
     const bool repeatMode = SystemVariable(60) == 1;
-    const bool on = !wait          ? in.cancelHeld
+    const bool on = !wait        ? in.cancelHeld
                     : repeatMode ? in.cancelPressed || in.cancelRepeat != 0
                                  : in.cancelPressed;
     if (wait && repeatMode && in.cancelHeld) repeats = false;

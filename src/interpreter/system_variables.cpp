@@ -6,10 +6,10 @@
 #include <climits>
 
 #include "interpreter/system_values.h"
+#include "map/parallax_layer.h"
 #include "platform/inp.h"
 #include "platform/timer.h"
 #include "platform/win.h"
-#include "map/parallax_layer.h"
 #include "presentation/game_system.h"
 #include "shell/game_random.h"
 #include "shell/globals.h"

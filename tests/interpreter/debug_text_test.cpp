@@ -55,8 +55,7 @@ TEST_F(DebugTextTest, TheMessageBoxShowsInEveryMode) {
 
 TEST_F(DebugTextTest, WatchesTakeTheirNumbersAndMakeRelativeIdsAbsolute) {
   G().DebugWindowOpen = 1;
-  Run({DebugText("PictureWatch:ON=5"), DebugText("PictureWatch:ON=6"),
-       DebugText("PictureWatch:5")},
+  Run({DebugText("PictureWatch:ON=5"), DebugText("PictureWatch:ON=6"), DebugText("PictureWatch:5")},
       3, -1);
   EXPECT_EQ(G().PictureWatchSet, (std::set<int32_t>{6}));
   EXPECT_EQ(G().DebugLogText, InCodePage("# 開始 ﾋﾟｸﾁｬ番号監視 5\r\n# 開始 ﾋﾟｸﾁｬ番号監視 6\r\n"

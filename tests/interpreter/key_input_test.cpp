@@ -140,8 +140,8 @@ TEST_F(KeyInputTest, SwitchesForTheEventsAndForThePlayer) {
     int32_t bits;
     bool record, player;
   };
-  for (const Mode& m : std::vector<Mode>{{1, true, false}, {2, false, false}, {3, false, false},
-                                         {0, true, true}}) {
+  for (const Mode& m :
+       std::vector<Mode>{{1, true, false}, {2, false, false}, {3, false, false}, {0, true, true}}) {
     SCOPED_TRACE(m.bits);
     Start({Cmd(126, {0x2 | 0x80 | (m.bits << 8), 0})});
     RunToEnd();

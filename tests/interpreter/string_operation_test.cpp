@@ -4,7 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/headless.h"
 #include "platform/inp.h"
+#include "platform/sys.h"
 #include "script_fixture.h"
 
 namespace {
@@ -179,6 +181,36 @@ TEST_F(StringOperationTest, TheTextInputKeepsThePrefixAndOpensOneFieldAtATime) {
   Start({StringOp(S(1), kTyped, 8)});
   Frame();
   EXPECT_EQ(Str(1), "");
+}
+
+TEST_F(StringOperationTest, TypedTextIsStoredAfterThePrefixWithItsBackslashesKept) {
+  Headless_Config config;
+  config.script[2].text = "a\\b";
+  config.script[3].keys = {0x1C};
+  config.script[5].text = "abcdef";
+  config.script[6].keys = {0x1C};
+  Headless_Start(config);
+  const auto pass = [&] {
+    Sys_BeginPass();
+    Frame();
+  };
+  SetStr(1, "pre");
+  Start({StringOp(S(1), 0x100 | kTyped, 8)});
+  pass();
+  pass();
+  EXPECT_EQ(G().GameScreen.textInputActive, 1);  // typed, not yet confirmed
+  pass();
+  EXPECT_EQ(G().GameScreen.textInputActive, 0);
+  EXPECT_EQ(Str(1),
+            "prea\x01\x02\x01"
+            "b");  // the backslash cannot start a code
+  // A limit of 2 allows 4 characters in a UTF-8 game of version 230 or later.
+  G().BasicData.isUtf8 = 1;
+  Start({StringOp(S(1), kTyped, 2)});
+  pass();
+  pass();
+  pass();
+  EXPECT_EQ(Str(1), "abcd");
 }
 
 }  // namespace

@@ -12,10 +12,11 @@
 #include "data/game_basic_data.h"
 #include "demo/demo_art.h"
 #include "demo/demo_house.h"
-#include "demo/demo_pictures.h"
 #include "demo/demo_mist.h"
-#include "demo/demo_sound.h"
+#include "demo/demo_name_entry.h"
+#include "demo/demo_pictures.h"
 #include "demo/demo_save_point.h"
+#include "demo/demo_sound.h"
 #include "writers/database_writer.h"
 
 namespace {
@@ -261,6 +262,7 @@ Writer_GameFolder DemoGameData() {
   AddDemoHouse(game);
   AddDemoMist(game);
   AddDemoPictures(game);
+  AddDemoNameEntry(game);
   return game;
 }
 
