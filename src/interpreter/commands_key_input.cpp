@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <numbers>
 
 #include "interpreter/command_args.h"
 #include "interpreter/interpreter.h"
@@ -35,12 +36,16 @@ int32_t SystemVariable(int32_t n) {
 // The angle of a stick in tenths of a degree: right 0, down 900, left 1800, up 2700.
 int32_t StickAngle(int32_t x, int32_t y) {
   if (x == 0 && y == 0) return 0;
-  const auto t = static_cast<int32_t>(std::atan2(double{x}, -double{y}) * 1800.0 / M_PI);
+  const double dx = static_cast<double>(x);
+  const double dy = static_cast<double>(y);
+  const auto t = static_cast<int32_t>(std::atan2(dx, -dy) * 1800.0 / std::numbers::pi);
   return ((2700 + t) % 3600 + 3600) % 3600;
 }
 
 int32_t StickLength(int32_t x, int32_t y) {
-  return static_cast<int32_t>(std::sqrt(double{x} * x + double{y} * y));
+  const double dx = static_cast<double>(x);
+  const double dy = static_cast<double>(y);
+  return static_cast<int32_t>(std::sqrt(dx * dx + dy * dy));
 }
 
 int32_t SticksAndTriggers(const Game_Input& in, int32_t kind) {
