@@ -69,14 +69,14 @@ bool Game_SoundManager::ReleaseSounds(bool all) {
     auto& cache = fileSoundCache[static_cast<size_t>(kind / 2)];
     for (auto& [row, h] : rowHandles[static_cast<size_t>(kind)]) {
       if (row < 0 || row >= rows || h == 0) continue;
+      const int32_t handle = h;
       if (!all) {
-        if (p.IsPlaying(h) != 0) continue;  // playing, or no sound any more
+        if (p.IsPlaying(handle) != 0) continue;  // playing, or no sound any more
         if (kind == 2 && std::any_of(seQueue.begin(), seQueue.end(),
-                                     [&](const Game_SeEntry& e) { return e.handle == h; })) {
+                                     [&](const Game_SeEntry& e) { return e.handle == handle; })) {
           continue;
         }
       }
-      const int32_t handle = h;
       p.DeleteHandle(handle);
       baseFrequency[handle] = 0;
       h = 0;

@@ -95,8 +95,9 @@ TEST(WindowSoundTest, TheSdlDeviceMixesWhatTheHeadlessDeviceMixes) {
                                wav.string() + "' '" + player + "' >/dev/null 2>&1";
   ASSERT_EQ(std::system(headless.c_str()), 0) << headless;
 
-  // The window runs until the disk driver has written three seconds of sound (a
-  // loaded machine may take a while to start), then ends.
+  // The window runs until the disk driver has written six seconds of sound (the device
+  // writes from its opening on, and a loaded machine may take seconds to load the game and
+  // start the music), then ends.
   const fs::path raw = dir.path() / "window.raw";
   const fs::path script = dir.path() / "run.sh";
   std::ofstream(script) << "cd \"$1\" || exit 2\n"
@@ -105,14 +106,14 @@ TEST(WindowSoundTest, TheSdlDeviceMixesWhatTheHeadlessDeviceMixes) {
                            "ASAN_OPTIONS=detect_leaks=0 \"$2\" >../window.log 2>&1 &\n"
                            "pid=$!\n"
                            "n=0\n"
-                           "while [ $n -lt 600 ]; do\n"
+                           "while [ $n -lt 1500 ]; do\n"
                            "  sleep 0.1; n=$((n + 1))\n"
-                           "  [ \"$(stat -c %s \"$3\" 2>/dev/null || echo 0)\" -ge 1152000 ] && "
+                           "  [ \"$(stat -c %s \"$3\" 2>/dev/null || echo 0)\" -ge 2304000 ] && "
                            "break\n"
                            "done\n"
                            "kill $pid; wait $pid 2>/dev/null\n"
                            "exit 0\n";
-  const std::string windowed = "timeout 120 xvfb-run -a -s '-screen 0 800x600x24' sh '" +
+  const std::string windowed = "timeout 200 xvfb-run -a -s '-screen 0 800x600x24' sh '" +
                                script.string() + "' '" + game.string() + "' '" + player + "' '" +
                                raw.string() + "'";
   ASSERT_EQ(std::system(windowed.c_str()), 0) << windowed;

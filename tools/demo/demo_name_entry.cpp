@@ -5,21 +5,13 @@
 #include <vector>
 
 #include "demo/demo_game.h"
+#include "writers/event_writer.h"
 
 namespace {
 
 constexpr int32_t kTypedText = 3;
 constexpr int32_t kMayCancel = 0x1000;
 constexpr int32_t kLongestName = 8;
-
-Game_EventCommand Command(std::vector<int32_t> args, std::vector<std::string> strings,
-                          uint8_t indent) {
-  Game_EventCommand c;
-  c.args = std::move(args);
-  c.strings = std::move(strings);
-  c.indent = indent;
-  return c;
-}
 
 }  // namespace
 
@@ -34,11 +26,11 @@ void AddDemoNameEntry(Writer_GameFolder& game) {
         continue;
       }
       const uint8_t indent = c.indent;
-      commands[i] = Command({101}, {"Before you go: what is your name?"}, indent);
+      commands[i] = EventCommand({101}, {"Before you go: what is your name?"}, indent);
       commands.insert(
           commands.begin() + static_cast<std::ptrdiff_t>(i) + 1,
-          {Command({122, kDemoNameString, kTypedText | kMayCancel, kLongestName}, {}, indent),
-           Command({101}, {"Take care on your way, \\c[2]\\s[0]\\c[0]!"}, indent)});
+          {EventCommand({122, kDemoNameString, kTypedText | kMayCancel, kLongestName}, {}, indent),
+           EventCommand({101}, {"Take care on your way, \\c[2]\\s[0]\\c[0]!"}, indent)});
       return;
     }
   }
