@@ -124,6 +124,12 @@ class Device_Backend {
   virtual void OnExit(int& code) {}  // the process is about to end with `code`
   // Worker threads' fixed pauses (Time_SleepCancellable) end at once.
   virtual bool SkipsWorkerPauses() const { return false; }
+  // Whether typing reaches text-input fields from a script (the headless device's "text"
+  // lines); a headless field without one finishes at once.
+  virtual bool ScriptsTyping() const { return false; }
+  // Where the open text-input field stands (logical screen pixels; `height` its line), so
+  // that the input method's candidate window opens beside it.
+  virtual void TextInputAt(int x, int y, int height) {}
 
   Device_WindowState window;
   bool initialised = false;  // between Sys_Init and Sys_End

@@ -11,6 +11,7 @@
 #include "platform/device_backend.h"
 #include "platform/gfx_surface.h"
 #include "platform/headless.h"
+#include "platform/inp_internal.h"
 #include "platform/png_write.h"
 #include "platform/snd_output.h"
 #include "platform/win.h"
@@ -28,6 +29,12 @@ class HeadlessDevice final : public Device_Backend {
   }
 
   bool IsHeadless() const override { return true; }
+  bool ScriptsTyping() const override {
+    for (const auto& entry : config_.script) {
+      if (!entry.second.text.empty()) return true;
+    }
+    return false;
+  }
   bool Init() override { return true; }
   void End() override {
     WriteShot();
@@ -67,6 +74,15 @@ class HeadlessDevice final : public Device_Backend {
     passInput_ = it == config_.script.end() ? Headless_PassInput{} : it->second;
     checkInput_ = false;
     Apply(passInput_);
+    // The keys a field takes for editing, then the text typed in this pass.
+    if (InpInternal_TextInputActive()) {
+      for (int k : passInput_.keys) {
+        if (k == 0x1C) InpInternal_EditKeyPressed(InpInternal_EditKey::Enter);
+        if (k == 0x01) InpInternal_EditKeyPressed(InpInternal_EditKey::Escape);
+        if (k == 0x0E) InpInternal_EditKeyPressed(InpInternal_EditKey::Backspace);
+      }
+    }
+    if (!passInput_.text.empty()) InpInternal_TextTyped(passInput_.text);
   }
   void Apply(const Headless_PassInput& input) {
     current_ = input;
@@ -289,6 +305,24 @@ bool Headless_ParseKeyScript(std::string_view text, std::map<int, Headless_PassI
   int number = 0;
   while (std::getline(in, line)) {
     ++number;
+    // "pass text <UTF-8>": everything after "text " is typed, comment signs included.
+    {
+      std::istringstream head(line);
+      std::string passText, word;
+      if (head >> passText >> word && word == "text") {
+        char* end = nullptr;
+        const long pass = std::strtol(passText.c_str(), &end, 10);
+        const size_t at = line.find("text") + 4;
+        if (*end != 0 || pass < 0 || pass > 100000000 || at >= line.size() || line[at] != ' ') {
+          error = "line " + std::to_string(number) + ": expected \"pass text <text>\"";
+          return false;
+        }
+        std::string typed = line.substr(at + 1);
+        if (!typed.empty() && typed.back() == '\r') typed.pop_back();
+        script[static_cast<int>(pass)].text += typed;
+        continue;
+      }
+    }
     line = line.substr(0, line.find('#'));
     std::istringstream fields(line);
     std::string passText, keyText, extra;

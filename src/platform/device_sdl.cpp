@@ -189,6 +189,21 @@ class SdlDevice final : public Device_Backend {
     SDL_WarpMouseInWindow(window_, px * ww / std::max(ow, 1), py * wh / std::max(oh, 1));
   }
 
+  void TextInputAt(int x, int y, int height) override {
+    if (!window_ || !renderer_) return;
+    SDL_Rect dst = Destination(window.screenWidth, window.screenHeight);
+    int ww = 0, wh = 0, ow = 0, oh = 0;
+    SDL_GetWindowSize(window_, &ww, &wh);
+    SDL_GetRendererOutputSize(renderer_, &ow, &oh);
+    const int sw = std::max(window.screenWidth, 1), sh = std::max(window.screenHeight, 1);
+    SDL_Rect at;
+    at.x = (dst.x + x * dst.w / sw) * ww / std::max(ow, 1);
+    at.y = (dst.y + y * dst.h / sh) * wh / std::max(oh, 1);
+    at.w = 1;
+    at.h = std::max(1, height * dst.h / sh * wh / std::max(oh, 1));
+    SDL_SetTextInputRect(&at);
+  }
+
   int MouseButtons() override {
     if (debug_.HoldsMouse()) return 0;  // a click in the debug window is no game input
     Uint32 b = SDL_GetGlobalMouseState(nullptr, nullptr);
@@ -457,7 +472,11 @@ class SdlDevice final : public Device_Backend {
         ReadLayout();
         break;
       case SDL_TEXTINPUT:
+        InpInternal_Composition({});
         InpInternal_TextTyped(e.text.text);
+        break;
+      case SDL_TEXTEDITING:
+        InpInternal_Composition(e.edit.text);
         break;
       case SDL_KEYDOWN:
         if (!InpInternal_TextInputActive()) break;

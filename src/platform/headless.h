@@ -47,6 +47,7 @@ struct Headless_PassInput {
   int mouseButtons = 0;  // 1 left, 2 right, 4 middle
   int wheel = 0;
   uint32_t padBits = 0;  // directions 1 down, 2 left, 4 right, 8 up; buttons from 0x10
+  std::string text;      // UTF-8 typed into the open text-input field in this pass
 };
 
 struct Headless_Config {
@@ -71,10 +72,11 @@ struct Headless_Config {
 // Installs a fresh headless device (clock, passes, logs and window model start over).
 void Headless_Start(const Headless_Config& config);
 
-// Parses "pass keycode" lines (decimal or 0x hex; "#" starts a comment) into `script`, and
-// "pass:check keycode" or "pass:first-last keycode" lines (a key held at those message
-// checks of the pass) into `checkScript` when it is given. False with the line and reason in
-// `error`.
+// Parses "pass keycode" lines (decimal or 0x hex; "#" starts a comment) and "pass text
+// <UTF-8 text>" lines (the rest of the line after one space, "#" included, is typed into the
+// open text-input field in that pass) into `script`, and "pass:check keycode" or
+// "pass:first-last keycode" lines (a key held at those message checks of the pass) into
+// `checkScript` when it is given. False with the line and reason in `error`.
 bool Headless_ParseKeyScript(
     std::string_view text, std::map<int, Headless_PassInput>& script, std::string& error,
     std::map<std::pair<int, int>, Headless_PassInput>* checkScript = nullptr);

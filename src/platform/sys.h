@@ -41,6 +41,10 @@ std::string Sys_GetCurrentDir();
 // device reports a fixed 4 GiB so that runs repeat.
 int64_t Sys_GetAvailableMemory();
 
+// The program's own resident memory in bytes (/proc/self/statm), or -1 when unknown. The
+// headless device reports a fixed 256 MiB so that runs repeat.
+int64_t Sys_GetProcessMemory();
+
 // The English name of the user's language from the locale settings (LC_ALL, LC_MESSAGES,
 // LANG in that order): "Japanese", "English", "Korean", "Chinese", ...; "English" for the
 // "C" and "POSIX" locales and for unknown languages.

@@ -2,6 +2,7 @@
 // positive screen tone, the windows, the flash and the transition, in this order.
 #include <algorithm>
 
+#include "interpreter/text_input_field.h"
 #include "platform/gfx.h"
 #include "platform/gfx_state.h"
 #include "platform/timer.h"
@@ -74,7 +75,7 @@ void Game_Scene::DrawFrame() {
     Gfx_SetDrawFilter(0);
     DrawFlash(g);
     screen.DrawTransition();
-    // The text-input fields of the interpreters are drawn here.
+    DrawTextInputFields();
   }
   DrawStatusLine();
   // The last screen-effect pass is drawn here.

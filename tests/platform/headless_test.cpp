@@ -143,7 +143,14 @@ TEST(Headless, KeyScriptParsing) {
   ASSERT_EQ(script.size(), 2u);
   EXPECT_EQ(script[1].keys, (std::vector<int>{28, 0xC8}));
   EXPECT_EQ(script[40].keys, (std::vector<int>{57}));
-  for (const char* bad : {"1\n", "x 28\n", "1 256\n", "1 28 3\n", "-1 28\n", "2 0xZZ\n"}) {
+  // Typed text: the rest of the line after one space, comment signs and spaces included.
+  script.clear();
+  ASSERT_TRUE(Headless_ParseKeyScript("5 text Ann #1 x\r\n5 28\n7 text あ\n", script, error));
+  EXPECT_EQ(script[5].text, "Ann #1 x");
+  EXPECT_EQ(script[5].keys, (std::vector<int>{28}));
+  EXPECT_EQ(script[7].text, "あ");
+  for (const char* bad :
+       {"1\n", "x 28\n", "1 256\n", "1 28 3\n", "-1 28\n", "2 0xZZ\n", "3 text\n", "x text a\n"}) {
     script.clear();
     EXPECT_FALSE(Headless_ParseKeyScript(bad, script, error)) << bad;
     EXPECT_NE(error.find("line 1"), std::string::npos) << error;

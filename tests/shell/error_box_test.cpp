@@ -155,6 +155,20 @@ TEST_F(ErrorBoxWaitTest, ConfirmPressedLeavesAtOnce) {
   EXPECT_EQ(globals_->GameScreen.runState, 1);
 }
 
+TEST_F(ErrorBoxWaitTest, ConfirmClosesTheBoxWhateverTheGameSwitchedOff) {
+  Start(Keys({{1, {0x2C}}}));
+  Game_Input& in = globals_->GameInput;
+  // What event command 126 can leave: confirm ignored, every key, the mouse and the pad off.
+  in.confirmEnabled = in.mouseEnabled = in.padEnabled = false;
+  in.keyEnabled.fill(false);
+  EXPECT_LT(Wait(), 16);
+  EXPECT_EQ(globals_->GameScreen.runState, 1);
+  // The game's switches are its own again afterwards.
+  EXPECT_FALSE(in.confirmEnabled);
+  EXPECT_FALSE(in.mouseEnabled);
+  EXPECT_FALSE(in.keyEnabled[0x2C]);
+}
+
 TEST_F(ErrorBoxWaitTest, HeldConfirmLeavesOnTheEleventhCheck) {
   Start(Keys({{1, {0x39}}}));
   globals_->GameInput.UpdateModal();  // Space already held before the box
