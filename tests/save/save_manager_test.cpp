@@ -18,6 +18,8 @@
 #include "shell/globals.h"
 #include "writers/game_folder_writer.h"
 
+namespace save_manager_test {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -283,3 +285,5 @@ TEST_F(SaveManagerTest, EveryCutOfASaveIsRefused) {
 }
 
 }  // namespace
+
+}  // namespace save_manager_test

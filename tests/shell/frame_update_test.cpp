@@ -9,6 +9,8 @@
 #include "presentation/graphic_cache.h"
 #include "support/audio_support.h"
 
+namespace frame_update_test {
+
 namespace {
 
 constexpr int kEnterKey = 0x1C;
@@ -336,3 +338,5 @@ TEST_F(ResetFinishTest, IndexesTheReloadedCommonEventsAndForgetsImports) {
 }
 
 }  // namespace
+
+}  // namespace frame_update_test
