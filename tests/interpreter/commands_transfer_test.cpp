@@ -7,6 +7,8 @@
 #include "map/game_player.h"
 #include "world_fixture.h"
 
+namespace commands_transfer_test {
+
 namespace {
 
 constexpr int32_t V(int32_t n) {
@@ -363,3 +365,5 @@ TEST_F(ViewTest, ShakeDurationsAmplitudesAndStop) {
 }
 
 }  // namespace
+
+}  // namespace commands_transfer_test

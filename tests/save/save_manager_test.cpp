@@ -19,6 +19,8 @@
 #include "shell/globals.h"
 #include "writers/game_folder_writer.h"
 
+namespace save_manager_test {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -294,3 +296,5 @@ TEST_F(SaveManagerTest, EveryCutOfASaveIsRefused) {
 }
 
 }  // namespace
+
+}  // namespace save_manager_test
