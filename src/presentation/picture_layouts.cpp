@@ -2,6 +2,7 @@
 // shape, window-skin and string layouts: the places where those join the picture code.
 #include "presentation/game_picture_list.h"
 #include "presentation/picture_internal.h"
+#include "shell/globals.h"
 
 void DrawShapeOrSkinPass(const Game_Picture& p, const Game_PictureFrame& frame) {
   // GAP(picture-layouts): the shape and window-skin drawing (boxes, lines, ovals, triangles,
@@ -19,9 +20,7 @@ void Game_Picture::ApplyColorFilter(const std::vector<int32_t>& entry) {
 }
 
 int32_t CapturePictureScreen(int32_t slot) {
-  // GAP(screen-captures): Game_System::CaptureScreen(slot); until then no new capture is
-  // taken and the capture pictures show what the capture slot holds.
-  return 0;
+  return G().GameSystem.CaptureScreen(slot) ? 1 : 0;
 }
 
 void SetPictureMasking(bool on) {

@@ -30,14 +30,6 @@ const std::set<int32_t> kFamiliesStillOpen = {
     250101,
     // Sound.
     140,
-    // Pictures and picture effects.
-    150,
-    290,
-    // Screen tone and transitions.
-    151,
-    160,
-    161,
-    162,
     // Save and load.
     220,
     221,

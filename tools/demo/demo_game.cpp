@@ -12,6 +12,7 @@
 #include "data/game_basic_data.h"
 #include "demo/demo_art.h"
 #include "demo/demo_pictures.h"
+#include "demo/demo_screen.h"
 #include "writers/database_writer.h"
 
 namespace {
@@ -244,6 +245,7 @@ Writer_GameFolder DemoGameData() {
   SetCell(game.userDatabase, kLooksType, 0, 0, kDemoMageImage);
   SetCell(game.userDatabase, kLooksType, 1, 0, kDemoRangerImage);
   AddDemoPictures(game);
+  AddDemoScreen(game);
   return game;
 }
 
