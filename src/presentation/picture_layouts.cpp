@@ -1,18 +1,8 @@
-// What pictures take from the screen effects, the colour filters, the mask screen and the
-// shape, window-skin and string layouts: the places where those join the picture code.
+// What pictures take from the screen captures, the colour filters and the mask screen: the
+// places where those join the picture code.
 #include "presentation/game_picture_list.h"
 #include "presentation/picture_internal.h"
 #include "shell/globals.h"
-
-void DrawShapeOrSkinPass(const Game_Picture& p, const Game_PictureFrame& frame) {
-  // GAP(picture-layouts): the shape and window-skin drawing (boxes, lines, ovals, triangles,
-  // gradients, nine-cell skins) over `frame`'s box; until then these pictures draw nothing.
-}
-
-void DrawStringPicturePass(Game_Picture& p, const Game_PictureFrame& frame) {
-  // GAP(picture-layouts): the string picture's text origin from `frame` and its
-  // Game_Text::Render; until then string pictures draw nothing.
-}
 
 void Game_Picture::ApplyColorFilter(const std::vector<int32_t>& entry) {
   // GAP(colour-filters): the work screen and the filter of `entry`; until then the picture
