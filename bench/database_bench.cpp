@@ -8,20 +8,20 @@
 
 #include "data/database.h"
 #include "data/map_data.h"
+#include "harness/running_game.h"
 #include "shell/globals.h"
 #include "writers/database_writer.h"
 #include "writers/map_writer.h"
 
 namespace {
 
+// Made on first use and removed with everything in it when the program ends.
 std::string Folder() {
-  static const std::string folder = [] {
-    auto path =
-        std::filesystem::temp_directory_path() / ("database_bench_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(path / "BasicData");
-    return path.string() + "/";
-  }();
-  return folder;
+  static const Harness_TempFolder folder("database_bench");
+  static const bool made =
+      std::filesystem::create_directories(std::filesystem::path(folder.path()) / "BasicData");
+  (void)made;
+  return folder.path() + "/";
 }
 
 const std::string& LargeMapName() {

@@ -1,12 +1,12 @@
 // The archive reader on arbitrary bytes: the two decoders on their own, then the bytes as a
-// whole archive (opened in memory), every file decoded and every folder listed.
+// whole archive (opened in memory) under two keys, every file decoded and every folder
+// listed.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "data/archive_data.h"
-#include "data/archive_find.h"
+#include "archive_walk.h"
 #include "data/archive_huffman.h"
 #include "data/archive_lz.h"
 
@@ -25,43 +25,17 @@ void DecodeAlone(std::span<const uint8_t> bytes) {
   }
 }
 
-void Walk(DataArchive& archive, uint64_t directory, const std::string& path, int depth) {
-  Game_ArchiveDirectory dir;
-  if (depth > 64 || !archive.Directory(directory, dir)) return;
-  for (uint64_t i = 0; i < dir.entryCount && i < 4096; ++i) {
-    Game_ArchiveFileEntry entry;
-    Game_ArchiveNameRecord name;
-    if (!archive.Entry(dir.firstEntryAddress + i * kArchiveFileEntrySize, entry) ||
-        !archive.Name(entry.nameAddress, name)) {
-      continue;
-    }
-    std::string child = path + std::string(name.storedName);
-    ArchiveTextToUtf8(archive.CodePage(), name.storedName);
-    MatchArchiveWildcard(archive.CodePage(), archive.SearchName(name), "*.?X*");
-    if (entry.IsDirectory()) {
-      Walk(archive, entry.dataAddress, child + "/", depth + 1);
-      continue;
-    }
-    Game_ArchiveEntryRef ref;
-    if (!archive.FindFileEntry(child, ref)) continue;
-    std::vector<uint8_t> data;
-    if (ref.entry.lzSize != kArchiveNone || ref.entry.huffmanSize != kArchiveNone) {
-      archive.DecodeFile(ref, data);
-    } else if (ref.entry.dataSize < (1 << 24)) {
-      data.resize(static_cast<size_t>(ref.entry.dataSize));
-      archive.ReadPlainBytes(ref, archive.FileKey(ref), nullptr, 0, data);
-    }
-  }
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::span<const uint8_t> bytes(data, size);
   DecodeAlone(bytes);
-  DataArchive archive;
-  if (archive.OpenFromImage(std::vector<uint8_t>(data, data + size), "FixtureKey01")) {
-    Walk(archive, 0, "", 0);
+  // The key our writer gave the seeds, then a key taken from the input's own tail.
+  for (const std::string& key : {std::string("FixtureKey01"), FuzzKeyFromTail(data, size)}) {
+    DataArchive archive;
+    if (archive.OpenFromImage(std::vector<uint8_t>(data, data + size), key)) {
+      FuzzWalkArchive(archive, 0, "", 0);
+    }
   }
   return 0;
 }

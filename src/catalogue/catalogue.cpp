@@ -112,3 +112,12 @@ std::string LookupMessageCopy(const char* key) {
   const char* text = FindUtf8(catalogue, key);
   return text == nullptr ? kErrorString : text;
 }
+
+const char* LookupEnglishMessage(const char* key) {
+  if (key == nullptr) return kErrorString;
+  const std::string_view wanted(key);
+  for (const Game_MessageRow& row : MessageRows()) {
+    if (wanted == row.key) return row.english;
+  }
+  return kErrorString;
+}

@@ -27,3 +27,8 @@ const wchar_t* LookupMessageWide(const wchar_t* key);
 // The text for `key` as LookupMessageUtf8 gives it, returned as the caller's own string;
 // uses no ring slot. For the download worker thread.
 std::string LookupMessageCopy(const char* key);
+
+// The English text for `key` whatever the interface language, or "<ERROR STRING>": for
+// defaults fixed while the global objects are built, before start-up chooses a language
+// (the interface is English until then). Points into the static rows; valid for the run.
+const char* LookupEnglishMessage(const char* key);

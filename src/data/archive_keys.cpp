@@ -1,5 +1,7 @@
 #include "data/archive_keys.h"
 
+#include "data/data_file.h"
+
 #include "data/archive_crc.h"
 
 namespace {
@@ -79,6 +81,13 @@ Game_ArchiveKey MakeArchiveKey(std::string_view keyText) {
                          static_cast<uint8_t>(c1 >> 16), static_cast<uint8_t>(c1 >> 24),
                          static_cast<uint8_t>(c2),       static_cast<uint8_t>(c2 >> 8),
                          static_cast<uint8_t>(c2 >> 16)};
+}
+
+void WipeArchiveKeyText(std::string& text) {
+  static MsRand generator(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(&generator)));
+  // Through a volatile pointer: stores to a text about to be dropped may not be left out.
+  volatile char* bytes = text.data();
+  for (size_t i = 0; i < text.size(); ++i) bytes[i] = static_cast<char>(generator.Next() % 255);
 }
 
 void XorArchiveData(std::span<uint8_t> bytes, const Game_ArchiveKey& key, uint64_t start) {

@@ -46,6 +46,11 @@ std::vector<uint8_t> FormatArchiveKeyFile(std::string_view extension, std::strin
 // get the default key text appended first; an empty text gives the default's key.
 Game_ArchiveKey MakeArchiveKey(std::string_view keyText);
 
+// Overwrites every byte of a key text with pseudo-random values (the C run-time sequence,
+// each taken modulo 255) once it has been handed on, so that the key does not linger in the
+// program's memory; the length stays.
+void WipeArchiveKeyText(std::string& text);
+
 // XORs byte i of `bytes` with key byte (start + i) mod 7.
 void XorArchiveData(std::span<uint8_t> bytes, const Game_ArchiveKey& key, uint64_t start);
 

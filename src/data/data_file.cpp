@@ -149,6 +149,6 @@ void RunBrokenFileProcedure(std::string_view fileName) {
   }
   const char* format = LookupMessageUtf8(
       "ファイル %s が改竄されたか、破損している可能性があります。\nファイル名を変更しました。");
-  ShowDataErrorBox(FormatMessageText(format, {fileName}), true);
+  ShowDataErrorBox(FormatMessageText(format, {fileName}), true, /*endsProgram=*/true);
   TerminateForDamagedData(1);
 }

@@ -73,10 +73,11 @@ void ShowDataMessageBox(const std::string& caption, const std::string& text) {
   ReportDataProblem(report);
 }
 
-void ShowDataErrorBox(const std::string& text, bool flushSaves) {
+void ShowDataErrorBox(const std::string& text, bool flushSaves, bool endsProgram) {
   Game_DataReport report;
   report.kind = Game_DataReport::Kind::ErrorBox;
   report.lines = {text, "", ""};
   report.flushSaves = flushSaves;
+  report.endsProgram = endsProgram;
   ReportDataProblem(report);
 }

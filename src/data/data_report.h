@@ -18,6 +18,7 @@ struct Game_DataReport {
   std::string caption;             // message boxes only; already looked up in the catalogue
   std::vector<std::string> lines;  // first line the message, then detail lines (may be empty)
   bool flushSaves = false;         // error box: write pending saves before showing it
+  bool endsProgram = false;        // the program ends right after it (a damaged file)
 };
 
 using DataReportSink = std::function<void(const Game_DataReport&)>;
@@ -40,4 +41,4 @@ std::string FormatMessageText(std::string_view format,
 
 // Shortcuts for the two kinds; the texts are final (already looked up where they should be).
 void ShowDataMessageBox(const std::string& caption, const std::string& text);
-void ShowDataErrorBox(const std::string& text, bool flushSaves);
+void ShowDataErrorBox(const std::string& text, bool flushSaves, bool endsProgram = false);

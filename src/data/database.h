@@ -34,6 +34,9 @@ class Game_DataCursor;
 class Game_DataWriter;
 
 inline constexpr int32_t kDbMaxRows = 10000;
+// Rows of types without items take no bytes in a file, so the bytes cannot bound them: one
+// file may hold this many of them in all (ten times the rows one type can address).
+inline constexpr int64_t kDbMaxCellLessRows = 100000;
 inline constexpr int32_t kDbMaxItems = 100;
 
 inline bool IsDbNumberKind(int32_t kind) {
@@ -69,9 +72,12 @@ struct Game_DbTypeData {
   int32_t marker = -2;       // -2 current layout, -1 without data-name mode
   int32_t dataNameMode = 0;  // see Game_Database::GetDataName
 
-  // Reads one block (any of the three layouts). False on overrun (a count that cannot fit in
-  // the bytes left is refused before anything is sized by it).
-  bool Read(Game_DataCursor& cursor, const Game_DbSaveText* saveText = nullptr);
+  // Reads one block (any of the three layouts). False on overrun: a count that cannot fit in
+  // the bytes left is refused before anything is sized by it, and rows without cells are
+  // taken from `cellLessRows`, the budget of the whole file (kDbMaxCellLessRows for this
+  // block alone when none is given).
+  bool Read(Game_DataCursor& cursor, const Game_DbSaveText* saveText = nullptr,
+            int64_t* cellLessRows = nullptr);
   // Writes the block in the current layout (-2, mode, kinds, rows); sets `marker` to -2.
   void Write(Game_DataWriter& out);
 

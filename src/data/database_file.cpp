@@ -73,7 +73,8 @@ void Game_DbData::Write(Game_DataWriter& out, int32_t numberCount, int32_t strin
     out.WriteString(i < static_cast<int64_t>(stringCells.size()) ? stringCells[i] : "");
 }
 
-bool Game_DbTypeData::Read(Game_DataCursor& c, const Game_DbSaveText* saveText) {
+bool Game_DbTypeData::Read(Game_DataCursor& c, const Game_DbSaveText* saveText,
+                           int64_t* cellLessRows) {
   int32_t first = c.ReadInt32();
   int32_t count = first;
   if (first <= -2) dataNameMode = c.ReadInt32();
@@ -88,10 +89,11 @@ bool Game_DbTypeData::Read(Game_DataCursor& c, const Game_DbSaveText* saveText) 
   const size_t width = 4 * (static_cast<size_t>(numbers) + static_cast<size_t>(strings));
 
   int32_t rowCount = c.ReadInt32();
-  // Rows without cells take no bytes: bound them by the row limit instead.
-  bool fits = width > 0 ? c.CheckCount(rowCount, width)
-                        : rowCount >= 0 && (rowCount <= kDbMaxRows ||
-                                            static_cast<size_t>(rowCount) <= c.Remaining());
+  int64_t ownBudget = kDbMaxCellLessRows;
+  int64_t& budget = cellLessRows ? *cellLessRows : ownBudget;
+  // Rows without cells take no bytes: they come out of the file's budget instead.
+  const bool fits = width > 0 ? c.CheckCount(rowCount, width) : rowCount >= 0 && rowCount <= budget;
+  if (fits && width == 0) budget -= rowCount;
   if (!fits) {
     c.overrun = true;
     return false;
@@ -165,8 +167,9 @@ int Game_Database::ReadDat(Game_DataCursor& cursor, std::string_view name,
   int32_t typeCount = cursor.ReadInt32();
   if (cursor.CheckCount(typeCount, 8)) {
     typeData.resize(typeCount);
+    int64_t cellLessRows = kDbMaxCellLessRows;
     for (Game_DbTypeData& block : typeData) {
-      if (!block.Read(cursor)) break;
+      if (!block.Read(cursor, nullptr, &cellLessRows)) break;
     }
   }
   const uint8_t trailer = cursor.ReadByte();

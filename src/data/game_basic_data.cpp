@@ -34,8 +34,9 @@ std::string VersionText(int version) {
 
 }  // namespace
 
+// Built with the global objects, while the interface is still English.
 Game_BasicData::Game_BasicData() {
-  FillDefaults(kTitleKey);
+  FillDefaults(LookupEnglishMessage(kTitleKey));
 }
 
 void Game_BasicData::SetDefaults() {
@@ -167,10 +168,12 @@ void Game_BasicData::PutInRange() {
   width = std::clamp<int16_t>(width, 100, 1920);
   height = std::clamp<int16_t>(height, 100, 1440);
   if (settingBytes[kByteScreenSize] == 0) {
-    // The screen follows the tile size (20 x 15 tiles), kept within the same limits.
+    // The screen follows the tile size (20 x 15 tiles). A byte that is no tile size leaves
+    // the tile size at 32 at start-up, so the screen is that of 32-pixel tiles.
     const int tile = settingBytes[kByteTileSize];
-    width = static_cast<int16_t>(std::clamp(tile * 20, 100, 1920));
-    height = static_cast<int16_t>(std::clamp(tile * 15, 100, 1440));
+    const bool tileSize = tile == 16 || tile == 32 || tile == 40 || tile == 48;
+    width = static_cast<int16_t>(tileSize ? tile * 20 : 640);
+    height = static_cast<int16_t>(tileSize ? tile * 15 : 480);
   }
   if (isUtf8 != 1 && settingWords[kWordVersion] >= 10000)
     settingWords[kWordVersion] = kOldDataVersion;

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "interpreter/command_args.h"
-#include "interpreter/interpreter.h"
 #include "interpreter/event_location.h"
+#include "interpreter/interpreter.h"
 #include "interpreter/interpreter_hooks.h"
 #include "interpreter/message_format.h"
 #include "interpreter/variable_errors.h"
@@ -93,13 +93,28 @@ bool Game_Interpreter::CmdVariableOperation() {
   const int32_t dbItem = CommandArg(command, 7);
   Game_Globals& g = G();
 
-  for (int64_t i = 0; i <= extra; ++i) {
+  int64_t count = int64_t{extra} + 1;
+  int64_t firstNamed = 0;
+  bool cut = false;
+  int32_t lastValue = 0;
+  for (int64_t i = 0; i < count; ++i) {
     // The target as named, before any indirection; 64 bits so that a large range or cell
     // address cannot wrap into another ID.
     int64_t named = arg1 + i;
     if (database) {
       named = ((int64_t{ReadNumber(dbType)} + 1100) * 10000 + ReadNumber(dbData)) * 100 +
               ReadNumber(dbItem);
+    }
+    if (i == 0) {
+      // A range never leaves the block of IDs it starts in (a count from the data could
+      // otherwise run for minutes through every ID above); a database cell, which the range
+      // repeats, at most as often as its block has IDs.
+      firstNamed = named;
+      const int64_t room = varid::BlockEnd(named) - named;
+      if (count > room) {
+        count = room;
+        cut = true;
+      }
     }
     const bool writable = named >= INT32_MIN && named <= INT32_MAX;
     const int32_t namedId = writable ? static_cast<int32_t>(named) : 0;
@@ -158,6 +173,11 @@ bool Game_Interpreter::CmdVariableOperation() {
       return true;
     }
     WriteNumber(target, value);
+    lastValue = value;
+  }
+  if (cut) {
+    const int64_t beyond = std::min<int64_t>(firstNamed + count, INT32_MAX);
+    ReportUnwritableNumber(static_cast<int32_t>(beyond), lastValue);
   }
   return true;
 }

@@ -93,6 +93,12 @@ class Game_Interpreter : public Game_InterpreterState {
   // that the dispatcher's next step runs that one. Without such a command pc stays inside
   // the list, on its end command. Returns true.
   bool SkipToSameIndent();
+  // The main context lets go of what it waits on when its run is abandoned from outside (a
+  // game loaded over it, data reloaded): with a message wait the windows close and the
+  // branches below the waiting command are left (state -100); a transition that holds the
+  // screen (a waiting or two-phase one) ends, the transition wait setting kept. The caller
+  // then drops the run (Clear). Other contexts are left alone.
+  void AbandonRun();
   // Resolves a character reference (read through ReadNumber first): -1 this event, -2 the
   // player, -3..-7 followers 1..5, 0 and up a map event of the current map, else none.
   std::optional<Game_CharacterRef> FindCharacter(int32_t reference);

@@ -1,6 +1,6 @@
 // What the frame update and the branch and label commands ask of interpreter parts that
 // live in other families: the start of triggered events, the key-input wait, the expansion
-// of text codes and the party's move routes. Each family installs its hook when it is
+// of text codes, the party's move routes and the windows. Each family installs its hook when it is
 // built; until then the defaults below stand in (a key wait ends at once, the party runs
 // no route). Tests may replace any of them.
 #pragma once
@@ -21,6 +21,9 @@ struct Game_InterpreterHooks {
   std::function<std::string(Game_Interpreter&, std::string_view)> expandTextCodes;
   // Whether party member 0..5 (0 the player) runs a temporary move route.
   std::function<bool(int32_t member)> partyRunsTemporaryRoute;
+  // Closes the message and choice windows at once (installed by the scene that owns them;
+  // none without one).
+  std::function<void()> closeWindows;
 };
 
 Game_InterpreterHooks& InterpreterHooks();

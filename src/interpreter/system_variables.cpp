@@ -375,7 +375,7 @@ int32_t Game_SystemValues::GetSystemVariable(int32_t n) {
     case 137:
       return static_cast<int32_t>((Win_GetSizeRate() + 0.001) * 100.0);
     case 138:
-      return g.WindowModeFlag == 0 ? 2 : Win_IsMaximized() ? 1 : 0;
+      return g.WindowModeFlag == 0 ? 2 : g.WindowMaximized != 0 ? 1 : 0;
     default:
       // The clock mode and offset (75, 83: nothing stores them).
       return 0;

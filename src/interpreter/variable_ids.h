@@ -64,4 +64,31 @@ inline constexpr bool IsCommonSelfStringSlot(int32_t slot) {
   return slot >= 5 && slot <= 9;
 }
 
+// The end (exclusive) of the block of IDs that holds `id`: the literals, one map event's ten
+// self variables, one common event's hundred slots, one variable set, the string
+// variables, the system variables, one event's or party member's ten information values,
+// the system strings, one type of one database, or a gap between those. A range of targets
+// never runs from one block into the next.
+inline constexpr int64_t BlockEnd(int64_t id) {
+  auto next = [id](int64_t base, int64_t size) { return base + ((id - base) / size + 1) * size; };
+  if (id < kLiteralEnd) return kLiteralEnd;
+  if (id < kMapSelfEnd) return next(kMapSelf, 10);
+  if (id < kOldCommonSelfEnd) return kOldCommonSelfEnd;
+  if (id < kRelativeCommonSelfEnd) return next(kRelativeCommonSelf, kCommonSelfSlots);
+  if (id < kVariableSets) return kVariableSets;
+  if (id < kVariableSetsEnd) return next(kVariableSets, kSetSize);
+  if (id < kStringsEnd) return kStringsEnd;
+  if (id < kRandom) return kRandom;
+  if (id < kRandomEnd) return kRandomEnd;
+  if (id < kSystemVariablesEnd) return kSystemVariablesEnd;
+  if (id < kRelativeInfoEnd) return next(kEventInfo, 10);
+  if (id < kSystemStrings) return kSystemStrings;
+  if (id < kSystemStringsEnd) return kSystemStringsEnd;
+  if (id < kCommonSelf) return kCommonSelf;
+  if (id < kCommonSelfEnd) return next(kCommonSelf, kCommonSelfSlots);
+  if (id < kUserDb) return kUserDb;
+  if (id < kDbEnd) return next(kUserDb, 1000000);
+  return int64_t{INT32_MAX} + 1;
+}
+
 }  // namespace varid

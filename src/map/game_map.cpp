@@ -1,11 +1,9 @@
 #include "map/game_map.h"
 
-#include <cerrno>
-#include <climits>
-#include <cstdlib>
 #include <string>
 
 #include "catalogue/catalogue.h"
+#include "map/parallax_layer.h"
 #include "shell/error_box.h"
 #include "shell/globals.h"
 
@@ -20,16 +18,6 @@ constexpr int32_t kItemPanorama = 4;
 constexpr int32_t kItemBgmFile = 5;
 constexpr int32_t kItemBgsFile = 6;
 constexpr int32_t kItemPanoramaText = 7;
-
-// A decimal number of game data as the C library's conversion reads it (leading blanks,
-// sign, digits, anything after ignored), saturated to int32 instead of overflowing.
-int32_t TextToInt(const std::string& text) {
-  errno = 0;
-  const long value = std::strtol(text.c_str(), nullptr, 10);
-  if (value > INT32_MAX) return INT32_MAX;
-  if (value < INT32_MIN) return INT32_MIN;
-  return static_cast<int32_t>(value);
-}
 
 }  // namespace
 
@@ -59,6 +47,15 @@ void Game_Map::Reset() {
   extraValues.clear();
 }
 
+void Game_Map::UseTileSet(const Game_TileSet& set) {
+  if (&set != &tileSet) tileSet = set;
+  baseTileImage = tileSet.imageNames[0];
+  autoTileImages.assign(tileSet.imageNames.begin() + 1, tileSet.imageNames.end());
+  tileFlags = tileSet.flagWords;
+  tileFlagsOriginal = tileFlags;
+  tileTags = tileSet.tagBytes;
+}
+
 bool Game_Map::Setup(int32_t id) {
   Game_Globals& g = G();
   mapId = id;
@@ -80,11 +77,7 @@ bool Game_Map::Setup(int32_t id) {
         "MapID " + std::to_string(mapId) + " / TileSet " + std::to_string(number));
     tileSet = tileSets.empty() ? Game_TileSet() : tileSets.front();
   }
-  baseTileImage = tileSet.imageNames[0];
-  autoTileImages.assign(tileSet.imageNames.begin() + 1, tileSet.imageNames.end());
-  tileFlags = tileSet.flagWords;
-  tileFlagsOriginal = tileFlags;
-  tileTags = tileSet.tagBytes;
+  UseTileSet(tileSet);
   scrollX = scrollY = 0;
   refreshRequested = 0;
 
@@ -120,21 +113,13 @@ void Game_Map::SetupPanorama() {
     return;
   }
   if (p != -3 || items < 8) return;
-  std::string text = db.GetString(kMapType, mapId, kItemPanoramaText);
-  std::erase(text, '\r');
-  std::string lines[4];
-  size_t start = 0;
-  for (std::string& line : lines) {
-    if (start > text.size()) break;
-    const size_t end = std::min(text.find('\n', start), text.size());
-    line = text.substr(start, end - start);
-    start = end + 1;
-  }
+  // An empty text gives an empty name and three zeros, and so do missing lines.
+  const Game_LayerText text = SplitLayerText(db.GetString(kMapType, mapId, kItemPanoramaText));
   Game_System& system = g.GameSystem;
-  system.panoramaFileName = lines[0];
-  system.panoramaSpeedX = TextToInt(lines[1]);
-  system.panoramaSpeedY = TextToInt(lines[2]);
-  system.panoramaParallax = TextToInt(lines[3]);
+  system.panoramaFileName = text.name;
+  system.panoramaSpeedX = text.speedX.value_or(0);
+  system.panoramaSpeedY = text.speedY.value_or(0);
+  system.panoramaParallax = text.parallax.value_or(0);
   g.GameScreen.reloadPanorama = true;
   if (system.panoramaFileName.empty()) {
     g.GameScreen.reloadPanorama = false;

@@ -69,6 +69,9 @@ class Game_Map {
   // Enters the map: its file, tileset, tables, events, panorama and loop mode. False (and
   // GameScreen.runState -1) when the map file cannot be read or has no tiles to stand on.
   bool Setup(int32_t id);
+  // Takes a tileset: its image names, its flag table (also as the copy that restores it)
+  // and its tag table.
+  void UseTileSet(const Game_TileSet& set);
   // Reads the map's file again and takes its tile layers and size; false (run state -1)
   // when it cannot be read.
   bool ReloadTiles(int32_t id);

@@ -65,6 +65,8 @@ int32_t Game_MapRenderer::PriorityOf(int32_t tileId) const {
 }
 
 void Game_MapRenderer::ReloadTiles() {
+  // A fresh map or a loaded game never reuses the image-tile mode's table of empty runs.
+  G().GameScreen.tileSkipTableDirty = true;
   LoadTileImages();
   const std::vector<int32_t>& flags = G().GameMap.tileFlags;
   if (priorities.size() < flags.size()) priorities.resize(flags.size(), 0);
@@ -87,8 +89,12 @@ void Game_MapRenderer::LoadTileImages() {
     for (size_t i = 0; i < n; ++i) {
       const std::string& name = system.imageTileNames[i];
       if (name.empty()) continue;
+      // The count comes from a saved list: bounded, so a damaged save cannot ask for millions
+      // of frame views of one image.
       const int32_t frames =
-          i < system.imageTileFrameCounts.size() ? std::max(1, system.imageTileFrameCounts[i]) : 1;
+          i < system.imageTileFrameCounts.size()
+              ? std::clamp(system.imageTileFrameCounts[i], 1, kMaxImageTileFrames)
+              : 1;
       if (!LoadGraphic(1, frames, 0, name)) continue;
       const std::vector<int32_t>* list = g.GraphicCache.Handles(g.GraphicCache.SlotOf(name));
       if (list == nullptr || list->empty()) continue;
@@ -103,6 +109,11 @@ void Game_MapRenderer::LoadTileImages() {
   }
 
   baseImageName = map.baseTileImage;
+  // A tileset whose images are missing draws nothing (its loads report that), never the
+  // tiles of the tileset before it.
+  baseGraphic = -1;
+  autotileGraphics.fill(-1);
+  autotileFrames.fill(0);
   for (int i = 0; i < kAutotileCount; ++i) {
     autotileImageNames[i] = static_cast<size_t>(i) < map.autoTileImages.size()
                                 ? map.autoTileImages[static_cast<size_t>(i)]
@@ -191,6 +202,10 @@ int32_t Game_MapRenderer::GetTileInfo(int32_t kind, int32_t tileId, int32_t x, i
     default:
       return kind;
   }
+}
+
+bool IsConvertibleChipNumber(int32_t n) {
+  return n >= 0 || (n >= -34 && n <= -11);
 }
 
 int32_t ConvertChipNumber(int32_t n) {

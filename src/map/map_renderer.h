@@ -13,11 +13,15 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 inline constexpr int kAutotileCount = 31;
 inline constexpr int kTileGridSide = 200;  // the visible area fits 199 columns x 198 rows
+// Frames of one image tile at most (frames are stacked in its image, each at least a pixel).
+inline constexpr int32_t kMaxImageTileFrames = 4096;
 
 class Game_MapRenderer {
  public:
@@ -38,6 +42,15 @@ class Game_MapRenderer {
   // rest. Every layer of every cell is drawn exactly once per frame, in layer order, as long
   // as the scene resets GameScreen.tileAreaStartX to kTileAreaNotComputed before mode 0.
   void DrawLayers(int mode, int32_t row);
+  // The same passes in image-tile mode (GameSystem.tileMode 1): each tile value names an
+  // entry of the image-tile list (ImageTileEntry), whose frame is drawn at the cell with the
+  // entry's offset; the entry's priority is that of tile id entry + 1.
+  void DrawImageTiles(int mode, int32_t row);
+  // Image-tile mode's steps of a frame, called by its mode-0 pass: the visible area (once a
+  // frame, into the screen record, zoomed and at most 149 cells a side) and the table of
+  // empty runs (rebuilt when the area's first map cell moved or the screen record asks).
+  void ComputeImageTileArea();
+  void RebuildEmptyRuns();
 
   // The autotile query of the variable operation+ command: kind 0..5 at half-tile cell
   // (x, y) of `layer` (0..2), for one quarter when `halfTile`.
@@ -54,8 +67,14 @@ class Game_MapRenderer {
   int32_t animationCounter = 0;
   // Per cell of the visible area: the last layer drawn this frame, -1 none.
   std::vector<int32_t> drawnLayer = std::vector<int32_t>(kTileGridSide * kTileGridSide, -1);
-  std::vector<int32_t> imageTileGraphics;
-  std::vector<std::vector<int32_t>> imageTileCells;
+  std::vector<int32_t> imageTileGraphics;            // per entry: the whole image, 0 none
+  std::vector<std::vector<int32_t>> imageTileCells;  // per entry: its frames, top to bottom
+  // Image-tile mode's own record of the last layer drawn per cell, and its table of runs of
+  // empty cells: entry (row, a) of a column offset a that holds a tile gives the offset of
+  // the next such column (the row's width past the last); rebuilt in mode 0 when the area's
+  // first map cell moved or GameScreen.tileSkipTableDirty asks.
+  std::vector<int32_t> imageDrawnLayer = std::vector<int32_t>(kTileGridSide * kTileGridSide, -1);
+  std::vector<int32_t> emptyRuns = std::vector<int32_t>(kTileGridSide * kTileGridSide, 0);
   int32_t originX = 0;  // view origin in map pixels
   int32_t originY = 0;
 
@@ -68,13 +87,23 @@ class Game_MapRenderer {
   void DrawChip(int32_t handle, int32_t x0, int32_t y0, int32_t size);
   // A negative tile value on screen is fatal: reported and raised once, and draws nothing.
   void ReportBadTile(int32_t v, int32_t layer, int32_t column, int32_t row);
+  void DrawImageTileRow(int mode, int32_t r);
 
   bool badTileReported_ = false;
+  // The map cell (column, row) of the area's first column and row when the table of empty
+  // runs was last built; none before the first build.
+  std::optional<std::pair<int32_t, int32_t>> emptyRunsOrigin_;
 };
+
+// The image-tile entry a tile value names: 100,000 and 104,444 none (-1); another value of
+// 100,000 or more its hundred-thousands; a chip value v entry v + 33 (none below -33).
+int32_t ImageTileEntry(int32_t v);
 
 // The tile id of an event command's chip number: 0..7 as they are, 8 and above + 24,
 // -34..-11 to 8..31; anything else is reported and gives 0.
 int32_t ConvertChipNumber(int32_t n);
+// Whether ConvertChipNumber takes `n` without its error box.
+bool IsConvertibleChipNumber(int32_t n);
 
 // What happens after a tile value that cannot exist was shown on screen: by default the run
 // state becomes -1 (the shell's quit path) and MapFatalExitCode() becomes `exitCode`. Tests

@@ -117,8 +117,10 @@ void Game_MapRenderer::DrawLayers(int mode, int32_t row) {
   Game_Globals& g = G();
   Game_Map& map = g.GameMap;
   Game_Screen& screen = g.GameScreen;
-  // Image-tile mode has a drawing of its own, not built here: its tiles stay undrawn.
-  if (g.GameSystem.tileMode == 1) return;
+  if (g.GameSystem.tileMode == 1) {
+    DrawImageTiles(mode, row);
+    return;
+  }
   if (baseImageName != map.baseTileImage) ReloadTiles();
   if (map.zoomPercent <= 0) return;
   const int32_t t = g.TileSize;

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "platform/device_backend.h"
+#include "platform/gfx_surface.h"
 #include "platform/headless.h"
 #include "platform/png_write.h"
 #include "platform/snd_output.h"
@@ -168,9 +169,17 @@ class HeadlessDevice final : public Device_Backend {
 
  private:
   void WriteShot() {
-    if (config_.shotPath.empty() || frame_.empty() || shotWritten_) return;
+    if (config_.shotPath.empty() || shotWritten_) return;
     shotWritten_ = true;
-    if (!Png_WriteArgb(config_.shotPath, frame_.data(), frameWidth_, frameHeight_, frameWidth_)) {
+    std::vector<uint32_t> pixels = frame_;
+    int width = frameWidth_;
+    int height = frameHeight_;
+    // A run that ends before any frame was shown (a frame is shown at the start of the pass
+    // after the one that drew it) still leaves its picture: the back screen as drawn last.
+    if (pixels.empty() && !Gfx_ReadPixels(kGfxBackScreen, pixels, &width, &height)) {
+      pixels.clear();
+    }
+    if (pixels.empty() || !Png_WriteArgb(config_.shotPath, pixels.data(), width, height, width)) {
       std::fprintf(stderr, "headless: cannot write the last frame to %s\n",
                    config_.shotPath.c_str());
     }
@@ -280,6 +289,10 @@ std::vector<std::string> Headless_MessageLog() {
 std::string Headless_Clipboard() {
   return Running() ? Running()->clipboard() : std::string();
 }
+void Headless_ResizeWindow(double rate) {
+  if (HeadlessDevice* d = Running()) d->window.sizeRateX = d->window.sizeRateY = rate;
+}
+
 bool Headless_LastFrame(std::vector<uint32_t>& argb, int& width, int& height) {
   return Running() && Running()->LastFrame(argb, width, height);
 }

@@ -14,6 +14,7 @@
 #include "platform/device_backend.h"
 #include "platform/inp.h"
 #include "platform/inp_internal.h"
+#include "platform/log.h"
 #include "platform/snd_output.h"
 #include "platform/win.h"
 
@@ -25,7 +26,7 @@ int FloorDiv(int a, int b) {
 
 class SdlDevice final : public Device_Backend {
  public:
-  SdlDevice() : start_(std::chrono::steady_clock::now()), mainThread_(std::this_thread::get_id()) {}
+  SdlDevice() : mainThread_(std::this_thread::get_id()) {}
   ~SdlDevice() override { End(); }
 
   bool IsHeadless() const override { return false; }
@@ -106,9 +107,12 @@ class SdlDevice final : public Device_Backend {
     return ending_ ? 1 : 0;
   }
 
+  // The system's monotonic clock, which does not start over with the program: the game's
+  // first random seed is a reading of it, so every start plays other random numbers.
   int64_t NowMicros() override {
-    auto elapsed = std::chrono::steady_clock::now() - start_;
-    return std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count();
+    return std::chrono::duration_cast<std::chrono::microseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
   }
 
   void Wait(int ms) override {
@@ -293,6 +297,10 @@ class SdlDevice final : public Device_Backend {
       renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
     }
     if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    SDL_RendererInfo info;
+    if (renderer_ && SDL_GetRendererInfo(renderer_, &info) == 0) {
+      Log_Add(std::string("renderer: ") + info.name + "\n");
+    }
   }
 
   bool EnsureVideo() {
@@ -340,14 +348,27 @@ class SdlDevice final : public Device_Backend {
           case SDL_WINDOWEVENT_FOCUS_LOST:
             active_ = false;
             break;
+          // The program's own maximise and restore told the hook already (WindowChanged);
+          // only the user's reach it from here.
           case SDL_WINDOWEVENT_MAXIMIZED:
-            window.maximized = true;
-            Win_CallMessageHook(0x0112, 0xF030);
+            if (!window.maximized) {
+              window.maximized = true;
+              Win_CallMessageHook(0x0112, 0xF030);
+            }
             break;
           case SDL_WINDOWEVENT_RESTORED:
             if (window.maximized) {
               window.maximized = false;
               Win_CallMessageHook(0x0112, 0xF120);
+            }
+            break;
+          case SDL_WINDOWEVENT_SIZE_CHANGED:
+            // A window the user resized has the rate of its new size; full screen and a
+            // maximised window keep the rate the window returns to.
+            if (window.windowed && !window.maximized && window.screenWidth > 0 &&
+                window.screenHeight > 0) {
+              window.sizeRateX = static_cast<double>(e.window.data1) / window.screenWidth;
+              window.sizeRateY = static_cast<double>(e.window.data2) / window.screenHeight;
             }
             break;
           default:
@@ -371,15 +392,16 @@ class SdlDevice final : public Device_Backend {
         break;
       case SDL_RENDER_TARGETS_RESET:
       case SDL_RENDER_DEVICE_RESET:
-        // The texture is gone with the device; the next present makes it again. A lost
-        // device takes the renderer with it.
+        // The texture is gone with the device; the next present makes it again. The game's
+        // images live in memory and lose nothing: only a lost device, which takes the
+        // renderer with it, tells the game (its restore runs in place).
         if (texture_) SDL_DestroyTexture(texture_);
         texture_ = nullptr;
         if (e.type == SDL_RENDER_DEVICE_RESET) {
           SDL_DestroyRenderer(renderer_);
           CreateRenderer();
+          Device_CallRestoreCallback();
         }
-        Device_CallRestoreCallback();
         break;
       case SDL_KEYMAPCHANGED:
         ReadLayout();
@@ -463,7 +485,6 @@ class SdlDevice final : public Device_Backend {
     SDL_FreeSurface(icon);
   }
 
-  std::chrono::steady_clock::time_point start_;
   std::thread::id mainThread_;  // SDL's events belong to the thread that made the device
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
@@ -561,6 +582,12 @@ Device_PadRaw SdlDevice::ReadPad(int pad) {
 }
 
 void SdlDevice::WindowChanged(Device_WindowChange what) {
+  // The hook hears of the program's own maximise and restore at once, as a system command
+  // would tell it; the window manager's echo of it is passed over (Handle).
+  if (what == Device_WindowChange::Maximize || what == Device_WindowChange::Restore) {
+    window.maximized = what == Device_WindowChange::Maximize;
+    Win_CallMessageHook(0x0112, window.maximized ? 0xF030 : 0xF120);
+  }
   if (!window_) return;  // kept; applied when the window is made
   switch (what) {
     case Device_WindowChange::Title:

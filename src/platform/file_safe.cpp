@@ -50,3 +50,10 @@ bool File_IsWriteProtected(std::string_view path) {
   if (::stat(File_NativePath(path).c_str(), &st) != 0) return false;
   return (st.st_mode & 0222) == 0;
 }
+
+bool File_MakeFolder(std::string_view path) {
+  if (path.empty() || !File_IsInsideGameFolder(path)) return false;
+  std::string native = File_NativePath(path);
+  while (native.size() > 1 && native.back() == '/') native.pop_back();
+  return ::mkdir(native.c_str(), 0777) == 0;
+}

@@ -12,6 +12,10 @@
 // is no folder, or a folder that cannot be made.
 bool File_MakeFoldersInside(std::string_view root, std::string_view relative);
 
+// Makes the one folder `path` names (its parent must exist), inside the game folder only.
+// False when it lies outside, exists already or cannot be made.
+bool File_MakeFolder(std::string_view path);
+
 // True when `path` is an existing file that grants no write permission to anyone (the
 // read-only files that a player protects from being replaced).
 bool File_IsWriteProtected(std::string_view path);

@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <ctime>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/file.h"
 #include "platform/file_guard.h"
@@ -70,6 +72,66 @@ void SyncFolder(const std::string& folder) {
   close(fd);
 }
 
+// A temporary file made exclusively beside a target, put in its place by Commit.
+class Replacement {
+ public:
+  Replacement() = default;
+  Replacement(const Replacement&) = delete;
+  Replacement& operator=(const Replacement&) = delete;
+  // False when the target lies outside the game folder or no temporary file can be made.
+  bool Open(std::string_view path) {
+    if (path.empty() || path.back() == '/' || path.back() == '\\') return false;
+    if (!File_IsInsideGameFolder(path)) return false;
+    target_ = File_NativePath(path);
+    const size_t slash = target_.rfind('/');
+    folder_ = slash == 0 ? "/" : target_.substr(0, slash);
+    const std::string name = target_.substr(slash + 1);
+    struct stat st;
+    keepMode_ = lstat(target_.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    if (keepMode_) mode_ = st.st_mode & 07777;
+    for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+      // The name is cut so that the temporary one stays within the file system's limit.
+      std::string candidate = folder_ + (folder_ == "/" ? "" : "/") + "." +
+                              name.substr(0, kNameKept) + "." + RandomSuffix() + ".tmp";
+      fd_ = open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+      if (fd_ >= 0) {
+        temporary_ = std::move(candidate);  // ours to remove from now on
+        return true;
+      }
+      if (errno != EEXIST) return false;
+    }
+    return false;
+  }
+  int fd() const { return fd_; }
+  // Syncs and closes the temporary file and renames it over the target; false (and the
+  // temporary file gone) when a step fails.
+  bool Commit() {
+    bool ok = !keepMode_ || fchmod(fd_, mode_) == 0;
+    ok = ok && fsync(fd_) == 0;
+    ok = close(fd_) == 0 && ok;
+    fd_ = -1;
+    ok = ok && rename(temporary_.c_str(), target_.c_str()) == 0;
+    if (!ok) return false;
+    temporary_.clear();
+    SyncFolder(folder_);
+    return true;
+  }
+  ~Replacement() {
+    if (fd_ >= 0) close(fd_);
+    if (!temporary_.empty()) unlink(temporary_.c_str());
+  }
+
+ private:
+  std::string target_;
+  std::string folder_;
+  std::string temporary_;
+  int fd_ = -1;
+  mode_t mode_ = 0666;
+  bool keepMode_ = false;
+};
+
+constexpr size_t kCopyBlock = 64 * 1024;
+
 }  // namespace
 
 bool File_WriteAtomic(std::string_view path, std::span<const uint8_t> bytes,
@@ -77,40 +139,30 @@ bool File_WriteAtomic(std::string_view path, std::span<const uint8_t> bytes,
   File_WriteFailure ignored;
   File_WriteFailure& step = failure ? *failure : ignored;
   step = File_WriteFailure::Temporary;
-  if (path.empty() || path.back() == '/' || path.back() == '\\') return false;
-  if (!File_IsInsideGameFolder(path)) return false;
-  const std::string target = File_NativePath(path);
-  const size_t slash = target.rfind('/');
-  const std::string folder = slash == 0 ? "/" : target.substr(0, slash);
-  const std::string name = target.substr(slash + 1);
-
-  mode_t mode = 0666;
-  struct stat st;
-  const bool keepMode = lstat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-  if (keepMode) mode = st.st_mode & 07777;
-
-  std::string temporary;
-  int fd = -1;
-  for (int attempt = 0; attempt < kNameAttempts && fd < 0; ++attempt) {
-    // The name is cut so that the temporary one stays within the file system's limit.
-    temporary = folder + (folder == "/" ? "" : "/") + "." + name.substr(0, kNameKept) + "." +
-                RandomSuffix() + ".tmp";
-    fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd < 0 && errno != EEXIST) return false;
-  }
-  if (fd < 0) return false;
+  Replacement replacement;
+  if (!replacement.Open(path)) return false;
   step = File_WriteFailure::Write;
-  Fd file(fd);
-  bool ok = WriteAll(file.get(), bytes);
-  if (ok && keepMode) ok = fchmod(file.get(), mode) == 0;
-  ok = ok && fsync(file.get()) == 0;
-  ok = close(file.release()) == 0 && ok;
-  ok = ok && rename(temporary.c_str(), target.c_str()) == 0;
-  if (!ok) {
-    unlink(temporary.c_str());
-    return false;
-  }
-  SyncFolder(folder);
+  if (!WriteAll(replacement.fd(), bytes) || !replacement.Commit()) return false;
   step = File_WriteFailure::None;
   return true;
+}
+
+bool File_CopyReplacing(std::string_view source, std::string_view destination) {
+  if (!File_IsInsideGameFolder(source)) return false;
+  const std::string from = File_NativePath(source);
+  Fd input(open(from.c_str(), O_RDONLY | O_CLOEXEC));
+  if (input.get() < 0) return false;
+  struct stat st;
+  if (fstat(input.get(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  Replacement replacement;
+  if (!replacement.Open(destination)) return false;
+  std::vector<uint8_t> block(kCopyBlock);
+  for (;;) {
+    const ssize_t n = read(input.get(), block.data(), block.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) break;
+    if (!WriteAll(replacement.fd(), std::span(block.data(), static_cast<size_t>(n)))) return false;
+  }
+  return replacement.Commit();
 }

@@ -40,3 +40,9 @@ inline bool File_WriteAtomic(std::string_view path, std::string_view text,
       path, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()),
       failure);
 }
+
+// Copies the plain file `source` (never an archive member) over `destination` the same way:
+// block by block into a temporary file beside the destination, then renamed into place. A
+// source that cannot be read leaves the destination as it was; the source is never changed.
+// Both paths must lie inside the game folder.
+bool File_CopyReplacing(std::string_view source, std::string_view destination);

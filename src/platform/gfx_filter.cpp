@@ -175,12 +175,15 @@ int32_t Gfx_LoadRuleGraph(std::string_view path) {
     ReportError("cannot read " + std::string(path));
     return -1;
   }
-  Gfx_Image image;
   std::string error;
-  if (!Gfx_DecodeImage(bytes.data(), bytes.size(), image, error)) {
-    ReportError(std::string(path) + ": " + error);
-    return -1;
-  }
+  const int32_t handle = Gfx_CreateRuleGraphFromMem(bytes.data(), bytes.size(), error);
+  if (handle == -1) ReportError(std::string(path) + ": " + error);
+  return handle;
+}
+
+int32_t Gfx_CreateRuleGraphFromMem(const uint8_t* data, size_t size, std::string& error) {
+  Gfx_Image image;
+  if (!Gfx_DecodeImage(data, size, image, error)) return -1;
   for (uint32_t& p : image.argb) {
     uint32_t grey = (299 * Ch(p, 16) + 587 * Ch(p, 8) + 114 * Ch(p, 0) + 500) / 1000;
     p = 0xFF000000u | grey * 0x010101u;

@@ -1,7 +1,9 @@
 // Image filters applied in place and drawing through a rule graphic. Maths: gfx.h.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 constexpr int kGfxFilterGauss = 1;
@@ -16,6 +18,9 @@ int Gfx_ApplyFilter(int32_t graph, int type, int a = 0, int b = 0, int c = 0, in
 
 // Loads an image file as a rule graphic (grey levels); -1 when it cannot be read.
 int32_t Gfx_LoadRuleGraph(std::string_view path);
+// The same from image bytes: each pixel becomes its opaque grey level (0.299 R + 0.587 G +
+// 0.114 B of the premultiplied colour, rounded). -1 with the reason in `error`.
+int32_t Gfx_CreateRuleGraphFromMem(const uint8_t* data, size_t size, std::string& error);
 // Draws `graph` at (x, y) with the current blend state, each pixel's coverage from the rule's
 // grey level, the border (0..255) and the border range (1..255).
 int Gfx_DrawThroughRule(int x, int y, int32_t graph, int32_t rule, int border, int range);

@@ -48,7 +48,8 @@ int Gfx_RecreateFromImageMem(const void* data, size_t size, int32_t graph,
                              const void* alphaData = nullptr, size_t alphaSize = 0,
                              int textureFlag = 1, int reverse = 0);
 
-// Saves a graphic's view (or the back screen, -2) as PNG with zlib level 0..9. 0 or -1.
+// Saves a graphic's view (or the back screen, -2) as PNG with zlib level 0..9, replacing the
+// file whole (File_WriteAtomic: inside the game folder only). 0 or -1.
 int Gfx_SaveGraphPng(std::string_view path, int32_t graph, int compressionLevel);
 // Saves the rectangle (x1, y1)-(x2, y2) of the draw target as JPEG with quality 1..100;
 // `sample21` 1 samples colour 2x1 (horizontal halving), 0 keeps full colour. 0 or -1.

@@ -9,6 +9,7 @@
 
 #include <jpeglib.h>
 
+#include "platform/file_write.h"
 #include "platform/gfx_image_io.h"
 #include "platform/gfx_internal.h"
 
@@ -39,11 +40,11 @@ void OnPngError(png_structp png, png_const_charp message) {
 
 void OnPngWarning(png_structp, png_const_charp) {}
 
-// Kept apart so the frame that setjmp returns into holds no object with a destructor.
-bool WritePngRows(png_structp png, png_infop info, std::FILE* file, const uint32_t* argb, int width,
-                  int height, int pitch, int level, uint8_t* row) {
+// Kept apart so the frame that setjmp returns into holds no object with a destructor. The
+// output (a file or memory) is set on `png` by the caller.
+bool WritePngRows(png_structp png, png_infop info, const uint32_t* argb, int width, int height,
+                  int pitch, int level, uint8_t* row) {
   if (setjmp(png_jmpbuf(png))) return false;
-  png_init_io(png, file);
   png_set_compression_level(png, std::clamp(level, 0, 9));
   png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
@@ -76,10 +77,35 @@ bool WritePng(std::string_view path, const uint32_t* argb, int width, int height
   if (!png) return false;
   png_infop info = png_create_info_struct(png);
   std::vector<uint8_t> row(static_cast<size_t>(width) * 4);
-  bool ok =
-      info && WritePngRows(png, info, file.get(), argb, width, height, pitch, level, row.data());
+  png_init_io(png, file.get());
+  bool ok = info && WritePngRows(png, info, argb, width, height, pitch, level, row.data());
   png_destroy_write_struct(&png, info ? &info : nullptr);
   return ok && std::fflush(file.get()) == 0;
+}
+
+void AppendBytes(png_structp png, png_bytep data, png_size_t size) {
+  auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
+  out->insert(out->end(), data, data + size);
+}
+
+void FlushNothing(png_structp) {}
+
+// The PNG file's bytes in memory.
+bool EncodePng(const uint32_t* argb, int width, int height, int pitch, int level,
+               std::vector<uint8_t>& out) {
+  out.clear();
+  if (!argb || width <= 0 || height <= 0 || pitch < width) return false;
+  // Room for the uncompressed rows, so the writes never grow the buffer inside libpng.
+  out.reserve(static_cast<size_t>(width) * height * 4 + static_cast<size_t>(height) + 1024);
+  png_structp png =
+      png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, OnPngError, OnPngWarning);
+  if (!png) return false;
+  png_infop info = png_create_info_struct(png);
+  std::vector<uint8_t> row(static_cast<size_t>(width) * 4);
+  png_set_write_fn(png, &out, AppendBytes, FlushNothing);
+  bool ok = info && WritePngRows(png, info, argb, width, height, pitch, level, row.data());
+  png_destroy_write_struct(&png, info ? &info : nullptr);
+  return ok;
 }
 
 struct JpegError {
@@ -135,7 +161,9 @@ int Gfx_SaveGraphPng(std::string_view path, int32_t graph, int compressionLevel)
   const Graph* g = Find(graph);
   if (!g) return -1;
   Span2D v = g->View();
-  return WritePng(path, v.base, v.w, v.h, v.stride, compressionLevel) ? 0 : -1;
+  std::vector<uint8_t> bytes;
+  if (!EncodePng(v.base, v.w, v.h, v.stride, compressionLevel, bytes)) return -1;
+  return File_WriteAtomic(path, bytes) ? 0 : -1;
 }
 
 int Gfx_SaveScreenJpeg(int x1, int y1, int x2, int y2, std::string_view path, int quality,

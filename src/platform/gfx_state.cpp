@@ -47,6 +47,7 @@ int Gfx_GetDrawFilter() {
 
 void Gfx_SetScreenScaleFilter(int mode) {
   S().screenScaleFilter = mode == 0 ? 0 : 1;
+  Device_SetScaleFilter(mode == 0);
 }
 int Gfx_GetScreenScaleFilter() {
   return S().screenScaleFilter;
@@ -60,7 +61,9 @@ void Gfx_RunRestoreCallback() {
   if (S().restoreCallback) S().restoreCallback();
 }
 
-void Gfx_SetUseHardware(int) {}
+void Gfx_SetUseHardware(int flag) {
+  Device_SetSoftwareRenderer(flag == 0);
+}
 void Gfx_SetUseDirect3D11(int) {}
 void Gfx_SelectDirect3DVersion(int) {}
 void Gfx_SetNewGraphOption1(int) {}

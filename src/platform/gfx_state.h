@@ -18,14 +18,17 @@ int Gfx_GetDrawFilter();
 void Gfx_SetScreenScaleFilter(int mode);
 int Gfx_GetScreenScaleFilter();
 
-// The function the device calls after it lost its drawing resources. The software surfaces
-// survive, so nothing needs rebuilding; the callback still runs so the game reloads as it
-// expects.
+// The one registration of the function the device calls after it lost its drawing device
+// (the SDL2 renderer was made again). The software surfaces survive, so the game's reload
+// works in place; a display change that only costs the device its texture calls nothing.
+// Gfx_RunRestoreCallback runs it (the device; tests).
 void Gfx_SetRestoreCallback(std::function<void()> callback);
 void Gfx_RunRestoreCallback();
 
-// Start-up options of a hardware renderer; accepted and ignored (all drawing is software).
+// 0 chooses the device's software renderer for the present (the software drawing setting);
+// takes effect when the window is made. The drawing itself is always software.
 void Gfx_SetUseHardware(int flag);
+// Further start-up options of a hardware renderer; accepted and ignored.
 void Gfx_SetUseDirect3D11(int flag);
 void Gfx_SelectDirect3DVersion(int version);
 void Gfx_SetNewGraphOption1(int flag);

@@ -5,11 +5,13 @@
 //
 // Passes are counted by Sys_BeginPass (frame-loop step 1); pass 1 is the first. Input
 // scripted for pass p is what the input operations report after the p-th Sys_BeginPass;
-// pass 0 is the time before the first pass. With a budget of N passes, the (N+1)-th
-// Sys_BeginPass makes Sys_ProcessMessages return non-zero and Win_IsEnding true.
+// pass 0 is the time before the first pass (start-up, the first reset and the frame loop's
+// entry), so a key scripted for pass 0 answers a box raised there. With a budget of N
+// passes, the (N+1)-th Sys_BeginPass makes Sys_ProcessMessages return non-zero and Win_IsEnding
+// true.
 //
 // A guard ends a run stuck in a modal wait: after `stuckLimit` calls of
-// Sys_ProcessMessages without a new pass (counted from the first pass on) the window reports
+// Sys_ProcessMessages without a new pass (pass 0 included) the window reports
 // itself closing, and the process later ends with kHeadlessStuckExitCode whatever code it
 // asks for; a program that goes on pumping messages for as long again is ended with it.
 //
@@ -18,7 +20,8 @@
 //
 // The real executable takes its configuration from the environment: PLAYER_DEVICE=headless,
 // PLAYER_HEADLESS_PASSES=N (default 600), PLAYER_HEADLESS_KEYS=<file of "pass keycode"
-// lines>, PLAYER_HEADLESS_SHOT=<PNG path written with the last frame at exit>,
+// lines>, PLAYER_HEADLESS_SHOT=<PNG path written at exit with the last frame shown, or the
+// back screen when none was shown yet>,
 // PLAYER_HEADLESS_AUDIO=<WAV path: everything the mixer produced, 48,000 Hz 16-bit stereo>.
 //
 // Sound: each pass (Sys_BeginPass) mixes 1/fps of a second (Snd_SetFrameRate, 60 by
@@ -51,7 +54,7 @@ struct Headless_Config {
   int stuckLimit = 10000;
   bool exitWhenStuck = false;  // end the process if the program ignores the closing window
   std::map<int, Headless_PassInput> script;  // by pass number
-  std::string shotPath;                      // PNG of the last frame, written at Sys_End
+  std::string shotPath;       // PNG of the last frame shown (else the back screen), at Sys_End
   bool realClock = false;     // benchmarks: the clocks read real time and waits really wait
   bool captureAudio = false;  // keep every mixed sample for Headless_AudioCapture
   std::string audioPath;      // WAV file of the whole mix, complete at Sys_End
@@ -74,6 +77,8 @@ std::vector<std::string> Headless_TitleLog();
 std::vector<std::string> Headless_MessageLog();  // "caption: text" of each message box
 std::string Headless_Clipboard();
 bool Headless_LastFrame(std::vector<uint32_t>& argb, int& width, int& height);
+// The user resizes the window to `rate` times the screen (Win_GetSizeRate follows).
+void Headless_ResizeWindow(double rate);
 // Mixes `frames` output frames now, as a pass would (for tests that drive sounds directly).
 void Headless_MixAudio(int frames);
 // Interleaved stereo float samples mixed since the device started (captureAudio only).

@@ -1,6 +1,8 @@
 // Clocks and waits. Under the headless device these read and advance its virtual clock
-// (Time_Wait moves it on at once; each Sys_ProcessMessages adds 1 ms), so runs repeat
-// exactly; under the SDL2 device they are the monotonic system clock.
+// (Time_Wait moves it on at once; each Sys_ProcessMessages adds 1 ms), which starts at the
+// same reading every run, so runs repeat exactly; under the SDL2 device they are the
+// system's monotonic clock, which runs on from before the program started (like a tick
+// count since the machine started), so each start reads other values.
 #pragma once
 
 #include <atomic>

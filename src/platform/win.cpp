@@ -4,11 +4,11 @@
 #include <string>
 
 #include "platform/device_backend.h"
+#include "platform/gfx_state.h"
 
 namespace {
 
 Win_MessageHook g_hook = nullptr;
-void (*g_restore)() = nullptr;
 
 Device_WindowState& State() {
   return Device_Get().window;
@@ -104,6 +104,24 @@ int Win_GetDisplayAtPoint(int x, int y) {
   return -1;
 }
 
+int Win_GetNearestDisplay(int x, int y) {
+  int best = 0;
+  int64_t bestDistance = -1;
+  for (int i = 0, n = Win_GetDisplayCount(); i < n; ++i) {
+    Win_Rect r;
+    if (!Win_GetDisplayRect(i, r)) continue;
+    // Distance from the point to the rectangle (0 inside it), squared.
+    const int64_t dx = std::max<int64_t>({int64_t{r.left} - x, 0, int64_t{x} - (r.right - 1)});
+    const int64_t dy = std::max<int64_t>({int64_t{r.top} - y, 0, int64_t{y} - (r.bottom - 1)});
+    const int64_t distance = dx * dx + dy * dy;
+    if (bestDistance < 0 || distance < bestDistance) {
+      bestDistance = distance;
+      best = i;
+    }
+  }
+  return best;
+}
+
 void Win_GetCursorDesktopPos(int& x, int& y) {
   Device_Get().CursorDesktopPos(x, y);
 }
@@ -148,10 +166,6 @@ intptr_t Win_GetMainWindow() {
   return 1;
 }
 
-void Win_SetRestoreCallback(void (*callback)()) {
-  g_restore = callback;
-}
-
 void Device_CallRestoreCallback() {
-  if (g_restore) g_restore();
+  Gfx_RunRestoreCallback();
 }

@@ -1,5 +1,5 @@
 // The game window: mode, style, size rate, position, title, icon, cursor, activity, close
-// request, display choice, the message hook and the restore callback. Settings made before
+// request, display choice and the message hook. Settings made before
 // Sys_Init are kept and applied when the window is made. Under the headless device the
 // window is a model: always active, one 1920x1080 display, titles kept in a log.
 #pragma once
@@ -21,7 +21,7 @@ void Win_SetStyleMode(int mode);
 // The window size is the logical screen size times the rate; y -1 means "same as x".
 // Rates below 0.1 are raised to 0.1.
 void Win_SetSizeRate(double x, double y = -1.0);
-// The horizontal rate.
+// The horizontal rate; after the user resized the window, its width over the screen width.
 double Win_GetSizeRate();
 
 void Win_GetPosition(int& x, int& y);
@@ -44,6 +44,9 @@ struct Win_Rect {
 bool Win_GetDisplayRect(int index, Win_Rect& out, bool usable = false);
 // The display that holds the desktop point (x, y), or -1 when none does.
 int Win_GetDisplayAtPoint(int x, int y);
+// The display nearest to the desktop point (x, y): the one that holds it, else the one whose
+// rectangle lies closest; 0 when no display reports a rectangle.
+int Win_GetNearestDisplay(int x, int y);
 // The mouse cursor in desktop coordinates (the headless device: the middle of its display).
 void Win_GetCursorDesktopPos(int& x, int& y);
 // Bits per pixel of the desktop (32 headless).
@@ -54,14 +57,15 @@ void Win_SetRunInBackground(int flag);
 void Win_SetMouseCursorShown(int shown);
 bool Win_IsMouseCursorShown();
 
-// Maximise, restore, and whether the window is maximised now.
+// Maximise, restore, and whether the window is maximised now. The message hook hears of
+// the program's own maximise and restore at once, inside the call.
 void Win_Maximize();
 void Win_Restore();
 bool Win_IsMaximized();
 
 // A hook told of system commands on the window: message 0x0112 with the word parameter
-// 0xF030 after the window was maximised and 0xF120 after it was restored. Its result is
-// used only while Win_SetHookResultUsed(1).
+// 0xF030 after the window was maximised and 0xF120 after it was restored (by the program or
+// by the user). Its result is used only while Win_SetHookResultUsed(1).
 using Win_MessageHook = int (*)(intptr_t window, uint32_t message, uintptr_t wordParam,
                                 intptr_t longParam);
 void Win_SetMessageHook(Win_MessageHook hook);
@@ -71,7 +75,3 @@ void Win_CallMessageHook(uint32_t message, uintptr_t wordParam);
 
 // An opaque non-zero value that stands for the main window.
 intptr_t Win_GetMainWindow();
-
-// Called after the graphics device was reset (the SDL2 renderer lost its targets): the
-// program makes its graphics again. nullptr removes it.
-void Win_SetRestoreCallback(void (*callback)());

@@ -7,7 +7,9 @@
 #include <array>
 #include <cstdint>
 #include <set>
+#include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 inline constexpr int kFontSlots = 5;
@@ -56,3 +58,8 @@ std::string LanguageFontName(int32_t languageIndex, bool (*exists)(const std::st
                              const std::string& current);
 // Loads the text icons of the BasicData folder into the font cache.
 void LoadTextIcons();
+// The list file "EncodedIconList.xxxxx": one image name a line (CR bytes ignored), paired
+// with the number after its first four characters (sign and digits; 0 without); names come
+// back relative to the data folder ("BasicData/" + line). Lines of four bytes or fewer name
+// no icon. Numbers outside the icon range are the caller's to pass over.
+std::vector<std::pair<std::string, int32_t>> ParseIconList(std::span<const uint8_t> list);

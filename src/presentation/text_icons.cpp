@@ -42,6 +42,26 @@ void FindIcons(const std::string& folder, const char* pattern, int32_t least,
 
 }  // namespace
 
+std::vector<std::pair<std::string, int32_t>> ParseIconList(std::span<const uint8_t> list) {
+  std::vector<std::pair<std::string, int32_t>> icons;
+  std::string line;
+  auto take = [&] {
+    // A line too short to hold a number names no icon.
+    if (line.size() > 4) icons.emplace_back("BasicData/" + line, NumberAfterPrefix(line));
+    line.clear();
+  };
+  for (uint8_t byte : list) {
+    if (byte == '\r') continue;
+    if (byte == '\n') {
+      take();
+    } else {
+      line.push_back(static_cast<char>(byte));
+    }
+  }
+  if (!line.empty()) take();
+  return icons;
+}
+
 void LoadTextIcons() {
   Game_FontCache& cache = G().FontCache;
   cache.Clear();
@@ -56,21 +76,7 @@ void LoadTextIcons() {
   const std::string folder = G().DataPath + "BasicData/";
   std::vector<uint8_t> list;
   if (File_ReadAll(folder + "EncodedIconList.xxxxx", list)) {
-    std::string line;
-    auto take = [&] {
-      // A line too short to hold a number names no icon.
-      if (line.size() > 4) icons.emplace_back("BasicData/" + line, NumberAfterPrefix(line));
-      line.clear();
-    };
-    for (uint8_t byte : list) {
-      if (byte == '\r') continue;
-      if (byte == '\n') {
-        take();
-      } else {
-        line.push_back(static_cast<char>(byte));
-      }
-    }
-    if (!line.empty()) take();
+    icons = ParseIconList(list);
   } else {
     FindIcons(folder, "icon???.png", 0, icons);
     FindIcons(folder, "icon????.png", 1000, icons);

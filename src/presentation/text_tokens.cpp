@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "interpreter/text_escapes.h"
 #include "platform/chars.h"
 #include "platform/font.h"
 #include "platform/gfx.h"
@@ -205,7 +206,9 @@ void Picture(Game_Text& text, Game_TextPass& pass, int32_t code, int32_t argsFro
     text.ReadPos = argsEnd;
     bool closed = false;
     int32_t count = 0;
-    std::string name = ReadUntil(text, ']', closed, count);
+    // The name was expanded with the rest of the text: escapes in it ("CharaChip\Enemy.png"
+    // holds "\E") became tokens, which go back to their escapes before it is parsed.
+    std::string name = RestoreTextEscapes(ReadUntil(text, ']', closed, count));
     int32_t x1 = 0, x2 = 0, y1 = 0, y2 = 0, columns = 0, rows = 0, frames = 0;
     bool cut = false, anime = false;
     size_t pos = 0;

@@ -11,6 +11,7 @@
 #include "platform/timer.h"
 #include "platform/win.h"
 #include "shell/globals.h"
+#include "shell/hot_keys.h"
 #include "shell/shell_links.h"
 #include "shell/shell_text.h"
 
@@ -77,7 +78,7 @@ bool WaitForConfirm() {
   for (;;) {
     input.UpdateModal();
     if (input.f11Held || input.f12Held) {
-      ShellLinks().HandleHotKeys();
+      HandleHotKeys(true);
       return true;
     }
     if (input.confirmPressed || input.mouseLeftPressed) return true;
@@ -130,11 +131,16 @@ size_t SplitPointOfLongLine(std::string_view bytes) {
   return cut;
 }
 
+bool ErrorBoxCanShow() {
+  const Game_Globals& g = G();
+  return !g.GameScreen.resetPending && g.GameScreen.runState > 0 && ShellLinks().PlatformUp();
+}
+
 void ShowErrorBox(bool flushSaves, std::string line1, std::string line2, std::string line3) {
   Game_Globals& g = G();
   Game_ShellLinks& links = ShellLinks();
   if (g.GameScreen.resetPending) return;
-  if (g.GameScreen.runState <= 0 || !links.PlatformUp()) {
+  if (!ErrorBoxCanShow()) {
     // Nothing to draw over and nobody to confirm yet: keep the report where it is seen.
     Log_Error(line1 + "\n" + line2 + "\n" + line3 + "\n");
     return;

@@ -13,6 +13,10 @@
 void ShowErrorBox(bool flushSaves, std::string line1, std::string line2 = {},
                   std::string line3 = {});
 
+// Whether ShowErrorBox would show a box now: no reset pending, the game running, the
+// platform up.
+bool ErrorBoxCanShow();
+
 // The three lines with the program folder taken out: line 1 loses everything up to the end
 // of the folder's first occurrence, lines 2 and 3 only a folder at their very start.
 void TrimProgramFolder(std::string_view folder, std::string& line1, std::string& line2,

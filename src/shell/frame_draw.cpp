@@ -9,6 +9,7 @@
 #include "shell/game_scene.h"
 #include "shell/globals.h"
 #include "shell/shell_links.h"
+#include "shell/status_line.h"
 
 namespace {
 
@@ -64,7 +65,7 @@ void Game_Scene::DrawFrame() {
     screen.DrawTransition();
     // The text-input fields of the interpreters are drawn here.
   }
-  // The status line is drawn here.
+  DrawStatusLine();
   g.GameSystem.ApplyScreenEffects(2);
 
   if (g.DebugLogChanged) ShellLinks().RefreshDebugWindow();

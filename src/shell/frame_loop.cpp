@@ -9,6 +9,7 @@
 #include "shell/frame_timing.h"
 #include "shell/game_scene.h"
 #include "shell/globals.h"
+#include "shell/hot_keys.h"
 #include "shell/shell_links.h"
 
 namespace {
@@ -54,7 +55,7 @@ void Game_Scene::RunFrameLoop() {
     StampPassStart();
     UpdateFrame();
     if (g.GameScreen.runState == -1) return;
-    ShellLinks().HandleHotKeys();
+    ServeHotKeysAfterFrame();
     CountFrameRate(true);
     if (g.GameScreen.runState != 1) {
       // A reset or the end: no window stays open, and no interpreter waits for one.

@@ -32,6 +32,46 @@ void WaitPrecise(Game_Scene& scene) {
   if (scene.drawAccumulator >= 1.0f) scene.drawThisPass = true;
 }
 
+// Waits until the clock reads `due` (µs): a coarse wait to within a millisecond, then a
+// spin on the microsecond clock that keeps the window's messages flowing. The whole
+// milliseconds waited.
+int32_t WaitUntil(int64_t due) {
+  const int32_t startMs = Time_GetMs();
+  const int64_t ahead = due - Time_GetMicros();
+  if (ahead >= 2000) Time_Wait(static_cast<int>(ahead / 1000) - 1);
+  while (Time_GetMicros() < due) {
+    if (Sys_ProcessMessages() != 0) break;
+  }
+  return Time_GetMs() - startMs;
+}
+
+// The next pass on time: passes follow a schedule of three per threeFrameMs (or one per
+// frameLengthMs while a replay is fast-forwarded), so each is shown one frame after the
+// one before it, evenly, at the rate the frame lengths give.
+void WaitForSchedule(Game_Scene& scene, Game_FrameTiming& timing) {
+  const int64_t threeFrames = scene.frameLengthMs == scene.baseFrameMs
+                                  ? int64_t{scene.threeFrameMs} * 1000
+                                  : int64_t{scene.frameLengthMs} * 3000;
+  if (timing.scheduledPasses == 0 || timing.scheduleThreeFrames != threeFrames) {
+    timing.scheduleStart = scene.lastPassStartMicros;
+    timing.scheduledPasses = 0;
+    timing.scheduleThreeFrames = threeFrames;
+  }
+  ++timing.scheduledPasses;
+  int64_t due = timing.scheduleStart + timing.scheduledPasses * threeFrames / 3;
+  const int64_t now = Time_GetMicros();
+  if (now - due > threeFrames / 3) {
+    // More than a frame behind the schedule (a long pass that still counted as on time):
+    // the schedule starts afresh here instead of hurrying through the passes it missed.
+    timing.scheduleStart = now;
+    timing.scheduledPasses = 0;
+    due = now;
+  }
+  const int32_t waited = WaitUntil(due);
+  scene.elapsedHistory[0] += waited;
+  G().GameScreen.frameTimeCarry -= waited;
+}
+
 void WaitCatchUp(Game_Scene& scene, Game_FrameTiming& timing) {
   const int32_t now = Time_GetMs();
   const int32_t late = now - scene.frameLengthMs - scene.lastPassStartMs;
@@ -42,6 +82,7 @@ void WaitCatchUp(Game_Scene& scene, Game_FrameTiming& timing) {
   }
   ShiftElapsed(scene.elapsedHistory, now - scene.lastPassStartMs);
   if (timing.lateMs > 0) {
+    timing.scheduledPasses = 0;  // behind: the schedule starts again when on time
     if (++timing.skipRun > 1) {
       scene.drawThisPass = scene.drawAccumulator >= 1.0f;
       timing.skipRun = 0;
@@ -49,14 +90,7 @@ void WaitCatchUp(Game_Scene& scene, Game_FrameTiming& timing) {
     }
     return;
   }
-  if (scene.drewLastPass) {
-    // Three drawn frames together take at least threeFrameMs.
-    const auto& h = scene.elapsedHistory;
-    const int32_t w = std::max(0, scene.threeFrameMs - (h[0] + h[1] + h[2]));
-    Time_Wait(w);
-    scene.elapsedHistory[0] += w;
-    G().GameScreen.frameTimeCarry -= w;
-  }
+  WaitForSchedule(scene, timing);
   timing.skipRun = 0;
   if (scene.drawAccumulator >= 1.0f) scene.drawThisPass = true;
 }
@@ -65,6 +99,8 @@ void WaitCatchUp(Game_Scene& scene, Game_FrameTiming& timing) {
 
 void StartFrameTiming(Game_Scene& scene, Game_FrameTiming& timing) {
   timing = Game_FrameTiming();
+  scene.drawThisPass = false;
+  scene.drewLastPass = false;
   scene.drawAccumulator = 0.0f;
   scene.lastPassStartMs = Time_GetMs();
   // Also the microsecond stamp: a loop entered again after a reset may start in the precise
@@ -83,6 +119,7 @@ void WaitForNextPass(Game_Scene& scene, Game_FrameTiming& timing) {
   scene.drawAccumulator += g.GameSystem.frameStep;
   if (g.GameScreen.measuredFps >= kPreciseModeFps) {
     WaitPrecise(scene);
+    timing.scheduledPasses = 0;
   } else {
     WaitCatchUp(scene, timing);
   }

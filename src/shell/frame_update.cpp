@@ -70,12 +70,13 @@ bool Game_Scene::RunUpdates() {
   Game_Globals& g = G();
   Game_Player& player = g.GamePlayer;
   Game_Interpreter& main = g.GameSystem.MainInterpreter;
-  // Panorama and fog scroll join the order where their subsystem lands: after the player's
-  // movement (new games) or after the windows (old games), each just before the download
-  // poll.
+  // Panorama and fog scroll after the player's movement (new games) or after the windows
+  // (old games), each just before the download poll.
   if (g.BasicData.GameDataVersion() > kPlayerFirstAfterVersion) {
     g.GameMap.Update();
     player.Update(0, 1);
+    panorama.UpdatePanorama();
+    fog.UpdateFog();
     g.NetDownload.Poll();
     main.Update();
     UpdateParallelCommonEvents();
@@ -90,6 +91,8 @@ bool Game_Scene::RunUpdates() {
     if (StopRequested(g)) return false;
     player.Update(1, 1);
     UpdateTransferWindowsAndCounters();
+    panorama.UpdatePanorama();
+    fog.UpdateFog();
     g.NetDownload.Poll();
   }
   return true;

@@ -8,6 +8,7 @@
 #include "map/game_map.h"
 #include "platform/gfx_surface.h"
 #include "presentation/graphic_cache.h"
+#include "shell/data_reload.h"
 #include "shell/game_main.h"
 #include "shell/game_scene.h"
 #include "shell/globals.h"
@@ -64,25 +65,6 @@ void RestartSounds() {
     port->Play(0, m, kResetFadeFrames, 0, -1);
     port->Play(1, b, kResetFadeFrames, 0, -1);
   }
-}
-
-void LinkDatabases(Game_Globals& g) {
-  for (Game_Database* db : {&g.SystemDatabase, &g.UserDatabase, &g.VariableDatabase}) {
-    db->systemDb = &g.SystemDatabase;
-    db->userDb = &g.UserDatabase;
-    db->variableDb = &g.VariableDatabase;
-  }
-}
-
-// Read into a list of its own, so that a damaged file leaves the running list whole.
-void ReloadCommonEvents(Game_Globals& g) {
-  if (g.CommonEvents.empty()) g.CommonEvents.resize(1);
-  std::vector<Game_CommonEvent> fresh;
-  if (LoadCommonEvents(g.DataPath + "BasicData/CommonEvent.dat", fresh) != 0 && !fresh.empty()) {
-    g.CommonEvents = std::move(fresh);
-    IndexCommonEventNames(g);
-  }
-  // The common events are compiled again here once their compilation exists.
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // Game_Scene: the object that runs and draws frames. It lives in the entry function's frame
 // for the whole run; run state 1 runs its frame loop. It owns the map's drawing records: the
-// character sprites, the map renderer and the priority lists that order characters and
-// over-character tile rows.
+// character sprites, the map renderer, the panorama and fog layers and the priority lists
+// that order characters and over-character tile rows. The screen record points at its two
+// layers (so a system variable can set one up at once); the scene is never moved.
 #pragma once
 
 #include <array>
@@ -11,6 +12,7 @@
 
 #include "map/character_sprite.h"
 #include "map/map_renderer.h"
+#include "map/parallax_layer.h"
 #include "presentation/choice_window.h"
 #include "presentation/message_window.h"
 
@@ -27,6 +29,10 @@ class Game_Scene {
  public:
   // Sprites bound to whatever characters exist, a renderer of the current map.
   Game_Scene();
+  // Clears the screen record's references to the layers.
+  ~Game_Scene();
+  Game_Scene(const Game_Scene&) = delete;
+  Game_Scene& operator=(const Game_Scene&) = delete;
 
   // Runs passes while the run state stays 1 (see frame_loop.cpp).
   void RunFrameLoop();
@@ -42,11 +48,11 @@ class Game_Scene {
   // Reloads the message window's cursor graphic and the choice window's graphics.
   void ReloadWindowGraphics();
 
-  // Rebuilds every sprite and the map renderer (after a map change, reset or load, and
-  // whenever the loaded-graphics table was cleared since the last build).
+  // Rebuilds every sprite, the map renderer and the two layers (after a map change, reset or
+  // load, and whenever the loaded-graphics table was cleared since the last build).
   void BuildSprites();
-  // Draws the map part of a frame: lower tiles, characters and over-character rows by
-  // their priority lists, upper tiles.
+  // Draws the map part of a frame: the panorama, lower tiles, characters and
+  // over-character rows by their priority lists, upper tiles, the fog.
   void DrawMap();
   // Fills the three priority lists from the characters' sorting lines.
   void BuildRowLists();
@@ -61,6 +67,8 @@ class Game_Scene {
   std::vector<Game_CharacterSprite> followerSprites;
   Game_MapRenderer mapRenderer;
   std::array<int32_t, 2> displayOffset{};
+  Game_ParallaxLayer panorama;
+  Game_ParallaxLayer fog;
   std::vector<Game_CharacterSprite> eventSprites;
   // Low, middle and high lists; each a list of rows of draw codes. Storage is reused.
   std::array<std::vector<std::vector<int32_t>>, 3> priorityLists;

@@ -2,11 +2,13 @@
 // characters and over-character tile rows, and the map draw pass.
 #include <algorithm>
 
+#include "interpreter/interpreter_hooks.h"
 #include "map/game_character.h"
 #include "platform/gfx.h"
 #include "presentation/graphic_cache.h"
 #include "shell/game_scene.h"
 #include "shell/globals.h"
+#include "shell/graphics_restore.h"
 
 namespace {
 
@@ -64,6 +66,28 @@ std::function<Game_Character*(int)>& Game_Scene::PartyCharacters() {
 
 Game_Scene::Game_Scene() : rowUnit(RowUnitForTileSize(G().TileSize)) {
   BuildSprites();
+  // A run abandoned from outside lets go of the windows it waits on.
+  InterpreterHooks().closeWindows = [this] {
+    messageWindow.Close();
+    choiceWindow.Close();
+  };
+  Game_Globals& g = G();
+  g.ActiveMessageWindow = &messageWindow;
+  g.ActiveChoiceWindow = &choiceWindow;
+  Gfx_SetRestoreCallback(RestoreGraphicsCallback);
+}
+
+Game_Scene::~Game_Scene() {
+  InterpreterHooks().closeWindows = nullptr;
+  Game_Globals& g = G();
+  Game_Screen& screen = g.GameScreen;
+  if (screen.panoramaLayer == &panorama) screen.panoramaLayer = nullptr;
+  if (screen.fogLayer == &fog) screen.fogLayer = nullptr;
+  if (g.ActiveMessageWindow == &messageWindow) g.ActiveMessageWindow = nullptr;
+  if (g.ActiveChoiceWindow == &choiceWindow) {
+    g.ActiveChoiceWindow = nullptr;
+    Gfx_SetRestoreCallback(nullptr);
+  }
 }
 
 void Game_Scene::BuildSprites() {
@@ -103,7 +127,16 @@ void Game_Scene::BuildSprites() {
   for (auto& sprite : eventSprites) relink(sprite);
 
   mapRenderer = Game_MapRenderer();
-  builtGeneration = G().GraphicCache.generation;
+  // Fresh layers take their images up again at the next draw. The fog's divisor is reset,
+  // so a fog given by text (-2) loses its divisor at every transfer and load while a
+  // database fog reads it again from its entry; games rely on that.
+  panorama = Game_ParallaxLayer();
+  fog = Game_ParallaxLayer();
+  Game_Globals& g = G();
+  g.GameSystem.fogParallax = 0;
+  g.GameScreen.panoramaLayer = &panorama;
+  g.GameScreen.fogLayer = &fog;
+  builtGeneration = g.GraphicCache.generation;
 }
 
 void Game_Scene::BuildRowLists() {
@@ -204,6 +237,7 @@ void Game_Scene::DrawMap() {
   mapRenderer.originY = map.scrollY / 4;
 
   g.GameSystem.ApplyToneBrightness();
+  panorama.DrawPanorama();
   // Pictures numbered -100000 and below lie under every tile.
   g.PictureList.DrawLayer(-2);
   g.GameSystem.ApplyToneBrightness();
@@ -237,4 +271,6 @@ void Game_Scene::DrawMap() {
     if (g.GameScreen.runState == -1) return;
   }
   mapRenderer.DrawLayers(2, -1);
+  fog.DrawFog();
+  Gfx_SetBlendMode(0, 255);
 }

@@ -6,6 +6,7 @@
 // Each subsystem adds its objects here, at their place in the order, as they are built.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -29,6 +30,10 @@
 #include "shell/frame_rate.h"
 #include "shell/game_input.h"
 #include "shell/game_replay.h"
+#include "shell/status_line.h"
+
+class Game_ChoiceWindow;
+class Game_MessageWindow;
 
 struct Game_Globals {
   // Plain settings: static initialisation, before every object below.
@@ -74,6 +79,16 @@ struct Game_Globals {
   Game_Input GameInput;
   // How the game was last reset (0 none, 1 the reset key, 2 a command); outlives the reset.
   int32_t ResetHistory = 0;
+  // The window and its keys, for the process.
+  int WindowMaximized = 0;    // kept by the message hook: 1 after a maximise, 0 after a restore
+  int WindowsKeyPending = 0;  // a Windows key went down: restore the graphics when back
+  std::array<int32_t, 4> MonitorRect{};  // left, top, right, bottom: places the debug window
+  bool GraphicsRestorePending = false;   // the frame loop reloads the graphics after the pass
+  bool TestReloadPending = false;        // ... and the edited data (test play)
+  Game_StatusLine StatusLine;
+  // The scene's two windows, which the graphics restore reloads; null without a scene.
+  Game_MessageWindow* ActiveMessageWindow = nullptr;
+  Game_ChoiceWindow* ActiveChoiceWindow = nullptr;
 
   // Objects in their construction order.
   std::string ProgramFolder;                   // 1: absolute, ends with '/'

@@ -9,12 +9,14 @@
 #include "platform/win.h"
 #include "presentation/font_cache.h"
 #include "presentation/graphic_cache.h"
+#include "shell/data_reload.h"
 #include "shell/game_input.h"
 #include "shell/game_main.h"
 #include "shell/game_random.h"
 #include "shell/game_scene.h"
 #include "shell/globals.h"
 #include "shell/shell_links.h"
+#include "shell/status_line.h"
 
 namespace {
 
@@ -62,6 +64,7 @@ bool ResetPass(Game_Scene& scene, bool firstPass) {
 
   ReloadGameDat();
   if (!LoadCommonEventsAndNames()) return false;
+  ShowStartupTitle(2);
 
   g.InterpreterAbort = 0;
   if (g.ReplayPlayback && !g.GameReplay.values.empty()) {
@@ -114,13 +117,12 @@ bool ResetPass(Game_Scene& scene, bool firstPass) {
   } else {
     g.GameScreen.statusLineMode = -10;
   }
+  ShowStartupTitle(3);
+  // The common events are compiled here once their compilation exists.
+  ShowStartupTitle(4);
   g.GameSystem.MainInterpreter.Reset(true, g.CommonEvents);
   InstallMapInterpreterLink();
-  g.SystemDatabase.systemDb = g.UserDatabase.systemDb = g.VariableDatabase.systemDb =
-      &g.SystemDatabase;
-  g.SystemDatabase.userDb = g.UserDatabase.userDb = g.VariableDatabase.userDb = &g.UserDatabase;
-  g.SystemDatabase.variableDb = g.UserDatabase.variableDb = g.VariableDatabase.variableDb =
-      &g.VariableDatabase;
+  LinkDatabases(g);
   return true;
 }
 

@@ -1,11 +1,23 @@
-// What the error box needs of services that other subsystems own and that do not exist
-// yet: the mask screen, pending saves, the debug window and the hot keys; and whether the
-// platform is up.
+// What the shell needs of services that other subsystems own and that do not exist yet: the
+// mask screen, pending saves, the debug window and the test-play lists, the pictures, the
+// sound manager and the download; and whether the platform is up.
 //
-// The base class is a stand-in that keeps its own values, so the shell runs and is tested
-// on its own; each owner's start-up installs a subclass (SetShellLinks) that forwards to
-// the real record or service.
+// The base class is a stand-in that keeps its own values (and counts the calls), so the
+// shell runs and is tested on its own; each owner's start-up installs a subclass
+// (SetShellLinks) that forwards to the real record or service.
 #pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// What the test-play overlay lists of the pictures and the sounds.
+struct Game_OverlayFacts {
+  std::vector<int32_t> pictureNumbers;    // in list order
+  std::vector<std::string> pictureFiles;  // the shared picture-image table
+  int32_t soundCount = 0;                 // rows of sound types 1..3 holding a sound
+  std::vector<std::string> soundFiles;    // those rows' files, then the file-name caches
+};
 
 class Game_ShellLinks {
  public:
@@ -25,8 +37,25 @@ class Game_ShellLinks {
   virtual void OpenDebugWindow();
   virtual void CloseDebugWindow();
 
-  // Serves the hot keys once (F11, F12 and the others).
-  virtual void HandleHotKeys() { ++hotKeyCount; }
+  // Test play: the picture list (F7) and the variable list (F9, `page` 1).
+  virtual void ShowPictureList() { ++pictureListCount; }
+  virtual void ShowVariableList(int page) { ++variableListCount; }
+
+  // The pictures: all released with their shared images (the reset key); every image
+  // reloaded after a graphics restore (`mode` 0 the platform's callback, 1 a screen-mode
+  // change); the text of the last string picture in list order that the mouse is over and
+  // that was drawn visible (false: none).
+  virtual void ClearPictures() { ++pictureClearCount; }
+  virtual void ReloadPictures(int mode) { pictureReloads.push_back(mode); }
+  virtual bool TextOfPictureUnderMouse(std::string& text) { return false; }
+  // The screen effects' and the masks' graphics made again after a graphics restore.
+  virtual void RestoreScreenEffects(int mode) {}
+  // The test-play overlay's facts of the pictures and of the sounds.
+  virtual void CollectPictureFacts(Game_OverlayFacts& facts) {}
+  virtual void CollectSoundFacts(Game_OverlayFacts& facts) {}
+
+  // The sound manager starts over (the test-play reload).
+  virtual void ResetSound() { ++soundResetCount; }
 
   // True once the platform can draw and read input: the back screen exists.
   virtual bool PlatformUp();
@@ -34,7 +63,11 @@ class Game_ShellLinks {
   bool maskActive = false;
   int flushCount = 0;
   int debugRefreshCount = 0;
-  int hotKeyCount = 0;
+  int pictureListCount = 0;
+  int variableListCount = 0;
+  int pictureClearCount = 0;
+  std::vector<int> pictureReloads;
+  int soundResetCount = 0;
 };
 
 // The installed links; a default stand-in until one is installed.

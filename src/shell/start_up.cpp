@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "catalogue/catalogue.h"
+#include "data/archive_keys.h"
 #include "data/archive_probe.h"
 #include "data/archive_reader.h"
 #include "data/data_report.h"
@@ -28,8 +29,10 @@
 #include "shell/game_ini.h"
 #include "shell/game_main.h"
 #include "shell/globals.h"
+#include "shell/graphics_restore.h"
 #include "shell/screen_setup.h"
 #include "shell/shell_links.h"
+#include "shell/status_line.h"
 
 namespace {
 
@@ -46,11 +49,14 @@ std::string WithoutLastChar(const std::string& text) {
   return text.empty() ? text : text.substr(0, text.size() - 1);
 }
 
-bool IsVariant(int result) { return result >= 10 && result <= 1999; }
+bool IsVariant(int result) {
+  return result >= 10 && result <= 1999;
+}
 
 // Probes every archive of the data folder, in name order (listing order is arbitrary on
-// Linux). A variant archive found decides; only when there is none does the last result.
-// -1 after a failure shown in a message box; else the deciding result and the probe path.
+// Linux); the result of the last one decides, so a file that is no archive there ends the
+// start-up as an unreadable archive would. -1 after a failure shown in a message box; else
+// the deciding result and the probe path.
 int ScanDataFolder(int& result, std::string& probePath) {
   Game_Globals& g = G();
   std::vector<std::string> names;
@@ -77,11 +83,12 @@ int ScanDataFolder(int& result, std::string& probePath) {
   for (const std::string& name : names) {
     const int r = ProbeDataArchive(g.DataPath + name);
     probePath = g.DataFolder + name;
-    if (r == kProbeNotArchive) continue;
     if (IsVariant(r)) {
       if (variant != 0 && variant != r) {
         std::string text = FormatMessageText(
-            LookupMessageUtf8("以下の2つの暗号化データの種類が異なります。\r\n暗号化のバージョンが統一されていなければデータを読み込むことはできません。\r\n起動を中断します。\r\n\r\n %s\r\n\r\n %s"),
+            LookupMessageUtf8("以下の2つの暗号化データの種類が異なります。\r\n暗号化のバージョンが"
+                              "統一されていなければデータを読み込むことはできません。\r\n起動を中断"
+                              "します。\r\n\r\n %s\r\n\r\n %s"),
             {variantName, name});
         return Fail(text);
       }
@@ -90,17 +97,19 @@ int ScanDataFolder(int& result, std::string& probePath) {
         variantName = name;
       }
     } else if (r == kProbeUnknownVariant) {
-      return Fail(FormatMessageText(
-          LookupMessageUtf8("以下の暗号化データは、現在の Game.exe では\r\n動作させられない未知のバージョンのため読み込めません。\r\n起動を中断します。\r\n\r\n %s"),
-          {name}));
+      return Fail(
+          FormatMessageText(LookupMessageUtf8("以下の暗号化データは、現在の Game.exe "
+                                              "では\r\n動作させられない未知のバージョンのため読み込"
+                                              "めません。\r\n起動を中断します。\r\n\r\n %s"),
+                            {name}));
     } else if (r == kProbeOtherVersion) {
       return Fail(FormatMessageText(
-          LookupMessageUtf8("以下の暗号化データは、古すぎるフォーマットのため\r\n読み込むことができませんでした。\r\n起動を中断します。\r\n\r\n %s"),
+          LookupMessageUtf8("以下の暗号化データは、古すぎるフォーマットのため\r\n読み込むことができ"
+                            "ませんでした。\r\n起動を中断します。\r\n\r\n %s"),
           {name}));
     }
     result = r;
   }
-  if (variant != 0) result = variant;
   return 0;
 }
 
@@ -110,33 +119,47 @@ int FindGameData() {
   Game_Globals& g = G();
   EnableArchiveLookup(1);
   MergeNetDownloadFolder();
-  std::string key = FindDataArchives(g.DataFolder, -1, g.ArchiveExtension);
+  std::string material = FindDataArchives(g.DataFolder, -1, g.ArchiveExtension);
+  std::string key;
+  // Once handed to the archive reader, the key leaves no copy here, on every way out.
+  struct WipeKeys {
+    std::string& material;
+    std::string& key;
+    ~WipeKeys() {
+      WipeArchiveKeyText(material);
+      WipeArchiveKeyText(key);
+    }
+  } wipe{material, key};
   std::string probePath = g.ProgramFolder + WithoutLastChar(g.DataFolder) + g.ArchiveExtension;
   int result = ProbeDataArchive(probePath);
   if (result == kProbePlainFolder) {
-    FindDataArchives(g.DataFolder, 0, g.ArchiveExtension);
+    std::string discarded = FindDataArchives(g.DataFolder, 0, g.ArchiveExtension);
+    WipeArchiveKeyText(discarded);
     if (ScanDataFolder(result, probePath) != 0) return -1;
   }
   switch (result) {
     case kProbeNoData:
       return Fail(FormatMessageText(
-          LookupMessageUtf8("以下のゲームデータのフォルダが見つかりませんでした、起動を中止します。\r\n\r\n %s"),
+          LookupMessageUtf8(
+              "以下のゲームデータのフォルダが見つかりませんでした、起動を中止します。\r\n\r\n %s"),
           {g.ProgramFolder + g.DataFolder}));
     case kProbeUnknownVariant:
       return Fail(FormatMessageText(
-          LookupMessageUtf8("以下のゲームデータの読み込みに失敗しました。起動を中止します。\r\n\r\n %s"),
+          LookupMessageUtf8(
+              "以下のゲームデータの読み込みに失敗しました。起動を中止します。\r\n\r\n %s"),
           {probePath}));
     case kProbeNotArchive:
     case kProbeOtherVersion:
       return Fail(FormatMessageText(
-          LookupMessageUtf8("以下のゲームデータが古すぎるバージョンで読み込めないか、\r\nゲームデータと認識できませんでした。起動を中止します。\r\n\r\n %s"),
+          LookupMessageUtf8("以下のゲームデータが古すぎるバージョンで読み込めないか、\r\nゲームデー"
+                            "タと認識できませんでした。起動を中止します。\r\n\r\n %s"),
           {probePath}));
     default:
       break;
   }
-  if (result == kProbeVariant0 || result == kProbeVariant300 || result == kProbeVariant314) {
-    key = BuildVariantKeyString(result, key);
-  }
+  key = result == kProbeVariant0 || result == kProbeVariant300 || result == kProbeVariant314
+            ? BuildVariantKeyString(result, material)
+            : material;
   const std::string& ext = g.ArchiveExtension;
   SetArchiveExtension(ext.starts_with(".") ? std::string_view(ext).substr(1) : ext);
   if (key.empty()) {
@@ -162,10 +185,9 @@ void ChooseScreenFromGameDat() {
   Game_Globals& g = G();
   const auto& bytes = g.BasicData.settingBytes;
   const auto& words = g.BasicData.settingWords;
-  const Game_ScreenChoice screen =
-      ChooseScreen(bytes[Game_BasicData::kByteTileSize], words[Game_BasicData::kWordScreenWidth],
-                   words[Game_BasicData::kWordScreenHeight],
-                   bytes[Game_BasicData::kByteScreenSize], g.TileSize);
+  const Game_ScreenChoice screen = ChooseScreen(
+      bytes[Game_BasicData::kByteTileSize], words[Game_BasicData::kWordScreenWidth],
+      words[Game_BasicData::kWordScreenHeight], bytes[Game_BasicData::kByteScreenSize], g.TileSize);
   g.TileSize = screen.tileSize;
   g.ScreenWidth = screen.width;
   g.ScreenHeight = screen.height;
@@ -238,9 +260,12 @@ int StartUp(std::span<const std::string> words) {
   const int colourDepth = desktopBits == 16 ? 16 : 32;
   if (Gfx_SetGraphMode(g.ScreenWidth, g.ScreenHeight, colourDepth, 60) != 0) {
     // Game.ini is not read yet: nothing is written, so the player's settings stay as they are.
-    return Fail(FormatMessageText(
-        LookupMessageUtf8("以下のゲームデータの読み込みに失敗しました。起動を中止します。\r\n\r\n %s"),
-        {g.DataPath + "BasicData/Game.dat"}));
+    // The box names the screen mode that could not be set (the game data was read well).
+    MsgBox_Show(LookupMessageUtf8("初期化失敗"),
+                LookupMessageUtf8("画面モード調整") + std::string(": ") +
+                    std::to_string(g.ScreenWidth) + " x " + std::to_string(g.ScreenHeight) +
+                    ", " + std::to_string(colourDepth) + " bit");
+    return -1;
   }
   Win_SetSizeChangeEnabled(1, 1);
   Gfx_SetScreenScaleFilter(bytes[18] == 1 ? 0 : 1);
@@ -256,17 +281,22 @@ int StartUp(std::span<const std::string> words) {
   if (desktopBits == 24 && g.WindowModeFlag == 1) {
     g.WindowModeFlag = 0;
     MsgBox_Show(LookupMessageUtf8("画面モード調整"),
-                LookupMessageUtf8("24ビットカラーの画面モードでは、\r\nウィンドウモードでの起動ができません。\r\n強制的に全画面で起動します。"));
+                LookupMessageUtf8("24ビットカラーの画面モードでは、\r\nウィンドウモードでの起動がで"
+                                  "きません。\r\n強制的に全画面で起動します。"));
   }
-  Win_GetDisplayCount();
-  Win_SetDisplayIndex(g.Display_Number > 0 ? g.Display_Number - 1 : -1);
+  ChooseDisplayAndMonitorRect();
   Win_ChangeWindowMode(g.WindowModeFlag == 1 ? 1 : 0);
   if (g.Old_DirectX_Use == 1) Gfx_SelectDirect3DVersion(1);
   if (start == 1) {
     g.WindowModeFlag = 1;
     Win_ChangeWindowMode(1);
-    MsgBox_Show(LookupMessageUtf8("起動中です、初期化処理を行っています"),
-                LookupMessageUtf8("前回の起動失敗を検知しました。\r\nこのあと起動に失敗した場合は、【ゲームを閉じた後】、以下のどちらかをお試しください。\r\n\r\n-「Config」を起動し「グラフィック表示モード」を「ソフトウェアモード」にする。\r\n\r\n- または「Game.ini」を開き「SoftModeFlag」の行を「SoftModeFlag=1」に書き替える。"));
+    MsgBox_Show(
+        LookupMessageUtf8("起動中です、初期化処理を行っています"),
+        LookupMessageUtf8(
+            "前回の起動失敗を検知しました。\r\nこのあと起動に失敗した場合は、【ゲームを閉じた後】、"
+            "以下のどちらかをお試しください。\r\n\r\n-"
+            "「Config」を起動し「グラフィック表示モード」を「ソフトウェアモード」にする。\r\n\r\n- "
+            "または「Game.ini」を開き「SoftModeFlag」の行を「SoftModeFlag=1」に書き替える。"));
   }
   // A crash while the platform starts leaves Start=1 behind, so the next start can hint at
   // software drawing; software drawing itself needs no such guard.
@@ -279,14 +309,19 @@ int StartUp(std::span<const std::string> words) {
   }
 
   Win_SetStyleMode(7);
-  Win_SetTitle(g.BasicData.settingStrings[Game_BasicData::kStringTitle]);
+  ShowStartupTitle(-1);
   Win_SetSizeRate(1.0, -1.0);
   if (!Sys_Init()) {
-    MsgBox_Show(LookupMessageUtf8("エラー"),
-                LookupMessageUtf8("起動に失敗しました。\r\nすでにGame.exeが実行されている可能性があります。\r\n\r\n※タスクバー上にもGameを確認できない場合は、\r\n　Ctrl+Alt+Delの「タスクマネージャ」からGameプロセスを切ってください。"));
+    MsgBox_Show(
+        LookupMessageUtf8("エラー"),
+        LookupMessageUtf8(
+            "起動に失敗しました。\r\nすでにGame."
+            "exeが実行されている可能性があります。\r\n\r\n※タスクバー上にもGameを確認できない場合は"
+            "、\r\n　Ctrl+Alt+Delの「タスクマネージャ」からGameプロセスを切ってください。"));
     WriteGameIni(0, 0);
     return -1;
   }
+  ShowStartupTitle(0);
   for (int i = 0; i < 11; ++i) Time_Wait(16);
   RegisterPrivateFonts();
 
@@ -294,9 +329,11 @@ int StartUp(std::span<const std::string> words) {
       ArchivePreloadBudget(static_cast<uint64_t>(std::max<int64_t>(0, Sys_GetAvailableMemory()))),
       [] { Sys_ProcessMessages(); });
   Gfx_SetImageLoadOption(0);
+  Win_SetMessageHook(TrackMaximizeHook);
   Win_SetHookResultUsed(0);
   std::error_code ignored;
   std::filesystem::remove(File_NativePath(g.ProgramFolder + "Game_ErrorLog.txt"), ignored);
+  ShowStartupTitle(1);
   if (line.useDebugWindow && g.WindowModeFlag != 0) ShellLinks().OpenDebugWindow();
   WriteGameIni(0, 0);
   LoadDatabases(false);

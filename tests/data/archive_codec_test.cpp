@@ -299,3 +299,14 @@ TEST(ArchiveCoders, EveryTruncationOfAStreamFailsCleanly) {
 }
 
 }  // namespace
+
+TEST(ArchiveKeyText, WipingLeavesNoByteOfTheKeyWhereItWas) {
+  const std::string key = "Secret key text of the game, 40 bytes!!";
+  std::string text = key;
+  WipeArchiveKeyText(text);
+  ASSERT_EQ(text.size(), key.size());
+  EXPECT_EQ(text.find("Secret"), std::string::npos);
+  size_t same = 0;
+  for (size_t i = 0; i < key.size(); ++i) same += text[i] == key[i];
+  EXPECT_LT(same, 4u);  // a pseudo-random byte matches now and then, never the text
+}

@@ -123,23 +123,22 @@ TEST(DataFileHeader, ZeroSeedsMeanNoScramblingAndNoChecksum) {
 }
 
 TEST(DataFileHeader, EverySeedPassRunsInOrderIncludingZeroSeeds) {
-  // Seeds 0, 5, 0: the zero seeds take part (srand(0) gives its own sequence).
-  std::vector<uint8_t> body(64, 0);
-  std::vector<uint8_t> work = body;
+  // The Microsoft C run-time rand sequence as published, for seeds 1 and 0.
+  MsRand one(1), zero(0);
+  for (int value : {41, 18467, 6334, 26500, 19169}) EXPECT_EQ(one.Next(), value);
+  for (int value : {38, 7719, 21238, 2437, 8855}) EXPECT_EQ(zero.Next(), value);
+  // Seeds 0, 5, 0 over 64 zero bytes: every pass runs, the zero seeds too, each over its
+  // stride. The bytes are those an implementation of the format written apart from this one
+  // computes (strides 1, 3 and 7, each value shifted right by 4).
+  std::vector<uint8_t> work(64, 0);
   const uint8_t seeds[3] = {0, 5, 0};
   DescrambleDataFile(work, 0, work.size(), 3, seeds, kScrambleRead, nullptr, {});
-  std::vector<uint8_t> expected = body;
-  for (size_t k = 0; k < 3; ++k) {
-    MsRand r(seeds[k]);
-    for (size_t i = 0; i < expected.size(); i += ScrambleParams::kStrides[k]) {
-      expected[i] ^= static_cast<uint8_t>((r.Next() >> ScrambleParams::kShift) & 0xFF);
-    }
-  }
-  EXPECT_EQ(work, expected);
-  EXPECT_NE(work[1], 0) << "the pass of seed 1 (0) touched byte 1";
+  const std::vector<uint8_t> first = {3,   226, 47,  153, 41,  225, 247, 3,
+                                      141, 129, 109, 220, 135, 17,  44,  79};
+  EXPECT_EQ(std::vector<uint8_t>(work.begin(), work.begin() + 16), first);
   // The same call undoes it.
   DescrambleDataFile(work, 0, work.size(), 3, seeds, kScrambleRead, nullptr, {});
-  EXPECT_EQ(work, body);
+  EXPECT_EQ(work, std::vector<uint8_t>(64, 0));
 }
 
 TEST(DataFileHeader, ChecksumCoversTheParsedBodyOnly) {

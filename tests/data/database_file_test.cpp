@@ -205,12 +205,16 @@ TEST_F(DatabaseFile, DamagedCountsGiveTheDamagedFileMessage) {
     w.WriteByte(0xC1);
     return WrapDataFile(w.bytes, Writer_DataHeader{});
   };
+  // 200 types without items, each claiming 10,000 rows: 3 KB asking for 2,000,000 rows.
+  std::vector<int32_t> cellLessTypes = {200};
+  for (int t = 0; t < 200; ++t) cellLessTypes.insert(cellLessTypes.end(), {-2, 0, 0, 10000});
   const std::vector<std::vector<int32_t>> cases = {
       {2000000000},                     // type count
       {-1},                             // negative type count
       {1, -2, 0, -5},                   // negative item count
       {1, -2, 0, 1, 1000, 1000000000},  // rows that cannot fit
       {1, -2, 0, 0, 2000000000},        // cell-less rows past the limit
+      cellLessTypes,                    // cell-less rows past the file's budget
       {1, -2, 0, 1, 2000, 1, 99999},    // a string longer than the file
       {1, 3, 1000},                     // the file ends inside a block
   };

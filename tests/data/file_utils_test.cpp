@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "database_fixture.h"
+#include "platform/headless.h"
 
 namespace fs = std::filesystem;
 
@@ -150,8 +151,12 @@ TEST(GetExeFolder, EndsWithASlashAndHoldsTheProgram) {
   EXPECT_EQ(wide.back(), u'/');
 }
 
-TEST(CopyTextToClipboard, RefusesAnEmptyText) {
+TEST(CopyTextToClipboard, PutsATextOnTheClipboardButNeverAnEmptyOne) {
+  Headless_Start(Headless_Config{});
+  EXPECT_TRUE(CopyTextToClipboard("\xE9\xAD\x94\xE6\xB3\x95 text"));
+  EXPECT_EQ(Headless_Clipboard(), "\xE9\xAD\x94\xE6\xB3\x95 text");
   EXPECT_FALSE(CopyTextToClipboard(""));
+  EXPECT_EQ(Headless_Clipboard(), "\xE9\xAD\x94\xE6\xB3\x95 text");  // the earlier text stays
 }
 
 }  // namespace

@@ -134,6 +134,13 @@ TEST_F(GameDatTest, WriterAndHandBuiltFileLoadToTheSameSettings) {
   EXPECT_TRUE(hooks.reports.empty());
 }
 
+TEST(GameBasicDataDefaults, TheTitleIsEnglishWhateverTheLanguageLater) {
+  EXPECT_EQ(Game_BasicData().settingStrings[Game_BasicData::kStringTitle], "New Game Name");
+  ScopedGlobals globals;
+  globals->UiLanguage = 0;
+  EXPECT_EQ(G().BasicData.settingStrings[Game_BasicData::kStringTitle], "New Game Name");
+}
+
 TEST_F(GameDatTest, OutOfRangeValuesClamp) {
   Writer_GameDat w = Writer_GameDat::FromDefaults();
   w.bytes[21] = 1;
@@ -145,14 +152,14 @@ TEST_F(GameDatTest, OutOfRangeValuesClamp) {
   EXPECT_EQ(d.settingWords[17], 1440);
   EXPECT_EQ(d.settingWords[3], 1);
 
-  // Screen from the tile size: 48 -> 960 x 720 whatever the words say; a nonsense tile size
-  // stays within the screen limits.
+  // Screen from the tile size: 48 -> 960 x 720 whatever the words say; a byte that is no
+  // tile size gives the screen of 32-pixel tiles.
   struct Case {
     int8_t tile;
     int16_t width, height;
   };
-  for (Case k : {Case{48, 960, 720}, Case{32, 640, 480}, Case{0, 100, 100}, Case{127, 1920, 1440},
-                 Case{-4, 100, 100}}) {
+  for (Case k : {Case{48, 960, 720}, Case{40, 800, 600}, Case{32, 640, 480}, Case{16, 320, 240},
+                 Case{0, 640, 480}, Case{7, 640, 480}, Case{127, 640, 480}, Case{-4, 640, 480}}) {
     w = Writer_GameDat::FromDefaults();
     w.bytes[0] = k.tile;
     w.bytes[21] = 0;

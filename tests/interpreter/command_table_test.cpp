@@ -34,11 +34,6 @@ const std::set<int32_t> kFamiliesStillOpen = {
     220,
     221,
     222,
-    // Map tiles, database operations and the system operation.
-    240,
-    241,
-    242,
-    10001,
 };
 
 TEST(CommandTableTest, EveryRowHasItsHandlerUnlessItsFamilyIsOpen) {

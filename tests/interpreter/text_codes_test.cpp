@@ -1,12 +1,15 @@
 // Control-code expansion: values, tokens byte for byte, reports, the face line and passes.
+#include <map>
 #include <string>
 #include <vector>
 
 #include "interpreter/interpreter.h"
 #include "interpreter/interpreter_hooks.h"
+#include "interpreter/interpreter_services.h"
 #include "interpreter/text_codes.h"
 #include "interpreter/variables.h"
 #include "interpreter_fixture.h"
+#include "writers/database_writer.h"
 
 namespace {
 
@@ -73,6 +76,17 @@ TEST_F(TextCodesTest, ExpansionTable) {
       {"\\A+\\A-\\sh+\\sh-", false, Bytes({1, 2, 26, 1, 2, 27, 1, 2, 40, 1, 2, 41})},
       {"\\r[base,ruby]", false, Bytes({1, 2, 9}) + "base,ruby]"},
       {"\\img[a.png]", false, Bytes({1, 2, 23}) + "a.png]"},
+      {"\\imgS[<CUT/X0-8/Y0-8>a.png]", false, Bytes({1, 2, 34}) + "<CUT/X0-8/Y0-8>a.png]"},
+      {"\\m[24]", false, Bytes({1, 5, 4, 14, 14 + 24, 1})},
+      {"\\m[0]", false, Bytes({1, 5, 4, 14, 15, 1})},               // at least 1
+      {"\\m[9999]", false, Bytes({1, 5, 4, 14 + 10, 14, 1})},       // at most ScreenWidth (640)
+      {"\\f+[-3]", false, Bytes({1, 5, 39, 14 + 78, 14 + 5, 1})},   // 4997
+      {"\\ax[12]", false, Bytes({1, 5, 29, 14 + 78, 14 + 20, 1})},  // 5012
+      {"\\ay[-20000]", false, Bytes({1, 5, 30, 14, 14, 1})},        // clamped to 0
+      {"\\isize[150]", false, Bytes({1, 5, 37, 14, 14 + 2, 14 + 22})},
+      {"\\isize[5000]", false, Bytes({1, 5, 37, 14, 14 + 15, 14 + 39})},  // at most 999
+      {"\\cS[7]", false, Bytes({1, 5, 36, 14, 14, 14 + 8})},              // n + 1
+      {"\\cS[-9]", false, Bytes({1, 5, 36, 14, 14, 14})},                 // -1 at least
       {"\\font[2]", false, Bytes({1, 4, 17, 16, 1})},
       // An existing token is stepped over whole, even when its bytes look like codes.
       {Bytes({1, 4, 18}) + "\\v", false, Bytes({1, 4, 18}) + "\\v"},
@@ -84,6 +98,73 @@ TEST_F(TextCodesTest, ExpansionTable) {
     EXPECT_EQ(Expand(c.in, c.valuesOnly), c.out);
   }
   EXPECT_TRUE(boxes.empty());
+}
+
+// The value codes read every kind of store through one variable ID each: spare sets, self
+// variables of the running event and common event, system values and the three databases;
+// a database code that inserts a text makes a second pass that expands codes inside it.
+TEST_F(TextCodesTest, ValueCodesReadEveryStore) {
+  // System values live outside the variable store, behind a link.
+  struct SystemStore : SystemValueLink {
+    std::map<int32_t, int32_t> numbers;
+    std::map<int32_t, std::string> texts;
+    int32_t GetSystemVariable(int32_t n) override { return numbers[n]; }
+    void SetSystemVariable(int32_t n, int32_t value) override { numbers[n] = value; }
+    std::string GetSystemString(int32_t n) override { return texts[n]; }
+    void SetSystemString(int32_t n, const std::string& value) override { texts[n] = value; }
+  } system;
+  vars().Reset(20, std::vector<int32_t>{100, 10, 0, 0, 0, 0, 0, 0, 0, 10});
+  vars().SetNumber(2000001, 42);
+  vars().SetNumber(2000005, 7);
+  vars().SetString(3000003, nullptr, "\\v[1]");
+  vars().SetNumber(2100003, 31);                           // spare set 1, variable 3
+  vars().SetNumber(2900009, 99);                           // spare set 9, variable 9
+  vars().SetNumber(1000000 + 4 * 10 + 2, 55, nullptr, 3);  // map 3, event 4, variable 2
+  vars().SetNumber(15000000 + 2 * 100 + 4, 66);            // common event 2, slot 4
+  vars().SetString(15000000 + 2 * 100 + 5, nullptr, "cs5");
+  vars().systemState = &system;
+  vars().SetNumber(9000000, 12);              // system variable 0
+  vars().SetString(9900026, nullptr, "pre");  // system string 26
+  Game_Globals& g = G();
+  for (Game_Database* db : {&g.UserDatabase, &g.VariableDatabase, &g.SystemDatabase}) {
+    *db = Game_Database();
+    AddDatabaseType(*db, "First", {1000}, 1);
+    AddDatabaseType(*db, "Second", {1000, 2000}, 3);
+  }
+  g.UserDatabase.typeData[1].rows[2].numberCells[0] = 314;
+  g.UserDatabase.typeData[1].rows[2].stringCells[0] = "Sword\\v[1]";
+  g.VariableDatabase.typeData[1].rows[1].numberCells[0] = 271;
+  g.SystemDatabase.types[1].dataNames[2] = "Row\\v[5]";
+  BuildDatabaseNameMaps();
+
+  Game_TextExpansion o;
+  o.eventId = 4;
+  o.commonEventId = 2;
+  o.mapId = 3;
+  struct Case {
+    const char* in;
+    const char* out;
+  };
+  const Case cases[] = {
+      {"\\v1[3]", "31"},
+      {"\\v9[9]", "99"},
+      {"\\self[2]", "55"},
+      {"\\cself[4]", "66"},
+      {"\\cself[5]", "cs5"},
+      {"\\sys[0]", "12"},
+      {"\\sysS[26]", "pre"},
+      {"\\udb[1:2:0]", "314"},
+      {"\\udb[1:2:1]", "Sword42"},  // a text cell: the second pass expands it
+      {"\\cdb[1:1:0]", "271"},
+      {"\\sdb[1:2]", "Row7"},  // a row name, expanded in the second pass
+      {"\\sdb[1]", "Second"},  // a type name
+      // Without a database text there is no second pass: the variable's codes stay.
+      {"\\s[3]\\udb[1:2:0]", "\\v[1]314"},
+      {"\\s[3]\\udb[1:2:1]", "42Sword42"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ExpandTextCodes(c.in, o), c.out) << c.in;
+  EXPECT_TRUE(boxes.empty()) << boxes[0].line1;
+  vars().systemState = nullptr;
 }
 
 TEST_F(TextCodesTest, RangeAndBracketReports) {

@@ -172,6 +172,36 @@ TEST_F(VariableOperationTest, RangesDrawEachTargetItsOwnNumberAndSkipTexts) {
   EXPECT_EQ(Var(21), 0);
 }
 
+TEST_F(VariableOperationTest, ARangeStopsAtTheEndOfItsBlockWithOneReport) {
+  const int32_t sets[] = {100000, 10};  // normal variables full, spare set 1 with 10 slots
+  G().GameVariables.Reset(20, sets);
+  constexpr int32_t kSpare1 = 2100000;
+  // From normal variable 99,995 with 9 more targets: five are left in the block.
+  Start({Cmd(121, {V(99995), 7, 0, kLits | 0x10000, 9})});
+  RunToEnd();
+  EXPECT_EQ(Var(99995), 7);
+  EXPECT_EQ(Var(99999), 7);
+  ASSERT_EQ(G().GameVariables.GetNumber(kSpare1), 0) << "ran into spare set 1";
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].line1.find("2100000"), std::string::npos) << boxes[0].line1;
+
+  // A count of 2,147,483,647 from the data ends with the same block, at once.
+  boxes.clear();
+  Start({Cmd(121, {V(99990), 3, 0, kLits | 0x10000, INT_MAX})});
+  RunToEnd();
+  EXPECT_EQ(Var(99990), 3);
+  EXPECT_EQ(Var(99999), 3);
+  EXPECT_EQ(G().GameVariables.GetNumber(kSpare1), 0);
+  EXPECT_EQ(boxes.size(), 1u);
+
+  // A range that fits its block is not reported.
+  boxes.clear();
+  Start({Cmd(121, {kSpare1, 1, 0, kLits | Kind(1) | 0x10000, 9})});
+  RunToEnd();
+  EXPECT_EQ(G().GameVariables.GetNumber(kSpare1 + 9), 1);
+  EXPECT_TRUE(boxes.empty());
+}
+
 TEST_F(VariableOperationTest, TextTargetsJoinTheOperandTexts) {
   SetStr(1, "abc");
   SetStr(2, "def");

@@ -231,6 +231,30 @@ TEST_F(MapRendererTest, ValuesWithoutAnImageDrawNothing) {
   }
 }
 
+TEST_F(MapRendererTest, ATilesetChangedToMissingImagesDrawsNothingAndSaysSo) {
+  WriteTileImages();
+  Game_MapData data = MakeMap(4, 3);
+  data.Cell(0, 0, 0) = 0;
+  data.Cell(0, 1, 0) = kAuto0;
+  EnterMap(data);
+  Game_MapRenderer renderer;
+  StartFrame();
+  renderer.DrawLayers(0, -1);
+  ASSERT_EQ(Pixel(1, 1), Swatch(0));
+  ASSERT_NE(Pixel(17, 1), 0xFF000000u);
+
+  // The tileset changes to one whose images are not there: the next draw loads them.
+  g().GameMap.baseTileImage = "gone.png";
+  g().GameMap.autoTileImages[0] = "gone_auto.png";
+  testing::internal::CaptureStderr();
+  StartFrame();
+  renderer.DrawLayers(0, -1);
+  const std::string reports = testing::internal::GetCapturedStderr();
+  EXPECT_NE(reports.find("gone.png"), std::string::npos) << reports;
+  EXPECT_EQ(Pixel(1, 1), 0xFF000000u);   // not the old tileset's chip
+  EXPECT_EQ(Pixel(17, 1), 0xFF000000u);  // nor its autotile
+}
+
 TEST_F(MapRendererTest, VisibleAreaPerTileSize) {
   struct Case {
     int tile, endX, endY;

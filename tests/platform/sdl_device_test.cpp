@@ -7,11 +7,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "platform/device.h"
@@ -23,6 +25,21 @@
 #include "platform/win.h"
 
 namespace {
+
+TEST(DeviceClock, TheWindowsClockRunsOnFromBeforeTheProgramAndTheHeadlessOneRepeats) {
+  // The first random seed is a clock reading: a clock that starts at 0 with the program
+  // would give every start the same random numbers.
+  const std::unique_ptr<Device_Backend> window = Device_MakeSdl();
+  const int64_t system = std::chrono::duration_cast<std::chrono::microseconds>(
+                             std::chrono::steady_clock::now().time_since_epoch())
+                             .count();
+  EXPECT_NEAR(static_cast<double>(window->NowMicros()), static_cast<double>(system), 1e6);
+  // The headless device starts from the same reading every time, so runs repeat.
+  Headless_Start(Headless_Config{});
+  const int64_t first = Time_GetMicros();
+  Headless_Start(Headless_Config{});
+  EXPECT_EQ(Time_GetMicros(), first);
+}
 
 bool HaveProgram(const char* name) {
   return std::system((std::string("command -v ") + name + " >/dev/null 2>&1").c_str()) == 0;

@@ -6,9 +6,7 @@
 // by file (DejaVu Sans, IPA Gothic) and registered for the process, so the goldens do not
 // depend on which faces fontconfig would otherwise prefer; without the files the tests skip.
 //
-// To write the goldens anew after an intended rendering change, run the tests with
-// PLAYER_UPDATE_GOLDEN=1 in the environment, look at every image, and commit them.
-// On a mismatch the drawn image is written to <build folder>/golden_actual/<name>.png.
+// Goldens are rewritten with PLAYER_UPDATE_GOLDEN=1 (support/golden_image.h).
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -25,6 +23,7 @@
 #include "platform/gfx.h"
 #include "presentation/font_cache.h"
 #include "presentation/game_text.h"
+#include "support/golden_image.h"
 #include "text_fixture.h"
 
 namespace texttest {
@@ -35,38 +34,9 @@ namespace fs = std::filesystem;
 constexpr const char* kLatinFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 constexpr const char* kJapaneseFile = "/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf";
 
-bool UpdatingGoldens() {
-  const char* value = std::getenv("PLAYER_UPDATE_GOLDEN");
-  return value != nullptr && std::string(value) == "1";
-}
-
-fs::path GoldenPath(const std::string& name) {
-  return fs::path(PLAYER_SOURCE_DIR) / "tests" / "presentation" / "golden" / (name + ".png");
-}
-
 bool SameFile(const std::string& a, const char* b) {
   std::error_code ec;
   return !a.empty() && fs::equivalent(a, b, ec);
-}
-
-bool ReadImage(const fs::path& path, Gfx_Image& image, std::string& error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    error = "cannot open " + path.string();
-    return false;
-  }
-  const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
-  return Gfx_DecodeImage(bytes.data(), bytes.size(), image, error);
-}
-
-// The back screen's pixels in [0, width) x [0, height).
-std::vector<uint32_t> Grab(int width, int height) {
-  std::vector<uint32_t> pixels;
-  pixels.reserve(static_cast<size_t>(width) * static_cast<size_t>(height));
-  for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) pixels.push_back(Gfx_GetPixel(kGfxBackScreen, x, y));
-  }
-  return pixels;
 }
 
 class GoldenTextTest : public TextTest {
@@ -105,43 +75,7 @@ class GoldenTextTest : public TextTest {
   void ExpectGolden(const std::string& name, int width, int height) {
     EXPECT_EQ(InkCount(width, 0, 640, 480) + InkCount(0, height, width, 480), 0)
         << name << ": ink outside the compared region";
-    const std::vector<uint32_t> actual = Grab(width, height);
-    if (UpdatingGoldens()) {
-      ASSERT_TRUE(Gfx_WritePng(GoldenPath(name).string(), actual.data(), width, height, width));
-      return;
-    }
-    Gfx_Image golden;
-    std::string error;
-    ASSERT_TRUE(ReadImage(GoldenPath(name), golden, error)) << error;
-    int differing = 0;
-    int firstX = -1, firstY = -1;
-    uint32_t want = 0, got = 0;
-    if (golden.width == width && golden.height == height) {
-      for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-          const size_t i = static_cast<size_t>(y) * static_cast<size_t>(width) + x;
-          if (golden.argb[i] == actual[i]) continue;
-          if (differing++ == 0) {
-            firstX = x;
-            firstY = y;
-            want = golden.argb[i];
-            got = actual[i];
-          }
-        }
-      }
-    } else {
-      differing = width * height;
-    }
-    if (differing == 0) return;
-    const fs::path folder = fs::path(PLAYER_BINARY_DIR) / "golden_actual";
-    std::error_code ec;
-    fs::create_directories(folder, ec);
-    const fs::path written = folder / (name + ".png");
-    Gfx_WritePng(written.string(), actual.data(), width, height, width);
-    ADD_FAILURE() << name << ": " << differing << " pixels differ from the golden " << golden.width
-                  << "x" << golden.height << " (drawn " << width << "x" << height << "); first at ("
-                  << firstX << ", " << firstY << ") golden " << std::hex << want << " drawn " << got
-                  << std::dec << "; drawn image in " << written.string();
+    EXPECT_TRUE(MatchesGolden("presentation", name, width, height));
   }
 
   Game_Text text;

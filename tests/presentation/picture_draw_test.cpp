@@ -191,7 +191,7 @@ TEST_F(PictureGoldenTest, ScaledAndRotatedInEveryBlendMode) {
     ShowImage(1 + mode, "q.png", a);
   }
   globals_->PictureList.DrawLayer(0);
-  ExpectGoldenImage("presentation", "picture_blend_modes", 160, 64);
+  EXPECT_TRUE(MatchesGolden("presentation", "picture_blend_modes", 160, 64));
 }
 
 TEST_F(PictureGoldenTest, CutImage) {
@@ -200,7 +200,7 @@ TEST_F(PictureGoldenTest, CutImage) {
   a.zoomX = a.zoomY = 300;
   ShowImage(1, "<CUT/X4-12/Y4-12>q.png", a);
   globals_->PictureList.DrawLayer(0);
-  ExpectGoldenImage("presentation", "picture_cut", 160, 64);
+  EXPECT_TRUE(MatchesGolden("presentation", "picture_cut", 160, 64));
 }
 
 TEST_F(PictureGoldenTest, FollowingTheMap) {
@@ -216,7 +216,7 @@ TEST_F(PictureGoldenTest, FollowingTheMap) {
   globals_->GameMap.scrollX = 4 * 37;  // quarter pixels: the first moves 37 left, 5 up
   globals_->GameMap.scrollY = 4 * 5;
   globals_->PictureList.DrawLayer(0);
-  ExpectGoldenImage("presentation", "picture_follows_map", 160, 64);
+  EXPECT_TRUE(MatchesGolden("presentation", "picture_follows_map", 160, 64));
 }
 
 }  // namespace

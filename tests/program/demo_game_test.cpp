@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "demo/demo_game.h"
+#include "demo/demo_mist.h"
 #include "platform/gfx_image_io.h"
 #include "platform/headless.h"
 #include "platform/sys.h"
@@ -73,8 +74,9 @@ TEST_F(DemoGameTest, ImagesHaveTheSizesTheTilesAndSheetsAsk) {
                         {kDemoVillagerImage, sheetW, sheetH},
                         {kDemoShadowImage, sheetW, sheetH},  // a base chip: laid out as a sheet
                         {kDemoSkinImage, 48, 48},            // nine cells
-                        {kDemoChoiceCursorImage, 48, 48},
-                        {kDemoMessageCursorImage, 16, 24}};  // two frames stacked
+                        {kDemoChoiceCursorImage, 12, 12},    // cells no taller than half a row
+                        {kDemoMessageCursorImage, 16, 24},   // two frames stacked
+                        {kDemoMistImage, 640, 480}};         // one screen of fog
   for (const Case& c : cases) {
     Gfx_Image image;
     ASSERT_TRUE(DecodeFile(data / c.name, image)) << c.name;
@@ -115,8 +117,10 @@ TEST_F(DemoGameTest, ThePlayerRunsTheDemoAndShowsTheMap) {
   EXPECT_GE(Headless_Pass(), 40);
   EXPECT_EQ(G().GameScreen.transferX, 2 * kDemoStartX);  // in half tiles
   EXPECT_EQ(G().GameScreen.transferY, 2 * kDemoStartY);
+  // The window's title line begins with the game's title.
   const std::vector<std::string> titles = Headless_TitleLog();
-  EXPECT_NE(std::find(titles.begin(), titles.end(), kDemoTitle), titles.end());
+  ASSERT_FALSE(titles.empty());
+  EXPECT_TRUE(titles.back().starts_with(kDemoTitle)) << titles.back();
   EXPECT_FALSE(fs::exists(folder_ / "Game_ErrorLog.txt") &&
                fs::file_size(folder_ / "Game_ErrorLog.txt") > 0);
 
@@ -126,4 +130,8 @@ TEST_F(DemoGameTest, ThePlayerRunsTheDemoAndShowsTheMap) {
   ASSERT_TRUE(Headless_LastFrame(frame, w, h));
   // Grass colour somewhere on screen: the tile image was read and drawn.
   EXPECT_NE(std::find(frame.begin(), frame.end(), 0xFF68AA4Cu), frame.end());
+  // The mist: fog entry 0, moving with the map (its divisor read again from the entry).
+  EXPECT_EQ(G().GameSystem.fogNumber, 0);
+  EXPECT_EQ(G().GameSystem.fogOpacity, kDemoMistOpacity);
+  EXPECT_EQ(G().GameSystem.fogParallax, 1);
 }

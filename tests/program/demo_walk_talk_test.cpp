@@ -97,6 +97,14 @@ TEST_F(DemoWalkTalkTest, WalkToTheGardenerTalkAndPickTheSecondAnswer) {
   EXPECT_EQ(g.GamePlayer.followers[1].graphicName, kDemoRangerImage);
   const int startScroll = g.GameMap.scrollX;
   EXPECT_EQ(startScroll, CentredScrollX());
+  const auto villager = [&] {
+    for (const Game_Event& e : g.GameMap.events) {
+      if (e.id == kDemoVillagerEvent) return std::pair{e.x, e.y};
+    }
+    return std::pair{-1, -1};
+  };
+  const auto villagerAtStart = villager();
+  ASSERT_NE(villagerAtStart.first, -1);
 
   // Two steps left along the path: the view follows.
   RunUntil(85);
@@ -134,6 +142,9 @@ TEST_F(DemoWalkTalkTest, WalkToTheGardenerTalkAndPickTheSecondAnswer) {
   ASSERT_TRUE(RunUntil(
       480, [&] { return g.GameVariables.GetNumber(kDemoCoinsVariable, nullptr) == kDemoGift; }));
   EXPECT_TRUE(RunUntil(500, [&] { return g.GameScreen.messageShowing; }));
+
+  // Meanwhile the villager has walked about the yard.
+  EXPECT_NE(villager(), villagerAtStart);
 
   // Nothing on the way was reported.
   const fs::path log = fs::path(folder_.path()) / "Game_ErrorLog.txt";

@@ -12,6 +12,7 @@
 
 #include "archive/archive_writer.h"
 #include "catalogue/catalogue.h"
+#include "data/data_report.h"
 #include "harness/file_text.h"
 #include "platform/headless.h"
 #include "platform/sys.h"
@@ -114,6 +115,65 @@ TEST_F(RunPlayerTest, ResetPassBringsEveryGameObjectBackToItsDefaults) {
   EXPECT_EQ(g.GameMap.mapId, -1);
   EXPECT_TRUE(g.GameScreen.pendingMessage.empty());
   EXPECT_EQ(g.GameScreen.runState, 1);
+}
+
+TEST_F(RunPlayerTest, KeysOfPassZeroAnswerABoxBeforeTheFirstPassAndTheShotIsAlwaysWritten) {
+  // The player's graphic is missing: the frame loop's entry, before pass 1, raises an error
+  // box that Enter scripted for pass 0 answers; entering the map in pass 1 raises it again,
+  // answered by Enter in pass 1. That pass draws a frame but the run ends before it is
+  // presented; the shot holds it all the same.
+  Writer_GameFolder game = Writer_GameFolder::Minimal();
+  game.gameDat.strings[7] = "CharaChip/missing.png";
+  ASSERT_TRUE(game.Write(folder_.string()));
+  Headless_Config config;
+  config.passLimit = 1;
+  config.shotPath = (folder_ / "shot.png").string();
+  config.script[0].keys = {0x1C};
+  config.script[1].keys = {0x1C};
+  Headless_Start(config);
+  const std::vector<std::string> words;
+  EXPECT_EQ(RunPlayer(words), 0);
+  EXPECT_FALSE(Headless_IsStuck());
+  EXPECT_NE(Harness_ReadFileText(folder_ / "Game_ErrorLog.txt").find("CharaChip/missing.png"),
+            std::string::npos);
+  EXPECT_TRUE(fs::exists(folder_ / "shot.png"));
+}
+
+TEST_F(RunPlayerTest, AFileThatIsNoArchiveBesideAPlainDataFolderEndsTheStart) {
+  ASSERT_TRUE(Writer_GameFolder::Minimal().Write(folder_.string()));
+  std::ofstream(folder_ / "Data/junk.orle") << "not an archive";
+  StartDevice(5);
+  EXPECT_EQ(StartUp({}), -1);
+  const std::vector<std::string> boxes = Headless_MessageLog();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].rfind("Error!", 0), 0u) << boxes[0];
+  EXPECT_NE(boxes[0].find("Data/junk.orle"), std::string::npos) << boxes[0];
+}
+
+TEST_F(RunPlayerTest, ADamagedFileAtAResetIsShownInAMessageBoxBeforeTheEnd) {
+  ASSERT_TRUE(Writer_GameFolder::Minimal().Write(folder_.string()));
+  // CommonEvent.dat with a seed byte but a wrong checksum: damaged.
+  const fs::path events = folder_ / "Data/BasicData/CommonEvent.dat";
+  std::string bytes = Harness_ReadFileText(events);
+  ASSERT_GT(bytes.size(), 10u);
+  unsigned sum = 0;
+  for (size_t i = 10; i < bytes.size(); ++i) sum += static_cast<uint8_t>(bytes[i]);
+  bytes[0] = 7;
+  bytes[2] = static_cast<char>(sum + 1);
+  std::ofstream(events, std::ios::binary) << bytes;
+  std::vector<int> exits;
+  SetDataTerminateHook([&](int code) { exits.push_back(code); });
+  StartDevice(10);
+  const std::vector<std::string> words;
+  EXPECT_EQ(RunPlayer(words), 1);
+  SetDataTerminateHook(nullptr);
+  EXPECT_EQ(exits, std::vector<int>{1});
+  EXPECT_TRUE(fs::exists(folder_ / "Data/BasicData/CommonEvent.dat.broken"));
+  // The error box stays quiet during a reset: the message box speaks instead.
+  const std::vector<std::string> boxes = Headless_MessageLog();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].rfind("Error!: ", 0), 0u) << boxes[0];
+  EXPECT_NE(boxes[0].find("CommonEvent.dat"), std::string::npos) << boxes[0];
 }
 
 TEST(CommandLine, WordsAsTheStartUpReadsThem) {
@@ -320,7 +380,7 @@ TEST_F(RunPlayerTest, ArchivesOfTwoKindsStopTheStartNamingBothInCaseFoldedOrder)
   ASSERT_TRUE(WriteArchiveFile((folder_ / "Data/B.orle").string(), files, options));
   options.variant = 0;
   ASSERT_TRUE(WriteArchiveFile((folder_ / "Data/a.orle").string(), files, options));
-  std::ofstream(folder_ / "Data/c.orle") << "not an archive";  // passed over
+  std::ofstream(folder_ / "Data/c.orle") << "not an archive";  // never probed: a and B stop it
   StartDevice(5);
   EXPECT_EQ(StartUp({}), -1);
   const std::vector<std::string> boxes = Headless_MessageLog();

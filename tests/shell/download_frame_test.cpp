@@ -3,10 +3,11 @@
 // the player leaves behind, and the exit that stops it. Against a real server on 127.0.0.1.
 #include "frame_fixture.h"
 #include "harness/file_text.h"
+#include "harness/loopback_server.h"
 #include "interpreter/interpreter.h"
 #include "interpreter/net_download.h"
 #include "shell/game_main.h"
-#include "harness/loopback_server.h"
+#include "shell/hot_keys.h"
 
 namespace {
 
@@ -123,6 +124,26 @@ TEST_F(DownloadFrameTest, TheExitStopsARunningDownloadAndLeavesNoFile) {
   ASSERT_TRUE(g.NetDownload.Busy());
   scene_.reset();
   ExitGame();
+  EXPECT_FALSE(g.NetDownload.Busy());
+  EXPECT_EQ(g.GameVariables.GetNumber(9000048), -1);
+  EXPECT_FALSE(std::filesystem::exists(folder_ / "never.bin"));
+}
+
+TEST_F(DownloadFrameTest, TheResetKeyStopsARunningDownloadAndLeavesNoFile) {
+  ASSERT_TRUE(server_.ok());
+  Start(TwoMaps());
+  Frame();
+  Game_Globals& g = G();
+  g.GameSystem.MainInterpreter.RunOwnCopy(
+      {Command({260, kWaitForEnd, 0}, {server_.Url("/trickle/1000000"), "never.bin"}),
+       Command({-1})});
+  Frame(3);
+  ASSERT_TRUE(g.NetDownload.Busy());
+  g.F12_Reset = 1;
+  g.BasicData.settingBytes[26] = 1;  // the game allows the reset key
+  g.GameInput.f12Pressed = true;
+  HandleHotKeys();
+  EXPECT_TRUE(g.GameScreen.resetPending);
   EXPECT_FALSE(g.NetDownload.Busy());
   EXPECT_EQ(g.GameVariables.GetNumber(9000048), -1);
   EXPECT_FALSE(std::filesystem::exists(folder_ / "never.bin"));

@@ -158,9 +158,11 @@ TEST_F(ErrorBoxWaitTest, ConfirmPressedLeavesAtOnce) {
 TEST_F(ErrorBoxWaitTest, HeldConfirmLeavesOnTheEleventhCheck) {
   Start(Keys({{1, {0x39}}}));
   globals_->GameInput.UpdateModal();  // Space already held before the box
-  const int waited = Wait();          // ten waits of 16 ms (and a little for the message checks)
-  EXPECT_GE(waited, 10 * 16);
-  EXPECT_LT(waited, 11 * 16 + 30);
+  // Ten waits, each of 16 ms and two message checks of 1 ms on the virtual clock, before
+  // the eleventh check; one wait less or more is 18 ms off.
+  const int waited = Wait();
+  EXPECT_GE(waited, 10 * 18);
+  EXPECT_LT(waited, 11 * 18);
 }
 
 TEST_F(ErrorBoxWaitTest, CancelDoesNotCloseTheBox) {
@@ -173,10 +175,13 @@ TEST_F(ErrorBoxWaitTest, CancelDoesNotCloseTheBox) {
 }
 
 TEST_F(ErrorBoxWaitTest, FunctionKeysServeTheHotKeysAndLeave) {
-  Start(Keys({{1, {0x58}}}));  // F12
+  Start(Keys({{1, {0x58}}}));  // F12: the reset key
   Wait();
-  EXPECT_EQ(links_.hotKeyCount, 1);
-  EXPECT_EQ(globals_->GameScreen.runState, 1);
+  EXPECT_EQ(globals_->GameScreen.runState, 0);
+  EXPECT_TRUE(globals_->GameScreen.resetPending);
+  EXPECT_EQ(globals_->ResetHistory, 1);
+  // The releases that the reset pass repeats are left to it: a command may still use them.
+  EXPECT_EQ(links_.pictureClearCount, 0);
 }
 
 TEST_F(ErrorBoxWaitTest, AClosingWindowEndsTheGameWithoutDrawing) {

@@ -82,7 +82,8 @@ class FrameTest : public ::testing::Test {
     // Types 0 to 3 laid out anew: two map rows, and sound types with a file-name row's items.
     Game_Database layout;
     AddDatabaseType(layout, "Maps", {2000, 1001, 1002, 1003, 1004, 1005, 1006, 2001}, 2);
-    for (auto& row : layout.typeData[0].rows) row.numberCells = {0, -2, -2, 0, 0, 0, 0};
+    // Items 1 and 2 the sounds (-2), 3 the loop mode, 4 the panorama (-1: none).
+    for (auto& row : layout.typeData[0].rows) row.numberCells = {0, -2, -2, 0, -1, 0, 0};
     for (const char* name : {"BGM", "BGS", "SE"}) {
       AddDatabaseType(layout, name, {2000, 1000, 1001, 1002}, 1);
     }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -92,6 +93,60 @@ TEST_F(FrameTimingTest, PreciseModePassesLastJustOver16650Microseconds) {
   EXPECT_EQ(g_->GameScreen.frameTimeCarry, 0);
 }
 
+// The gaps between shown frames (each pass's timing ends just before it shows the frame of
+// the pass before), in microseconds, and how far the 90th percentile of them lies from
+// `periodMicros`.
+int64_t Percentile90Deviation(const std::vector<int64_t>& starts, size_t from,
+                              int64_t periodMicros) {
+  std::vector<int64_t> deviations;
+  for (size_t p = from + 1; p < starts.size(); ++p) {
+    deviations.push_back(std::abs(starts[p] - starts[p - 1] - periodMicros));
+  }
+  std::sort(deviations.begin(), deviations.end());
+  return deviations[deviations.size() * 9 / 10];
+}
+
+TEST_F(FrameTimingTest, CatchUpModeShowsFramesEvenlyAFrameApart) {
+  struct Case {
+    int multiplier;
+    const char* work;
+    std::function<int(int)> workMs;
+  };
+  const Case cases[] = {
+      {1, "2 ms", [](int) { return 2; }},
+      {1, "1 to 14 ms", [](int p) { return (p * 7) % 14 + 1; }},
+      {2, "2 ms", [](int) { return 2; }},
+      {2, "1 to 30 ms", [](int p) { return (p * 13) % 30 + 1; }},
+  };
+  for (const Case& c : cases) {
+    Setup(0, c.multiplier, 1.0f);
+    const int passes = 60 / c.multiplier * 2;
+    const std::string draws = Run(passes, c.workMs);
+    EXPECT_EQ(draws, std::string(static_cast<size_t>(passes), 'D')) << c.work;
+    const int64_t period = c.multiplier * 50000 / 3;  // three frames to threeFrameMs
+    EXPECT_LE(Percentile90Deviation(starts_, 1, period), 2000)
+        << "multiplier " << c.multiplier << ", frames of " << c.work;
+    // Still the rate of the frame lengths: two seconds' worth of passes take two seconds.
+    EXPECT_NEAR((starts_.back() - starts_[1]) / 1000.0, (passes - 2) * period / 1000.0, 20)
+        << "multiplier " << c.multiplier << ", frames of " << c.work;
+  }
+}
+
+TEST_F(FrameTimingTest, TheLoopStartsWithEveryTimingFieldAfresh) {
+  Game_Scene scene;
+  scene.drawThisPass = true;
+  scene.drewLastPass = true;
+  scene.drawAccumulator = 3.0f;
+  timing_.skipRun = 2;
+  timing_.lateMs = 40;
+  StartFrameTiming(scene, timing_);
+  EXPECT_FALSE(scene.drawThisPass);
+  EXPECT_FALSE(scene.drewLastPass);
+  EXPECT_EQ(scene.drawAccumulator, 0.0f);
+  EXPECT_EQ(timing_.skipRun, 0);
+  EXPECT_EQ(timing_.lateMs, 0);
+}
+
 TEST_F(FrameTimingTest, CatchUpModeKeepsThreeDrawnFramesToThreeFrameLengths) {
   struct Case {
     int multiplier;
@@ -106,8 +161,10 @@ TEST_F(FrameTimingTest, CatchUpModeKeepsThreeDrawnFramesToThreeFrameLengths) {
     const int64_t total = (starts_.back() - starts_[1]) / 1000;
     EXPECT_NEAR(total, c.totalMs, 20) << "multiplier " << c.multiplier;
     for (size_t p = 3; p < starts_.size(); ++p) {
+      // Three frames to threeFrameMs, each pass starting within the millisecond its clock
+      // check takes.
       const int64_t three = starts_[p] - starts_[p - 3];
-      EXPECT_GE(three, (c.multiplier == 1 ? 50 : 100) * 1000) << p;
+      EXPECT_GE(three, (c.multiplier == 1 ? 50 : 100) * 1000 - 1000) << p;
     }
     EXPECT_LT(g_->GameScreen.frameTimeCarry, 0);  // the waits ran ahead
   }

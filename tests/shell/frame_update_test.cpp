@@ -2,6 +2,7 @@
 // of a reset or load, the counters, and the windows shown and closed by scripted keys.
 #include "frame_fixture.h"
 #include "interpreter/interpreter.h"
+#include "interpreter/interpreter_hooks.h"
 #include "map/game_player.h"
 #include "platform/gfx_state.h"
 #include "presentation/graphic_cache.h"
@@ -47,6 +48,26 @@ TEST_P(FrameOrderTest, NewGamesMoveThePlayerBeforeTheInterpreterRuns) {
   EXPECT_EQ(G().GameVariables.GetNumber(kVariable0), version > 230 ? after : before);
 }
 
+TEST_P(FrameOrderTest, NewGamesScrollThePanoramaBeforeTheInterpreterRuns) {
+  const int16_t version = static_cast<int16_t>(GetParam());
+  Start(TwoMaps());
+  std::vector<uint32_t> sky(640 * 480, 0xFF2040A0u);
+  ASSERT_TRUE(Gfx_WritePng((folder_ / "Data" / "sky.png").string(), sky.data(), 640, 480, 640));
+  Game_Globals& g = G();
+  g.BasicData.settingWords[Game_BasicData::kWordVersion] = version;
+  g.GameSystem.panoramaNumber = -2;
+  g.GameSystem.panoramaFileName = "sky.png\n8";
+  g.GameScreen.reloadPanorama = true;
+  Frame();  // the first drawn frame loads the image
+  ASSERT_EQ(scene().panorama.width, 640);
+  // The interpreter sets the panorama's speed (system variable 67) to 10 pixels a frame.
+  g.GameSystem.MainInterpreter.RunOwnCopy({Command({121, 9000067, 80, 0, 0xC}), Command({-1})});
+  Frame();
+  EXPECT_EQ(scene().panorama.drawX, version > 230 ? 8 : 80);
+  Frame();
+  EXPECT_EQ(scene().panorama.drawX, version > 230 ? 88 : 160);
+}
+
 INSTANTIATE_TEST_SUITE_P(Versions, FrameOrderTest, ::testing::Values(230, 231));
 
 TEST_F(FrameTest, ParallelCommonEventRunsEveryFrameFromItsFirstCommand) {
@@ -74,14 +95,24 @@ TEST_F(FrameTest, StopCheckSkipsTheRestOfTheFrameButFlushesSaves) {
     const char* what;
     void (*set)(Game_Globals&);
   };
+  // A reset asked for during the frame (a pending reset at its start is finished first):
+  // the main interpreter asks for it when it looks for an event to start.
+  const auto previousStart = InterpreterHooks().startTriggeredEvent;
+  bool resetDuringFrame = false;
+  InterpreterHooks().startTriggeredEvent = [&](Game_Interpreter&) {
+    if (resetDuringFrame) G().GameScreen.resetPending = true;
+  };
   const Stop stops[] = {
       {"interpreters aborted", [](Game_Globals& gl) { gl.InterpreterAbort = 1; }},
       {"quit requested", [](Game_Globals& gl) { gl.GameScreen.runState = -1; }},
+      {"reset pending", nullptr},
   };
   for (const Stop& stop : stops) {
     g.InterpreterAbort = 0;
     g.GameScreen.runState = 1;
-    stop.set(g);
+    g.GameScreen.resetPending = false;
+    resetDuringFrame = stop.set == nullptr;
+    if (stop.set) stop.set(g);
     Gfx_SetDrawScreen(kGfxBackScreen);
     Gfx_DrawBox(0, 0, 640, 480, Gfx_MakeColor(200, 10, 10), 1);
     g.GameScreen.transferPending = true;
@@ -97,6 +128,8 @@ TEST_F(FrameTest, StopCheckSkipsTheRestOfTheFrameButFlushesSaves) {
     EXPECT_TRUE(g.GameScreen.transferPending) << stop.what;
     EXPECT_EQ(links_.flushCount, flushes + 1) << stop.what;
   }
+  InterpreterHooks().startTriggeredEvent = previousStart;
+  g.GameScreen.resetPending = false;
 }
 
 TEST_F(FrameTest, CountersWrapAndStopAtTheirFloor) {

@@ -239,7 +239,9 @@ Demo_Canvas DrawDemoWindowSkin() {
 }
 
 Demo_Canvas DrawDemoChoiceCursor() {
-  return NineCells(16, 2, DemoRgba(255, 255, 255, 72), DemoRgba(255, 255, 255, 200));
+  // Small cells: the window stretches the middle ones over a choice's row, and corner and
+  // edge cells taller than half the row would cross in its middle, over the words.
+  return NineCells(4, 2, DemoRgba(255, 255, 255, 72), DemoRgba(255, 255, 255, 200));
 }
 
 Demo_Canvas DrawDemoMessageCursor() {

@@ -13,6 +13,8 @@
 #include "demo/demo_art.h"
 #include "demo/demo_pictures.h"
 #include "demo/demo_screen.h"
+#include "demo/demo_house.h"
+#include "demo/demo_mist.h"
 #include "writers/database_writer.h"
 
 namespace {
@@ -112,7 +114,7 @@ Game_MapEventData Villager() {
   villager.y = 4;
   Game_EventPage& page = villager.pages[0];
   page.graphicName = kDemoVillagerImage;
-  page.moveRoute.options[0] = 1;  // walks at random
+  page.moveRoute.options[0] = 2;  // move type 2: a random walk
   return villager;
 }
 
@@ -246,6 +248,8 @@ Writer_GameFolder DemoGameData() {
   SetCell(game.userDatabase, kLooksType, 1, 0, kDemoRangerImage);
   AddDemoPictures(game);
   AddDemoScreen(game);
+  AddDemoHouse(game);
+  AddDemoMist(game);
   return game;
 }
 
@@ -275,6 +279,7 @@ bool BuildDemoGame(std::string_view folder, std::string& error) {
       {kDemoSkinImage, DrawDemoWindowSkin()},
       {kDemoChoiceCursorImage, DrawDemoChoiceCursor()},
       {kDemoMessageCursorImage, DrawDemoMessageCursor()},
+      {kDemoMistImage, DrawDemoMist()},
   };
   for (const auto& [name, canvas] : images) {
     const std::string path = data + name;

@@ -8,9 +8,11 @@
 
 #include "platform/gfx_surface.h"
 #include "platform/sys.h"
+#include "shell/frame_rate.h"
 #include "shell/frame_timing.h"
 #include "shell/game_main.h"
 #include "shell/game_scene.h"
+#include "shell/hot_keys.h"
 
 Harness_RunningGame::Harness_RunningGame(const std::string& folder) {
   globals_->ProgramFolder = folder.ends_with('/') ? folder : folder + "/";
@@ -22,9 +24,9 @@ Harness_RunningGame::~Harness_RunningGame() {
   Sys_End();
 }
 
-bool Harness_RunningGame::Start(const Headless_Config& config) {
+bool Harness_RunningGame::Start(const Headless_Config& config,
+                                const std::vector<std::string>& words) {
   Headless_Start(config);
-  const std::vector<std::string> words;
   if (StartUp(words) != 0) {
     error_ = "start-up failed";
     return false;
@@ -47,6 +49,9 @@ void Harness_RunningGame::Pass() {
   StampPassStart();
   scene_->drawThisPass = true;
   scene_->UpdateFrame();
+  if (g.GameScreen.runState == -1) return;
+  ServeHotKeysAfterFrame();
+  CountFrameRate(true);
 }
 
 void Harness_RunningGame::RunTo(int pass) {

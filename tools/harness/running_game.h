@@ -1,11 +1,13 @@
 // A game folder started in-process on the headless device, with its first reset pass done,
 // whose passes a test or benchmark then steps one at a time in the frame loop's order
-// (begin pass, messages, flip, input, frame), without the loop's waits, every frame drawn.
+// (begin pass, messages, flip, input, frame, hot keys), without the loop's waits, every frame
+// drawn.
 // It owns a fresh set of globals for its lifetime.
 #pragma once
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/headless.h"
 #include "shell/globals.h"
@@ -21,9 +23,9 @@ class Harness_RunningGame {
   Harness_RunningGame(const Harness_RunningGame&) = delete;
   Harness_RunningGame& operator=(const Harness_RunningGame&) = delete;
 
-  // Starts the device with `config`, the program's start-up and the first reset pass;
-  // false with error() saying which step failed.
-  bool Start(const Headless_Config& config = {});
+  // Starts the device with `config`, the program's start-up (with the command-line `words`)
+  // and the first reset pass; false with error() saying which step failed.
+  bool Start(const Headless_Config& config = {}, const std::vector<std::string>& words = {});
   // One pass as the frame loop runs it.
   void Pass();
   // Passes until the headless device has counted `pass` passes.

@@ -30,6 +30,10 @@ Writer_GameFolder Writer_GameFolder::Minimal() {
                   {kString, kNumber + 1, kNumber + 2, kNumber + 3, kNumber + 4, kNumber + 5,
                    kNumber + 6, kString + 1},
                   1);
+  // Item 4, the map's panorama: -1, none.
+  std::vector<int32_t>& mapNumbers = game.systemDatabase.typeData[0].rows[0].numberCells;
+  if (mapNumbers.size() < 5) mapNumbers.resize(5, 0);
+  mapNumbers[4] = -1;
   AddDatabaseType(game.systemDatabase, "BGM", {kString, kNumber}, 1);
   AddDatabaseType(game.systemDatabase, "BGS", {kString, kNumber}, 1);
   AddDatabaseType(game.systemDatabase, "SE", {kString, kNumber}, 1);

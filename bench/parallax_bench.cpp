@@ -1,0 +1,82 @@
+// What a panorama and a fog add to a drawn map frame: both layers drawn over a back screen
+// of 640 x 480 and of 1280 x 720, each image the screen's size and scrolled off its corner
+// (four pieces each), the fog in each of its blend kinds (alpha, add, subtract, multiply).
+// Goals: under 1 ms together at 640 x 480, under 2 ms at 1280 x 720.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "map/parallax_layer.h"
+#include "platform/gfx.h"
+#include "platform/headless.h"
+#include "platform/sys.h"
+#include "presentation/graphic_cache.h"
+#include "shell/globals.h"
+
+namespace {
+
+void WriteImage(const std::string& path, int w, int h, bool fog) {
+  std::vector<uint32_t> p(static_cast<size_t>(w) * h);
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      const uint32_t a = fog ? static_cast<uint32_t>(((x + y) / 8) % 2 == 0 ? 160 : 60) : 255;
+      const uint32_t r = static_cast<uint32_t>(x * 255 / w) * a / 255;
+      const uint32_t g = static_cast<uint32_t>(y * 255 / h) * a / 255;
+      p[static_cast<size_t>(y) * w + x] = a << 24 | r << 16 | g << 8 | (a / 2);
+    }
+  }
+  Gfx_WritePng(path, p.data(), w, h, w);
+}
+
+void BM_PanoramaAndFog(benchmark::State& state) {
+  const int w = static_cast<int>(state.range(0));
+  const int h = w == 640 ? 480 : 720;
+  ScopedGlobals globals;
+  Game_Globals& g = *globals;
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("parallax_bench_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder);
+  g.DataPath = folder.string() + "/";
+  g.ScreenWidth = w;
+  g.ScreenHeight = h;
+  Headless_Config config;
+  config.realClock = true;
+  Headless_Start(config);
+  Sys_BeginPass();
+  Gfx_SetGraphMode(w, h, 32, 60);
+  Gfx_SetDrawScreen(-2);
+  WriteImage(g.DataPath + "pano.png", w, h, false);
+  WriteImage(g.DataPath + "fog.png", w, h, true);
+
+  Game_System& s = g.GameSystem;
+  s.panoramaNumber = s.fogNumber = -2;
+  s.panoramaFileName = "pano.png\n24\n8";
+  s.fogFileName = "fog.png\n-16\n8";
+  s.fogBlendKind = static_cast<int32_t>(state.range(1));
+  s.fogOpacity = 200;
+  g.GameScreen.reloadPanorama = g.GameScreen.reloadFog = true;
+  Game_ParallaxLayer panorama;
+  Game_ParallaxLayer fog;
+  panorama.DrawPanorama();  // loads the images
+  fog.DrawFog();
+  for (int f = 0; f < 37; ++f) {  // off the corner: four pieces each
+    panorama.UpdatePanorama();
+    fog.UpdateFog();
+  }
+  for (auto _ : state) {
+    panorama.DrawPanorama();
+    fog.DrawFog();
+  }
+  ClearGraphicCache();
+  std::filesystem::remove_all(folder);
+}
+BENCHMARK(BM_PanoramaAndFog)
+    ->ArgNames({"width", "fogKind"})
+    ->ArgsProduct({{640, 1280}, {0, 1, 2, 3}})
+    ->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -1,0 +1,55 @@
+#include "shell/data_reload.h"
+
+#include <vector>
+
+#include "data/common_event.h"
+#include "data/database.h"
+#include "data/tileset.h"
+#include "shell/game_main.h"
+#include "shell/globals.h"
+#include "shell/shell_links.h"
+
+void LinkDatabases(Game_Globals& g) {
+  for (Game_Database* db : {&g.SystemDatabase, &g.UserDatabase, &g.VariableDatabase}) {
+    db->systemDb = &g.SystemDatabase;
+    db->userDb = &g.UserDatabase;
+    db->variableDb = &g.VariableDatabase;
+  }
+}
+
+void ReloadCommonEvents(Game_Globals& g) {
+  if (g.CommonEvents.empty()) g.CommonEvents.resize(1);
+  std::vector<Game_CommonEvent> fresh;
+  if (LoadCommonEvents(g.DataPath + "BasicData/CommonEvent.dat", fresh) != 0 && !fresh.empty()) {
+    g.CommonEvents = std::move(fresh);
+    IndexCommonEventNames(g);
+  }
+  // The common events are compiled again here once their compilation exists.
+}
+
+void ReloadGameDataForTest() {
+  Game_Globals& g = G();
+  Game_Map& map = g.GameMap;
+  const int32_t scrollX = map.scrollX;
+  const int32_t scrollY = map.scrollY;
+
+  ReloadCommonEvents(g);
+
+  g.GameSystem.panoramaNumber = -1;
+  LoadDatabases(true);
+  BuildDatabaseNameMaps();
+  LoadTileSets(map.tileSets);
+  // GAP(sound): the sound manager starts over (Game_SoundManager::Reset).
+  ShellLinks().ResetSound();
+
+  for (Game_CommonEventRunner& runner : map.parallelCommonEvents) runner.contexts.clear();
+  map.parallelCommonEvents.clear();
+  // GAP(interp5): the main context abandons what it runs (Game_Interpreter::AbandonRun), so
+  // no window or transition waits for it after the reset.
+  g.GameSystem.MainInterpreter.Reset(true, g.CommonEvents);
+  LinkDatabases(g);
+
+  if (map.mapId >= 0 && map.Setup(map.mapId)) map.PlayMapSound();
+  map.scrollX = scrollX;
+  map.scrollY = scrollY;
+}

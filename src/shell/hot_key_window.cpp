@@ -1,0 +1,97 @@
+// The window keys: F4 steps the window size, F11 switches the screen mode. The maximised
+// state is the one the message hook keeps (WindowMaximized), so it never lags behind the
+// window manager's answer.
+#include <algorithm>
+
+#include "platform/gfx.h"
+#include "platform/win.h"
+#include "shell/globals.h"
+#include "shell/graphics_restore.h"
+#include "shell/hot_keys.h"
+
+namespace {
+
+constexpr int kIconId = 100;
+
+// The window back to a plain one of `rate`: the size is set a hair larger first, so that a
+// window manager that kept the old size still sees a change.
+void PlainWindowOfRate(double rate) {
+  Win_SetStyleMode(7);
+  Win_SetSizeRate(rate + 0.001, -1.0);
+  Win_SetStyleMode(7);
+  Win_SetSizeRate(rate, -1.0);
+}
+
+// A window whose top lies above the screen comes down to y = 0.
+void KeepTopOnScreen() {
+  int x = 0;
+  int y = 0;
+  Win_GetPosition(x, y);
+  if (y < 0) Win_SetPosition(x, 0);
+}
+
+// The usable part (without task bars) of the display that holds the window.
+Win_Rect UsableScreen() {
+  int x = 0;
+  int y = 0;
+  Win_GetPosition(x, y);
+  int display = Win_GetDisplayAtPoint(x, y);
+  if (display < 0) display = Win_GetNearestDisplay(x, y);
+  Win_Rect r;
+  if (!Win_GetDisplayRect(std::max(display, 0), r, true)) r = {0, 0, 0, 0};
+  return r;
+}
+
+}  // namespace
+
+void StepWindowSize() {
+  Game_Globals& g = G();
+  if (g.WindowModeFlag != 1) {
+    Win_SetSizeRate(1.0, -1.0);
+    KeepTopOnScreen();
+  } else {
+    const int n = static_cast<int>(Win_GetSizeRate() + 0.01);
+    const Win_Rect usable = UsableScreen();
+    const double next = n + 1.01;
+    if (g.WindowMaximized == 1) {
+      Win_Restore();
+      PlainWindowOfRate(1.0);
+      Win_SetIconId(kIconId);
+      KeepTopOnScreen();
+    } else if (g.ScreenWidth * next <= usable.right - usable.left &&
+               g.ScreenHeight * next <= usable.bottom - usable.top) {
+      Win_Restore();
+      PlainWindowOfRate(n + 1);
+      Win_SetIconId(kIconId);
+      KeepTopOnScreen();
+    } else {
+      // The game fills the screen in a window without a border.
+      Win_SetStyleMode(2);
+      Win_Maximize();
+    }
+    Win_SetMouseCursorShown(g.GameSystem.mouseCursorShown);
+  }
+  g.GameScreen.ConfineMouseCursor(-1);
+}
+
+void SwitchScreenMode() {
+  Game_Globals& g = G();
+  if (g.WindowModeFlag <= 0) {
+    Win_ChangeWindowMode(1);
+    Gfx_SetDrawScreen(kGfxBackScreen);
+    RequestGraphicsRestore();
+    Win_SetMouseCursorShown(g.GameSystem.mouseCursorShown);
+    PlainWindowOfRate(1.0);
+    g.WindowModeFlag = 1;
+    Win_SetIconId(kIconId);
+  } else if (g.WindowMaximized == 1) {
+    Win_Restore();
+    PlainWindowOfRate(1.0);
+    g.WindowModeFlag = 1;
+    Win_SetIconId(kIconId);
+  } else {
+    Win_SetStyleMode(2);
+    Win_Maximize();
+    g.WindowModeFlag = 1;
+  }
+}

@@ -1,0 +1,47 @@
+// The real executable in an X server of its own (xvfb-run), for the real-window tests: a
+// writer-made game whose frames never change (30 x 20 tiles of 16 distinct chips, a row of
+// over-character chips and one standing figure), its run on the headless device for a
+// reference frame, and the comparison of screenshots with that frame.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+#include "platform/gfx_image_io.h"
+#include "writers/game_folder_writer.h"
+
+inline constexpr const char* kWindowGameTitle = "Window Shot Check";
+
+// True when the shell finds `name` on the path.
+bool HaveTool(const std::string& name);
+
+// The game (run-in-background on, since no window manager gives the window focus); the
+// caller may change it before Write.
+Writer_GameFolder WindowGame();
+// Writes `game` and the images of WindowGame under `folder`.
+bool WriteWindowGame(const Writer_GameFolder& game, const std::filesystem::path& folder);
+
+bool ReadPng(const std::filesystem::path& path, Gfx_Image& image);
+
+// Runs the player in `game` on the headless device for 120 passes and writes its last frame
+// to `reference`; the exit status of the shell command (0 on success).
+int RunHeadless(const std::string& player, const std::filesystem::path& game,
+                const std::filesystem::path& reference, const std::string& words = "");
+
+// The sh prologue of a windowed run inside xvfb-run: $1 the game folder, $2 the player.
+// Defines `wait_for COMMAND...` (tries the command every 0.2 s until it succeeds, giving up
+// after 900 tries), starts the player (with PLAYER_WORDS as its command line) in the
+// background as $pid and sets $win to its window's id once it is mapped (`find_window`
+// looks it up again: the program may replace its first window), then defines `width_is W`
+// (the window is W pixels wide), `title_has TEXT` (its title holds the text), `shoot FILE`
+// (the window, once a second until two shots in a row agree and are not blank) and
+// `press KEY COMMAND...` (holds the key until the command sees its effect, since the game
+// reads the keys' state once a frame and a frame can take long on a loaded machine). Each
+// wait, shot and key goes to ../progress.log with the time. The caller appends its steps and
+// ends with `finish`.
+std::string WindowScriptPrologue();
+
+// The number of pixels of `actual` farther than 8 in any channel from `expected` at the
+// same place; every pixel when the sizes differ.
+size_t DifferingPixels(const Gfx_Image& actual, const Gfx_Image& expected);

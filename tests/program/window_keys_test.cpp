@@ -1,0 +1,162 @@
+// The hot keys in a real window, under a window manager (openbox) in an X server of its own:
+// the screen mode from full screen to a window, to a window filling the screen and back; the
+// screenshot key; the scaling filter Game.dat asks for (nearest or bilinear) reaching the
+// window; and SoftModeFlag=1 drawing through SDL's software renderer. Keys are pressed with
+// xdotool; skipped where xvfb-run, openbox, xdotool, xwininfo or ImageMagick is missing.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "harness/file_text.h"
+#include "window_game.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kScreenScaleFilterByte = 18;  // Game.dat: 1 bilinear, else nearest
+
+// Every pixel of `big` (factor times the size of `frame`) is the frame's pixel it covers.
+size_t NotNearestScaled(const Gfx_Image& big, const Gfx_Image& frame, int factor, int left,
+                        int top) {
+  size_t differing = 0;
+  for (int y = 0; y < frame.height * factor; ++y) {
+    for (int x = 0; x < frame.width * factor; ++x) {
+      const uint32_t want = frame.argb[static_cast<size_t>(y / factor) * frame.width + x / factor];
+      const uint32_t got = big.argb[static_cast<size_t>(top + y) * big.width + left + x];
+      if ((want & 0xFFFFFF) != (got & 0xFFFFFF)) ++differing;
+    }
+  }
+  return differing;
+}
+
+class WindowKeysTest : public ::testing::Test {
+ protected:
+  WindowKeysTest() {
+    folder_ = fs::path(::testing::TempDir()) / ("window_keys_" + std::to_string(::getpid()));
+    fs::remove_all(folder_);
+    fs::create_directories(folder_);
+  }
+  ~WindowKeysTest() override {
+    if (HasFailure()) {
+      std::fprintf(stderr, "kept %s\n", folder_.string().c_str());
+      return;
+    }
+    std::error_code ignored;
+    fs::remove_all(folder_, ignored);
+  }
+
+  // Runs `steps` after the window prologue under openbox in a 1920 x 1080 screen. A step that
+  // waits in vain ends the script with its own status (1 no steady shot, 3 no window, 4 no
+  // window manager, 5 and up the steps' own waits).
+  void RunWindowed(const fs::path& game, const std::string& steps, const std::string& words) {
+    const fs::path script = folder_ / "steps.sh";
+    std::ofstream(script) << "printf '<openbox_config xmlns=\"http://openbox.org/3.4/rc\">"
+                             "<keyboard></keyboard><mouse></mouse></openbox_config>' > ../rc.xml\n"
+                             "openbox --config-file \"$PWD/../rc.xml\" >/dev/null 2>&1 &\n"
+                             "i=0\n"
+                             "until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null |"
+                             " grep -q 'window id'; do\n"
+                             "  i=$((i + 1)); [ $i -ge 900 ] && exit 4; sleep 0.2\n"
+                             "done\n"
+                          << WindowScriptPrologue() << steps << "finish 0\n";
+    const std::string command = "cd '" + game.string() + "' && PLAYER_WORDS='" + words +
+                                "' timeout 300 xvfb-run -a -s '-screen 0 1920x1080x24' sh '" +
+                                script.string() + "' '" + game.string() + "' '" + player_ + "' '" +
+                                folder_.string() + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command << "\n"
+                                               << Harness_ReadFileText(folder_ / "progress.log");
+  }
+
+  std::string player_ = std::string(PLAYER_BINARY_DIR) + "/player";
+  fs::path folder_;
+};
+
+TEST_F(WindowKeysTest, ScreenModeScreenshotScalingAndSoftwareDrawing) {
+  for (const char* tool : {"xvfb-run", "xauth", "import", "xwininfo", "openbox", "xdotool"}) {
+    if (!HaveTool(tool)) GTEST_SKIP() << tool << " is not installed";
+  }
+  ASSERT_TRUE(fs::exists(player_)) << player_;
+  const fs::path game = folder_ / "game";
+  Writer_GameFolder data = WindowGame();
+  data.gameDat.bytes[kScreenScaleFilterByte] = 0;
+  ASSERT_TRUE(WriteWindowGame(data, game));
+  const fs::path reference = folder_ / "headless.png";
+  ASSERT_EQ(RunHeadless(player_, game, reference), 0);
+  Gfx_Image frame;
+  ASSERT_TRUE(ReadPng(reference, frame));
+
+  // Full screen (Game.ini), nearest: the frame doubled in the middle of the screen. F11: a
+  // window of the frame's size; F11: a window filling the screen; F11: back; Print Screen.
+  // The game sees a key's press only when a frame found it released before, so between two
+  // presses of F11 the status line key F8 is held until the title shows it was read: that
+  // frame also saw F11 released.
+  std::ofstream(game / "Game.ini") << "[DEFAULT]\r\nStart=0\nSoftModeFlag=0\nWindowModeFlag=0\n";
+  const std::string backToTheGameTitle =
+      std::string("press F8 title_has '") + kWindowGameTitle + "' || finish 9\n";
+  RunWindowed(game,
+              "wait_for width_is 1920 || finish 5\n"
+              "shoot \"$3/full.png\" || finish 1\n"
+              "press F11 width_is 640 || finish 6\n"
+              "shoot \"$3/window.png\" || finish 1\n"
+              "press F8 title_has FPS || finish 7\n"
+              "press F11 width_is 1920 || finish 8\n"
+              "xwininfo -id \"$win\" > \"$3/filled.txt\"\n" +
+                  backToTheGameTitle +
+                  "press F11 width_is 640 || finish 10\n"
+                  "shoot \"$3/back.png\" || finish 1\n"
+                  "taken() { ls ScreenShot_*.png >/dev/null 2>&1; }\n"
+                  "press Print taken || finish 11\n",
+              "");
+  Gfx_Image full, window, back, shot;
+  ASSERT_TRUE(ReadPng(folder_ / "full.png", full));
+  ASSERT_EQ(full.width, 1920);
+  ASSERT_EQ(full.height, 1080);
+  EXPECT_EQ(NotNearestScaled(full, frame, 2, (1920 - 1280) / 2, (1080 - 960) / 2), 0u);
+  ASSERT_TRUE(ReadPng(folder_ / "window.png", window));
+  EXPECT_LE(DifferingPixels(window, frame), frame.argb.size() / 1000);
+  const std::string filled = Harness_ReadFileText(folder_ / "filled.txt");
+  EXPECT_NE(filled.find("Width: 1920"), std::string::npos) << filled;
+  ASSERT_TRUE(ReadPng(folder_ / "back.png", back));
+  EXPECT_LE(DifferingPixels(back, frame), frame.argb.size() / 1000);
+  // The screenshot is the game's own frame, bit for bit.
+  fs::path shotPath;
+  for (const fs::directory_entry& e : fs::directory_iterator(game)) {
+    if (e.path().filename().string().starts_with("ScreenShot_")) shotPath = e.path();
+  }
+  ASSERT_FALSE(shotPath.empty()) << "no screenshot in " << game;
+  ASSERT_TRUE(ReadPng(shotPath, shot));
+  EXPECT_EQ(shot.width, frame.width);
+  EXPECT_EQ(DifferingPixels(shot, frame), 0u);
+
+  // Bilinear (Game.dat), in software mode and test play: F4 doubles the window, whose
+  // picture now blends neighbouring pixels; the platform's log names the renderer.
+  data.gameDat.bytes[kScreenScaleFilterByte] = 1;
+  ASSERT_TRUE(WriteWindowGame(data, game));
+  std::ofstream(game / "Game.ini") << "[DEFAULT]\r\nStart=0\nSoftModeFlag=1\nWindowModeFlag=1\n";
+  RunWindowed(game,
+              "wait_for width_is 640 || finish 5\n"
+              "shoot \"$3/single.png\" || finish 1\n"
+              "press F4 width_is 1280 || finish 6\n"
+              "shoot \"$3/double.png\" || finish 1\n",
+              "Test_Of_Main");
+  Gfx_Image doubled;
+  ASSERT_TRUE(ReadPng(folder_ / "double.png", doubled));
+  ASSERT_EQ(doubled.width, 1280);
+  ASSERT_EQ(doubled.height, 960);
+  std::set<uint32_t> frameColours;
+  for (uint32_t p : frame.argb) frameColours.insert(p & 0xFFFFFF);
+  size_t blended = 0;
+  for (uint32_t p : doubled.argb) blended += frameColours.contains(p & 0xFFFFFF) ? 0 : 1;
+  EXPECT_GT(blended, doubled.argb.size() / 20) << "no blending: nearest scaling";
+  EXPECT_NE(Harness_ReadFileText(game / "Log.txt").find("renderer: software"), std::string::npos);
+}
+
+}  // namespace

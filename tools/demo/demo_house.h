@@ -1,0 +1,40 @@
+// The gardener's house: a second map entered through a door north of the start, with the
+// gardener's book of plants (a table of the user database, read by the database command and
+// shown in a message) and a flowerpot that falls from the shelf and shakes the screen.
+#pragma once
+
+#include <cstdint>
+
+#include "writers/game_folder_writer.h"
+
+inline constexpr int32_t kDemoHouseMap = 1;
+inline constexpr int kDemoHouseWidth = 10;
+inline constexpr int kDemoHouseHeight = 8;
+// The door in the front of the house on the garden map, and where the way back ends.
+inline constexpr int kDemoDoorX = 14;
+inline constexpr int kDemoDoorY = 7;
+inline constexpr int kDemoOutsideX = kDemoDoorX;
+inline constexpr int kDemoOutsideY = kDemoDoorY + 1;
+// Where the player stands inside, just above the way out.
+inline constexpr int kDemoInsideX = 5;
+inline constexpr int kDemoInsideY = 6;
+inline constexpr int kDemoExitX = 5;
+inline constexpr int kDemoExitY = 7;
+// The bookshelf in the back wall, read with the action key.
+inline constexpr int kDemoBookX = 5;
+inline constexpr int kDemoBookY = 0;
+
+// Map events.
+inline constexpr int32_t kDemoDoorEvent = 3;  // on the garden map
+inline constexpr int32_t kDemoExitEvent = 0;  // in the house
+inline constexpr int32_t kDemoBookEvent = 1;
+
+// The plants table: user-database type 2, one row a plant (its name the row's name), item 0
+// how many grow. The book reads the counts into normal variables 1 to 3.
+inline constexpr int32_t kDemoPlantsType = 2;
+inline constexpr int32_t kDemoPlantCounts[3] = {12, 30, 7};  // roses, tulips, lilies
+inline constexpr int32_t kDemoPlantVariable = 2000001;
+
+// Adds the house front and door to the garden map (map 0), the house map and the plants
+// table to a demo game.
+void AddDemoHouse(Writer_GameFolder& game);
