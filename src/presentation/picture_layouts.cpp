@@ -17,9 +17,3 @@ void SetPictureMasking(bool on) {
   // GAP(mask): Mask_SetEnabled(on) while the mask screen exists; until then nothing is
   // masked.
 }
-
-void Game_PictureList::ApplyEffect(int32_t first, int32_t last, int32_t code, int32_t p1,
-                                   int32_t p2, int32_t p3, int32_t frames) {
-  // GAP(picture-effects): the picture effects, the copy and move of pictures and the mask
-  // flags; until then the command changes no picture.
-}
