@@ -1,9 +1,13 @@
 // The fill rate of a drawn frame: an empty writer-made map with a message on screen, alone
 // and with every full-screen layer the frame draws over it (the positive screen tone, the
-// flash and a plain-fade transition), at 640 x 480 and 1280 x 720.
+// flash and a plain-fade transition), at 640 x 480 and 1280 x 720. And a busy frame: the
+// demo's tiles on a 60 x 50 map with 100 walking characters, a 400-character message with
+// an outline, and the three layers.
 #include <benchmark/benchmark.h>
 
 #include <string>
+
+#include "demo/demo_game.h"
 
 #include "harness/running_game.h"
 #include "platform/headless.h"
@@ -13,17 +17,48 @@
 
 namespace {
 
+// The demo's map tiled out to 60 x 50 tiles with 97 more walkers beside its three events.
+void MakeBusy(Writer_GameFolder& game) {
+  Game_MapData& map = game.maps[0].map;
+  const Game_MapData demo = map;
+  map.mapInfo.width = 60;
+  map.mapInfo.height = 50;
+  map.AllocateLayers();
+  for (int layer = 0; layer < 3; ++layer)
+    for (int32_t x = 0; x < 60; ++x)
+      for (int32_t y = 0; y < 50; ++y)
+        map.Cell(layer, x, y) = demo.Cell(layer, x % kDemoMapWidth, y % kDemoMapHeight);
+  for (int32_t i = 0; i < 97; ++i) {
+    Game_MapEventData walker;
+    walker.id = 3 + i;
+    walker.x = 2 + (i % 14) * 4;
+    walker.y = 2 + (i / 14) * 6;
+    walker.pages[0].graphicName = kDemoVillagerImage;
+    walker.pages[0].moveRoute.options[0] = 2;  // random steps
+    map.events.push_back(walker);
+  }
+}
+
 class RunningGame {
  public:
-  RunningGame(int width, int height) : game_(folder_.path()) {
-    Writer_GameFolder game = Writer_GameFolder::Minimal();
+  RunningGame(int width, int height, bool busy) : game_(folder_.path()) {
+    Writer_GameFolder game = busy ? DemoGameData() : Writer_GameFolder::Minimal();
+    if (busy) {
+      std::string error;
+      if (!BuildDemoGame(folder_.path(), error)) {  // the images
+        error_ = error;
+        return;
+      }
+      MakeBusy(game);
+    } else {
+      Game_MapData& map = game.maps[0].map;
+      map.mapInfo.width = width / 32 + 2;
+      map.mapInfo.height = height / 32 + 2;
+      map.AllocateLayers();
+    }
     game.gameDat.bytes[Game_BasicData::kByteScreenSize] = 1;  // a standard size
     game.gameDat.words[Game_BasicData::kWordScreenWidth] = static_cast<int16_t>(width);
     game.gameDat.words[Game_BasicData::kWordScreenHeight] = static_cast<int16_t>(height);
-    Game_MapData& map = game.maps[0].map;
-    map.mapInfo.width = width / 32 + 2;
-    map.mapInfo.height = height / 32 + 2;
-    map.AllocateLayers();
     if (!game.Write(folder_.path())) {
       error_ = "the game folder could not be written";
       return;
@@ -34,11 +69,25 @@ class RunningGame {
       error_ = game_.error();
       return;
     }
-    G().GameScreen.pendingMessage = "A message of two lines\nover the whole frame";
-    for (int i = 0; i < 30; ++i) Pass();
+    std::string message = "A message of two lines\nover the whole frame";
+    if (busy) {
+      // Four lines of 100 characters, outlined.
+      const std::string words = "The quick brown fox jumps over the lazy dog by the lake. ";
+      message = "\\E";
+      for (int line = 0; line < 4; ++line) {
+        std::string row;
+        while (row.size() < 100) row += words;
+        message += row.substr(0, 100) + (line < 3 ? "\n" : "");
+      }
+    }
+    G().GameScreen.pendingMessage = message;
+    // Long enough for the long message to be typed out.
+    for (int i = 0; i < (busy ? 300 : 30); ++i) Pass();
     if (G().ScreenWidth != width || G().ScreenHeight != height ||
         !game_.scene().messageWindow.open) {
       error_ = "the game did not start at its size with the message shown";
+    } else if (busy && G().GameMap.events.size() != 100) {
+      error_ = "the busy map's events are missing";
     }
   }
 
@@ -67,7 +116,8 @@ class RunningGame {
 };
 
 void BM_DrawnFrame(benchmark::State& state) {
-  RunningGame game(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  RunningGame game(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)),
+                   state.range(3) != 0);
   if (!game.error().empty()) {
     state.SkipWithError(game.error().c_str());
     return;
@@ -77,13 +127,17 @@ void BM_DrawnFrame(benchmark::State& state) {
     if (layers) RunningGame::FullScreenLayers();
     game.Pass();
   }
-  state.SetLabel(layers ? "message, tone, flash, transition" : "message");
+  std::string label = layers ? "message, tone, flash, transition" : "message";
+  if (state.range(3) != 0) label = "busy map, " + label;
+  state.SetLabel(label);
 }
 BENCHMARK(BM_DrawnFrame)
-    ->Args({640, 480, 0})
-    ->Args({640, 480, 1})
-    ->Args({1280, 720, 0})
-    ->Args({1280, 720, 1})
+    ->Args({640, 480, 0, 0})
+    ->Args({640, 480, 1, 0})
+    ->Args({1280, 720, 0, 0})
+    ->Args({1280, 720, 1, 0})
+    ->Args({640, 480, 1, 1})
+    ->Args({1280, 720, 1, 1})
     ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

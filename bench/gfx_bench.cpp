@@ -1,7 +1,9 @@
 // Drawing budgets on a 640x480 back screen: a frame of 16x16 tile layers, full-screen
-// stretches, a rotated sprite and each blend mode over the whole screen.
+// stretches, a rotated sprite, each blend mode and the frame's full-screen layers over the
+// whole screen.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdint>
 #include <vector>
 
@@ -150,5 +152,39 @@ void BM_FullScreenBox(benchmark::State& state) {
   for (auto _ : state) Gfx_DrawBox(0, 0, kW, kH, Gfx_MakeColor(30, 10, 0), 1);
 }
 BENCHMARK(BM_FullScreenBox)->Unit(benchmark::kMicrosecond);
+
+// The three full-screen layers of a frame together: the positive tone (an additive box), the
+// flash (a box at alpha 128) and a plain fade (an opaque captured screen at alpha 128).
+// "vs_over" is their time over one full-screen blit of a picture with alpha in mode 0, the
+// path every sprite takes, measured in the same run.
+void BM_FullScreenLayers(benchmark::State& state) {
+  Reset();
+  const int32_t capture = MakeImage(kW, kH, 255);
+  const int32_t picture = MakeImage(kW, kH, 180);
+  auto layers = [&] {
+    Gfx_SetBlendMode(2, 255);
+    Gfx_DrawBox(0, 0, kW, kH, Gfx_MakeColor(40, 20, 0), 1);
+    Gfx_SetBlendMode(1, 128);
+    Gfx_DrawBox(0, 0, kW, kH, Gfx_MakeColor(255, 0, 0), 1);
+    Gfx_SetBlendMode(1, 128);
+    Gfx_Draw(0, 0, capture, 0);
+    Gfx_SetBlendMode(0, 255);
+  };
+  // Taken in turns, so that a busy moment of the machine falls on both alike.
+  double over = 0.0, three = 0.0;
+  for (int i = 0; i < 200; ++i) {
+    auto start = std::chrono::steady_clock::now();
+    Gfx_Draw(0, 0, picture, 1);
+    auto mid = std::chrono::steady_clock::now();
+    layers();
+    over += std::chrono::duration<double>(mid - start).count();
+    three += std::chrono::duration<double>(std::chrono::steady_clock::now() - mid).count();
+  }
+  over /= 200;
+  for (auto _ : state) layers();
+  state.counters["over_us"] = over * 1e6;
+  state.counters["vs_over"] = three / over;
+}
+BENCHMARK(BM_FullScreenLayers)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

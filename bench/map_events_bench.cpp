@@ -1,9 +1,11 @@
-// Map events moving on their own: one Game_Map::Update on a 100 x 100 map with 500 events
-// of random movement (move type 2, frequency 1), each step tested against the tiles, the
+// Map events moving on their own: one Game_Map::Update on a 100 x 100 map with 500 or 2,000
+// events of random movement (move type 2, frequency 1), each step tested against the tiles, the
 // other events and the player; and the page choice of 500 events with five pages each.
 // Figures: time per frame and per refresh.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 
 #include "interpreter/interpreter_services.h"
@@ -15,9 +17,8 @@
 namespace {
 
 constexpr int32_t kSize = 100;
-constexpr int kEvents = 500;
 
-void SetUpMap(int pages) {
+void SetUpMap(int pages, int count = 500) {
   Game_Globals& g = G();
   g.BasicData.settingBytes.assign(40, 0);
   g.BasicData.settingBytes[2] = 8;
@@ -29,11 +30,13 @@ void SetUpMap(int pages) {
   FillWalledMap(map, kSize);
   map.mapData.events.clear();
   map.events.clear();
-  for (int i = 0; i < kEvents; ++i) {
+  // Rows of 50 walkers, eight tiles apart while they fit, closer when there are many.
+  const int spacing = std::min(8, 96 / std::max(count / 50, 1));
+  for (int i = 0; i < count; ++i) {
     Game_MapEventData d;
     d.id = i;
     d.x = (i % 50) * 2;
-    d.y = (i / 50) * 8;
+    d.y = (i / 50) * spacing;
     d.pages.assign(static_cast<size_t>(pages), Game_EventPage());
     for (int p = 0; p < pages; ++p) {
       Game_EventPage& page = d.pages[static_cast<size_t>(p)];
@@ -51,17 +54,39 @@ void SetUpMap(int pages) {
   g.GamePlayer.MoveTo(kSize / 2, kSize / 2, 0);
 }
 
-void BM_MapUpdate500RandomWalkers(benchmark::State& state) {
-  ScopedGlobals globals;
-  SetUpMap(1);
+// One frame of `walkers` random walkers. The figure to watch is the time per walker,
+// which stays flat when a step's test looks only at its neighbours; "vs_125" is the time
+// per walker over that of 125 walkers, measured in the same run.
+double MapUpdateSeconds(int walkers, int frames) {
+  SetUpMap(1, walkers);
   Game_Map& map = G().GameMap;
+  const auto start = std::chrono::steady_clock::now();
+  for (int f = 0; f < frames; ++f) {
+    map.Update();
+    benchmark::DoNotOptimize(map.events.data());
+  }
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / frames;
+}
+
+void BM_MapUpdateRandomWalkers(benchmark::State& state) {
+  ScopedGlobals globals;
+  const int walkers = static_cast<int>(state.range(0));
+  const double small = MapUpdateSeconds(125, 2000) / 125;
+  SetUpMap(1, walkers);
+  Game_Map& map = G().GameMap;
+  const auto start = std::chrono::steady_clock::now();
   for (auto _ : state) {
     map.Update();
     benchmark::DoNotOptimize(map.events.data());
   }
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() /
+      static_cast<double>(std::max<int64_t>(state.iterations(), 1));
+  state.counters["ns_per_walker"] = seconds / walkers * 1e9;
+  state.counters["vs_125"] = seconds / walkers / small;
   ResetInterpreterServices();
 }
-BENCHMARK(BM_MapUpdate500RandomWalkers)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MapUpdateRandomWalkers)->Arg(500)->Arg(2000)->Unit(benchmark::kMicrosecond);
 
 // Choosing the page of 500 events of five pages; with changes every refresh takes a page
 // (and copies its commands) again.

@@ -2,13 +2,16 @@
 // probe, Game.dat, Game.ini, the platform, the databases, one pass of the outer reset loop
 // and the first frame (which enters the start map and draws it). The virtual clock makes
 // the start-up's fixed waits free, so the figure is the program's own work. Two games made
-// by our writers: the minimal one and the demo game. Goal: under 150 ms. Also one reset
-// pass on a game with a large common-event file.
+// by our writers: the minimal one and the demo game. Goal: under 150 ms. Also the minimal
+// game beside 10,000 files of a busy parent folder, and one reset pass on a game with a
+// large common-event file.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -32,27 +35,36 @@ fs::path MakeFolder(const char* name) {
   return folder;
 }
 
-// One start to the first frame per iteration, each on a fresh set of globals and a fresh
-// device whose window closes after the first pass.
+// The seconds of one start to the first frame, on a fresh set of globals and a fresh
+// device whose window closes after the first pass (the exit that follows is not counted);
+// negative when the start failed.
+double StartSeconds(const fs::path& folder) {
+  const auto start = std::chrono::steady_clock::now();
+  ScopedGlobals globals;
+  globals->ProgramFolder = folder.string() + "/";
+  Headless_Config config;
+  config.passLimit = 1;
+  Headless_Start(config);
+  if (StartUp({}) != 0) return -1.0;
+  {
+    Game_Scene scene;
+    RunMainLoop(scene);
+  }
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  ExitGame();
+  return seconds;
+}
+
+// One start per iteration.
 void RunStarts(benchmark::State& state, const fs::path& folder) {
-  const std::vector<std::string> words;
   for (auto _ : state) {
-    ScopedGlobals globals;
-    globals->ProgramFolder = folder.string() + "/";
-    Headless_Config config;
-    config.passLimit = 1;
-    Headless_Start(config);
-    if (StartUp(words) != 0) {
+    const double seconds = StartSeconds(folder);
+    if (seconds < 0.0) {
       state.SkipWithError("start-up failed");
       break;
     }
-    {
-      Game_Scene scene;
-      RunMainLoop(scene);
-    }
-    state.PauseTiming();
-    ExitGame();
-    state.ResumeTiming();
+    state.SetIterationTime(seconds);
   }
   Sys_End();
 }
@@ -66,7 +78,7 @@ void BM_StartUpMinimalGame(benchmark::State& state) {
   RunStarts(state, folder);
   fs::remove_all(folder);
 }
-BENCHMARK(BM_StartUpMinimalGame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartUpMinimalGame)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_StartUpDemoGame(benchmark::State& state) {
   const fs::path folder = MakeFolder("demo");
@@ -78,7 +90,43 @@ void BM_StartUpDemoGame(benchmark::State& state) {
   RunStarts(state, folder);
   fs::remove_all(folder);
 }
-BENCHMARK(BM_StartUpDemoGame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartUpDemoGame)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The minimal game in a folder whose parent holds 10,000 files and changed just before each
+// start. "vs_quiet" is its time over the same game's start in a quiet folder, the two taken
+// in turns in the same run.
+void BM_StartUpInBusyParent(benchmark::State& state) {
+  const fs::path quiet = MakeFolder("quiet");
+  const fs::path parent = MakeFolder("busy");
+  const fs::path busy = parent / "game";
+  for (int i = 0; i < 10000; ++i) std::ofstream(parent / ("file" + std::to_string(i) + ".txt"));
+  if (!Writer_GameFolder::Minimal().Write(quiet.string()) ||
+      !Writer_GameFolder::Minimal().Write(busy.string())) {
+    state.SkipWithError("cannot write the game");
+    return;
+  }
+  double busySeconds = 0.0, quietSeconds = 0.0;
+  for (auto _ : state) {
+    // A name added to the parent: its listing is new again.
+    const fs::path mark = parent / "changed.txt";
+    fs::remove(mark);
+    std::ofstream(mark).put('x');
+    const double busyTime = StartSeconds(busy);
+    const double quietTime = StartSeconds(quiet);
+    if (busyTime < 0.0 || quietTime < 0.0) {
+      state.SkipWithError("start-up failed");
+      break;
+    }
+    state.SetIterationTime(busyTime);
+    busySeconds += busyTime;
+    quietSeconds += quietTime;
+  }
+  Sys_End();
+  if (quietSeconds > 0.0) state.counters["vs_quiet"] = busySeconds / quietSeconds;
+  fs::remove_all(quiet);
+  fs::remove_all(parent);
+}
+BENCHMARK(BM_StartUpInBusyParent)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

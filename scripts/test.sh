@@ -8,7 +8,7 @@ jobs=$(nproc)
 export PLAYER_DEVICE=headless SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DPLAYER_TESTS=ON -DPLAYER_SANITIZE=ON -DPLAYER_BENCH=ON
+  -DPLAYER_TESTS=ON -DPLAYER_SANITIZE=ON -DPLAYER_BENCH=ON -DPLAYER_QUICK_TESTS=ON
 cmake --build build/test -j "$jobs"
 
 if compgen -G "fuzz/*.cpp" >/dev/null; then

@@ -8,7 +8,7 @@
 #include <unordered_map>
 
 #include "catalogue/message_table.h"
-#include "shell/globals.h"
+#include "data/data_settings.h"
 
 namespace {
 
@@ -80,7 +80,7 @@ Catalogue& TheCatalogue() {
 
 // The UTF-8 text for `key` under the lock already held, or null when no row holds it.
 const char* FindUtf8(Catalogue& catalogue, const char* key) {
-  catalogue.utf8.Follow(G().UiLanguage);
+  catalogue.utf8.Follow(DataSettings().UiLanguage);
   return key == nullptr ? nullptr : catalogue.utf8.Find(key);
 }
 
@@ -101,7 +101,7 @@ const char* LookupMessageUtf8(const char* key) {
 const wchar_t* LookupMessageWide(const wchar_t* key) {
   Catalogue& catalogue = TheCatalogue();
   std::lock_guard lock(catalogue.mutex);
-  catalogue.wide.Follow(G().UiLanguage);
+  catalogue.wide.Follow(DataSettings().UiLanguage);
   const wchar_t* text = key == nullptr ? nullptr : catalogue.wide.Find(key);
   return text == nullptr ? kWideErrorString : text;
 }

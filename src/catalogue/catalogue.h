@@ -1,5 +1,5 @@
 // The message catalogue: every text the program shows or logs is looked up by its
-// Japanese text; the result is the text in the interface language (G().UiLanguage:
+// Japanese text; the result is the text in the interface language (DataSettings().UiLanguage:
 // 0 Japanese, the key itself; 1 English; any other value finds nothing).
 //
 // Keys are written at the call as literals, exactly as the table holds them: line

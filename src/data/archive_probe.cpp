@@ -3,9 +3,9 @@
 #include "data/archive_format.h"
 #include "data/archive_keys.h"
 #include "data/archive_reader.h"
+#include "data/data_settings.h"
 #include "platform/file.h"
 #include "platform/file_archive.h"
-#include "shell/globals.h"
 
 namespace {
 
@@ -58,7 +58,7 @@ int ProbeDataArchive(std::string_view path) {
 
 std::string FindDataArchives(std::string_view folderText, int mode, std::string& archiveExtension) {
   if (mode != -1 && mode != 0) return {};
-  const Game_Globals& g = G();
+  const Game_DataSettings& g = DataSettings();
   std::string folder = g.ProgramFolder;
   if (mode == 0) folder += WithoutLastChar(g.DataFolder) + "/";
   for (std::string_view base : kBaseNames) {
@@ -96,7 +96,7 @@ uint64_t ArchivePreloadBudget(uint64_t availableBytes) {
 
 std::vector<std::string> PreloadDataArchives(uint64_t budget,
                                              const std::function<void()>& afterEach) {
-  const Game_Globals& g = G();
+  const Game_DataSettings& g = DataSettings();
   std::vector<std::string> preloaded;
   // The same path the start-up probe opened: the data folder's name without its final "/"
   // plus the archive extension (a nested "-f a/b" folder keeps its inner "/").

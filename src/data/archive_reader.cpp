@@ -2,6 +2,7 @@
 
 #include "data/archive_table.h"
 #include "platform/file.h"
+#include "platform/file_guard.h"
 
 namespace {
 
@@ -162,9 +163,16 @@ int FindArchiveForPath(std::string_view path, std::string& inside) {
     prefixLength = last;
   } else {
     // The shortest folder prefix with an archive beside it; the file name itself is never
-    // a candidate.
+    // a candidate. An archive above the game folder could not be opened anyway, so those
+    // folders are not searched (looking there lists them, slow when they are large).
     for (size_t p = 1; p < full.size() && index < 0; ++p) {
       if (!IsSeparator(full[p]) || IsSeparator(full[p - 1])) continue;
+      const size_t holder = full.find_last_of("/\\", p - 1);
+      if (!File_IsNamedInsideGameFolder(holder == 0 || holder == std::string::npos
+                                            ? std::string_view("/")
+                                            : std::string_view(full).substr(0, holder))) {
+        continue;
+      }
       std::string candidate = full.substr(0, p) + extension;
       index = OpenArchiveShared(r, candidate, UpperAsciiPath(candidate), false, -1);
       if (index >= 0) {

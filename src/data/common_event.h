@@ -69,9 +69,9 @@ struct Game_CommonEvent {
 // Makes `list` hold exactly n records (new ones default) and numbers every record by index.
 void ResizeCommonEventList(std::vector<Game_CommonEvent>& list, size_t n);
 
-// Loads a CommonEvent.dat at the full path `path` into `list` (the game's own:
-// G().DataPath + "BasicData/CommonEvent.dat" into G().CommonEvents). 1 when loaded; 0 when it
-// cannot be opened, is damaged (message boxes) or its version or trailer byte is wrong (the
+// Loads a CommonEvent.dat at the full path `path` into `list` (the game's own: the data path's
+// "BasicData/CommonEvent.dat" into the global common events). 1 when loaded; 0 when it cannot
+// be opened, is damaged (message boxes) or its version or trailer byte is wrong (the
 // damaged-file message). A checksum mismatch runs the broken-file procedure.
 int32_t LoadCommonEvents(std::string_view path, std::vector<Game_CommonEvent>& list);
 

@@ -10,7 +10,7 @@
 //   a negative count, or one whose items (each at least `minWidth` bytes) cannot fit in the
 //   bytes left, sets `overrun` and is refused. Nothing is ever allocated from an unchecked
 //   count.
-// - ReadString converts the game's code page (G().CodePageIndex) to UTF-8 unless
+// - ReadString converts the game's code page (DataSettings().CodePageIndex) to UTF-8 unless
 //   `textsAreUtf8` is set; the result is always UTF-8.
 #pragma once
 

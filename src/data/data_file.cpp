@@ -1,14 +1,13 @@
 #include "data/data_file.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <string>
-#include <system_error>
 
 #include "catalogue/catalogue.h"
 #include "data/data_report.h"
 #include "platform/file.h"
 #include "platform/file_guard.h"
+#include "platform/file_safe.h"
 
 namespace {
 
@@ -56,7 +55,7 @@ size_t DataHeaderSize(DataHeaderLayout layout) {
 
 bool DescrambleDataFile(std::span<uint8_t> buffer, size_t start, size_t end, int seedCount,
                         std::span<const uint8_t> seeds, int mode, uint8_t* checksum,
-                        std::string_view fileName) {
+                        std::string_view fileName, MsRand* generator) {
   end = std::min(end, buffer.size());
   start = std::min(start, end);
   seedCount = std::clamp(seedCount, 0, static_cast<int>(std::min<size_t>(3, seeds.size())));
@@ -72,6 +71,7 @@ bool DescrambleDataFile(std::span<uint8_t> buffer, size_t start, size_t end, int
     for (size_t i = 0; i < body.size(); i += stride) {
       body[i] ^= static_cast<uint8_t>((rng.Next() >> ScrambleParams::kShift) & 0xFF);
     }
+    if (generator) *generator = rng;
   }
   if (mode > 0 && checksum && SumOf(body) != *checksum) {
     RunBrokenFileProcedure(fileName);
@@ -131,22 +131,22 @@ bool VerifyDataFileChecksum(const Game_DataCursor& cursor, const Game_DataFileHe
   return false;
 }
 
-void RunBrokenFileProcedure(std::string_view fileName) {
-  namespace fs = std::filesystem;
+std::string RenameFileAside(std::string_view fileName, std::string_view suffix) {
   // The file the loader read: found by the file layer without regard to letter case, with
   // "\" or "/", relative names against the program folder. A name that leads out of the
-  // game folder is never renamed.
-  if (File_IsInsideGameFolder(fileName)) {
-    const std::string from = File_NativePath(fileName);
-    std::string target = from + ".broken";
-    for (int attempt = 0; attempt < kMaxRenameTries; ++attempt, target += 'x') {
-      std::error_code ec;
-      // rename() would replace an existing file; a taken name gets one "x" more instead.
-      if (fs::exists(fs::symlink_status(fs::path(target), ec))) continue;
-      fs::rename(fs::path(from), fs::path(target), ec);
-      if (!ec) break;
-    }
+  // game folder is never renamed. The new name is the found file's own name with the suffix.
+  if (!File_IsInsideGameFolder(fileName)) return {};
+  const std::string from = File_NativePath(fileName);
+  std::string target = from + std::string(suffix);
+  std::string shown = std::string(fileName) + std::string(suffix);
+  for (int attempt = 0; attempt < kMaxRenameTries; ++attempt, target += 'x', shown += 'x') {
+    if (File_RenameNoReplace(from, target) == 0) return shown;
   }
+  return {};
+}
+
+void RunBrokenFileProcedure(std::string_view fileName) {
+  RenameFileAside(fileName, ".broken");
   const char* format = LookupMessageUtf8(
       "ファイル %s が改竄されたか、破損している可能性があります。\nファイル名を変更しました。");
   ShowDataErrorBox(FormatMessageText(format, {fileName}), true, /*endsProgram=*/true);

@@ -67,9 +67,11 @@ inline constexpr int kScrambleVerify = 1;  // descramble, then compare the check
 // seedCount >= 1 and all those seeds are 0, nothing happens. Write mode stores the sum of the
 // plain bytes (mod 256) in *checksum before scrambling; verify mode compares it afterwards and
 // on a difference runs the broken-file procedure on `fileName` and returns false.
+// `generator`, when given, receives the generator of the last pass as the pass left it
+// (unchanged when no pass ran), for a caller that goes on drawing from it.
 bool DescrambleDataFile(std::span<uint8_t> buffer, size_t start, size_t end, int seedCount,
                         std::span<const uint8_t> seeds, int mode, uint8_t* checksum,
-                        std::string_view fileName);
+                        std::string_view fileName, MsRand* generator = nullptr);
 
 // Reads a whole file through the file layer into the cursor (position 0, overrun cleared).
 // False when it cannot be opened or read, or is larger than 2 GiB.
@@ -88,6 +90,12 @@ bool OpenDataFileBody(Game_DataCursor& cursor, char typeLetter, DataHeaderLayout
 bool VerifyDataFileChecksum(const Game_DataCursor& cursor, const Game_DataFileHeader& header,
                             std::string_view fileName);
 
-// Renames `fileName` to "<name>.broken" (one "x" more per name that is taken, at most 100
-// tries), shows the damaged-file error box and ends the program through the terminate hook.
+// Puts a damaged or refused file aside: renames `fileName` to `fileName` + `suffix`, with
+// one "x" more for every name that is taken (never replacing a file), at most 100 tries.
+// Returns the new name in the caller's form, or an empty text when no rename succeeded
+// (the file then stays as it was) or the name leads out of the game folder.
+std::string RenameFileAside(std::string_view fileName, std::string_view suffix);
+
+// Renames `fileName` to "<name>.broken" (RenameFileAside), shows the damaged-file error box
+// and ends the program through the terminate hook.
 void RunBrokenFileProcedure(std::string_view fileName);

@@ -10,7 +10,7 @@
 //   hold (after a re-layout), answers 0 or "<<ERROR>>" quietly.
 // - Writes return false and store nothing when the cell does not exist or the item's kind
 //   does not match. A variable database without types reports and answers true.
-// - Reports set G().DbReadMissFlag; their third (or second) line is the location text of
+// - Reports set DataSettings().DbReadMissFlag; their third (or second) line is the location text of
 //   the running event, from the hook installed with SetDatabaseLocationSource.
 // - Rows are kept at most 10,000 per type by every operation that grows a type; rows a file
 //   brings are kept as stored.
@@ -115,6 +115,10 @@ struct Game_Database {
   Game_Database* variableDb = nullptr;
   std::vector<Game_DbTypeData> typeData;  // its length is the type count
   std::vector<Game_DbType> types;
+  // The version byte and text flag of the .dat file Load took: the definitions of the
+  // .project file are read with them.
+  int datFormatVersion = 0xC1;
+  bool datTextsAreUtf8 = false;
 
   // Reads DataPath + name + ".dat", then ".project". 1 on success; 0 when the .dat is
   // refused (unknown version silently; bad trailer or damaged counts with a message box). A
@@ -125,6 +129,10 @@ struct Game_Database {
   // the definitions with the .dat's version (0xC0: no settings block) and text flag.
   int ReadDat(Game_DataCursor& cursor, std::string_view name, const std::string& path);
   int ReadProject(Game_DataCursor& cursor, std::string_view name, int version);
+  // Reads only the definitions, DataPath + name + ".project", as written for a .dat of
+  // `version` whose texts are UTF-8 when `utf8` is set. A file that does not open ends the
+  // program as in Load.
+  int LoadProject(std::string_view name, int version, bool utf8);
 
   int32_t TypeCount() const { return static_cast<int32_t>(typeData.size()); }
 
@@ -182,9 +190,9 @@ void ReportDbTypeMissing(const Game_Database& db, int32_t type);
 
 // Name maps: name → index, by exact UTF-8 bytes; a repeated name maps to its smallest index.
 using Game_DbNameMap = std::map<std::string, int32_t, std::less<>>;
-// G().DbTypeNameMaps [selector]: type name → type; G().DbDataNameMaps [selector][type]:
-// data name (as GetDataName gives it) → row, -1 after the row was removed;
-// G().DbItemNameMaps [selector][type]: item name → item.
+// DataSettings().DbTypeNameMaps [selector]: type name → type; DataSettings().DbDataNameMaps
+// [selector][type]: data name (as GetDataName gives it) → row, -1 after the row was removed;
+// DataSettings().DbItemNameMaps [selector][type]: item name → item.
 using Game_DbTypeNameMaps = std::array<Game_DbNameMap, 3>;
 using Game_DbRowNameMaps = std::array<std::vector<Game_DbNameMap>, 3>;
 

@@ -3,9 +3,9 @@
 #include <string>
 
 #include "catalogue/catalogue.h"
+#include "data/data_settings.h"
 #include "data/database.h"
 #include "data/database_report.h"
-#include "shell/globals.h"
 
 namespace {
 
@@ -24,7 +24,7 @@ bool MissingVariableDb(const Game_Database& db) {
           "※Tips:"
           "「セーブデータへの書き込み」機能で無から作成したセーブデータには可変DBが保存されません"),
       DbLocationText());
-  G().DbReadMissFlag = 1;
+  DataSettings().DbReadMissFlag = 1;
   return true;
 }
 
@@ -57,20 +57,20 @@ void ReportMissingItem(const Game_Database& db, int32_t type, int32_t data, int3
 Miss CheckRead(const Game_Database& db, int32_t type, int32_t data, int32_t item) {
   if (type < 0 || type >= db.TypeCount()) {
     ReportMissingType(db, type);
-    G().DbReadMissFlag = 1;
+    DataSettings().DbReadMissFlag = 1;
     return Miss::Reported;
   }
   const Game_DbTypeData& block = db.typeData[type];
   if (data < 0 || data >= static_cast<int64_t>(block.rows.size())) {
     if (db.dbKind == kDbKindVariable) return Miss::QuietRow;
     ReportMissingData(db, type, data);
-    G().DbReadMissFlag = 1;
+    DataSettings().DbReadMissFlag = 1;
     return Miss::QuietRow;  // answered like the quiet case, after the report
   }
   int32_t count = static_cast<int32_t>(block.itemKinds.size());
   if (item < 0 || item >= count) {
     ReportMissingItem(db, type, data, item);
-    G().DbReadMissFlag = 1;
+    DataSettings().DbReadMissFlag = 1;
     return Miss::Reported;
   }
   return Miss::None;
@@ -218,11 +218,11 @@ int32_t Game_DbTypeData::StringItemCount() const {
 Game_Database* DatabaseBySelector(int32_t selector) {
   switch (selector) {
     case 0:
-      return &G().VariableDatabase;
+      return &DataSettings().VariableDatabase;
     case 1:
-      return &G().SystemDatabase;
+      return &DataSettings().SystemDatabase;
     case 2:
-      return &G().UserDatabase;
+      return &DataSettings().UserDatabase;
     default:
       return nullptr;
   }

@@ -7,9 +7,9 @@
 #include "data/data_cursor.h"
 #include "data/data_file.h"
 #include "data/data_report.h"
+#include "data/data_settings.h"
 #include "data/data_writer.h"
 #include "data/database.h"
-#include "shell/globals.h"
 
 namespace {
 
@@ -155,14 +155,14 @@ int Game_Database::ReadDat(Game_DataCursor& cursor, std::string_view name,
                            const std::string& path) {
   Game_DataFileHeader header;
   OpenDataFileBody(cursor, 'M', DataHeaderLayout::kData10, header);
-  G().DbFormatVersion = 0xC0;
+  DataSettings().DbFormatVersion = 0xC0;
   const uint8_t version = cursor.ReadByte();
   if (cursor.overrun) {
     ReportDamaged(name);
     return 0;
   }
   if (!IsDbVersionByte(version)) return 0;
-  G().DbFormatVersion = version;
+  DataSettings().DbFormatVersion = version;
 
   int32_t typeCount = cursor.ReadInt32();
   if (cursor.CheckCount(typeCount, 8)) {
@@ -197,28 +197,32 @@ int Game_Database::ReadProject(Game_DataCursor& project, std::string_view name, 
 }
 
 int Game_Database::Load(std::string_view name) {
-  const std::string datPath = G().DataPath + std::string(name) + ".dat";
+  const std::string datPath = DataSettings().DataPath + std::string(name) + ".dat";
   Game_DataCursor cursor;
   if (!ReadWholeDataFile(datPath, cursor)) {
     FailOpen(datPath);
     return 0;
   }
   if (!ReadDat(cursor, name, datPath)) return 0;
-  const bool utf8 = cursor.textsAreUtf8;
+  datFormatVersion = DataSettings().DbFormatVersion;
+  datTextsAreUtf8 = cursor.textsAreUtf8;
   cursor.Release();
+  return LoadProject(name, datFormatVersion, datTextsAreUtf8);
+}
 
-  const std::string projectPath = G().DataPath + std::string(name) + ".project";
+int Game_Database::LoadProject(std::string_view name, int version, bool utf8) {
+  const std::string projectPath = DataSettings().DataPath + std::string(name) + ".project";
   Game_DataCursor project;
   if (!ReadWholeDataFile(projectPath, project)) {
     FailOpen(projectPath);
     return 0;
   }
   project.textsAreUtf8 = utf8;
-  return ReadProject(project, name, G().DbFormatVersion);
+  return ReadProject(project, name, version);
 }
 
 void LoadDatabases(bool stopAfterUser) {
-  Game_Globals& g = G();
+  Game_DataSettings& g = DataSettings();
   g.SystemDatabase = Game_Database();
   g.SystemDatabase.dbKind = kDbKindSystem;
   g.UserDatabase = Game_Database();

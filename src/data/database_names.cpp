@@ -5,8 +5,8 @@
 #include <string>
 
 #include "catalogue/catalogue.h"
+#include "data/data_settings.h"
 #include "data/database.h"
-#include "shell/globals.h"
 
 namespace {
 
@@ -51,7 +51,7 @@ std::string Game_Database::GetDataName(int32_t type, int32_t data, int32_t depth
 }
 
 void BuildDatabaseNameMaps() {
-  Game_Globals& g = G();
+  Game_DataSettings& g = DataSettings();
   for (Game_Database* db : {&g.SystemDatabase, &g.UserDatabase, &g.VariableDatabase}) {
     db->systemDb = &g.SystemDatabase;
     db->userDb = &g.UserDatabase;
@@ -79,7 +79,7 @@ void BuildDatabaseNameMaps() {
 
 void ShiftDataNameIndexes(int32_t selector, int32_t type, int32_t position, int32_t count) {
   if (selector < 0 || selector > 2 || count == 0) return;
-  auto& maps = G().DbDataNameMaps[selector];
+  auto& maps = DataSettings().DbDataNameMaps[selector];
   if (type < 0 || type >= static_cast<int64_t>(maps.size())) return;
   const int64_t pos = position, n = count;
   for (auto& [name, value] : maps[type]) {

@@ -5,9 +5,9 @@
 #include <string>
 
 #include "catalogue/catalogue.h"
+#include "data/data_settings.h"
 #include "data/database.h"
 #include "data/database_report.h"
-#include "shell/globals.h"
 
 namespace {
 
@@ -96,7 +96,7 @@ void Game_Database::SetItemLayout(int32_t type, std::span<const uint8_t> classes
 }
 
 void InitVariableDbData(int32_t type, int32_t data) {
-  Game_Database& db = G().VariableDatabase;
+  Game_Database& db = DataSettings().VariableDatabase;
   if (type >= db.TypeCount()) {
     ReportDbError(
         FormatDbMessage(LookupMessageUtf8("DB初期化:初期化しようとしたタイプ番号%dがありません"),
@@ -126,7 +126,7 @@ void InitVariableDbData(int32_t type, int32_t data) {
 }
 
 bool InsertVariableDbData(int32_t type, int32_t position, int32_t count) {
-  Game_Database& db = G().VariableDatabase;
+  Game_Database& db = DataSettings().VariableDatabase;
   if (type < 0 || position < 0 || count < 0 || type >= db.TypeCount()) return false;
   const int64_t rows = db.GetDataCount(type);
   // At most 10,000 rows, counting the rows that an insert past the end adds first.

@@ -45,6 +45,22 @@ struct Game_MoveRoute {
   bool operator==(const Game_MoveRoute&) const = default;
 };
 
+// What the interpreter works out once for a command of a list and keeps beside it, so that
+// running the list needs no table search and no scan (command_plan.h). It is never stored
+// in a file and never compared: two commands that differ only in it are equal. It is valid
+// while `index` and `count` name the command's place in the list that holds it; a list
+// whose codes or indents were changed in place must be prepared again.
+struct Game_CommandPlan {
+  int32_t index = -1;   // the command's index in the list it was prepared for; -1 not yet
+  int32_t count = 0;    // that list's length
+  int32_t next = 0;     // the next command of the same indent; the list's length if none
+  int32_t back = -1;    // the nearest earlier command of the same indent; -1 if none
+  int32_t passEnd = 0;  // after a command with nothing to run: the end of that run
+  uint16_t row = 0;     // the command's row of the command table
+  uint8_t step = 0;     // what the dispatcher does with it
+  bool operator==(const Game_CommandPlan&) const { return true; }
+};
+
 struct Game_EventCommand {
   std::vector<int32_t> args = {0};  // args[0] is the command code
   uint8_t indent = 0;
@@ -52,6 +68,8 @@ struct Game_EventCommand {
   std::vector<Game_MoveRoute> moveRoutes;  // one element when the command carries a route
   std::vector<int32_t> jumpLinks;          // filled by the common-event compilation
   std::vector<int32_t> resolvedSlots;      // filled by the common-event compilation
+  // Filled by the interpreter when it first runs the list, even a list it may not change.
+  mutable Game_CommandPlan plan;
 
   int32_t Code() const { return args.empty() ? 0 : args[0]; }
   bool Read(Game_DataCursor& cursor);

@@ -7,13 +7,13 @@
 
 #include "catalogue/catalogue.h"
 #include "data/data_report.h"
+#include "data/data_settings.h"
 #include "data/text_convert.h"
 #include "platform/clipboard.h"
 #include "platform/file.h"
 #include "platform/file_guard.h"
 #include "platform/file_write.h"
 #include "platform/sysinfo.h"
-#include "shell/globals.h"
 
 namespace fs = std::filesystem;
 
@@ -81,8 +81,8 @@ bool MoveFile(const fs::path& from, const std::string& target) {
 }  // namespace
 
 bool AppendErrorLog(std::string_view text) {
-  if (!File_IsInsideGameFolder(G().ProgramFolder + "Game_ErrorLog.txt")) return false;
-  fs::path log = PathOf(G().ProgramFolder + "Game_ErrorLog.txt");
+  if (!File_IsInsideGameFolder(DataSettings().ProgramFolder + "Game_ErrorLog.txt")) return false;
+  fs::path log = PathOf(DataSettings().ProgramFolder + "Game_ErrorLog.txt");
   if (AppendLine(log, text)) return true;
   std::error_code ec;
   fs::remove(log, ec);
@@ -157,7 +157,7 @@ bool MoveFolderContents(std::string_view source, std::string_view target) {
 }
 
 void MergeNetDownloadFolder() {
-  const std::string& data = G().DataPath;
+  const std::string& data = DataSettings().DataPath;
   if (data.empty()) return;
   std::string folder = SlashPath(data);
   if (folder.back() != '/') folder += '/';

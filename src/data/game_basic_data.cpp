@@ -7,7 +7,7 @@
 #include "data/data_cursor.h"
 #include "data/data_file.h"
 #include "data/data_report.h"
-#include "shell/globals.h"
+#include "data/data_settings.h"
 
 namespace {
 
@@ -86,11 +86,11 @@ int32_t Game_BasicData::Read(Game_DataCursor& cursor, bool showErrors) {
   // The strings that follow are already in the game's own code page.
   const int code = settingBytes[kByteCodePage];
   if (code >= 2) {
-    G().CodePageIndex = code % 100;
-    G().UiLanguage = 1;
+    DataSettings().CodePageIndex = code % 100;
+    DataSettings().UiLanguage = 1;
   } else {
-    G().CodePageIndex = 1;
-    G().UiLanguage = std::clamp<int>(settingBytes[kByteLanguage], 0, 1);
+    DataSettings().CodePageIndex = 1;
+    DataSettings().UiLanguage = std::clamp<int>(settingBytes[kByteLanguage], 0, 1);
   }
 
   const int32_t stringCount = cursor.ReadInt32();

@@ -24,6 +24,7 @@ struct Game_BasicData {
 
   // Indexes other code names often.
   static constexpr size_t kByteTileSize = 0;
+  static constexpr size_t kByteMidi = 3;  // 1: the music may be MIDI
   static constexpr size_t kByteFrameRate = 4;
   static constexpr size_t kByteCodePage = 17;
   static constexpr size_t kByteLanguage = 20;
@@ -48,7 +49,8 @@ struct Game_BasicData {
 
   // Reads the file at `path` (a full path). 1 when read; 0 when it cannot be opened (message
   // box when `showErrors`), or is damaged or fails its trailer test (error box; the settings
-  // read so far stay). Sets G().CodePageIndex and G().UiLanguage from bytes 17 and 20.
+  // read so far stay). Sets DataSettings().CodePageIndex and DataSettings().UiLanguage from bytes
+  // 17 and 20.
   int32_t Load(std::string_view path, bool showErrors);
   // The same on a whole file already in the cursor (position 0).
   int32_t Read(Game_DataCursor& cursor, bool showErrors);

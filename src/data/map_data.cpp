@@ -7,7 +7,7 @@
 #include "catalogue/catalogue.h"
 #include "data/data_file.h"
 #include "data/data_report.h"
-#include "shell/globals.h"
+#include "data/data_settings.h"
 
 namespace {
 
@@ -81,7 +81,7 @@ int32_t Game_MapData::FindEvent(int32_t id) const {
 }
 
 bool Game_MapData::Load(std::string_view name) {
-  const std::string path = G().DataPath + std::string(name);
+  const std::string path = DataSettings().DataPath + std::string(name);
   Game_DataCursor c;
   if (name.empty() || !ReadWholeDataFile(path, c)) {
     std::string text =

@@ -2,8 +2,8 @@
 
 #include <cstdlib>
 
+#include "data/data_settings.h"
 #include "platform/codepage.h"
-#include "shell/globals.h"
 
 int CodePageOfLocale(std::string_view localeName) {
   size_t dot = localeName.find('.');
@@ -21,7 +21,7 @@ int CodePageOfLocale(std::string_view localeName) {
 }
 
 const char* GameCodePageName() {
-  int index = G().CodePageIndex;
+  int index = DataSettings().CodePageIndex;
   if (index < 0 || index >= static_cast<int>(Game_CodePageTable.size())) return "";
   return Game_CodePageTable[static_cast<size_t>(index)];
 }

@@ -25,8 +25,8 @@ inline constexpr std::array<const char*, 10> Game_CodePageTable = {"jpn_jpn.932"
 // like atoi: "ENU_USA.1252" -> 1252, "" -> 0 (the default code page).
 int CodePageOfLocale(std::string_view localeName);
 
-// The locale name of the game's code page, entry G().CodePageIndex of the table; an index
-// outside the table gives "" (the default code page).
+// The locale name of the game's code page, entry DataSettings().CodePageIndex of the table; an
+// index outside the table gives "" (the default code page).
 const char* GameCodePageName();
 
 // Code page -> UTF-8. An empty text gives an empty result; `length` (when given) receives

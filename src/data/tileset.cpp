@@ -5,7 +5,7 @@
 #include "catalogue/catalogue.h"
 #include "data/data_file.h"
 #include "data/data_report.h"
-#include "shell/globals.h"
+#include "data/data_settings.h"
 
 namespace {
 
@@ -76,7 +76,7 @@ std::vector<Game_TileSet> CreateTileSetList() {
 }
 
 int LoadTileSets(std::vector<Game_TileSet>& list) {
-  const std::string path = G().DataPath + "BasicData/TileSetData.dat";
+  const std::string path = DataSettings().DataPath + "BasicData/TileSetData.dat";
   Game_DataCursor c;
   if (!ReadWholeDataFile(path, c)) {
     ReportLoadFailure(path);

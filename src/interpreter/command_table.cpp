@@ -27,7 +27,7 @@ constexpr Game_CommandEntry kTable[] = {
     {125, "AutoKeyInput", nullptr, 3, O::Continue},
     {126, "KeyInputControl", nullptr, 3, O::Continue},
     {130, "Transfer", &I::CmdTransfer, 5, O::Result},
-    {140, "SoundControl", nullptr, 3, O::Continue},
+    {140, "SoundControl", &I::CmdSoundControl, 3, O::Continue},
     {141, "SynthSpeech", &I::CmdSynthSpeech, 1, O::Continue},
     {150, "PictureControl", &I::CmdPictureControl, 3, O::Continue},
     {151, "ScreenColorTone", &I::CmdScreenColorTone, 3, O::Result},
@@ -51,9 +51,9 @@ constexpr Game_CommandEntry kTable[] = {
     {211, "ReserveEvent", &I::CmdReserveEvent, 3, O::Yield},
     {212, "Label", &I::CmdNothing, 1, O::Continue},
     {213, "JumpToLabel", &I::CmdJumpToLabel, 1, O::Continue},
-    {220, "SaveLoad", nullptr, 3, O::Result},
-    {221, "ReadSaveData", nullptr, 5, O::Result},
-    {222, "WriteSaveData", nullptr, 5, O::Result},
+    {220, "SaveLoad", &I::CmdSaveLoad, 3, O::Result},
+    {221, "ReadSaveData", &I::CmdReadSaveData, 5, O::Result},
+    {222, "WriteSaveData", &I::CmdWriteSaveData, 5, O::Result},
     {230, "AnimateDuringEventOn", &I::CmdAnimateDuringEventOn, 1, O::Yield},
     {231, "AnimateDuringEventOff", &I::CmdAnimateDuringEventOff, 1, O::Yield},
     {240, "SetTileFlags", &I::CmdSetTileFlags, 3, O::Yield},
@@ -90,6 +90,9 @@ constexpr Game_CommandEntry kTable[] = {
     {171000, "CompiledBreakLoop", &I::CmdCompiledBreakLoop, 1, O::Continue},
     {176000, "CompiledContinueLoop", &I::CmdCompiledContinueLoop, 1, O::Continue},
     {179000, "CompiledSkipLoop", &I::CmdCompiledJump, 1, O::Continue},
+    // The three-operand arithmetic (210000 + 10 x assignment + operator, assignments and
+    // operators 0..15) shares one row.
+    {210000, "CompiledCalc", nullptr, 1, O::Continue},
     {250100, "CompiledDbWrite", nullptr, 1, O::Continue},
     {250101, "CompiledDbRead", nullptr, 1, O::Continue},
     {420000, "CompiledBranchCase", &I::CmdCompiledBranchCase, 2, O::Continue},
@@ -97,9 +100,7 @@ constexpr Game_CommandEntry kTable[] = {
     {498001, "CompiledCountLoopEnd", &I::CmdCompiledCountLoopEnd, 1, O::Continue},
 };
 
-// The three-operand arithmetic of compiled common events (210000 + 10 x assignment +
-// operator, assignments and operators 0..15) shares one row.
-constexpr Game_CommandEntry kCompiledCalc = {210000, "CompiledCalc", nullptr, 1, O::Continue};
+constexpr int32_t kCompiledCalcFirst = 210000;
 constexpr int32_t kCompiledCalcLast = 210000 + 10 * 15 + 15;
 
 constexpr int32_t kDirectFirst = -1;
@@ -127,9 +128,7 @@ const Game_CommandEntry* FindCommandEntry(int32_t code) {
   if (code >= kDirectFirst && code <= kDirectLast) {
     return Direct().rows[static_cast<size_t>(code - kDirectFirst)];
   }
-  if (code >= kCompiledCalc.code && code <= kCompiledCalcLast) {
-    return &kCompiledCalc;
-  }
+  if (code >= kCompiledCalcFirst && code <= kCompiledCalcLast) code = kCompiledCalcFirst;
   const auto* end = std::end(kTable);
   const auto* it =
       std::lower_bound(std::begin(kTable), end, code,

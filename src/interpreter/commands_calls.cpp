@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "interpreter/command_args.h"
+#include "interpreter/command_plan.h"
 #include "interpreter/common_event_import.h"
 #include "interpreter/event_location.h"
 #include "interpreter/interpreter.h"
@@ -169,8 +170,10 @@ void CallMapEvent(Game_Interpreter& caller, int32_t argument, int32_t eventId, i
     return;
   }
   const Game_Event& event = map.events[static_cast<size_t>(index)];
-  std::vector<Game_EventCommand> list =
+  const std::vector<Game_EventCommand>& source =
       page >= 0 ? event.definition.pages[static_cast<size_t>(page)].commands : event.commands;
+  PrepareBeforeCopy(source);
+  std::vector<Game_EventCommand> list = source;
   if (list.empty()) list.push_back(Game_EventCommand{});  // the end command alone
 
   Game_Interpreter& child = caller.AddChild();

@@ -7,6 +7,8 @@
 
 #include "data/text_utils.h"
 #include "interpreter/command_args.h"
+#include "interpreter/command_forms.h"
+#include "interpreter/command_plan.h"
 #include "interpreter/interpreter.h"
 #include "interpreter/interpreter_hooks.h"
 #include "interpreter/variable_math.h"
@@ -14,8 +16,9 @@
 
 namespace {
 
-// The state a branch marker leaves once its case has been entered.
-constexpr int32_t kCaseEntered = -100;
+using command_forms::kCaseEntered;
+using command_forms::PopLoop;
+
 // Passes of an endless loop.
 constexpr int32_t kEndlessPasses = 2000000000;
 
@@ -41,21 +44,10 @@ bool IsLoopEnd(int32_t code) {
 }  // namespace
 
 bool Game_Interpreter::CmdBranchVariable() {
-  const Game_EventCommand& command = *currentCommand();
-  const int32_t count = CommandArg(command, 1) & 0x0F;
-  int32_t result = 0;
-  for (int32_t k = 0; k < count; ++k) {
-    const size_t base = 2 + 3 * static_cast<size_t>(k);
-    const int32_t left = ReadNumber(CommandArg(command, base));
-    const int32_t flags = CommandArg(command, base + 2);
-    const int32_t rightArg = CommandArg(command, base + 1);
-    const int32_t right = (flags & 0x10) ? rightArg : ReadNumber(rightArg);
-    if (varmath::CompareNumbers(flags & 0x0F, left, right)) {
-      result = k + 1;
-      break;
-    }
-  }
-  branchStates[command.indent] = result;
+  command_forms::BranchOnNumbers(*this, *currentCommand(), [this](int32_t id, int32_t& value) {
+    value = ReadNumber(id);
+    return true;
+  });
   return true;
 }
 
@@ -113,18 +105,13 @@ bool Game_Interpreter::CmdCompiledBranchCase() {
 }
 
 bool Game_Interpreter::CmdChoiceCase() {
-  const Game_EventCommand& command = *currentCommand();
-  int32_t& state = branchStates[command.indent];
-  if (state == CommandArg(command, 1)) {
-    state = kCaseEntered;
-  } else {
-    SkipToSameIndent();
-  }
+  PlanAt(*commands(), pc);
+  pc = CaseForm(*this, *currentCommand(), pc);
   return true;
 }
 
 bool Game_Interpreter::CmdBranchEnd() {
-  branchStates[currentCommand()->indent] = kCaseEntered;
+  BranchEndForm(*this, *currentCommand());
   return true;
 }
 
@@ -159,19 +146,9 @@ static bool BackToLoopStart(Game_Interpreter& context, int32_t indent) {
   return false;
 }
 
-static void PopLoop(Game_Interpreter& context) {
-  if (!context.loopIndents.empty()) context.loopIndents.pop_back();
-  if (!context.loopCounters.empty()) context.loopCounters.pop_back();
-}
-
 bool Game_Interpreter::CmdLoopEnd() {
-  if (loopCounters.empty()) return true;
-  if (loopCounters.back() <= 0) {
-    PopLoop(*this);
-    return true;
-  }
-  --loopCounters.back();
-  if (!BackToLoopStart(*this, currentCommand()->indent)) PopLoop(*this);
+  PlanAt(*commands(), pc);
+  pc = LoopEndForm(*this, *currentCommand(), pc);
   return true;
 }
 

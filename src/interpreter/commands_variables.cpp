@@ -6,10 +6,12 @@
 #include <string>
 
 #include "interpreter/command_args.h"
+#include "interpreter/command_forms.h"
 #include "interpreter/event_location.h"
 #include "interpreter/interpreter.h"
 #include "interpreter/interpreter_hooks.h"
 #include "interpreter/message_format.h"
+#include "interpreter/value_watch.h"
 #include "interpreter/variable_errors.h"
 #include "interpreter/variable_ids.h"
 #include "interpreter/variable_math.h"
@@ -17,16 +19,7 @@
 
 namespace {
 
-enum : int32_t {
-  kNarrowResult = 0x1,
-  kRealMode = 0x2,
-  kLiteral1 = 0x4,
-  kLiteral2 = 0x8,
-  kIndirectTarget = 0x10,
-  kIndirect1 = 0x20,
-  kIndirect2 = 0x40,
-  kRange = 0x10000,
-};
+using namespace command_forms;
 
 // The target value 1,100,000,000 names a variable-database cell by three further arguments.
 constexpr int32_t kDatabaseTarget = varid::kVariableDb;
@@ -76,10 +69,9 @@ void StringForm(Game_Interpreter& context, const Game_EventCommand& command, int
   context.WriteString(target, text);
 }
 
-}  // namespace
-
-bool Game_Interpreter::CmdVariableOperation() {
-  const Game_EventCommand& command = *currentCommand();
+// Every form: a range of targets, a database cell, indirection, real mode, texts, and every
+// variable ID.
+[[gnu::noinline]] void GeneralForm(Game_Interpreter& context, const Game_EventCommand& command) {
   const int32_t arg1 = CommandArg(command, 1);
   const int32_t flags = CommandArg(command, 4);
   const int32_t kind = (flags >> 8) & 0xF;
@@ -102,8 +94,9 @@ bool Game_Interpreter::CmdVariableOperation() {
     // address cannot wrap into another ID.
     int64_t named = arg1 + i;
     if (database) {
-      named = ((int64_t{ReadNumber(dbType)} + 1100) * 10000 + ReadNumber(dbData)) * 100 +
-              ReadNumber(dbItem);
+      named = ((int64_t{context.ReadNumber(dbType)} + 1100) * 10000 + context.ReadNumber(dbData)) *
+                  100 +
+              context.ReadNumber(dbItem);
     }
     if (i == 0) {
       // A range never leaves the block of IDs it starts in (a count from the data could
@@ -119,37 +112,37 @@ bool Game_Interpreter::CmdVariableOperation() {
     const bool writable = named >= INT32_MIN && named <= INT32_MAX;
     const int32_t namedId = writable ? static_cast<int32_t>(named) : 0;
     int32_t target = namedId;
-    if (writable && (flags & kIndirectTarget)) target = ReadNumber(namedId);
+    if (writable && (flags & kIndirectTarget)) target = context.ReadNumber(namedId);
     if (writable && !IsNumber(target)) {
       if (flags & kRange) continue;
-      StringForm(*this, command, target);
-      return true;
+      StringForm(context, command, target);
+      return;
     }
-    int32_t c = writable ? ReadNumber(namedId) : 0;
-    int32_t a = (flags & kLiteral1) ? arg2 : ReadOperand(*this, arg2);
-    int32_t b = (flags & kLiteral2) ? arg3 : ReadOperand(*this, arg3);
+    int32_t c = writable ? context.ReadNumber(namedId) : 0;
+    int32_t a = (flags & kLiteral1) ? arg2 : ReadOperand(context, arg2);
+    int32_t b = (flags & kLiteral2) ? arg3 : ReadOperand(context, arg3);
     if (flags & kIndirect1) {
       if (a <= kLastLiteral) {
         ReportIndirectOperand("変数操作エラー：右辺１に999999以下の場所を読み込もうとしました > %d",
                               a);
-        return true;
+        return;
       }
-      a = ReadOperand(*this, a);
+      a = ReadOperand(context, a);
     }
     if (flags & kIndirect2) {
       if (b <= kLastLiteral) {
         ReportIndirectOperand("変数操作エラー：右辺２に999999以下の場所を読み込もうとしました > %d",
                               b);
-        return true;
+        return;
       }
-      b = ReadOperand(*this, b);
+      b = ReadOperand(context, b);
     }
     if (flags & kIndirectTarget) {
       if (c <= kLastLiteral) {
         ReportIndirectOperand("変数操作エラーD：999999以下の場所に格納しようとしました > %d", c);
-        return true;
+        return;
       }
-      c = ReadNumber(c);
+      c = context.ReadNumber(c);
     }
     g.GameMap.refreshRequested = 1;
 
@@ -170,14 +163,21 @@ bool Game_Interpreter::CmdVariableOperation() {
     if (!writable) {
       // A cell address beyond every ID: no variable can take the value.
       ReportUnwritableNumber(named > 0 ? INT32_MAX : INT32_MIN, value);
-      return true;
+      return;
     }
-    WriteNumber(target, value);
+    context.WriteNumber(target, value);
     lastValue = value;
   }
   if (cut) {
     const int64_t beyond = std::min<int64_t>(firstNamed + count, INT32_MAX);
     ReportUnwritableNumber(static_cast<int32_t>(beyond), lastValue);
   }
+}
+
+}  // namespace
+
+bool Game_Interpreter::CmdVariableOperation() {
+  const Game_EventCommand& command = *currentCommand();
+  if (!PlainNumberForm(command)) GeneralForm(*this, command);
   return true;
 }

@@ -3,6 +3,8 @@
 #include <bitset>
 #include <string>
 
+#include "interpreter/command_forms.h"
+#include "interpreter/command_plan.h"
 #include "interpreter/command_table.h"
 #include "platform/log.h"
 #include "shell/globals.h"
@@ -49,35 +51,104 @@ void NoticeShortCommand(const Game_CommandEntry& entry) {
 
 }  // namespace
 
+// The commands that need no handler (comments, labels, codes outside the table) and the
+// forms of command_forms.h run with the program counter and the budget in registers; the
+// context and the globals are brought up to date before a handler runs and before every
+// return, so a handler and every caller see exactly the state that stepping one command at
+// a time would leave. The forms read no location and report nothing, so they never need it.
 bool Game_Interpreter::ExecuteCommands() {
   Game_Globals& g = G();
   Game_Screen& screen = g.GameScreen;
   pc -= 1;
   if (screen.commandsThisFrame >= kCommandBudget) return true;
+  const Game_CommandEntry* const table = CommandTable().data();
   for (;;) {
+    // Only a handler can set it, so it is tested once per handler, not once per command.
     if (screen.resetPending) return true;
-    ++pc;
-    g.CurrentLine = pc;
     const std::vector<Game_EventCommand>* list = commands();
-    if (!list || pc < 0 || static_cast<size_t>(pc) >= list->size()) {
-      // Every list ends with its end command; one that does not (or a jump past it) ends
-      // the run here instead of reading past the list.
-      EndRun();
+    const Game_EventCommand* const first = list ? list->data() : nullptr;
+    const size_t size = list ? list->size() : 0;
+    int32_t at = pc;
+    int32_t count = screen.commandsThisFrame;
+    const Game_EventCommand* command;
+    // Leaves the pass at `index`, the command just run, with pc at `at`.
+    auto stop = [&](int32_t index) {
+      screen.commandsThisFrame = count;
+      g.CurrentLine = index;
+      pc = at;
+      currentCommandIndex = index;
       return true;
-    }
-    currentCommandIndex = pc;
-    const Game_EventCommand& command = (*list)[static_cast<size_t>(pc)];
-    if (const Game_CommandEntry* entry = FindCommandEntry(command.Code())) {
-      if (command.args.size() < entry->minArgs) NoticeShortCommand(*entry);
-      if (!entry->handler) {
-        NoticeMissingHandler(*entry);
-      } else {
-        // After a handler whose row says yield or result, nothing of this context is
-        // touched: a load may have replaced it.
-        bool result = (this->*entry->handler)();
-        if (entry->outcome == Game_CommandOutcome::Yield) return true;
-        if (entry->outcome == Game_CommandOutcome::Result) return result;
+    };
+    for (;;) {
+      ++at;
+      if (static_cast<size_t>(at) >= size) {
+        // Every list ends with its end command; one that does not (or a jump past it) ends
+        // the run here instead of reading past the list.
+        screen.commandsThisFrame = count;
+        g.CurrentLine = at;
+        pc = at;
+        EndRun();
+        return true;
       }
+      command = first + at;
+      if (!PlanIsCurrent(*command, at, size)) [[unlikely]] {
+        PrepareCommandList(*list);
+      }
+      const int32_t index = at;
+      bool ran = true;
+      switch (command->plan.step) {
+        case kStepPass: {
+          // The whole run of such commands counts one by one against the budget.
+          const int32_t run = command->plan.passEnd - at;
+          if (run < kCommandBudget - count) {
+            count += run;
+            at += run - 1;
+            continue;
+          }
+          at += kCommandBudget - count - 1;
+          count = kCommandBudget;
+          return stop(at);
+        }
+        case kStepNumberForm:
+          ran = PlainNumberForm(*command);
+          break;
+        case kStepBranchForm:
+          ran = PlainBranchForm(*this, *command);
+          break;
+        case kStepCaseForm:
+          ran = command->jumpLinks.empty();
+          if (ran) at = CaseForm(*this, *command, at);
+          break;
+        case kStepBranchEndForm:
+          BranchEndForm(*this, *command);
+          break;
+        case kStepLoopEndForm:
+          at = LoopEndForm(*this, *command, at);
+          break;
+        default:
+          ran = false;
+          break;
+      }
+      if (!ran) break;
+      if (++count >= kCommandBudget) return stop(index);
+    }
+    screen.commandsThisFrame = count;
+    g.CurrentLine = at;
+    pc = at;
+    currentCommandIndex = at;
+    const Game_CommandEntry& entry = table[command->plan.row];
+    const uint8_t step = command->plan.step;
+    if (step & kStepShort) [[unlikely]] {
+      NoticeShortCommand(entry);
+    }
+    if ((step & ~kStepShort) == kStepMissing) [[unlikely]] {
+      NoticeMissingHandler(entry);
+    } else {
+      // After a handler whose row says yield or result, nothing of this context is
+      // touched: a load may have replaced it.
+      const bool result = (this->*entry.handler)();
+      if (entry.outcome == Game_CommandOutcome::Yield) return true;
+      if (entry.outcome == Game_CommandOutcome::Result) return result;
     }
     if (++screen.commandsThisFrame >= kCommandBudget) return true;
   }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "interpreter/command_plan.h"
 #include "platform/inp.h"
 #include "shell/globals.h"
 
@@ -135,12 +136,9 @@ void Game_Interpreter::EndRun() {
 bool Game_Interpreter::SkipToSameIndent() {
   const std::vector<Game_EventCommand>* running = commands();
   if (!running || pc < 0 || static_cast<size_t>(pc) >= running->size()) return true;
-  const auto& list = *running;
-  uint8_t indent = list[static_cast<size_t>(pc)].indent;
-  int32_t last = static_cast<int32_t>(list.size()) - 1;
   // A malformed list without a later command of this indent leaves pc on its last
   // command, the end of the list, so the run ends there.
-  while (pc < last && list[static_cast<size_t>(pc) + 1].indent != indent) ++pc;
+  pc = PlanAt(*running, pc).next - 1;
   return true;
 }
 
@@ -153,24 +151,6 @@ std::optional<Game_CharacterRef> Game_Interpreter::FindCharacter(int32_t referen
   int32_t event = value == -1 ? eventId : value;
   if (event < 0 || !map->HasMapEvent(event)) return std::nullopt;
   return Game_CharacterRef{Game_CharacterRef::Kind::MapEvent, event};
-}
-
-const std::vector<Game_EventCommand>* Game_Interpreter::commands() const {
-  switch (listKind_) {
-    case ListKind::Own:
-      return &ownCommands;
-    case ListKind::CommonEvent:
-      if (commonEventIndex_ < 0 ||
-          static_cast<size_t>(commonEventIndex_) >= commonEventOwner_->size()) {
-        return nullptr;
-      }
-      return &(*commonEventOwner_)[static_cast<size_t>(commonEventIndex_)].commands;
-    case ListKind::Outside:
-      return outsideList_;
-    case ListKind::None:
-      break;
-  }
-  return nullptr;
 }
 
 void Game_Interpreter::RunOwnCopy(std::vector<Game_EventCommand> list) {
@@ -211,10 +191,4 @@ Game_Interpreter& Game_Interpreter::AddChild() {
   child.callDepth = callDepth + 1;
   child.isParallel = isParallel;
   return child;
-}
-
-const Game_EventCommand* Game_Interpreter::CommandAt(int32_t index) const {
-  const std::vector<Game_EventCommand>* running = commands();
-  if (!running || index < 0 || static_cast<size_t>(index) >= running->size()) return nullptr;
-  return &(*running)[static_cast<size_t>(index)];
 }

@@ -69,6 +69,8 @@ struct Game_InterpreterState {
 };
 
 class Game_Interpreter : public Game_InterpreterState {
+  enum class ListKind : uint8_t { None, Own, CommonEvent, Outside };
+
  public:
   Game_Interpreter();
   ~Game_Interpreter();
@@ -115,7 +117,23 @@ class Game_Interpreter : public Game_InterpreterState {
 
   // The list being run, resolved now; null while the context is idle (or when the common
   // event it ran no longer exists).
-  const std::vector<Game_EventCommand>* commands() const;
+  const std::vector<Game_EventCommand>* commands() const {
+    switch (listKind_) {
+      case ListKind::Own:
+        return &ownCommands;
+      case ListKind::CommonEvent:
+        if (commonEventIndex_ < 0 ||
+            static_cast<size_t>(commonEventIndex_) >= commonEventOwner_->size()) {
+          return nullptr;
+        }
+        return &(*commonEventOwner_)[static_cast<size_t>(commonEventIndex_)].commands;
+      case ListKind::Outside:
+        return outsideList_;
+      case ListKind::None:
+        break;
+    }
+    return nullptr;
+  }
   // Start a list at pc 0: a copy kept in ownCommands; common event `index` of `owner`, run
   // in place; or any other list run in place (it must outlive the run).
   void RunOwnCopy(std::vector<Game_EventCommand> list);
@@ -128,13 +146,16 @@ class Game_Interpreter : public Game_InterpreterState {
   // Appends a child context (the called event runs in the first one) and links it.
   Game_Interpreter& AddChild();
   // The command at pc, or null when idle or pc lies outside the list.
-  const Game_EventCommand* CommandAt(int32_t index) const;
+  const Game_EventCommand* CommandAt(int32_t index) const {
+    const std::vector<Game_EventCommand>* running = commands();
+    if (!running || index < 0 || static_cast<size_t>(index) >= running->size()) return nullptr;
+    return &(*running)[static_cast<size_t>(index)];
+  }
 
   // The frame update, the dispatcher and the event-command handlers.
 #include "interpreter/interpreter_commands.inc"
 
  private:
-  enum class ListKind : uint8_t { None, Own, CommonEvent, Outside };
   ListKind listKind_ = ListKind::None;
   const std::vector<Game_CommonEvent>* commonEventOwner_ = nullptr;
   int32_t commonEventIndex_ = -1;

@@ -6,6 +6,7 @@
 #include "interpreter/event_location.h"
 #include "interpreter/interpreter.h"
 #include "interpreter/message_format.h"
+#include "interpreter/value_watch.h"
 #include "interpreter/variable_ids.h"
 #include "shell/error_box.h"
 #include "shell/globals.h"
@@ -60,6 +61,11 @@ int32_t Game_Interpreter::PinnedMap() const {
 
 int32_t Game_Interpreter::ReadNumber(int32_t id) {
   if (id < kLiteralEnd) return id;
+  // The variables of the sets are the usual case; no rewrite or map applies to them.
+  if (id >= kVariableSets && id < kVariableSetsEnd) {
+    const int32_t* slot = G().GameVariables.SetSlot(id);
+    return slot ? *slot : 0;
+  }
   return G().GameVariables.GetNumber(RewriteNumberId(id), nullptr, PinnedMap());
 }
 
@@ -68,6 +74,10 @@ std::string Game_Interpreter::ReadString(int32_t id) {
 }
 
 void Game_Interpreter::WriteNumber(int32_t id, int32_t value) {
+  if (int32_t* slot = G().GameVariables.SetSlot(id); slot && !WatchingWrites()) {
+    *slot = value;
+    return;
+  }
   if (IsRelativeMapSelf(id) && eventId == -1) {
     ReportError(
         FormatMessage(
@@ -77,19 +87,23 @@ void Game_Interpreter::WriteNumber(int32_t id, int32_t value) {
     return;
   }
   int32_t absolute = RewriteNumberId(id);
-  WatchWrite(absolute, std::to_string(value), false);
+  if (WatchingWrites()) [[unlikely]] {
+    WatchWrite(absolute, std::to_string(value), false);
+  }
   G().GameVariables.SetNumber(absolute, value, nullptr, PinnedMap());
 }
 
 void Game_Interpreter::WriteString(int32_t id, const std::string& text) {
   int32_t absolute = RewriteTextId(id);
-  WatchWrite(absolute, text, true);
+  if (WatchingWrites()) [[unlikely]] {
+    WatchWrite(absolute, text, true);
+  }
   G().GameVariables.SetString(absolute, nullptr, text);
 }
 
 void Game_Interpreter::WatchWrite(int32_t id, const std::string& valueText, bool isText) const {
   Game_Globals& g = G();
-  if (!g.DebugWindowOpen || g.ValueWatchSet.empty() || !g.ValueWatchSet.count(id)) return;
+  if (!g.ValueWatchSet.count(id)) return;
   std::string line;
   if (isText) {
     // The text goes in after formatting, so percent signs in it stay as they are.

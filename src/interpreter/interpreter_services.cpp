@@ -5,6 +5,7 @@
 #include "shell/error_box.h"
 #include "shell/game_random.h"
 #include "shell/globals.h"
+#include "testplay/call_trace.h"
 
 namespace {
 
@@ -13,7 +14,7 @@ Game_InterpreterServices MakeDefaults() {
   s.showErrorBox = [](bool flush, const std::string& a, const std::string& b,
                       const std::string& c) { ShowErrorBox(flush, a, b, c); };
   s.nextRandom = [] { return NextRandom(0); };
-  s.formatCallTrace = [](const Game_Interpreter*, bool) { return std::string(); };
+  s.formatCallTrace = FormatCallTrace;
   s.gameDataVersion = [] { return static_cast<int32_t>(G().BasicData.GameDataVersion()); };
   return s;
 }

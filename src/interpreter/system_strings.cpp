@@ -87,7 +87,8 @@ std::string Game_SystemValues::GetSystemString(int32_t n) {
     case 55: {
       const Game_Interpreter* running = g.GameScreen.runningInterpreter;
       const auto& trace = InterpreterServices().formatCallTrace;
-      return running != nullptr && trace ? trace(running, true) : std::string();
+      // The whole chain, from the outermost context down to the innermost running call.
+      return running != nullptr && trace ? trace(running, false) : std::string();
     }
     default:
       return std::string();

@@ -249,6 +249,28 @@ int32_t ClockField(int32_t n) {
   }
 }
 
+// The sound levels act on the playing music and background sound at once; the sound manager
+// stores the values where the reads find them. False for every other number.
+bool WriteSoundLevel(int32_t n, int32_t value) {
+  Game_SoundManager& sound = G().SoundManager;
+  switch (n) {
+    case 95:
+    case 97:
+      sound.SetVolumePercent(n == 95 ? 0 : 1, value);
+      return true;
+    case 96:
+    case 98:
+      sound.SetSpeedPercent(n == 96 ? 0 : 1, value);
+      return true;
+    case 100:
+    case 101:
+      sound.SetMasterVolume(n - 100, value);
+      return true;
+    default:
+      return false;
+  }
+}
+
 }  // namespace
 
 int32_t Game_SystemValues::GetSystemVariable(int32_t n) {
@@ -388,6 +410,8 @@ void Game_SystemValues::SetSystemVariable(int32_t n, int32_t value) {
   Game_System& s = System();
   Game_Globals& g = G();
   if (row.readOnly) return;
+  // Only the live system's levels reach the sounds that play.
+  if (&s == &g.GameSystem && WriteSoundLevel(n, value)) return;
   switch (row.kind) {
     case Kind::Nothing:
     case Kind::Zero:

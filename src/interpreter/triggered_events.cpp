@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "interpreter/command_args.h"
+#include "interpreter/command_plan.h"
 #include "interpreter/common_event_runners.h"
 #include "interpreter/event_location.h"
 #include "interpreter/interpreter.h"
@@ -20,6 +21,7 @@ constexpr int32_t kReserveRelativeSelf = 600100;
 void StartCopy(Game_Interpreter& context, const std::vector<Game_EventCommand>& list,
                int32_t eventId, int32_t commonEventId) {
   // Copied before Clear: the list may be one of this context's own.
+  PrepareBeforeCopy(list);
   std::vector<Game_EventCommand> copy = list;
   context.Clear();
   context.RunOwnCopy(std::move(copy));

@@ -6,30 +6,6 @@
 
 namespace varmath {
 
-namespace {
-
-int64_t Abs64(int64_t v) {
-  return v < 0 ? -v : v;
-}
-
-// A divisor of 0 is taken as 1.
-int64_t Divisor(int64_t v) {
-  return v == 0 ? 1 : v;
-}
-
-}  // namespace
-
-int32_t Clamp(int64_t value) {
-  return static_cast<int32_t>(std::clamp<int64_t>(value, -kLimit, kLimit));
-}
-
-int32_t FitOrClamp(int64_t value) {
-  if (value > std::numeric_limits<int32_t>::max() || value < std::numeric_limits<int32_t>::min()) {
-    return Clamp(value);
-  }
-  return static_cast<int32_t>(value);
-}
-
 int32_t ClampTruncate(double value) {
   if (std::isnan(value)) return 0;
   if (value >= static_cast<double>(kLimit)) return static_cast<int32_t>(kLimit);
@@ -71,12 +47,6 @@ bool DatabaseOperator(int32_t op, int32_t current, int32_t value, int32_t& out) 
   }
 }
 
-int32_t RandomBetween(int32_t a, int32_t b, uint32_t draw) {
-  // The span of two 32-bit values can be 2^32, which no 32-bit modulus holds.
-  const uint64_t span = static_cast<uint64_t>(Abs64(int64_t{a} - int64_t{b})) + 1;
-  return static_cast<int32_t>(std::min(a, b) + static_cast<int64_t>(draw % span));
-}
-
 int32_t AngleTenths(int32_t a, int32_t b) {
   const double turned = std::atan2(static_cast<double>(b), static_cast<double>(a)) / -kPi * 1800.0;
   return static_cast<int32_t>((3600 - static_cast<int64_t>(std::trunc(turned))) % 3600);
@@ -88,29 +58,6 @@ int32_t SineThousandths(double tenths) {
 
 int32_t CosineThousandths(double tenths) {
   return ClampTruncate(std::cos(tenths * kPi / 1800.0) * 1000.0);
-}
-
-int32_t IntegerOperator(int32_t op, int32_t a, int32_t& b, uint32_t randomDraw) {
-  switch (op) {
-    case 0:
-      return Clamp(int64_t{a} + b);
-    case 1:
-      return Clamp(int64_t{a} - b);
-    case 2:
-      return Clamp(int64_t{a} * b);
-    case 3:
-      if (b == 0) b = 1;
-      return FitOrClamp(int64_t{a} / b);
-    case 4:
-      if (b == 0) b = 1;
-      return static_cast<int32_t>(int64_t{a} % b);
-    case 5:
-      return a & b;
-    case 6:
-      return RandomBetween(a, b, randomDraw);
-    default:
-      return 0;
-  }
 }
 
 double RealOperator(int32_t op, int32_t a, int32_t& b) {
@@ -136,50 +83,6 @@ double RealOperator(int32_t op, int32_t a, int32_t& b) {
     default:
       return 0.0;
   }
-}
-
-bool IntegerAssign(int32_t kind, int32_t c, int32_t v, int32_t a, int32_t b, int32_t& out) {
-  switch (kind) {
-    case 0:
-      out = v;
-      break;
-    case 1:
-      out = Clamp(int64_t{c} + v);
-      break;
-    case 2:
-      out = Clamp(int64_t{c} - v);
-      break;
-    case 3:
-      out = Clamp(int64_t{c} * v);
-      break;
-    case 4:
-      out = FitOrClamp(int64_t{c} / Divisor(v));
-      break;
-    case 5:
-      out = static_cast<int32_t>(int64_t{c} % Divisor(v));
-      break;
-    case 6:
-      out = std::max(c, v);
-      break;
-    case 7:
-      out = std::min(c, v);
-      break;
-    case 8:
-      out = FitOrClamp(Abs64(v));
-      break;
-    case 9:
-      out = AngleTenths(a, b);
-      break;
-    case 10:
-      out = SineThousandths(v);
-      break;
-    case 11:
-      out = CosineThousandths(v);
-      break;
-    default:
-      return false;
-  }
-  return true;
 }
 
 bool RealAssign(int32_t kind, int32_t c, double r, int32_t a, int32_t b, int32_t& out) {
@@ -237,27 +140,6 @@ bool RealAssign(int32_t kind, int32_t c, double r, int32_t a, int32_t b, int32_t
       return false;
   }
   return true;
-}
-
-bool CompareNumbers(int32_t op, int32_t left, int32_t right) {
-  switch (op) {
-    case 0:
-      return left > right;
-    case 1:
-      return left >= right;
-    case 2:
-      return left == right;
-    case 3:
-      return left <= right;
-    case 4:
-      return left < right;
-    case 5:
-      return left != right;
-    case 6:
-      return (left & right) == right;
-    default:
-      return false;
-  }
 }
 
 }  // namespace varmath

@@ -15,7 +15,10 @@
 #include <string_view>
 #include <vector>
 
+#include "interpreter/variable_ids.h"
+
 class Game_Database;
+class Game_SaveCursor;
 class SystemValueLink;
 
 // A number slot found once by the common-event compilation and resolved again at every use,
@@ -57,6 +60,34 @@ class Game_Variables {
   std::string GetString(int32_t id, Game_Database* database = nullptr);
   void SetString(int32_t id, Game_Database* database, std::string_view value);
 
+  // The storage of a variable of a set (IDs 2,000,000..2,999,999), or null when the ID
+  // names none or its set is too small: reading and writing through it is what GetNumber
+  // and SetNumber do for such an ID, without decoding it. Valid until the sets change.
+  int32_t* SetSlot(int32_t id) {
+    // Unsigned: one test for both ends, and a cheaper division.
+    const uint32_t offset = static_cast<uint32_t>(id) - uint32_t{varid::kVariableSets};
+    if (offset >= uint32_t{varid::kVariableSetsEnd - varid::kVariableSets}) return nullptr;
+    const size_t set = offset / uint32_t{varid::kSetSize};
+    const size_t slot = offset % uint32_t{varid::kSetSize};
+    if (set >= variableSets.size()) return nullptr;
+    std::vector<int32_t>& values = variableSets[set];
+    return slot < values.size() ? values.data() + slot : nullptr;
+  }
+
+  // A number read that needs no context and changes nothing: an ID below 1,000,000 reads
+  // as itself, a variable of a set as its value (0 when it does not exist). False, with
+  // `value` untouched, for every other ID.
+  bool ReadPlain(int32_t id, int32_t& value) {
+    if (id < varid::kLiteralEnd) {
+      value = id;
+      return true;
+    }
+    const int32_t* slot = SetSlot(id);
+    if (!slot && (id < varid::kVariableSets || id >= varid::kVariableSetsEnd)) return false;
+    value = slot ? *slot : 0;
+    return true;
+  }
+
   // True when the ID holds a number, false when it holds a text.
   bool IsNumberSlot(int32_t id) const;
 
@@ -74,6 +105,15 @@ class Game_Variables {
   void SetSystemVariable(int32_t n, int32_t value);
   std::string GetSystemString(int32_t n);
   void SetSystemString(int32_t n, const std::string& value);
+
+  // The variable part of a save (measuring and writing pass alike): the seed of the game's
+  // random numbers, then every list at its current length.
+  bool WriteSaveData(Game_SaveCursor& cursor) const;
+  // Reads the part of the cursor's format version into this store. With `apply` the saved
+  // seed becomes the generator's. False when the part ends early (overrun) or a count is
+  // refused (negative, more than 9,999 sets or 10,000 common-event lists); what was read so
+  // far stays.
+  bool ReadSaveData(Game_SaveCursor& cursor, bool apply);
 
   // The system state this store belongs to; null: the live one.
   SystemValueLink* systemState = nullptr;

@@ -49,13 +49,28 @@ bool CanMoveOnce(const Game_Character& c, int32_t x, int32_t y, int32_t d) {
   const int32_t right = Mod(tx + 1, w2);
   const int32_t row = Mod(ty, h2);
   const int32_t rowBelow = Mod(ty + 1, h2);
-  for (const Game_Event& e : map.events) {
-    if (e.id == c.id || e.through) continue;
+  auto blocks = [&](const Game_Event& e) {
+    if (e.id == c.id || e.through) return false;
     const int32_t ex = Mod(e.x, w2);
-    if (ex != left && ex != mid && ex != right) continue;
+    if (ex != left && ex != mid && ex != right) return false;
     const int32_t ey = Mod(e.y, h2);
-    if (ey != row && !(e.halfCellAllowance && ey == rowBelow)) continue;
-    if (!party || e.HasGraphic()) return false;
+    if (ey != row && !(e.halfCellAllowance && ey == rowBelow)) return false;
+    return !party || e.HasGraphic();
+  };
+  if (map.cellIndex.Trusted()) {
+    // Only events filed at the three columns of the target's row and the row below can
+    // block; the test is the same as the scan's.
+    auto visit = [&](size_t i) { return blocks(map.events[i]); };
+    for (const int32_t col : {left, mid, right}) {
+      if (map.cellIndex.AnyAt(map.events, col, row, visit) ||
+          map.cellIndex.AnyAt(map.events, col, rowBelow, visit)) {
+        return false;
+      }
+    }
+  } else {
+    for (const Game_Event& e : map.events) {
+      if (blocks(e)) return false;
+    }
   }
 
   if (!c.isPlayer && c.HasGraphic()) {
@@ -121,6 +136,7 @@ void Game_Character::MoveTo(int32_t tx, int32_t ty, int32_t unit) {
   }
   const int32_t w2 = std::max(2 * w, 1);
   const int32_t h2 = std::max(2 * h, 1);
+  map.cellIndex.MarkStale();
   x = (tx % w2) * (2 - unit);
   y = (ty % h2) * (2 - unit);
   x = std::clamp(x, -kMaxCharacterCell, kMaxCharacterCell);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "interpreter/command_plan.h"
 #include "interpreter/interpreter_services.h"
 #include "map/character_geometry.h"
 #include "map/game_event.h"
@@ -60,7 +61,11 @@ void Game_Event::Update() {
 
   WrapOnLoopingMap();
   CheckTriggers();
-  RunParallelPage();
+  if (!pageInterpreter.empty()) {
+    // A page's commands may place any character: the cell index is rebuilt after them.
+    Game_CellIndex::Pause pause(g.GameMap.cellIndex);
+    RunParallelPage();
+  }
 
   pixelMoving = crossedCell = 0;
   pixelRequestX = pixelRequestY = 0;
@@ -150,6 +155,7 @@ void Game_Event::RunParallelPage() {
   if (!context.commands()) {
     context.Clear();
     // Its own copy: the event may move in memory while the page runs.
+    PrepareBeforeCopy(commands);
     context.RunOwnCopy(commands);
     context.mapId = G().GameMap.mapId;
     context.eventId = id;

@@ -186,6 +186,7 @@ void Game_Map::PlayMapSoundKind(int32_t kind) {
   if (n >= -1) {
     if (port) {
       port->Play(kind, n, 5, 0, -1);
+      v = volumeWord;  // the request set it to the row's volume
     } else {
       soundRequests.push_back({kind, n, std::string(), v});
     }
@@ -197,8 +198,10 @@ void Game_Map::PlayMapSoundKind(int32_t kind) {
       return;
     }
     const int32_t row = port->PlayFile(kind, 5, 0, 100, 100, 0, text);
-    const bool skip = music ? row == -10 : (row == -10 && system.currentBgsRow == -3);
-    if (!skip) port->Play(kind, row, 5, 0, -1);
+    // -10: the playing sound was changed in place (or "INITIALIZE"): nothing to play. The
+    // background sound is kept by the same rule as the music, so a transfer to a map that
+    // names the same file keeps it playing.
+    if (row != -10) port->Play(kind, row, 5, 0, -1);
     v = g.GameScreen.fileSoundVolume;
     volumeWord = v;
   }

@@ -17,7 +17,10 @@
 #include "data/map_data.h"
 #include "data/tileset.h"
 #include "interpreter/common_event_runners.h"
+#include "map/character_cell_index.h"
 #include "map/game_event.h"
+
+class Game_SaveCursor;
 
 // Tile flag bits (per tile id).
 inline constexpr int32_t kTileFlagSides = 0xF;      // bottom 0x1, left 0x2, right 0x4, top 0x8
@@ -49,11 +52,12 @@ class Game_MapSoundPort {
   // Plays the row of the kind's sound type (-1 stops).
   virtual void Play(int32_t kind, int32_t row, int32_t frames, int32_t startMs, int32_t tag) = 0;
   // Registers the sound a file-name text names in the kind's next spare row and returns the
-  // row (-10 for "INITIALIZE"); writes the volume it read into GameScreen.fileSoundVolume.
-  virtual int32_t PlayFile(int32_t kind, int32_t frames, int32_t startMs, int32_t volume,
-                           int32_t speed, int32_t position, const std::string& text) = 0;
-  // The fade bookkeeping of a map's sound: previous volume := current, fade counter 0,
-  // fade flag 1, current volume := `volume`.
+  // row (-10: nothing left to play, as for "INITIALIZE" or the playing sound named again);
+  // writes the volume it read into GameScreen.fileSoundVolume.
+  virtual int32_t PlayFile(int32_t kind, int32_t frames, int32_t item3, int32_t volume,
+                           int32_t speed, int32_t startMs, const std::string& name) = 0;
+  // The fade bookkeeping of a map's sound: the kind's sound goes to `volume` (percent after
+  // the master volume) at the sound manager's next update.
   virtual void SetMapVolume(int32_t kind, int32_t volume) = 0;
 };
 // The installed port; null while there is no sound manager (requests then stay on the map).
@@ -83,6 +87,16 @@ class Game_Map {
   int32_t GetTileId(int32_t x, int32_t y, int32_t layer) const;
   // The flag word of a tile id; false for an id outside the table.
   bool TileFlags(int32_t tileId, int32_t& flags) const;
+
+  // The map part of a save (always the newest layout; measuring and writing pass alike):
+  // without tile layers while the live system state's saveWithoutTiles is set.
+  bool WriteSaveData(Game_SaveCursor& cursor) const;
+  // Reads the part of the cursor's format version. With `rebuild` (a save applied to the
+  // running game) the saved map is entered first (Setup), a map that now has fewer events
+  // than the save is reported, and GameScreen.mapReloadFlag says whether the frame must read
+  // the tiles from the map file; without it nothing but this record changes. False, with
+  // the cursor's overrun set, when the part ends early or a size cannot be right.
+  bool ReadSaveData(Game_SaveCursor& cursor, bool rebuild);
 
   // Starts the map's background music and background sound.
   void PlayMapSound();
@@ -126,6 +140,8 @@ class Game_Map {
   std::vector<int32_t> tileFlags;
   std::vector<int32_t> tileFlagsOriginal;
   std::vector<Game_Event> events;
+  // The events by cell for the step tests of the event loop (a cache: copies start empty).
+  mutable Game_CellIndex cellIndex;
   // The parallel common events (trigger kinds 2 and 3); built by the first Setup after a
   // Reset and kept across map changes.
   std::vector<Game_CommonEventRunner> parallelCommonEvents;
@@ -163,5 +179,8 @@ class Game_Map {
 
  private:
   void SetupPanorama();
+  bool ReadLayers(Game_SaveCursor& cursor, bool rebuild);
+  bool ReadTileFlags(Game_SaveCursor& cursor);
+  bool ReadEventStates(Game_SaveCursor& cursor, bool rebuild);
   void PlayMapSoundKind(int32_t kind);
 };

@@ -121,10 +121,16 @@ void Game_Map::Update() {
     zoomPercent = zoomTarget;
   }
 
+  cellIndex.Begin(events, 2 * GetWidth(), 2 * GetHeight());
   for (Game_Event& event : events) {
     event.Update();
     // A save or load command stops the frame's map update at once.
-    if (g.InterpreterAbort) return;
+    if (g.InterpreterAbort) {
+      cellIndex.End();
+      return;
+    }
+    cellIndex.Refile(events, static_cast<size_t>(&event - events.data()));
   }
+  cellIndex.End();
   frameCount = (frameCount + 1) % kMapFrameCountWrap;
 }

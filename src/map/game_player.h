@@ -33,6 +33,13 @@ class Game_Player : public Game_Character {
   // The event the player faces (and across a counter): starts the first match.
   bool CheckEventsAhead(const Game_TriggerFlags& flags);
 
+  // The party part of a save (measuring and writing pass alike): the player's record, five
+  // followers, the party flags and the step trails.
+  bool WritePartySaveData(Game_SaveCursor& cursor) const;
+  // Reads the part of the cursor's format version; false (overrun) when it ends early.
+  // Exactly five followers remain, whatever count the save gives.
+  bool ReadPartySaveData(Game_SaveCursor& cursor);
+
   uint8_t movedThisFrame = 0;
   uint8_t partyMovesTogether = 0;
   int32_t partyStepDirection = 0;

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <memory>
 #include <mutex>
+#include <string_view>
 #include <vector>
 
 #include "platform/file.h"
@@ -16,6 +17,7 @@ namespace {
 struct GuardState {
   std::mutex lock;
   std::vector<std::string> roots;  // real locations, no trailing '/' (except "/")
+  std::vector<std::string> named;  // the same as named, and the real ones, upper-case ASCII
 };
 
 GuardState& State() {
@@ -45,6 +47,14 @@ std::string RealLocation(std::string path) {
   }
 }
 
+std::string UpperAscii(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  }
+  return out;
+}
+
 bool Within(const std::string& path, const std::string& root) {
   if (root == "/") return true;
   return path.size() >= root.size() && path.compare(0, root.size(), root) == 0 &&
@@ -55,16 +65,35 @@ bool Within(const std::string& path, const std::string& root) {
 
 void File_SetGameFolders(std::span<const std::string> folders) {
   std::vector<std::string> roots;
+  std::vector<std::string> named;
   for (const std::string& folder : folders) {
     if (folder.empty()) continue;
     std::string full = File_NativePath(folder);
     while (full.size() > 1 && full.back() == '/') full.pop_back();
     std::string real = RealLocation(full);
     roots.push_back(real.empty() ? full : real);
+    std::string given = File_GetFullPath(folder);
+    while (given.size() > 1 && given.back() == '/') given.pop_back();
+    for (const std::string* name : {&given, &full, &roots.back()}) {
+      named.push_back(UpperAscii(*name));
+    }
   }
   GuardState& s = State();
   std::lock_guard<std::mutex> guard(s.lock);
   s.roots = std::move(roots);
+  s.named = std::move(named);
+}
+
+bool File_IsNamedInsideGameFolder(std::string_view fullPath) {
+  GuardState& s = State();
+  std::lock_guard<std::mutex> guard(s.lock);
+  if (s.roots.empty()) return true;
+  std::string path = UpperAscii(fullPath);
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  for (const std::string& root : s.named) {
+    if (Within(path, root)) return true;
+  }
+  return false;
 }
 
 bool File_IsInsideFolder(std::string_view path, std::string_view root) {

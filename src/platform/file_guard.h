@@ -29,6 +29,12 @@ void File_SetGameFolders(std::span<const std::string> folders);
 // true while no game folder is set.
 bool File_IsInsideGameFolder(std::string_view path);
 
+// True when the absolute path `fullPath` (as File_GetFullPath gives it) lies inside one of
+// the game folders by its name alone (the folder as named or as resolved, letters of any
+// case), without touching the disk; also true while no game folder is set. For searches
+// that would otherwise list folders above the game, which a large busy parent makes slow.
+bool File_IsNamedInsideGameFolder(std::string_view fullPath);
+
 // True when `path` lies inside `root` (or is it), both judged by their real locations as
 // above; false when either cannot be resolved. For a root of the caller's own, such as
 // the game folder a worker thread was handed.

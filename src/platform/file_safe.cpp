@@ -1,7 +1,10 @@
 #include "platform/file_safe.h"
 
+#include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <string>
@@ -56,4 +59,34 @@ bool File_MakeFolder(std::string_view path) {
   std::string native = File_NativePath(path);
   while (native.size() > 1 && native.back() == '/') native.pop_back();
   return ::mkdir(native.c_str(), 0777) == 0;
+}
+
+int File_RenameNoReplace(std::string_view from, std::string_view to) {
+  if (!File_IsInsideGameFolder(from) || !File_IsInsideGameFolder(to)) return -1;
+  const std::string source = File_NativePath(from);
+  const std::string target = File_NativePath(to);
+  if (::renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) {
+    return 0;
+  }
+  // File systems without the no-replace rename: a hard link fails on a taken name too.
+  if (errno != EINVAL && errno != ENOSYS) return -1;
+  if (::link(source.c_str(), target.c_str()) != 0) return -1;
+  if (::unlink(source.c_str()) != 0) {
+    ::unlink(target.c_str());
+    return -1;
+  }
+  return 0;
+}
+
+bool File_CreateIfAbsent(std::string_view path) {
+  if (!File_IsInsideGameFolder(path)) return false;
+  const std::string native = File_NativePath(path);
+  const int fd = ::open(native.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (fd >= 0) {
+    ::close(fd);
+    return true;
+  }
+  if (errno != EEXIST) return false;
+  struct stat st {};
+  return ::stat(native.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }

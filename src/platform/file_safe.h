@@ -19,3 +19,13 @@ bool File_MakeFolder(std::string_view path);
 // True when `path` is an existing file that grants no write permission to anyone (the
 // read-only files that a player protects from being replaced).
 bool File_IsWriteProtected(std::string_view path);
+
+// Renames `from` to `to` unless `to` exists already (never replaces it, whatever it is).
+// Both must lie inside the game folder. 0 on success, -1 when the name is taken or the
+// rename fails (the file then stays where it was).
+int File_RenameNoReplace(std::string_view from, std::string_view to);
+
+// Makes an empty file unless one exists already: an existing file is never emptied or
+// changed. True when the file exists afterwards (made now or before). The path must lie
+// inside the game folder; its folder must exist.
+bool File_CreateIfAbsent(std::string_view path);

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <ctime>
@@ -19,6 +20,8 @@ namespace {
 
 constexpr int kNameAttempts = 16;
 constexpr size_t kNameKept = 200;  // of the target's name, in bytes
+
+std::atomic<int64_t> failAfterBytes{-1};
 
 // Closes the descriptor when it goes; release() hands it over.
 class Fd {
@@ -54,6 +57,13 @@ std::string RandomSuffix() {
 }
 
 bool WriteAll(int fd, std::span<const uint8_t> bytes) {
+  const int64_t limit = failAfterBytes.load();
+  if (limit >= 0 && static_cast<uint64_t>(limit) < bytes.size()) {
+    // The injected full disk: what fits is written, then the write fails.
+    WriteAll(fd, bytes.first(static_cast<size_t>(limit)));
+    errno = ENOSPC;
+    return false;
+  }
   size_t done = 0;
   while (done < bytes.size()) {
     ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
@@ -133,6 +143,10 @@ class Replacement {
 constexpr size_t kCopyBlock = 64 * 1024;
 
 }  // namespace
+
+void File_FailWritesAfterForTests(int64_t bytes) {
+  failAfterBytes.store(bytes < 0 ? -1 : bytes);
+}
 
 bool File_WriteAtomic(std::string_view path, std::span<const uint8_t> bytes,
                       File_WriteFailure* failure) {

@@ -34,6 +34,11 @@ enum class File_WriteFailure {
 bool File_WriteAtomic(std::string_view path, std::span<const uint8_t> bytes,
                       File_WriteFailure* failure = nullptr);
 
+// Tests: from now on every File_WriteAtomic stores at most `bytes` bytes into its temporary
+// file and then fails as a full disk would (the temporary file is removed, the target left
+// as it was); a negative figure ends this.
+void File_FailWritesAfterForTests(int64_t bytes);
+
 inline bool File_WriteAtomic(std::string_view path, std::string_view text,
                              File_WriteFailure* failure = nullptr) {
   return File_WriteAtomic(

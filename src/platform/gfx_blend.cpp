@@ -1,6 +1,7 @@
 // The blend equations of gfx.h as span loops. Two colour channels are worked on at once in
 // the 0x00FF00FF lanes of a 32-bit word; the rounding is div255 in every step.
 #include <algorithm>
+#include <cstring>
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -94,6 +95,11 @@ inline uint32_t Combine(uint32_t s, uint32_t d, uint32_t p) {
   }
 }
 
+// One colour over a span, in one of four forms every mode reduces to once the colour is
+// prepared: over (c + d * (255 - ca)), add, subtract (alpha kept), or a scale of each colour
+// channel of d (alpha kept).
+enum class SolidForm { Over, Add, Subtract, Scale };
+
 #if defined(__x86_64__)
 // Eight pixels at a time; the same arithmetic as the SSE2 loop below, lane by lane.
 __attribute__((target("avx2"))) int OverSpanAvx2(uint32_t* dst, const uint32_t* src, int n) {
@@ -127,6 +133,81 @@ __attribute__((target("avx2"))) int OverSpanAvx2(uint32_t* dst, const uint32_t* 
     d0 = _mm256_mulhi_epu16(_mm256_add_epi16(d0, half), m257);
     d1 = _mm256_mulhi_epu16(_mm256_add_epi16(d1, half), m257);
     __m256i out = _mm256_adds_epu8(s, _mm256_packus_epi16(d0, d1));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), out);
+  }
+  return i;
+}
+
+// div255 rounded in every 16-bit lane: ((x + 128) * 257) >> 16.
+__attribute__((target("avx2"))) inline __m256i Div255x16(__m256i x) {
+  return _mm256_mulhi_epu16(_mm256_add_epi16(x, _mm256_set1_epi16(0x80)), _mm256_set1_epi16(0x101));
+}
+
+// d's channels times the 16-bit factors, B G R A of each pixel.
+__attribute__((target("avx2"))) inline __m256i ScaleChannels(__m256i d, __m256i factor) {
+  const __m256i zero = _mm256_setzero_si256();
+  return _mm256_packus_epi16(Div255x16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(d, zero), factor)),
+                             Div255x16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(d, zero), factor)));
+}
+
+// Modes 1 (alpha) and 2 (add) at parameter p, without brightness: the fade of a captured
+// screen. Eight pixels at a time with the arithmetic of SimdSpan, lane by lane.
+template <int Mode>
+__attribute__((target("avx2"))) int ParamSpanAvx2(uint32_t* dst, const uint32_t* src, int n,
+                                                  uint32_t p, uint32_t force) {
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i all = _mm256_set1_epi16(0xFF);
+  const __m256i param = _mm256_set1_epi16(static_cast<int16_t>(p));
+  const __m256i forceV = _mm256_set1_epi32(static_cast<int>(force));
+  const __m256i spread = _mm256_setr_epi8(6, 7, 6, 7, 6, 7, 6, 7, 14, 15, 14, 15, 14, 15, 14, 15, 6,
+                                          7, 6, 7, 6, 7, 6, 7, 14, 15, 14, 15, 14, 15, 14, 15);
+  int i = 0;
+  for (; i + 8 <= n; i += 8) {
+    __m256i s =
+        _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i)), forceV);
+    if (static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi32(s, zero))) == 0xFFFFFFFFu)
+      continue;
+    __m256i s0 = Div255x16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(s, zero), param));
+    __m256i s1 = Div255x16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(s, zero), param));
+    __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + i));
+    __m256i out;
+    if (Mode == 2) {
+      out = _mm256_adds_epu8(d, _mm256_packus_epi16(s0, s1));
+    } else {
+      // The scaled alpha word of each pixel to its four lanes.
+      __m256i a0 = _mm256_shuffle_epi8(s0, spread), a1 = _mm256_shuffle_epi8(s1, spread);
+      __m256i d0 =
+          Div255x16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(d, zero), _mm256_sub_epi16(all, a0)));
+      __m256i d1 =
+          Div255x16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(d, zero), _mm256_sub_epi16(all, a1)));
+      out = _mm256_adds_epu8(_mm256_packus_epi16(s0, s1), _mm256_packus_epi16(d0, d1));
+    }
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), out);
+  }
+  return i;
+}
+
+// The same four forms, eight pixels at a time.
+template <SolidForm Form>
+__attribute__((target("avx2"))) int SolidSpanAvx2(uint32_t* dst, uint32_t c, uint32_t k, int n) {
+  const __m256i colour = _mm256_set1_epi32(static_cast<int>(c));
+  // The factors of d's lanes, B G R A: 255 - ca for over, the channel scales for a scale.
+  const __m256i factor = _mm256_set1_epi64x(
+      static_cast<int64_t>(uint64_t{k & 0xFF} | uint64_t{(k >> 8) & 0xFF} << 16 |
+                           uint64_t{(k >> 16) & 0xFF} << 32 | uint64_t{k >> 24} << 48));
+  int i = 0;
+  for (; i + 8 <= n; i += 8) {
+    __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + i));
+    __m256i out;
+    if (Form == SolidForm::Over) {
+      out = _mm256_adds_epu8(colour, ScaleChannels(d, factor));
+    } else if (Form == SolidForm::Add) {
+      out = _mm256_adds_epu8(d, colour);
+    } else if (Form == SolidForm::Subtract) {
+      out = _mm256_subs_epu8(d, colour);
+    } else {
+      out = ScaleChannels(d, factor);
+    }
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), out);
   }
   return i;
@@ -284,6 +365,16 @@ void BlendRows(uint32_t* dst, int dstStride, const uint32_t* src, int srcStride,
 }
 
 void BlendSpan(uint32_t* dst, const uint32_t* src, int n, const Blend& b) {
+#if defined(__x86_64__)
+  if (kHaveAvx2 && n >= 64 && !b.brightOn && (b.mode == 1 || b.mode == 2) && b.param != 255) {
+    const uint32_t force = b.opaqueSource ? 0xFF000000u : 0u;
+    const int done = b.mode == 1 ? ParamSpanAvx2<1>(dst, src, n, b.param, force)
+                                 : ParamSpanAvx2<2>(dst, src, n, b.param, force);
+    dst += done;
+    src += done;
+    n -= done;
+  }
+#endif
   if (b.mode == 0 && !b.brightOn && !b.opaqueSource) {
     OverSpan(dst, src, n);
   } else if (b.mode == 0 && !b.brightOn) {
@@ -328,10 +419,156 @@ void BlendSpanCover(uint32_t* dst, const uint32_t* src, const uint8_t* cover, in
   }
 }
 
+namespace {
+
+// The colour after the mode's preparation (transparent flag, inversion, brightness).
+template <int Mode>
+uint32_t PrepareSolid(uint32_t colour, const Blend& b) {
+  const uint32_t px = colour | (b.opaqueSource ? 0xFF000000u : 0u);
+  return b.brightOn ? Prepare<Mode, true>(px, b) : Prepare<Mode, false>(px, b);
+}
+
+// A span of one colour without coverage: the prepared colour and the mode's factors are the
+// same for every pixel, so they are worked out once (by the scalar code, so the results stay
+// those of BlendSpan) and each pixel takes one saturating add, subtract or scale.
+void SolidSpan(uint32_t* dst, uint32_t colour, int n, const Blend& b) {
+  const uint32_t p = static_cast<uint32_t>(b.param);
+  SolidForm form = SolidForm::Over;
+  uint32_t c = 0;  // the colour added or subtracted
+  uint32_t k = 0;  // the factors of d's channels, packed A R G B
+  auto scaled = [&](uint32_t s) { return p == 255 ? s : Mul(s, p); };
+  auto scaleBy = [&](auto m) {
+    form = SolidForm::Scale;
+    k = 0xFF000000u | m(16) << 16 | m(8) << 8 | m(0);
+  };
+  switch (b.mode) {
+    case 0:
+      c = PrepareSolid<0>(colour, b);
+      break;
+    case 1:
+      c = scaled(PrepareSolid<1>(colour, b));
+      break;
+    case 10:
+      c = scaled(PrepareSolid<10>(colour, b));
+      break;
+    case 2:
+      form = SolidForm::Add;
+      c = scaled(PrepareSolid<2>(colour, b));
+      break;
+    case 3:
+      form = SolidForm::Subtract;
+      c = scaled(PrepareSolid<3>(colour, b)) & 0x00FFFFFFu;
+      break;
+    case 4: {
+      const uint32_t s = PrepareSolid<4>(colour, b);
+      const uint32_t a = s >> 24;
+      scaleBy([&](int shift) { return 255 - (a - std::min(a, Ch(s, shift))); });
+      break;
+    }
+    default: {  // 11
+      const uint32_t s = PrepareSolid<11>(colour, b);
+      const uint32_t a = s >> 24;
+      scaleBy([&](int shift) { return 255 - Div255(p * (a - std::min(a, Ch(s, shift)))); });
+      break;
+    }
+  }
+  if (form == SolidForm::Over) {
+    if (c == 0) return;
+    if (c >> 24 == 255) {
+      std::fill_n(dst, n, c);
+      return;
+    }
+    k = 0x01010101u * (255 - (c >> 24));
+  }
+  int i = 0;
+#if defined(__x86_64__)
+  if (kHaveAvx2) {
+    switch (form) {
+      case SolidForm::Over:
+        i = SolidSpanAvx2<SolidForm::Over>(dst, c, k, n);
+        break;
+      case SolidForm::Add:
+        i = SolidSpanAvx2<SolidForm::Add>(dst, c, k, n);
+        break;
+      case SolidForm::Subtract:
+        i = SolidSpanAvx2<SolidForm::Subtract>(dst, c, k, n);
+        break;
+      case SolidForm::Scale:
+        i = SolidSpanAvx2<SolidForm::Scale>(dst, c, k, n);
+        break;
+    }
+  }
+#endif
+  for (; i < n; ++i) {
+    const uint32_t d = dst[i];
+    switch (form) {
+      case SolidForm::Over:
+        dst[i] = AddSat(c, Mul(d, 255 - (c >> 24)));
+        break;
+      case SolidForm::Add:
+        dst[i] = AddSat(d, c);
+        break;
+      case SolidForm::Subtract:
+        dst[i] = (d & 0xFF000000u) | (Ch(d, 16) - std::min(Ch(d, 16), Ch(c, 16))) << 16 |
+                 (Ch(d, 8) - std::min(Ch(d, 8), Ch(c, 8))) << 8 |
+                 (Ch(d, 0) - std::min(Ch(d, 0), Ch(c, 0)));
+        break;
+      case SolidForm::Scale:
+        dst[i] = MulColour(d, Ch(k, 16), Ch(k, 8), Ch(k, 0));
+        break;
+    }
+  }
+}
+
+// Glyphs: one colour through a coverage row in mode 0 without brightness, in one pass (the
+// colour scaled by each coverage, then laid over), four pixels at a time; the rounding is
+// that of scaling into a row and blending it.
+void CoverOverSpan(uint32_t* dst, uint32_t px, const uint8_t* cover, int n) {
+  int i = 0;
+#if defined(__x86_64__)
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i half = _mm_set1_epi16(0x80);
+  const __m128i m257 = _mm_set1_epi16(0x101);
+  const __m128i all = _mm_set1_epi16(0xFF);
+  const __m128i colour = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(px)), zero);
+  auto div255 = [&](__m128i x) { return _mm_mulhi_epu16(_mm_add_epi16(x, half), m257); };
+  for (; i + 4 <= n; i += 4) {
+    uint32_t c4;
+    std::memcpy(&c4, cover + i, 4);
+    if (c4 == 0) continue;
+    __m128i k = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(c4)), zero);
+    k = _mm_unpacklo_epi16(k, k);  // c0 c0 c1 c1 c2 c2 c3 c3
+    __m128i s0 = div255(_mm_mullo_epi16(colour, _mm_unpacklo_epi32(k, k)));  // pixels 0, 1
+    __m128i s1 = div255(_mm_mullo_epi16(colour, _mm_unpackhi_epi32(k, k)));  // pixels 2, 3
+    __m128i a0 = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s0, 0xFF), 0xFF);
+    __m128i a1 = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s1, 0xFF), 0xFF);
+    __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
+    __m128i d0 = div255(_mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), _mm_sub_epi16(all, a0)));
+    __m128i d1 = div255(_mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), _mm_sub_epi16(all, a1)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i),
+                     _mm_adds_epu8(_mm_packus_epi16(s0, s1), _mm_packus_epi16(d0, d1)));
+  }
+#endif
+  for (; i < n; ++i) {
+    const uint32_t k = cover[i];
+    if (k != 0) dst[i] = Over(k == 255 ? px : Mul(px, k), dst[i]);
+  }
+}
+
+}  // namespace
+
 void BlendSolid(uint32_t* dst, uint32_t colour, const uint8_t* cover, int n, const Blend& b) {
+  if (!cover) {
+    SolidSpan(dst, colour, n, b);
+    return;
+  }
+  if (b.mode == 0 && !b.brightOn) {
+    CoverOverSpan(dst, colour | (b.opaqueSource ? 0xFF000000u : 0u), cover, n);
+    return;
+  }
   constexpr int kChunk = 256;
   uint32_t row[kChunk];
-  std::fill_n(row, kChunk, colour);
+  std::fill_n(row, std::min(n, kChunk), colour);
   for (int i = 0; i < n; i += kChunk) {
     int m = std::min(kChunk, n - i);
     BlendSpanCover(dst + i, row, cover ? cover + i : nullptr, m, b);

@@ -131,7 +131,9 @@ void Snd_Mixer::MixVoice(Snd_Voice& v, float* out, int frames) {
   bool ended = false;
   if (v.frequency == kSndOutputRate && !v.resampler) {
     produced = Pull(v, buffer, frames);
-    ended = produced < frames;
+    // A sound that does not loop ends with its last frame, not one block later: effects
+    // end on the exact pass.
+    ended = produced < frames || (!v.looping && v.data->length > 0 && v.position >= v.data->length);
   } else {
     if (!v.resampler) {
       int error = 0;
@@ -161,7 +163,10 @@ void Snd_Mixer::MixVoice(Snd_Voice& v, float* out, int frames) {
         const int n = Pull(v, v.pending.data(), kPendingFrames);
         v.pending.resize(static_cast<size_t>(n) * 2);
         v.pendingOffset = 0;
-        if (n < kPendingFrames) v.sourceDone = true;
+        if (n < kPendingFrames ||
+            (!v.looping && v.data->length > 0 && v.position >= v.data->length)) {
+          v.sourceDone = true;
+        }
         available = static_cast<size_t>(n);
         if (available == 0) continue;
       }

@@ -17,12 +17,25 @@ void Time_Wait(int ms) {
   if (ms > 0) Device_Get().Wait(ms);
 }
 
+namespace {
+
+// 2000-01-01 00:00:00 UTC: where the headless device's wall clock starts.
+constexpr int64_t kHeadlessEpoch = 946684800;
+
+}  // namespace
+
+int64_t Time_GetUnixSeconds() {
+  Device_Backend& device = Device_Get();
+  if (device.IsHeadless()) return kHeadlessEpoch + device.NowMicros() / 1000000;
+  return static_cast<int64_t>(std::time(nullptr));
+}
+
 Time_LocalDate Time_GetLocalDate() {
   Device_Backend& device = Device_Get();
   std::tm parts{};
   if (device.IsHeadless()) {
-    // 2000-01-01 00:00:00 plus the virtual clock, in universal time.
-    const std::time_t when = 946684800 + static_cast<std::time_t>(device.NowMicros() / 1000000);
+    // The headless wall clock, in universal time.
+    const std::time_t when = static_cast<std::time_t>(Time_GetUnixSeconds());
     gmtime_r(&when, &parts);
   } else {
     const std::time_t when = std::time(nullptr);

@@ -46,3 +46,8 @@ struct Time_LocalDate {
   int32_t daylightSaving = 0;
 };
 Time_LocalDate Time_GetLocalDate();
+
+// Seconds since 1970-01-01 UTC (the seeds of a save file's scrambling). The headless device
+// counts from 2000-01-01 00:00:00 by its virtual clock, as Time_GetLocalDate does, so a save
+// written at the same pass is the same file run to run.
+int64_t Time_GetUnixSeconds();

@@ -210,21 +210,36 @@ void Game_ChoiceWindow::Update() {
       Close();
       return;
     }
-    // Sounds of the steps below are requested of the sound manager once it exists.
-    if (input.dirVerticalRepeat == 8) Step(-1);
-    if (input.dirVerticalRepeat == 2) Step(1);
-    if (input.confirmPressed) Close();
+    // Every step whose key came plays its sound, also after an earlier step closed the
+    // window (confirm and cancel in one frame: both sounds).
+    Game_SoundManager& sound = g.SoundManager;
+    const Game_System& system = g.GameSystem;
+    if (input.dirVerticalRepeat == 8) {
+      Step(-1);
+      sound.PlayDbSe(system.cursorSe);
+    }
+    if (input.dirVerticalRepeat == 2) {
+      Step(1);
+      sound.PlayDbSe(system.cursorSe);
+    }
+    if (input.confirmPressed) {
+      Close();
+      sound.PlayDbSe(system.decideSe);
+    }
     if (screen.choiceCancelIndex != -1 && input.cancelPressed) {
       if (screen.choiceIndent != -1) cursor = screen.choiceCancelIndex;
       Close();
+      sound.PlayDbSe(system.cancelSe);
     }
     if ((screen.choiceOptions & 1) != 0 && input.leftPressed) {
       if (screen.choiceIndent != -1) cursor = 98;
       Close();
+      sound.PlayDbSe(system.cancelSe);
     }
     if ((screen.choiceOptions & 2) != 0 && input.rightPressed) {
       if (screen.choiceIndent != -1) cursor = 99;
       Close();
+      sound.PlayDbSe(system.cancelSe);
     }
     if (g.GameSystem.mouseEnabled == 1) {
       const int32_t scale = std::max(1, g.ScreenScale);
@@ -237,10 +252,14 @@ void Game_ChoiceWindow::Update() {
           break;
         }
       }
-      if (input.mouseLeftPressed) Close();
+      if (input.mouseLeftPressed) {
+        Close();
+        sound.PlayDbSe(system.decideSe);
+      }
       if (input.mouseRightPressed && screen.choiceCancelIndex != -1) {
         if (screen.choiceIndent != -1) cursor = screen.choiceCancelIndex;
         Close();
+        sound.PlayDbSe(system.cancelSe);
       }
     }
     screen.choiceCursorShown = cursor;

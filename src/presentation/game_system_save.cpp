@@ -165,15 +165,16 @@ bool Game_System::ReadSaveData(Game_SaveCursor& c, int& uiLanguage) {
     return false;
   }
   if (v < 109) return true;
-  if (!c.ReadText16(panoramaFileName) || !c.ReadText16(fogFileName) ||
+  // The panorama, fog and reserved texts can carry text tokens.
+  if (!c.ReadTokenText16(panoramaFileName) || !c.ReadTokenText16(fogFileName) ||
       !GetAll(c, mouseCursorShown)) {
     return false;
   }
   if (v < 110) return true;
   if (!GetAll(c, followersEnabled)) return false;
   if (v < 119) return true;
-  if (!c.ReadText16(reservedTextA) || !c.ReadText16(reservedTextC) ||
-      !c.ReadText16(reservedTextB)) {
+  if (!c.ReadTokenText16(reservedTextA) || !c.ReadTokenText16(reservedTextC) ||
+      !c.ReadTokenText16(reservedTextB)) {
     return false;
   }
   // One int32 each, added one format at a time.

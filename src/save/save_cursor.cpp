@@ -8,6 +8,7 @@
 #include "data/data_cursor.h"
 #include "data/data_writer.h"
 #include "data/text_convert.h"
+#include "interpreter/text_escapes.h"
 #include "platform/log.h"
 
 namespace {
@@ -231,6 +232,26 @@ bool Game_SaveCursor::ReadText32(std::string& text) {
 std::string Game_SaveCursor::SaveTextToUtf8(std::string raw) const {
   if (textsAreUtf8 || raw.empty()) return raw;
   return CodedTextToUtf8(raw, GameCodePageName());
+}
+
+std::string Game_SaveCursor::SaveTokenTextToUtf8(std::string raw) const {
+  std::string text = SaveTextToUtf8(std::move(raw));
+  if (formatVersion < kCurrentTokenFormat) text = UpgradeTextTokens(std::move(text));
+  return text;
+}
+
+bool Game_SaveCursor::ReadTokenText16(std::string& text) {
+  std::string raw;
+  if (!ReadRawText16(raw)) return false;
+  text = SaveTokenTextToUtf8(std::move(raw));
+  return true;
+}
+
+bool Game_SaveCursor::ReadTokenText32(std::string& text) {
+  std::string raw;
+  if (!ReadRawText32(raw)) return false;
+  text = SaveTokenTextToUtf8(std::move(raw));
+  return true;
 }
 
 bool Game_SaveCursor::ReadWith(const std::function<bool(Game_DataCursor&)>& read) {

@@ -30,6 +30,8 @@ class Game_DataCursor;
 class Game_DataWriter;
 
 inline constexpr int16_t kSaveFormatVersion = 140;
+// Saves older than this format hold text tokens in their old form (without a length byte).
+inline constexpr int16_t kCurrentTokenFormat = 125;
 // Longest text a text16 item can carry (its count, the NUL included, must fit an int16).
 inline constexpr size_t kMaxText16Bytes = 32766;
 inline constexpr size_t kMaxTextU16Bytes = 65534;
@@ -77,6 +79,11 @@ class Game_SaveCursor {
   // is an empty text; a negative count is damage (overrun).
   bool ReadText16(std::string& text);
   bool ReadText32(std::string& text);
+  // Texts that can carry text tokens (string variables, database strings, texts of the
+  // system state and of pictures): as ReadText16/32, and from a save older than
+  // kCurrentTokenFormat their tokens are brought to the current form.
+  bool ReadTokenText16(std::string& text);
+  bool ReadTokenText32(std::string& text);
   // The same forms, the bytes kept as stored.
   bool ReadRawText16(std::string& text);
   bool ReadRawText32(std::string& text);
@@ -91,6 +98,8 @@ class Game_SaveCursor {
 
   // A text read from a save in the save's encoding, as UTF-8.
   std::string SaveTextToUtf8(std::string raw) const;
+  // The same for a text that can carry text tokens (see ReadTokenText16).
+  std::string SaveTokenTextToUtf8(std::string raw) const;
 
  private:
   uint8_t* Place(size_t n);

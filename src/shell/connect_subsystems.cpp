@@ -9,6 +9,7 @@
 #include "presentation/font_shell_text.h"
 #include "shell/error_box.h"
 #include "shell/game_main.h"
+#include "sound/sound_lifecycle.h"
 
 void ConnectSubsystems() {
   SetDataReportSink([](const Game_DataReport& report) {
@@ -33,4 +34,5 @@ void ConnectSubsystems() {
   ConnectInterpreterToDatabases();
   InstallSystemValueLink();
   InstallFontShellText();
+  InstallSoundPort();
 }

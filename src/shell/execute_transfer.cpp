@@ -25,7 +25,7 @@ void Game_Scene::ExecuteTransfer() {
 
   bool mapChanged = false;
   if (screen.transferMap != map.mapId) {
-    // Sounds that are not playing are released here once the sound manager exists.
+    g.SoundManager.ReleaseSounds(false);
     map.Setup(screen.transferMap);
     if (screen.runState == -1) return;
     map.PlayMapSound();

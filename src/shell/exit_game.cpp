@@ -3,6 +3,7 @@
 #include "map/map_renderer.h"
 #include "platform/font.h"
 #include "platform/gfx_surface.h"
+#include "platform/snd.h"
 #include "platform/sys.h"
 #include "platform/timer.h"
 #include "shell/game_ini.h"
@@ -10,6 +11,7 @@
 #include "shell/game_scene.h"
 #include "shell/globals.h"
 #include "shell/shell_links.h"
+#include "sound/sound_lifecycle.h"
 
 void ExitGame() {
   Game_Globals& g = G();
@@ -20,6 +22,7 @@ void ExitGame() {
   Gfx_DeleteAllGraphs(0);
   Gfx_DeleteAllSoftImages();
   Font_DeleteAll();
+  EndSound();
   if (g.GameIniRead) WriteGameIni(0, g.FrameSkipIndex);
   Time_Wait(100);
   Sys_End();
@@ -35,6 +38,7 @@ void RestartTeardown() {
   Gfx_DeleteAllGraphs(0);
   Gfx_DeleteAllSoftImages();
   Font_DeleteAll();
+  Snd_DeleteAll();
   Sys_End();
   if (g.GameIniRead) WriteGameIni(0, g.FrameSkipIndex);
 }

@@ -11,6 +11,7 @@
 #include "shell/globals.h"
 #include "shell/hot_keys.h"
 #include "shell/shell_links.h"
+#include "sound/sound_lifecycle.h"
 
 namespace {
 
@@ -58,8 +59,10 @@ void Game_Scene::RunFrameLoop() {
     ServeHotKeysAfterFrame();
     CountFrameRate(true);
     if (g.GameScreen.runState != 1) {
-      // A reset or the end: no window stays open, and no interpreter waits for one.
+      // A reset or the end: no window stays open, and no interpreter waits for one; no
+      // sound plays on.
       CloseWindows(*this);
+      StopSoundsAtLoopEnd();
       return;
     }
     // The live keys, not the replayed ones: confirm fast-forwards a replay (with sub held,

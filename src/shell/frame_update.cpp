@@ -105,7 +105,7 @@ void Game_Scene::UpdateTransferWindowsAndCounters() {
   choiceWindow.Update();
   messageWindow.Update();
   g.PictureList.Update();
-  // The sound manager updates here once it exists.
+  g.SoundManager.Update();
   const int32_t m = g.FrameMultiplier;
   screen.transitionRemaining = std::max(screen.transitionRemaining - m, kTransitionCounterFloor);
   screen.transitionCounter = std::max(screen.transitionRemaining - m, kTransitionCounterFloor);

@@ -17,6 +17,7 @@
 #include "shell/globals.h"
 #include "shell/shell_links.h"
 #include "shell/status_line.h"
+#include "sound/sound_lifecycle.h"
 
 namespace {
 
@@ -65,6 +66,7 @@ bool ResetPass(Game_Scene& scene, bool firstPass) {
   ReloadGameDat();
   if (!LoadCommonEventsAndNames()) return false;
   ShowStartupTitle(2);
+  ReplaceSoundManager();
 
   g.InterpreterAbort = 0;
   if (g.ReplayPlayback && !g.GameReplay.values.empty()) {
@@ -132,6 +134,8 @@ bool RunMainLoop(Game_Scene& scene) {
   for (;;) {
     // Writes marked earlier in the frame must not be dropped with the replaced objects.
     ShellLinks().FlushPendingSaves();
+    // The new game starts without the snapshots of the old one.
+    g.SaveManager = Game_SaveManager();
     if (!ResetPass(scene, firstPass)) return false;
     firstPass = false;
     for (;;) {

@@ -25,6 +25,11 @@ bool Game_ShellLinks::PlatformUp() {
   return width > 0 && height > 0;
 }
 
+void Game_ShellLinks::FlushPendingSaves() {
+  ++flushCount;
+  G().SaveManager.FlushPendingSaves();
+}
+
 void Game_ShellLinks::OpenDebugWindow() {
   Game_Globals& g = G();
   g.DebugLogText.clear();

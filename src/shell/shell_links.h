@@ -27,8 +27,8 @@ class Game_ShellLinks {
   virtual bool MaskActive() { return maskActive; }
   virtual void DisableMask() { maskActive = false; }
 
-  // Writes every save file marked for writing.
-  virtual void FlushPendingSaves() { ++flushCount; }
+  // Writes every save file marked for writing (the save manager's flush; counted).
+  virtual void FlushPendingSaves();
 
   // The debug window shows the new tail of the debug log.
   virtual void RefreshDebugWindow() { ++debugRefreshCount; }

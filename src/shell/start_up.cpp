@@ -1,6 +1,7 @@
 // Start-up: the command line, the folders, the game's data, Game.dat, Game.ini with its
 // start guard, the screen and the platform, then the databases.
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -33,6 +34,7 @@
 #include "shell/screen_setup.h"
 #include "shell/shell_links.h"
 #include "shell/status_line.h"
+#include "sound/sound_lifecycle.h"
 
 namespace {
 
@@ -216,6 +218,19 @@ void RegisterPrivateFonts() {
   }
 }
 
+// MIDI music plays through the MIDI player with a General MIDI sound font. Without one the
+// game starts without MIDI, after one box that says so.
+void StartMidi() {
+  std::string reason;
+  if (OpenMidiPlayer(reason)) return;
+  std::fprintf(stderr, "sound: %s\n", reason.c_str());
+  MsgBox_Show(LookupMessageUtf8("初期化失敗"),
+              LookupMessageUtf8("実行ファイルの場所に「 GuruGuruSMF4.dll "
+                                "」が見つかりませんでした。\r\nMIDI再生なしで起動します。"),
+              MsgBox_Buttons::OkCancel);
+  G().MidiAvailable = 0;
+}
+
 }  // namespace
 
 int StartUp(std::span<const std::string> words) {
@@ -270,6 +285,7 @@ int StartUp(std::span<const std::string> words) {
   Win_SetSizeChangeEnabled(1, 1);
   Gfx_SetScreenScaleFilter(bytes[18] == 1 ? 0 : 1);
   g.FrameMultiplier = FrameMultiplierFor(bytes[Game_BasicData::kByteFrameRate]);
+  StartUpSound(g.BasicData.GameDataVersion(), g.FrameMultiplier);
   Game_SystemEnvironment env = Game_SystemEnvironment::FromGlobals();
   env.frameSkipIndex = g.FrameSkipIndex;
   g.FrameSkipIndex = g.GameSystem.SetDefaults(env);
@@ -335,6 +351,7 @@ int StartUp(std::span<const std::string> words) {
   std::filesystem::remove(File_NativePath(g.ProgramFolder + "Game_ErrorLog.txt"), ignored);
   ShowStartupTitle(1);
   if (line.useDebugWindow && g.WindowModeFlag != 0) ShellLinks().OpenDebugWindow();
+  if (bytes[Game_BasicData::kByteMidi] == 1) StartMidi();
   WriteGameIni(0, 0);
   LoadDatabases(false);
   BuildDatabaseNameMaps();

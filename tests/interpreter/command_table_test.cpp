@@ -28,12 +28,6 @@ const std::set<int32_t> kFamiliesStillOpen = {
     210000,
     250100,
     250101,
-    // Sound.
-    140,
-    // Save and load.
-    220,
-    221,
-    222,
 };
 
 TEST(CommandTableTest, EveryRowHasItsHandlerUnlessItsFamilyIsOpen) {

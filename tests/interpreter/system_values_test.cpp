@@ -345,7 +345,7 @@ TEST_F(SystemValuesTest, CallTraceOfTheRunningContext) {
   Game_Interpreter running;
   running.Reset(false);
   InterpreterServices().formatCallTrace = [&](const Game_Interpreter* from, bool toward) {
-    return from == &running && toward ? std::string("trace") : std::string("wrong");
+    return from == &running && !toward ? std::string("trace") : std::string("wrong");
   };
   G().GameScreen.runningInterpreter = &running;
   EXPECT_EQ(ReadText(55), "trace");

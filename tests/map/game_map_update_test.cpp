@@ -238,8 +238,8 @@ TEST(GameMapSound, RowsFilesAndVolumes) {
         "PlayFile 1 5 0 100 100 0 s.ogg", "Play 1 34 5 0 -1", "Volume 1 42"},
        70,
        70},
-      // "INITIALIZE": music is never played with -10; the background sound only skips it
-      // while its current row is -3.
+      // -10 ("INITIALIZE", or the playing sound named again) is never played, whatever the
+      // current rows are.
       {{"a", -3, -3, 0, -2, "INITIALIZE", "INITIALIZE"},
        8,
        -3,
@@ -251,7 +251,7 @@ TEST(GameMapSound, RowsFilesAndVolumes) {
        8,
        5,
        {"PlayFile 0 5 0 100 100 0 INITIALIZE", "Volume 0 35", "PlayFile 1 5 0 100 100 0 INITIALIZE",
-        "Play 1 -10 5 0 -1", "Volume 1 42"},
+        "Volume 1 42"},
        70,
        70},
       // Too few items for the background sound's file: it keeps playing.

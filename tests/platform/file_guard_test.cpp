@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -105,6 +106,31 @@ TEST_F(FileGuardTest, AGameFolderReachedThroughALinkStillHoldsItsFiles) {
   EXPECT_TRUE(File_ReadAll((alias / "Data/Picture/in.png").string(), bytes));
   EXPECT_TRUE(File_ReadAll("Data/Picture/in.png", bytes));
   EXPECT_FALSE(File_ReadAll((alias / "Data/evil.png").string(), bytes));
+}
+
+// The check by name alone, which the archive search uses to stay out of the folders above
+// the game: the folder as named or through its link, in any letter case, and nothing that
+// merely starts with its name.
+TEST_F(FileGuardTest, NamesInsideTheGameFolderWithoutTouchingTheDisk) {
+  const fs::path alias = base_ / "alias";
+  fs::create_symlink(game_, alias);
+  const std::vector<std::string> folders{alias.string()};
+  File_SetGameFolders(folders);
+  const std::string game = game_.string(), link = alias.string(), base = base_.string();
+  const std::pair<std::string, bool> cases[] = {
+      {link, true},           {link + "/Data/none.png", true},
+      {game + "/Data", true}, {link + "/DATA/X", true},
+      {base, false},          {base + "/outside", false},
+      {game + "x", false},    {"/", false},
+  };
+  for (const auto& [path, inside] : cases) {
+    EXPECT_EQ(File_IsNamedInsideGameFolder(path), inside) << path;
+  }
+  std::string upper = link;
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  EXPECT_TRUE(File_IsNamedInsideGameFolder(upper + "/Data"));
+  File_SetGameFolders({});
+  EXPECT_TRUE(File_IsNamedInsideGameFolder(base));
 }
 
 }  // namespace

@@ -135,6 +135,86 @@ TEST_F(GfxBlend, EveryModeMatchesTheEquationsOverAGrid) {
         }
 }
 
+// Rows long enough for the eight-pixel loops and their tails: a picture faded at every
+// parameter in the modes a fade uses, boxes of one colour in every mode and glyph coverage,
+// against the same equations.
+TEST_F(GfxBlend, LongRowsBoxesAndCoverageMatchTheEquations) {
+  const uint32_t targets[] = {0xFF000000u, 0xFFFFFFFFu, 0xFF3377BBu, 0x80402000u,
+                              0x00000000u, 0xFF102030u, 0xC0A08060u};
+  const int n = 83;
+  std::vector<uint32_t> srcRow, dstRow;
+  for (int i = 0; i < n; ++i) {
+    dstRow.push_back(targets[i % 7]);
+    // Mostly opaque, as a captured screen is, with clear and translucent pixels between.
+    srcRow.push_back(i % 11 == 0  ? 0u
+                     : i % 5 == 0 ? 0x80402010u
+                                  : 0xFF000000u | static_cast<uint32_t>(i) * 0x030507u);
+  }
+  const int32_t src = Make(n, 1, srcRow);
+  const int32_t target = Gfx_MakeScreen(n, 1, 1);
+  const int white[3] = {255, 255, 255};
+  // A box of `colour`, or the picture when `picture`.
+  auto check = [&](bool picture, uint32_t colour, int mode, int p, const int br[3],
+                   int transparent) {
+    const char* what = picture ? "picture" : "box";
+    for (int i = 0; i < n; ++i) {
+      const uint32_t s = picture ? srcRow[static_cast<size_t>(i)] : colour;
+      const uint32_t want = Reference(s, dstRow[static_cast<size_t>(i)], mode, p, br, transparent);
+      ASSERT_EQ(Hex(Gfx_GetPixel(target, i, 0)), Hex(want))
+          << what << " mode " << mode << " p " << p << " bright " << br[0] << " transparent "
+          << transparent << " pixel " << i << " colour " << Hex(colour);
+    }
+  };
+  for (int mode : {1, 2})
+    for (int p : {0, 1, 128, 254, 255})
+      for (int transparent : {1, 0}) {
+        Gfx_WritePixels(target, dstRow.data(), n, 1, n);
+        Gfx_SetDrawScreen(target);
+        Gfx_SetBlendMode(mode, p);
+        Gfx_SetBright(255, 255, 255);
+        Gfx_Draw(0, 0, src, transparent);
+        check(true, 0, mode, p, white, transparent);
+      }
+  const int brights[][3] = {{255, 255, 255}, {128, 0, 255}};
+  for (uint32_t colour : {Gfx_MakeColor(200, 100, 50), 0x80402010u, 0u, 0xFFFFFFFFu})
+    for (int mode : {0, 1, 2, 3, 4, 10, 11})
+      for (int p : {0, 77, 255})
+        for (const auto& br : brights) {
+          Gfx_WritePixels(target, dstRow.data(), n, 1, n);
+          Gfx_SetDrawScreen(target);
+          Gfx_SetBlendMode(mode, p);
+          Gfx_SetBright(br[0], br[1], br[2]);
+          Gfx_DrawBox(0, 0, n, 1, colour, 1);
+          check(false, colour, mode, p, br, 1);
+        }
+  // Glyph coverage along the row: the colour scaled by each coverage, then blended.
+  std::vector<uint8_t> cover;
+  for (int i = 0; i < n; ++i) {
+    cover.push_back(i % 6 == 0 ? 0 : i % 6 == 1 ? 255 : static_cast<uint8_t>(i * 37));
+  }
+  auto scaled = [](uint32_t c, uint32_t k) {
+    uint32_t out = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+      out |= static_cast<uint32_t>(std::floor(((c >> shift) & 0xFF) * k / 255.0 + 0.5)) << shift;
+    }
+    return out;
+  };
+  for (uint32_t colour : {Gfx_MakeColor(200, 100, 50), 0x80402010u})
+    for (int mode : {0, 1}) {
+      Gfx_WritePixels(target, dstRow.data(), n, 1, n);
+      Gfx_SetDrawScreen(target);
+      Gfx_SetBlendMode(mode, 200);
+      Gfx_SetBright(255, 255, 255);
+      Gfx_DrawCoverage(0, 0, cover.data(), n, 1, n, colour);
+      for (int i = 0; i < n; ++i) {
+        const size_t at = static_cast<size_t>(i);
+        const uint32_t want = Reference(scaled(colour, cover[at]), dstRow[at], mode, 200, white, 1);
+        ASSERT_EQ(Hex(Gfx_GetPixel(target, i, 0)), Hex(want))
+            << "coverage mode " << mode << " pixel " << i << " colour " << Hex(colour);
+      }
+    }
+}
+
 TEST_F(GfxBlend, StateIsCheckedAndClamped) {
   EXPECT_EQ(Gfx_SetBlendMode(5, 100), -1);
   int mode, param;

@@ -1,5 +1,6 @@
 // The game core reaches the operating system, the clock, randomness and the media
-// libraries only through src/platform/. These checks read the sources to keep it so.
+// libraries only through src/platform/, and the lower floors (platform/, data/, catalogue/)
+// include nothing from the floors above them. These checks read the sources to keep it so.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -13,15 +14,29 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::vector<fs::path> CoreSources() {
+const fs::path kSource = fs::path(PLAYER_SOURCE_DIR) / "src";
+
+// The first folder of `file` under src/ ("" for the root files).
+std::string FloorOf(const fs::path& file) {
+  const fs::path relative = file.lexically_relative(kSource);
+  return relative.has_parent_path() ? relative.begin()->string() : std::string();
+}
+
+std::vector<fs::path> Sources() {
   std::vector<fs::path> files;
-  fs::path src = fs::path(PLAYER_SOURCE_DIR) / "src";
-  for (const auto& entry : fs::recursive_directory_iterator(src)) {
+  for (const auto& entry : fs::recursive_directory_iterator(kSource)) {
     if (!entry.is_regular_file()) continue;
     const fs::path& p = entry.path();
-    if (p.extension() != ".cpp" && p.extension() != ".h") continue;
-    if (p.lexically_relative(src).begin()->string() == "platform") continue;
+    if (p.extension() != ".cpp" && p.extension() != ".h" && p.extension() != ".inc") continue;
     files.push_back(p);
+  }
+  return files;
+}
+
+std::vector<fs::path> CoreSources() {
+  std::vector<fs::path> files;
+  for (const fs::path& p : Sources()) {
+    if (FloorOf(p) != "platform") files.push_back(p);
   }
   return files;
 }
@@ -49,5 +64,28 @@ TEST(Boundaries, CoreCallsNoClockRandomOrExitDirectly) {
     std::string code = CodeOnly(Harness_ReadFileText(file));
     std::smatch m;
     EXPECT_FALSE(std::regex_search(code, m, forbidden)) << file << ": " << m.str();
+  }
+}
+
+TEST(Boundaries, LowerFloorsIncludeNothingFromTheFloorsAbove) {
+  // The floors each lower floor may include; everything else (shell/, the global objects
+  // beside main.cpp, ...) is above them.
+  const std::vector<std::pair<std::string, std::regex>> allowed = {
+      {"platform", std::regex(R"(platform/)")},
+      {"data", std::regex(R"((data|catalogue|platform)/)")},
+      {"catalogue", std::regex(R"((data|catalogue|platform)/)")},
+  };
+  const std::regex include(R"re(#\s*include\s*"([^"]+)")re");
+  for (const fs::path& file : Sources()) {
+    const std::string floor = FloorOf(file);
+    for (const auto& [lower, pattern] : allowed) {
+      if (floor != lower) continue;
+      const std::string text = Harness_ReadFileText(file);
+      for (std::sregex_iterator it(text.begin(), text.end(), include), end; it != end; ++it) {
+        const std::string target = (*it)[1].str();
+        EXPECT_TRUE(std::regex_search(target, pattern, std::regex_constants::match_continuous))
+            << file << " includes " << target;
+      }
+    }
   }
 }

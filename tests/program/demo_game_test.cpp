@@ -107,6 +107,18 @@ TEST_F(DemoGameTest, TheMapHasGroundWallsWaterAndOverCharacterTiles) {
   EXPECT_NE(game.tileSets[0].flagWords[32 + kDemoCrown] & 0x10, 0);
 }
 
+// Each part of the demo adds its own events; two with one ID would make one of them
+// unreachable by number (its pages, self variables and route commands go to the other).
+TEST_F(DemoGameTest, EveryEventOfAMapHasItsOwnId) {
+  const Writer_GameFolder game = DemoGameData();
+  for (const auto& entry : game.maps) {
+    std::vector<int32_t> ids;
+    for (const Game_MapEventData& event : entry.map.events) ids.push_back(event.id);
+    std::sort(ids.begin(), ids.end());
+    EXPECT_EQ(std::adjacent_find(ids.begin(), ids.end()), ids.end()) << entry.map.events.size();
+  }
+}
+
 TEST_F(DemoGameTest, ThePlayerRunsTheDemoAndShowsTheMap) {
   Build();
   Headless_Config config;

@@ -21,7 +21,8 @@ cd "$work"
 
 status=0
 LANG=C.UTF-8 LC_ALL=C.UTF-8 PLAYER_DEVICE=headless PLAYER_HEADLESS_PASSES=$passes \
-  PLAYER_HEADLESS_KEYS=$keys PLAYER_HEADLESS_SHOT=$work/last.png "$player" || status=$?
+  PLAYER_HEADLESS_KEYS=$keys PLAYER_HEADLESS_SHOT=$work/last.png \
+  PLAYER_HEADLESS_AUDIO=$work/mix.wav "$player" || status=$?
 if [ "$status" -ne 0 ]; then
   echo "the player ended with exit status $status" >&2
   exit 1
@@ -52,5 +53,12 @@ answer=$(convert last.png -alpha off -fill black +opaque 'rgb(150,230,120)' \
 echo "pixels of the second answer's colour: $answer"
 if [ "$answer" -lt 20 ]; then
   echo "the gardener's second answer is not on the last frame" >&2
+  exit 1
+fi
+# The mix: the garden's song and the lake are heard (RMS well above silence, as sox measures).
+rms=$(sox "$work/mix.wav" -n stat 2>&1 | awk '/RMS +amplitude/ { print $3 }')
+echo "RMS of the mix: $rms"
+if [ -z "$rms" ] || awk -v r="$rms" 'BEGIN { exit !(r < 0.01) }'; then
+  echo "the mix is silent" >&2
   exit 1
 fi

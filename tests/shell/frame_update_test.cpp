@@ -5,7 +5,9 @@
 #include "interpreter/interpreter_hooks.h"
 #include "map/game_player.h"
 #include "platform/gfx_state.h"
+#include "platform/snd.h"
 #include "presentation/graphic_cache.h"
+#include "support/audio_support.h"
 
 namespace {
 
@@ -200,13 +202,16 @@ TEST_F(FrameTest, ChoicesUpdateBeforeTheMessageAndDrawAfterIt) {
 
 TEST_F(FrameTest, ResetFinishRegistersMusicPlayedByFileNameAgain) {
   Start(TwoMaps());
+  const std::string data = (folder_ / "Data").string() + "/";
+  ASSERT_TRUE(Audio_Run("sox -n -r 22050 -c 1 -b 16 " + data + "t.wav synth 1 sine 440"));
+  ASSERT_TRUE(Audio_Run("oggenc -Q " + data + "t.wav -o " + data + "song.ogg"));
+  ASSERT_TRUE(Audio_Run("cp " + data + "song.ogg " + data + "rain.ogg"));
   Frame();
   Game_Globals& g = G();
-  RecordingSoundPort sound;
   const int32_t firstSpare = g.GameScreen.soundRowCount[0];
   ASSERT_GE(firstSpare, 1);
   Game_System& system = g.GameSystem;
-  system.currentBgmRow = -3;
+  system.currentBgmRow = -3;  // as a save holds a sound played by file name
   system.currentBgmFile = "song.ogg";
   system.bgmVolume = 80;
   system.bgmSpeed = 120;
@@ -223,9 +228,13 @@ TEST_F(FrameTest, ResetFinishRegistersMusicPlayedByFileNameAgain) {
   EXPECT_EQ(g.SystemDatabase.GetNumber(1, firstSpare, 2), 120);
   EXPECT_EQ(g.SystemDatabase.GetNumber(1, firstSpare, 3), 1500);
   EXPECT_EQ(g.GameScreen.fileSoundRing[0], 1);
-  EXPECT_EQ(sound.plays, (std::vector<RecordingSoundPort::PlayCall>{{0, firstSpare, 20, 0, -1},
-                                                                    {1, -1, 20, 0, -1}}));
-  EXPECT_EQ(system.currentBgmRow, -100);             // until the sound manager plays it
+  // The music plays again from the first spare row with a 20-frame fade.
+  Game_SoundManager& sound = g.SoundManager;
+  EXPECT_EQ(system.currentBgmRow, firstSpare);
+  EXPECT_EQ(sound.bgmFadeLength, 21);
+  EXPECT_EQ(Snd_IsPlaying(sound.currentBgmHandle), 1);
+  EXPECT_EQ(sound.bgmSpeed, 120);
+  EXPECT_EQ(system.currentBgsRow, -1);
   EXPECT_TRUE(g.GameScreen.pendingMessage.empty());  // the message window closed
   EXPECT_EQ(g.KeepSavedAppearance, 0);
   EXPECT_EQ(scene().builtGeneration, g.GraphicCache.generation);
@@ -233,15 +242,16 @@ TEST_F(FrameTest, ResetFinishRegistersMusicPlayedByFileNameAgain) {
   // A database row plays on as it is; a spare row (played by name before) moves to the
   // first spare row of its kind.
   const int32_t firstSpareBgs = g.GameScreen.soundRowCount[1];
-  sound.plays.clear();
+  g.SystemDatabase.SetString(1, 0, 0, "song.ogg");
   system.currentBgmRow = 0;
   system.currentBgsRow = firstSpareBgs + 4;
   system.currentBgsFile = "rain.ogg";
   g.GameScreen.resetPending = true;
   Frame();
   EXPECT_EQ(g.SystemDatabase.GetString(2, firstSpareBgs, 0), "rain.ogg");
-  EXPECT_EQ(sound.plays, (std::vector<RecordingSoundPort::PlayCall>{
-                             {0, 0, 20, 0, -1}, {1, firstSpareBgs, 20, 0, -1}}));
+  EXPECT_EQ(system.currentBgmRow, 0);
+  EXPECT_EQ(system.currentBgsRow, firstSpareBgs);
+  EXPECT_EQ(Snd_IsPlaying(sound.currentBgsHandle), 1);
 }
 
 TEST_F(FrameTest, ResetFinishKeepsTheSavedLooksOfEventsThatTakeANewPage) {

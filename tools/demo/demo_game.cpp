@@ -11,10 +11,12 @@
 #include "data/event_page.h"
 #include "data/game_basic_data.h"
 #include "demo/demo_art.h"
-#include "demo/demo_pictures.h"
-#include "demo/demo_screen.h"
 #include "demo/demo_house.h"
+#include "demo/demo_pictures.h"
 #include "demo/demo_mist.h"
+#include "demo/demo_sound.h"
+#include "demo/demo_save_point.h"
+#include "demo/demo_screen.h"
 #include "writers/database_writer.h"
 
 namespace {
@@ -135,6 +137,8 @@ Game_MapEventData Gardener() {
       Command({101}, {"\\c[2]Welcome\\c[0] to the lakeside garden!\nYou carry \\v[0] coins."}),
       // Three choices, cancel key off; each case marker stands for its choice index + 2.
       Command({102, 0x13}, {"Tell me about the lake", "Any news?", "Goodbye"}), Command({402, 2}),
+      // The lake's song: the same tune through the MIDI player, cross-faded in one second.
+      Command({140, kDemoThemeMidiRow << 8, 60}, {}, 1),
       Command({101}, {"The lake is fed by a spring.\nIts water stays clear all year."}, 1),
       Command({402, 3}),
       Command({121, kDemoCoinsVariable, kDemoGift, 0, kLiterals | kAddTo}, {}, 1),
@@ -142,7 +146,8 @@ Game_MapEventData Gardener() {
               {"\\c[3]The trees\\c[0] by the wall bloomed early this spring.\n"
                "Here, take \\v[0] coins for the road!"},
               1),
-      Command({402, 4}), Command({101}, {"Take care on your way!"}, 1), Command({499}),
+      Command({402, 4}), Command({140, kDemoThemeOggRow << 8, 60}, {}, 1),
+      Command({101}, {"Take care on your way!"}, 1), Command({499}),
       Command({}),  // becomes the end command when read
   };
   return gardener;
@@ -155,8 +160,8 @@ constexpr int32_t LooksCell(int32_t row) {
 }
 
 // An automatic event that gives followers 1 and 2 their sheets (party information field 9,
-// written from the text of a database cell), then marks itself done; its second page,
-// chosen once its self variable 0 is 1, does nothing.
+// written from the text of a database cell) and the choice window its sounds, then marks
+// itself done; its second page, chosen once its self variable 0 is 1, does nothing.
 Game_MapEventData PartyEvent() {
   Game_MapEventData party;
   party.id = kDemoPartyEvent;
@@ -170,6 +175,10 @@ Game_MapEventData PartyEvent() {
   setup.commands = {
       Command({121, kPartyInfo + 1 * 10 + 9, LooksCell(0), 0, 0}),
       Command({121, kPartyInfo + 2 * 10 + 9, LooksCell(1), 0, 0}),
+      // The choice window's sounds (system variables 17, 18, 19: decide, cursor, cancel).
+      Command({121, 9000017, kDemoDecideSe, 0, kLiterals}),
+      Command({121, 9000018, kDemoCursorSe, 0, kLiterals}),
+      Command({121, 9000019, kDemoCancelSe, 0, kLiterals}),
       Command({121, kOwnSelf0, 1, 0, kLiterals}),
       Command({}),
   };
@@ -239,17 +248,21 @@ Writer_GameFolder DemoGameData() {
   Game_MapData& map = game.maps[0].map;
   DrawMap(map);
   map.events = {Villager(), Gardener(), PartyEvent()};
+  for (Game_MapEventData& stone : DemoSavePointEvents(kDemoVillagerImage)) {
+    map.events.push_back(std::move(stone));
+  }
 
   AddSystemTypes(game.systemDatabase);
+  AddDemoSound(game);
   // The party starts on the meadow west of the lake.
   game.systemDatabase.typeData[7].rows[0].numberCells = {0, kDemoStartX, kDemoStartY};
   AddDatabaseType(game.userDatabase, "Looks", {kString}, 2);
   SetCell(game.userDatabase, kLooksType, 0, 0, kDemoMageImage);
   SetCell(game.userDatabase, kLooksType, 1, 0, kDemoRangerImage);
-  AddDemoPictures(game);
-  AddDemoScreen(game);
   AddDemoHouse(game);
   AddDemoMist(game);
+  AddDemoPictures(game);
+  AddDemoScreen(game);
   return game;
 }
 
@@ -281,6 +294,7 @@ bool BuildDemoGame(std::string_view folder, std::string& error) {
       {kDemoMessageCursorImage, DrawDemoMessageCursor()},
       {kDemoMistImage, DrawDemoMist()},
   };
+  if (!WriteDemoSounds(data, error)) return false;
   for (const auto& [name, canvas] : images) {
     const std::string path = data + name;
     std::error_code ec;

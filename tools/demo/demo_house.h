@@ -25,7 +25,7 @@ inline constexpr int kDemoBookX = 5;
 inline constexpr int kDemoBookY = 0;
 
 // Map events.
-inline constexpr int32_t kDemoDoorEvent = 3;  // on the garden map
+inline constexpr int32_t kDemoDoorEvent = 5;  // on the garden map
 inline constexpr int32_t kDemoExitEvent = 0;  // in the house
 inline constexpr int32_t kDemoBookEvent = 1;
 

@@ -9,7 +9,7 @@
 #include "writers/game_folder_writer.h"
 
 inline constexpr const char* kDemoMistImage = "Fog/demo_mist.png";
-inline constexpr int32_t kDemoMistEvent = 4;
+inline constexpr int32_t kDemoMistEvent = 6;
 inline constexpr int32_t kDemoMistOpacity = 150;
 inline constexpr int32_t kDemoMistSpeedX = -2;  // eighths of a pixel a frame
 

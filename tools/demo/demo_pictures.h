@@ -24,9 +24,9 @@ inline constexpr int32_t kDemoLeafPicture = 20;
 inline constexpr int32_t kDemoTitleFade = 30;
 inline constexpr int32_t kDemoTitleHold = 90;
 
-// Map events of the pictures, by ID (after those of demo_game.h, the door and the mist).
-inline constexpr int32_t kDemoTitleEvent = 5;
-inline constexpr int32_t kDemoLeafEvent = 6;
+// Map events of the pictures, by ID (after those of demo_game.h).
+inline constexpr int32_t kDemoTitleEvent = 7;
+inline constexpr int32_t kDemoLeafEvent = 8;
 
 // Adds the picture commands: the title and leaf events, and the panel around the gardener's
 // talk (its first and last commands).

@@ -16,7 +16,7 @@ inline constexpr int32_t kDemoEveningBlue = -76;
 // Normal variable 1: how often the player has talked to the gardener.
 inline constexpr int32_t kDemoTalksVariable = 2000001;
 // The map event of the opening (after those of demo_pictures.h).
-inline constexpr int32_t kDemoOpeningEvent = 7;
+inline constexpr int32_t kDemoOpeningEvent = 9;
 
 // Adds the opening event and the evening to the gardener's talk.
 void AddDemoScreen(Writer_GameFolder& game);

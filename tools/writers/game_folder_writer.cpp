@@ -30,13 +30,15 @@ Writer_GameFolder Writer_GameFolder::Minimal() {
                   {kString, kNumber + 1, kNumber + 2, kNumber + 3, kNumber + 4, kNumber + 5,
                    kNumber + 6, kString + 1},
                   1);
+  // Map 0 leaves the music and background sound as they are (rows -2), as a map without
+  // sound settings does; the sound types have a game's four items (file, volume, speed,
+  // loop start) and one row.
+  game.systemDatabase.typeData[0].rows[0].numberCells = {0, -2, -2, 0, 0, 0, 0};
   // Item 4, the map's panorama: -1, none.
-  std::vector<int32_t>& mapNumbers = game.systemDatabase.typeData[0].rows[0].numberCells;
-  if (mapNumbers.size() < 5) mapNumbers.resize(5, 0);
-  mapNumbers[4] = -1;
-  AddDatabaseType(game.systemDatabase, "BGM", {kString, kNumber}, 1);
-  AddDatabaseType(game.systemDatabase, "BGS", {kString, kNumber}, 1);
-  AddDatabaseType(game.systemDatabase, "SE", {kString, kNumber}, 1);
+  game.systemDatabase.typeData[0].rows[0].numberCells[4] = -1;
+  for (const char* name : {"BGM", "BGS", "SE"}) {
+    AddDatabaseType(game.systemDatabase, name, {kString, kNumber, kNumber + 1, kNumber + 2}, 1);
+  }
   for (const char* name : {"Type4", "Type5", "Type6"}) {
     AddDatabaseType(game.systemDatabase, name, {kNumber}, 1);
   }

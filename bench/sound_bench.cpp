@@ -1,0 +1,175 @@
+// Sound: one 1024-frame block of the mixer at 48 kHz with 8 and 32 resampled voices (goal:
+// 32 voices under 1 ms, 5 % of the block's 21 ms); decoding a 1 s Ogg effect, beside oggdec
+// decoding the same file (goal: at most 1.2 times its time); opening a three-minute Ogg song
+// for streaming (goal: under 5 ms); a block of dense General MIDI through FluidSynth.
+// Fixtures are made by sox and oggenc.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "platform/headless.h"
+#include "platform/midi.h"
+#include "platform/snd.h"
+#include "platform/sys.h"
+
+namespace {
+
+std::string Folder() {
+  static const std::string folder = [] {
+    const auto path =
+        std::filesystem::temp_directory_path() / ("sound_bench_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(path);
+    return path.string() + "/";
+  }();
+  return folder;
+}
+
+// A file made once by a shell command ({} stands for its path); empty when the tool failed.
+std::vector<uint8_t> Fixture(const std::string& name, const std::string& command) {
+  const std::string path = Folder() + name;
+  if (!std::filesystem::exists(path)) {
+    std::string c = command;
+    for (size_t at; (at = c.find("{}")) != std::string::npos;) c.replace(at, 2, path);
+    if (std::system((c + " >/dev/null 2>&1").c_str()) != 0) return {};
+  }
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+const std::vector<uint8_t>& EffectOgg() {
+  static const std::vector<uint8_t> bytes = Fixture(
+      "effect.ogg", "sox -n -r 44100 -c 2 -b 16 {}.wav synth 1 sine 880 && oggenc -Q {}.wav -o {}");
+  return bytes;
+}
+
+void StartDevice() {
+  Headless_Start({});
+  Snd_SetVolumeCurve(0);
+}
+
+void BM_MixBlock(benchmark::State& state) {
+  StartDevice();
+  const std::vector<uint8_t> tone =
+      Fixture("tone.wav", "sox -n -r 44100 -c 2 -b 16 {} synth 2 sine 440");
+  if (tone.empty()) {
+    state.SkipWithError("sox failed");
+    return;
+  }
+  Snd_SetLoadMode(0);
+  const int32_t source = Snd_LoadFromMem(tone);
+  std::vector<int32_t> voices;
+  for (int64_t i = 0; i < state.range(0); ++i) {
+    const int32_t h = Snd_Duplicate(source);
+    Snd_SetFrequency(44100 + 317 * i, h);  // every voice through its own resampler
+    Snd_SetVolume(200, h);
+    Snd_Play(h, 3, 1);
+    voices.push_back(h);
+  }
+  for (auto _ : state) Headless_MixAudio(1024);
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * 1024);
+  Snd_DeleteAll();
+}
+BENCHMARK(BM_MixBlock)->Arg(8)->Arg(32)->Unit(benchmark::kMicrosecond);
+
+void BM_DecodeOggEffect(benchmark::State& state) {
+  StartDevice();
+  const std::vector<uint8_t>& bytes = EffectOgg();
+  if (bytes.empty()) {
+    state.SkipWithError("oggenc failed");
+    return;
+  }
+  Snd_SetLoadMode(0);
+  for (auto _ : state) {
+    const int32_t h = Snd_LoadFromMem(bytes);
+    benchmark::DoNotOptimize(h);
+    Sys_DeleteHandle(h);
+  }
+}
+BENCHMARK(BM_DecodeOggEffect)->Unit(benchmark::kMillisecond);
+
+// The reference for the line above: oggdec decoding the same file to nothing (its time
+// includes starting the process, so the ratio is an upper bound of ours).
+void BM_OggdecReference(benchmark::State& state) {
+  if (EffectOgg().empty()) {
+    state.SkipWithError("oggenc failed");
+    return;
+  }
+  const std::string command = "oggdec -Q -o /dev/null " + Folder() + "effect.ogg";
+  for (auto _ : state) benchmark::DoNotOptimize(std::system(command.c_str()));
+}
+BENCHMARK(BM_OggdecReference)->Unit(benchmark::kMillisecond);
+
+void BM_OpenOggSongForStreaming(benchmark::State& state) {
+  StartDevice();
+  const std::vector<uint8_t> bytes =
+      Fixture("song.ogg",
+              "sox -n -r 44100 -c 2 -b 16 {}.wav synth 180 pinknoise vol 0.3 && "
+              "oggenc -Q -q 2 {}.wav -o {}");
+  if (bytes.empty()) {
+    state.SkipWithError("oggenc failed");
+    return;
+  }
+  Snd_SetLoadMode(2);
+  for (auto _ : state) {
+    const int32_t h = Snd_LoadFromMem(bytes);
+    benchmark::DoNotOptimize(Snd_GetLengthMs(h));
+    Sys_DeleteHandle(h);
+  }
+}
+BENCHMARK(BM_OpenOggSongForStreaming)->Unit(benchmark::kMillisecond);
+
+// A format-0 file in which fifteen melodic channels, each with its own instrument, hold
+// four-note chords that change every beat: 60 notes sound at once.
+std::vector<uint8_t> DenseMidi() {
+  std::vector<uint8_t> track = {0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20};
+  for (uint8_t ch = 0; ch < 16; ++ch) {
+    if (ch == 9) continue;
+    track.insert(track.end(),
+                 {0x00, static_cast<uint8_t>(0xC0 | ch), static_cast<uint8_t>(ch * 8)});
+  }
+  for (int beat = 0; beat < 64; ++beat) {
+    for (int pass = 0; pass < 2; ++pass) {  // notes off of the last beat, then on
+      if (pass == 0 && beat == 0) continue;
+      for (uint8_t ch = 0; ch < 16; ++ch) {
+        if (ch == 9) continue;
+        for (int n = 0; n < 4; ++n) {
+          const int chordBeat = pass == 0 ? beat - 1 : beat;
+          const auto key = static_cast<uint8_t>(36 + ch * 3 + n * 4 + chordBeat % 5);
+          track.insert(track.end(), {0x00, static_cast<uint8_t>((pass == 0 ? 0x80 : 0x90) | ch),
+                                     key, static_cast<uint8_t>(pass == 0 ? 0 : 80)});
+        }
+      }
+    }
+    track.insert(track.end(), {0x83, 0x60, 0xFF, 0x01, 0x00});  // 480 ticks to the next beat
+  }
+  track.insert(track.end(), {0x00, 0xFF, 0x2F, 0x00});
+  std::vector<uint8_t> out = {'M', 'T', 'h', 'd',  0,    0,   0,   6,   0,
+                              0,   0,   1,   0x01, 0xE0, 'M', 'T', 'r', 'k'};
+  for (int i = 3; i >= 0; --i) out.push_back(static_cast<uint8_t>(track.size() >> (8 * i)));
+  out.insert(out.end(), track.begin(), track.end());
+  return out;
+}
+
+void BM_MidiBlock(benchmark::State& state) {
+  StartDevice();
+  std::string error;
+  if (!Midi_Open(Midi_FindSoundFont(), error)) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  Midi_AddListFromMemory(DenseMidi(), 1);
+  Midi_Play(1, 0, 0);
+  Headless_MixAudio(48000);  // into the song
+  for (auto _ : state) Headless_MixAudio(1024);
+  Midi_Stop();
+  Midi_ClearList();
+}
+BENCHMARK(BM_MidiBlock)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -1,0 +1,139 @@
+// The forms of the most frequent commands that the dispatcher runs inside its loop, without a
+// handler call, whenever their arguments take the plain shape: numbers read without any
+// side effect (literals and the variables of the sets), no report possible, no change to the
+// list being run. Each does exactly what its command's handler does (the handlers call them
+// too); a form that meets anything else declines, having changed nothing, and the handler
+// runs instead. The command's plan must be current (command_plan.h). Inline: they are the
+// inner loop of every event script.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include "data/event_command.h"
+#include "interpreter/command_args.h"
+#include "interpreter/interpreter.h"
+#include "interpreter/value_watch.h"
+#include "interpreter/variable_math.h"
+#include "shell/globals.h"
+
+namespace command_forms {
+
+// The state a branch marker leaves once its case has been entered.
+inline constexpr int32_t kCaseEntered = -100;
+
+// Flag bits of the variable operation (argument 4).
+enum : int32_t {
+  kNarrowResult = 0x1,
+  kRealMode = 0x2,
+  kLiteral1 = 0x4,
+  kLiteral2 = 0x8,
+  kIndirectTarget = 0x10,
+  kIndirect1 = 0x20,
+  kIndirect2 = 0x40,
+  kRange = 0x10000,
+};
+
+inline void PopLoop(Game_Interpreter& context) {
+  if (!context.loopIndents.empty()) context.loopIndents.pop_back();
+  if (!context.loopCounters.empty()) context.loopCounters.pop_back();
+}
+
+// The branch on numbers with the given reader of operands (id, value&) -> false to decline;
+// false, with nothing stored, when the reader declines an operand.
+template <typename ReadOperand>
+bool BranchOnNumbers(Game_Interpreter& context, const Game_EventCommand& command,
+                     ReadOperand read) {
+  const int32_t count = CommandArg(command, 1) & 0x0F;
+  int32_t result = 0;
+  for (int32_t k = 0; k < count; ++k) {
+    const size_t base = 2 + 3 * static_cast<size_t>(k);
+    const int32_t flags = CommandArg(command, base + 2);
+    const int32_t rightArg = CommandArg(command, base + 1);
+    int32_t left = 0;
+    int32_t right = rightArg;
+    if (!read(CommandArg(command, base), left)) return false;
+    if (!(flags & 0x10) && !read(rightArg, right)) return false;
+    if (varmath::CompareNumbers(flags & 0x0F, left, right)) {
+      result = k + 1;
+      break;
+    }
+  }
+  context.branchStates[command.indent] = result;
+  return true;
+}
+
+}  // namespace command_forms
+
+// 121, the variable operation, storing a whole number into an existing variable of a set
+// with no watch on it; operators 0..5 and assignment kinds 0..7 (the others draw a random
+// number or use the trigonometry of the general form).
+[[gnu::always_inline]] inline bool PlainNumberForm(const Game_EventCommand& command) {
+  using namespace command_forms;
+  constexpr int32_t kGeneral = kRealMode | kIndirectTarget | kIndirect1 | kIndirect2 | kRange;
+  if (command.args.size() < 5) return false;
+  const int32_t* args = command.args.data();
+  const int32_t flags = args[4];
+  const int32_t kind = (flags >> 8) & 0xF;
+  const int32_t op = (flags >> 12) & 0xF;
+  if ((flags & kGeneral) || kind > 7 || op > 5) return false;
+  Game_Globals& g = G();
+  Game_Variables& vars = g.GameVariables;
+  int32_t* slot = vars.SetSlot(args[1]);
+  if (!slot || WatchingWrites()) return false;
+  int32_t a = args[2];
+  int32_t b = args[3];
+  if (!(flags & kLiteral1) && !vars.ReadPlain(args[2], a)) return false;
+  if (!(flags & kLiteral2) && !vars.ReadPlain(args[3], b)) return false;
+  g.GameMap.refreshRequested = 1;
+  const int32_t v = varmath::IntegerOperator(op, a, b, 0);
+  int32_t value = 0;
+  varmath::IntegerAssign(kind, *slot, v, a, b, value);
+  if (flags & kNarrowResult) {
+    value = std::clamp(value, -varmath::kNarrowLimit, varmath::kNarrowLimit);
+  }
+  *slot = value;
+  return true;
+}
+
+// 111, the branch on numbers, when every operand it reads is plain.
+inline bool PlainBranchForm(Game_Interpreter& context, const Game_EventCommand& command) {
+  Game_Variables& vars = G().GameVariables;
+  return command_forms::BranchOnNumbers(
+      context, command, [&vars](int32_t id, int32_t& value) { return vars.ReadPlain(id, value); });
+}
+
+// 401 and 420 without jump links, 402 and 421: enter the case when the branch state of the
+// indent names it, else go on to the last command before the next one of this indent. Takes
+// the command's index and returns the index to go on from.
+inline int32_t CaseForm(Game_Interpreter& context, const Game_EventCommand& command, int32_t at) {
+  int32_t& state = context.branchStates[command.indent];
+  if (state == CommandArg(command, 1)) {
+    state = command_forms::kCaseEntered;
+    return at;
+  }
+  return command.plan.next - 1;
+}
+
+// 499: the branch of this indent is done.
+inline void BranchEndForm(Game_Interpreter& context, const Game_EventCommand& command) {
+  context.branchStates[command.indent] = command_forms::kCaseEntered;
+}
+
+// 498: back to the loop start (the nearest earlier command of the loop end's own indent)
+// while passes are left, else out of the loop. Takes the command's index and returns the
+// index to go on from.
+inline int32_t LoopEndForm(Game_Interpreter& context, const Game_EventCommand& command,
+                           int32_t at) {
+  std::vector<int32_t>& counters = context.loopCounters;
+  if (counters.empty()) return at;
+  if (counters.back() <= 0) {
+    command_forms::PopLoop(context);
+    return at;
+  }
+  --counters.back();
+  if (command.plan.back >= 0) return command.plan.back;
+  command_forms::PopLoop(context);
+  return at;
+}

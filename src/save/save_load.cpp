@@ -1,0 +1,221 @@
+// Reading save files. The whole file is checked first, into the key's snapshot and without
+// any effect on the running game: the flag byte, the title header, every part, the tail,
+// the end byte and the check byte. Only a file that passes all of them reaches the running
+// game (apply) or starts its key recording (replay). A refused or damaged file is renamed
+// aside, never over an earlier one, and reported.
+#include <algorithm>
+
+#include "catalogue/catalogue.h"
+#include "data/data_file.h"
+#include "data/data_report.h"
+#include "data/database.h"
+#include "save/database_save.h"
+#include "interpreter/event_location.h"
+#include "platform/file.h"
+#include "platform/gfx_surface.h"
+#include "presentation/font_cache.h"
+#include "presentation/graphic_cache.h"
+#include "save/save_cursor.h"
+#include "save/save_file.h"
+#include "save/save_manager.h"
+#include "shell/error_box.h"
+#include "shell/globals.h"
+
+enum class Game_SaveManager::Verdict {
+  kAccepted,
+  kDamaged,      // the flag or end byte is wrong (A)
+  kCutOrBroken,  // a part ends early or holds a refused count, or too much tail (B)
+  kTampered,     // the check byte differs (C)
+  kNewer,        // this game's save of a newer format (E)
+  kForeign,      // another game's save (F)
+};
+
+namespace {
+
+const char* kBrokenMessage = "セーブデータが破損しています、.brokenファイルに置き換えました";
+const char* kSaveErrorCaption = "【セーブエラー】";
+const char* kDeleteLine = "ファイル 「%s」 を削除して下さい";
+
+const std::string& GameTitle() {
+  static const std::string none;
+  const Game_BasicData& data = G().BasicData;
+  return data.settingStrings.empty() ? none : data.settingStrings[Game_BasicData::kStringTitle];
+}
+
+// The frame-skip setting a save carries becomes the running one.
+void ApplyFrameSkip(Game_System& system) {
+  static constexpr float kFrameSteps[3] = {1.0f, 0.5f, 0.25f};
+  system.frameSkipIndex = std::clamp(system.frameSkipIndex, 0, 2);
+  G().FrameSkipIndex = system.frameSkipIndex;
+  system.frameStep = kFrameSteps[system.frameSkipIndex];
+}
+
+}  // namespace
+
+Game_SaveManager::Verdict Game_SaveManager::CheckImage(Game_SaveCursor& c, const std::string& key,
+                                                       std::string& title) {
+  Game_SaveState& state = snapshots[key];
+  uint8_t flag = 0;
+  if (!c.ReadByte(flag) || flag != kSaveFlagByte) return Verdict::kDamaged;
+  int16_t version = 0;
+  if (!ReadSaveHeader(c, title, version)) return Verdict::kCutOrBroken;
+  if (title != GameTitle()) return Verdict::kForeign;
+  if (version > kSaveFormatVersion) return Verdict::kNewer;
+  if (!state.ReadParts(c)) return Verdict::kCutOrBroken;
+  // Up to 200 bytes may follow the parts, the end byte included.
+  if (c.Remaining() > kSaveMaxTail) return Verdict::kCutOrBroken;
+  uint8_t end = 0;
+  if (!c.ReadByte(end)) return Verdict::kCutOrBroken;
+  if (end != kSaveFlagByte) return Verdict::kDamaged;
+  if (!SaveCheckByteMatches(c.buffer, c.position)) return Verdict::kTampered;
+  return Verdict::kAccepted;
+}
+
+bool Game_SaveManager::Load(int32_t slot, bool apply, bool replay, std::string_view name) {
+  const std::optional<std::string> found = KeyOf(slot, name);
+  if (!found) return false;
+  const std::string key = *found;
+  if (!apply && !replay) {
+    if (cached[key]) return true;
+    if (missing[key]) return false;
+  }
+  loadingFile = key;
+  std::vector<uint8_t> bytes;
+  if (!File_ReadAll(key, bytes)) {
+    missing[key] = true;
+    cached[key] = false;
+    return false;
+  }
+  missing[key] = false;
+  // Whatever the file holds, the snapshot no longer answers for it until it is accepted.
+  cached[key] = false;
+  snapshots[key].ResetParts();
+  // A shorter file holds no game: the empty placeholder of a single-value write.
+  if (bytes.size() < kSaveMinFileSize) return false;
+
+  OpenSaveImage(bytes);
+  const bool utf8 = bytes[kSaveUtf8Offset] == kSaveUtf8Mark;
+  Game_SaveCursor cursor;
+  cursor.BeginRead(std::move(bytes), kSaveFormatVersion, utf8);
+  cursor.position = kSaveHeaderSize;
+  std::string title;
+  const Verdict verdict = CheckImage(cursor, key, title);
+  Game_SaveState& state = snapshots[key];
+  state.LinkSystem();
+  switch (verdict) {
+    case Verdict::kAccepted:
+      break;
+    case Verdict::kDamaged:
+    case Verdict::kCutOrBroken:
+      state = Game_SaveState();
+      RenameFileAside(key, ".broken");
+      ShowErrorBox(true, LookupMessageUtf8(kBrokenMessage),
+                   verdict == Verdict::kCutOrBroken ? key : std::string(), std::string());
+      return false;
+    case Verdict::kTampered:
+      // Renamed and reported; the program ends unless a test keeps it running.
+      RunBrokenFileProcedure(key);
+      return false;
+    case Verdict::kNewer:
+    case Verdict::kForeign: {
+      const std::string renamed = RenameFileAside(key, ".anotherGame");
+      const std::string shown = renamed.empty() ? key : renamed;
+      const std::string reason =
+          verdict == Verdict::kNewer
+              ? std::string(LookupMessageUtf8(
+                    "新しい実行ファイルで生成されたセーブデータをロードしようとしました。\n読み込"
+                    "めないためセーブファイル名を変更します。"))
+              : FormatMessageText(LookupMessageUtf8("異なるゲーム「%s」のセーブデータをロードしよ"
+                                                    "うとしました。セーブファイル名を変更します"),
+                                  {title});
+      ShowErrorBox(true, LookupMessageUtf8(kSaveErrorCaption), reason,
+                   FormatMessageText(LookupMessageUtf8(kDeleteLine), {shown}));
+      return false;
+    }
+  }
+  state.system.saveFlag = 1;
+  cached[key] = true;
+
+  Game_Globals& g = G();
+  if (replay) {
+    g.GameScreen.runState = 0;
+    g.ReplayPlayback = true;
+    g.ReplayFinished = false;
+    g.GameReplay = state.replay;
+    return true;
+  }
+  if (!apply) return true;
+  if (state.variableDatabase.TypeCount() == 0) {
+    // A file made by single-value writes alone holds no game to go on with: the game ends
+    // (through its own exit path, so its settings are written as at any quit).
+    g.GameScreen.resetPending = false;
+    g.GameScreen.runState = 1;
+    ShowErrorBox(true,
+                 LookupMessageUtf8("マップならびに可変DB情報が保存されていないセーブデータを"
+                                   "ロードしました、ゲームを終了します"),
+                 FormatEventLocation(), std::string());
+    g.GameScreen.runState = -1;
+    return false;
+  }
+  cursor.position = kSaveHeaderSize;
+  cursor.overrun = false;
+  uint8_t flag = 0;
+  int16_t version = 0;
+  cursor.ReadByte(flag);
+  ReadSaveHeader(cursor, title, version);
+  ApplyImage(cursor, slot);
+  Clear();
+  return true;
+}
+
+void Game_SaveManager::ApplyImage(Game_SaveCursor& c, int32_t slot) {
+  Game_Globals& g = G();
+  g.GameScreen.runningInterpreter = nullptr;
+  // The music and the background sound stop; the frame starts the saved ones again.
+  if (Game_MapSoundPort* port = MapSoundPort()) {
+    port->Play(0, -1, 0, 0, -1);
+    port->Play(1, -1, 0, 0, -1);
+  }
+  ClearGraphicCache();
+  Gfx_DeleteAllGraphs(0);
+  g.GameScreen.CreateWorkScreens();
+  // The frame finishes the load (sprites, windows, sounds, map refresh) before the next
+  // update, and no box shows in between.
+  g.GameScreen.resetPending = true;
+  g.GameMap.parallelCommonEvents.clear();
+  g.GameMap.events.clear();
+  g.GameMap.Reset();
+  SetUpFonts();
+  g.FontCache.Clear();
+  LoadTextIcons();
+
+  g.GameSystem.ReleaseCaptureImages();
+  g.GameSystem = Game_System(Game_SystemEnvironment::FromGlobals());
+  g.GameVariables = Game_Variables();
+  g.GamePlayer = Game_Player(g.BasicData);
+  g.VariableDatabase = Game_Database();
+  // Every interpreter was replaced: a download's waiting context is gone with them.
+  g.NetDownload.ForgetWaiter();
+  // GAP(sound): the queued sound effects are dropped here once the sound manager exists.
+  LoadDatabases(false);
+  BuildDatabaseNameMaps();
+
+  // The file was checked whole: these reads cannot fail on its bytes.
+  g.GameMap.ReadSaveData(c, true);
+  g.GameSystem.ReadSaveData(c);
+  ApplyFrameSkip(g.GameSystem);
+  g.GameVariables.ReadSaveData(c, true);
+  g.GameVariables.systemState = nullptr;
+  g.GamePlayer.ReadPartySaveData(c);
+  ReadPictureSaveData(c);
+  ReadVariableDbSaveData(c, g.VariableDatabase);
+  g.GameMap.refreshRequested = 1;
+  g.GameScreen.SetTransitionGraphic(g.GameSystem.transitionIndex, g.GameSystem.transitionFrames,
+                                    g.GameSystem.transitionFlag != 0);
+  for (size_t i = 0; i < g.GameSystem.fontNames.size(); ++i) {
+    SetFontName(static_cast<int32_t>(i), g.GameSystem.fontNames[i]);
+  }
+  if (!g.TestPlayMode) g.GameScreen.statusLineMode = -10;
+  g.GameReplay.ReadSaveData(c);
+  g.GameSystem.lastSaveSlot = slot;
+}

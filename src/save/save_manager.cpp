@@ -1,0 +1,168 @@
+// The save manager's cache and the writing of saves.
+#include "save/save_manager.h"
+
+#include <array>
+#include <cstdio>
+
+#include "catalogue/catalogue.h"
+#include "data/file_utils.h"
+#include "interpreter/event_location.h"
+#include "platform/file_safe.h"
+#include "platform/file_write.h"
+#include "platform/sysinfo.h"
+#include "platform/timer.h"
+#include "save/save_cursor.h"
+#include "save/save_file.h"
+#include "shell/error_box.h"
+#include "shell/globals.h"
+
+namespace {
+
+// A free-space figure below the file's size by more than this refuses the write.
+constexpr int64_t kFreeSpaceSlack = 200;
+
+const char* kAccessMessage =
+    "エラー：セーブデータが保存できませんでした、ファイルのアクセス権限を確認してください";
+
+// The folder part of a relative name ("" when it has none).
+std::string FolderOf(std::string_view relative) {
+  const size_t cut = relative.find_last_of("/\\");
+  return cut == std::string_view::npos ? std::string() : std::string(relative.substr(0, cut));
+}
+
+// Runs the writers of one pass: the header's room, the flag byte, the title header, the
+// parts and the end byte.
+void WriteImagePass(Game_SaveCursor& c, Game_SaveState& state, std::string_view title) {
+  static constexpr std::array<uint8_t, kSaveHeaderSize> kHeaderRoom{};
+  c.WriteBytes(kHeaderRoom);
+  c.WriteByte(kSaveFlagByte);
+  WriteSaveHeader(c, title);
+  state.WriteParts(c);
+  state.system.saveFlag = 1;
+  c.WriteByte(kSaveFlagByte);
+}
+
+}  // namespace
+
+std::string SaveRelativeName(int32_t slot, std::string_view prefix) {
+  std::string name;
+  if (slot != 0) {
+    char digits[16];
+    std::snprintf(digits, sizeof digits, "%.2i", slot);
+    name = std::string(prefix) + digits + ".sav";
+  } else {
+    if (prefix.find(':') != std::string_view::npos || prefix.find("..") != std::string_view::npos) {
+      return {};
+    }
+    name = std::string(prefix);
+  }
+  if (name.empty() || name.size() > kSaveNameMaxBytes) return {};
+  return name;
+}
+
+std::optional<std::string> Game_SaveManager::KeyOf(int32_t slot, std::string_view prefix) {
+  std::string relative = SaveRelativeName(slot, prefix);
+  // Names reach here from the game's data and from text the player typed: nothing may lead
+  // out of the game folder.
+  if (relative.empty() || !IsSafeDataPath(relative)) return std::nullopt;
+  return G().ProgramFolder + relative;
+}
+
+Game_SaveManager& Game_SaveManager::operator=(Game_SaveManager&& other) noexcept {
+  snapshots.clear();
+  cached.clear();
+  missing.clear();
+  pendingWrites.clear();
+  snapshots.swap(other.snapshots);
+  cached.swap(other.cached);
+  missing.swap(other.missing);
+  pendingWrites.swap(other.pendingWrites);
+  loadingFile = std::move(other.loadingFile);
+  return *this;
+}
+
+void Game_SaveManager::Clear() {
+  snapshots.clear();
+  cached.clear();
+  missing.clear();
+}
+
+bool Game_SaveManager::Save(int32_t slot, std::string_view name) {
+  Game_Globals& g = G();
+  if (g.ReplayPlayback) return true;
+  const std::optional<std::string> key = KeyOf(slot, name);
+  if (!key) {
+    if (g.TestPlayMode) {
+      ShowErrorBox(true,
+                   LookupMessageUtf8("[セーブ処理] ﾃｽﾄ専用ｴﾗｰ:絶対ｱﾄﾞﾚｽ指定か上位ﾌｫﾙﾀﾞ指定(..)"
+                                     "が行われています。"),
+                   LookupMessageUtf8("ゲームフォルダ外部にはファイル出力できません。"),
+                   FormatEventLocation());
+    }
+    return false;
+  }
+  Game_SaveState& state = snapshots[*key];
+  state.CopyFromLive();
+  // The file keeps the slot of the save before this one.
+  g.GameSystem.lastSaveSlot = slot;
+  return WriteSaveFile(true, *key);
+}
+
+bool Game_SaveManager::WriteSaveFile(bool showErrors, const std::string& key) {
+  Game_Globals& g = G();
+  Game_SaveState& state = snapshots[key];
+  const std::string& title = g.BasicData.settingStrings.empty()
+                                 ? std::string()
+                                 : g.BasicData.settingStrings[Game_BasicData::kStringTitle];
+  Game_SaveCursor cursor;
+  cursor.BeginMeasure();
+  WriteImagePass(cursor, state, title);
+  cursor.BeginWrite();
+  WriteImagePass(cursor, state, title);
+  std::vector<uint8_t> image = std::move(cursor.buffer);
+  image.resize(cursor.position);
+  SealSaveImage(image, Time_GetUnixSeconds());
+
+  const std::string relative = key.substr(std::min(key.size(), g.ProgramFolder.size()));
+  const std::string folder = FolderOf(relative);
+  if (!folder.empty()) File_MakeFoldersInside(g.ProgramFolder, folder);
+
+  const int64_t freeBytes = Sys_GetDiskFreeBytes(g.ProgramFolder);
+  if (freeBytes >= 0 && freeBytes < static_cast<int64_t>(image.size()) - kFreeSpaceSlack) {
+    if (showErrors) {
+      ShowErrorBox(true,
+                   LookupMessageUtf8("セーブ処理エラー：ハードディスク容量が足りませんでした"),
+                   LookupMessageUtf8("不要なデータを削除して、ファイル容量を増やしてください"),
+                   FormatEventLocation());
+    } else {
+      AppendErrorLog(LookupMessageUtf8("セーブ処理エラー：ハードディスク容量が足りませんでした") +
+                     std::string(" ") + key);
+    }
+    return false;
+  }
+  if (!File_WriteAtomic(key, image)) {
+    // The old file is left whole; the snapshot keeps what could not be written.
+    if (showErrors) {
+      ShowErrorBox(false, LookupMessageUtf8(kAccessMessage), key, FormatEventLocation());
+    } else {
+      AppendErrorLog(LookupMessageUtf8(kAccessMessage) + std::string(" ") + key);
+    }
+    return false;
+  }
+  cached[key] = true;
+  missing[key] = false;
+  pendingWrites[key] = 0;
+  return true;
+}
+
+bool Game_SaveManager::FlushPendingSaves() {
+  if (pendingWrites.empty()) return true;
+  // A write can show a box that flushes again: the marks are taken first.
+  std::map<std::string, int32_t> marked;
+  marked.swap(pendingWrites);
+  for (const auto& [key, mark] : marked) {
+    if (mark == 1) WriteSaveFile(false, key);
+  }
+  pendingWrites.clear();
+  return true;
+}

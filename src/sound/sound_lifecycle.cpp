@@ -1,0 +1,70 @@
+#include "sound/sound_lifecycle.h"
+
+#include <algorithm>
+
+#include "map/game_map.h"
+#include "platform/midi.h"
+#include "platform/snd.h"
+#include "shell/globals.h"
+#include "sound/game_sound_manager.h"
+#include "sound/sound_platform.h"
+
+namespace {
+
+class SoundPort final : public Game_MapSoundPort {
+ public:
+  void Play(int32_t kind, int32_t row, int32_t frames, int32_t startMs, int32_t tag) override {
+    G().SoundManager.Play(kind, row, frames, startMs, tag);
+  }
+  int32_t PlayFile(int32_t kind, int32_t frames, int32_t item3, int32_t volume, int32_t speed,
+                   int32_t startMs, const std::string& name) override {
+    return G().SoundManager.PlayFile(kind, frames, item3, volume, speed, startMs, name);
+  }
+  void SetMapVolume(int32_t kind, int32_t volume) override {
+    G().SoundManager.SetMapVolume(kind, volume);
+  }
+};
+
+}  // namespace
+
+void StartUpSound(int gameDataVersion, int frameMultiplier) {
+  Snd_SetVolumeCurve(gameDataVersion <= 210 ? 1 : 0);
+  Snd_SetFrameRate(60 / std::max(1, frameMultiplier));
+}
+
+bool OpenMidiPlayer(std::string& error) {
+  return Midi_Open(Midi_FindSoundFont(), error);
+}
+
+void ReplaceSoundManager() {
+  Game_SoundManager& manager = G().SoundManager;
+  for (int32_t kind = 0; kind < kSoundKinds; ++kind) manager.Play(kind, -1, 0, 0, -1);
+  for (int i = 0; i < 3; ++i) manager.Update();
+  SoundPlatform().DeleteAll();
+  {
+    // The fresh manager's end deletes every sound once more and empties the file cache.
+    const Game_SoundManager fresh;
+    manager = fresh;
+  }
+  manager.SizeTables();
+  manager.Update();
+}
+
+void StopSoundsAtLoopEnd() {
+  Game_SoundPlatform& p = SoundPlatform();
+  if (p.MidiReady()) p.MidiStop();
+  Game_SoundManager& manager = G().SoundManager;
+  manager.StopSe(0);
+  manager.ReleaseSounds(true);
+}
+
+void EndSound() {
+  Game_SoundPlatform& p = SoundPlatform();
+  p.DeleteAll();
+  if (G().MidiAvailable == 1 && p.MidiReady()) p.MidiClear();
+}
+
+void InstallSoundPort() {
+  static SoundPort port;
+  MapSoundPort() = &port;
+}

@@ -1,0 +1,22 @@
+// The sound's part in the program's life: start-up, the reset's fresh manager, the end of
+// the frame loop, exit, and the port through which the map asks for its sounds.
+#pragma once
+
+#include <string>
+
+// Start-up, before any sound plays: the volume curve of the game-data version (the older
+// one up to version 210) and the game's frame rate for the headless device's mixing.
+void StartUpSound(int gameDataVersion, int frameMultiplier);
+// Start-up, for a game whose Game.dat selects MIDI: opens the MIDI player with the General
+// MIDI sound font. False, with the reason in `error`, when the font cannot be loaded.
+bool OpenMidiPlayer(std::string& error);
+// The reset: the sounds stop, every sound is deleted and SoundManager becomes a fresh
+// manager with its tables sized.
+void ReplaceSoundManager();
+// The end of the frame loop before a reset or the end: MIDI stopped, effects stopped,
+// every sound released.
+void StopSoundsAtLoopEnd();
+// Exit: every sound deleted and, when MIDI is available, the MIDI list cleared.
+void EndSound();
+// Connects the map's sound requests (Game_MapSoundPort) to SoundManager.
+void InstallSoundPort();

@@ -1,0 +1,105 @@
+// What the demo game plays, in-process on the headless device with the mix
+// captured: the map's Ogg song and the lake, the choice window's cursor and
+// decide sounds at the passes where the scripted keys come, and the gardener's
+// first answer switching to the same song through the MIDI player.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <vector>
+
+#include "demo/demo_game.h"
+#include "demo/demo_sound.h"
+#include "harness/running_game.h"
+#include "platform/headless.h"
+#include "platform/midi.h"
+#include "shell/globals.h"
+#include "support/audio_support.h"
+
+namespace {
+
+constexpr int kLeft = 0xCB;
+constexpr int kRight = 0xCD;
+constexpr int kDown = 0xD0;
+constexpr int kEnter = 0x1C;
+constexpr size_t kFramesPerPass = 800;  // 48,000 Hz at 60 passes a second
+
+class DemoSoundTest : public ::testing::Test {
+ protected:
+  // Walks to the gardener and talks; `answer` keys follow once the choices are
+  // open.
+  void Start(const std::map<int, int>& answer) {
+    std::string error;
+    ASSERT_TRUE(BuildDemoGame(folder_.path(), error)) << error;
+    Headless_Config config;
+    config.captureAudio = true;
+    const std::map<int, int> walk = {{30, kLeft},   {60, kLeft},   {90, kRight},
+                                     {120, kRight}, {150, kRight}, {190, kEnter}};
+    for (const auto& [pass, key] : walk) config.script[pass].keys = {key};
+    for (const auto& [pass, key] : answer) config.script[pass].keys = {key};
+    ASSERT_TRUE(game_.Start(config)) << game_.error();
+  }
+  // Runs to `pass` and gives the capture's length in stereo frames there.
+  size_t RunTo(int pass) {
+    game_.RunTo(pass);
+    return Headless_AudioCapture().size() / 2;
+  }
+  // The amplitude at `hz` over the frames [from, to) of the capture.
+  static double At(double hz, size_t from, size_t to) {
+    return Audio_Goertzel(Headless_AudioCapture(), from, to - from, hz);
+  }
+
+  Harness_TempFolder folder_{"demo_sound"};
+  Harness_RunningGame game_{folder_.path()};
+};
+
+TEST_F(DemoSoundTest, TheSongAndTheLakePlayAndTheChoiceSoundsComeWithTheirKeys) {
+  Start({{400, kDown}, {420, kEnter}});
+  const size_t songFrom = RunTo(30);
+  const size_t songTo = RunTo(270);  // four seconds: half the song
+  const std::vector<float> out = Headless_AudioCapture();
+  EXPECT_GT(Audio_Rms(out, songFrom, songTo - songFrom), 0.02);
+  // The song's notes stand out; a key it never plays does not.
+  const double g4 = At(DemoNoteHz(67), songFrom, songTo);
+  const double c5 = At(DemoNoteHz(72), songFrom, songTo);
+  const double fSharp4 = At(DemoNoteHz(66), songFrom, songTo);
+  EXPECT_GT(g4, 5 * fSharp4);
+  EXPECT_GT(c5, 5 * fSharp4);
+  EXPECT_EQ(G().GameSystem.currentBgmRow, kDemoThemeOggRow);
+  EXPECT_EQ(G().GameSystem.currentBgsRow, kDemoLakeRow);
+
+  // The cursor's sound follows Down, not before; the decide sound follows
+  // Enter.
+  const size_t quiet = RunTo(395);
+  const size_t down = RunTo(399);
+  const size_t afterDown = RunTo(406);
+  const size_t enter = RunTo(419);
+  const size_t afterEnter = RunTo(428);
+  ASSERT_GT(quiet, kFramesPerPass * 300);
+  EXPECT_GT(At(kDemoCursorHz, down, afterDown), 0.02);
+  EXPECT_GT(At(kDemoCursorHz, down, afterDown), 10 * At(kDemoCursorHz, quiet, down));
+  EXPECT_GT(At(kDemoDecideHz, enter, afterEnter), 0.02);
+  EXPECT_GT(At(kDemoDecideHz, enter, afterEnter), 10 * At(kDemoDecideHz, down, enter));
+}
+
+TEST_F(DemoSoundTest, TheFirstAnswerPlaysTheSongThroughTheMidiPlayer) {
+  if (Midi_FindSoundFont().empty()) GTEST_SKIP() << "no General MIDI sound font installed";
+  Start({{400, kEnter}});
+  RunTo(480);
+  Game_Globals& g = G();
+  EXPECT_EQ(g.GameSystem.currentBgmRow, kDemoThemeMidiRow);
+  EXPECT_TRUE(g.SoundManager.bgmIsMidi);
+  EXPECT_EQ(g.SoundManager.fadingBgmHandle,
+            0);  // the Ogg song has faded out and gone
+  const size_t from = RunTo(490);
+  const size_t to = RunTo(970);  // four seconds: the whole melody, whatever bar it starts on
+  EXPECT_GT(Audio_Rms(Headless_AudioCapture(), from, to - from), 0.02);
+  // The flute's melody: G4 and C5 above a key the song never plays.
+  const double g4 = At(DemoNoteHz(67), from, to);
+  const double c5 = At(DemoNoteHz(72), from, to);
+  const double fSharp4 = At(DemoNoteHz(66), from, to);
+  EXPECT_GT(g4, 3 * fSharp4);
+  EXPECT_GT(c5, 3 * fSharp4);
+}
+
+}  // namespace

@@ -1,0 +1,285 @@
+// The save manager on a running game built by our writers: saving and applying a save, the
+// cache, single values, the checks a damaged or foreign file fails, and the atomic write.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "catalogue/catalogue.h"
+#include "data/data_report.h"
+#include "harness/running_game.h"
+#include "platform/file_write.h"
+#include "save/save_file.h"
+#include "save/save_manager.h"
+#include "shell/globals.h"
+#include "writers/game_folder_writer.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int32_t kNormal0 = 2000000;       // normal variable 0
+constexpr int32_t kString0 = 3000000;       // string variable 0
+constexpr int32_t kSelf15 = 1000015;        // self variable 5 of map event 1 (current map)
+constexpr int32_t kCommonText5 = 15000005;  // text slot 5 of common event 0
+constexpr int32_t kSaveFlag = 9000024;      // system variable 24
+constexpr int32_t kVarDbCell = 1100000000;  // variable database type 0, row 0, item 0
+
+std::vector<uint8_t> ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
+}
+
+class SaveManagerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(Writer_GameFolder::Minimal().Write(folder_.path()));
+    game_ = std::make_unique<Harness_RunningGame>(folder_.path());
+    ASSERT_TRUE(game_->Start()) << game_->error();
+    for (int pass = 0; pass < 30 && G().GameMap.mapId != 0; ++pass) game_->Pass();
+    ASSERT_EQ(G().GameMap.mapId, 0);
+    // Reports go to stderr instead of waiting in a box for a key.
+    G().GameScreen.runState = 0;
+    SetDataTerminateHook([this](int code) { exitCode_ = code; });
+    Game_Variables& v = G().GameVariables;
+    v.variableSets.assign(10, std::vector<int32_t>(100, 0));
+    v.stringVariables.assign(20, std::string());
+  }
+  void TearDown() override {
+    SetDataTerminateHook({});
+    File_FailWritesAfterForTests(-1);
+  }
+
+  Game_SaveManager& Manager() { return G().SaveManager; }
+  std::string SlotPath(int slot) {
+    return G().ProgramFolder + SaveRelativeName(slot, "Save/SaveData");
+  }
+  // The live values a round trip must keep.
+  void SetLiveValues(int32_t n, const std::string& text) {
+    Game_Globals& g = G();
+    g.GameVariables.SetNumber(kNormal0, n);
+    g.GameVariables.SetString(kString0, nullptr, text);
+    g.GameVariables.SetNumber(kVarDbCell, n * 2);
+    g.GamePlayer.x = 2 * (n % 10);
+  }
+  void ExpectLiveValues(int32_t n, const std::string& text) {
+    Game_Globals& g = G();
+    EXPECT_EQ(g.GameVariables.GetNumber(kNormal0), n);
+    EXPECT_EQ(g.GameVariables.GetString(kString0), text);
+    EXPECT_EQ(g.GameVariables.GetNumber(kVarDbCell), n * 2);
+    EXPECT_EQ(g.GamePlayer.x, 2 * (n % 10));
+  }
+
+  Harness_TempFolder folder_{"save_manager"};
+  std::unique_ptr<Harness_RunningGame> game_;
+  int exitCode_ = -1;
+};
+
+TEST_F(SaveManagerTest, SaveThenApplyRestoresTheGameAndEmptiesTheCache) {
+  SetLiveValues(7, "kept");
+  G().GameSystem.lastSaveSlot = 4;
+  ASSERT_TRUE(Manager().Save(1, "Save/SaveData"));
+  ASSERT_TRUE(fs::exists(SlotPath(1)));
+  EXPECT_EQ(SlotPath(1), G().ProgramFolder + "Save/SaveData01.sav");
+  // The snapshot keeps the slot of the save before; the live state the new one.
+  EXPECT_EQ(Manager().snapshots[SlotPath(1)].system.lastSaveSlot, 4);
+  EXPECT_EQ(G().GameSystem.lastSaveSlot, 1);
+
+  SetLiveValues(3, "changed");
+  ASSERT_TRUE(Manager().Load(1, true, false, "Save/SaveData"));
+  ExpectLiveValues(7, "kept");
+  EXPECT_EQ(G().GameSystem.lastSaveSlot, 1);
+  EXPECT_TRUE(G().GameScreen.resetPending);
+  EXPECT_TRUE(Manager().snapshots.empty());
+  EXPECT_TRUE(Manager().cached.empty());
+}
+
+TEST_F(SaveManagerTest, ASaveReadAndWrittenAgainIsByteIdentical) {
+  SetLiveValues(5, "same");
+  ASSERT_TRUE(Manager().Save(2, "Save/SaveData"));
+  const std::vector<uint8_t> first = ReadFile(SlotPath(2));
+  Manager().Clear();
+  ASSERT_TRUE(Manager().Load(2, false, false, "Save/SaveData"));
+  ASSERT_TRUE(Manager().WriteSaveFile(false, SlotPath(2)));
+  EXPECT_EQ(ReadFile(SlotPath(2)), first);
+  EXPECT_EQ(first[kSaveUtf8Offset], kSaveUtf8Mark);
+  EXPECT_EQ(first[kSaveZeroOffset], 0);
+}
+
+TEST_F(SaveManagerTest, NamesFollowTheSlotPatternAndRefuseLeavingTheFolder) {
+  EXPECT_EQ(SaveRelativeName(1, "Save/SaveData"), "Save/SaveData01.sav");
+  EXPECT_EQ(SaveRelativeName(123, "Save/SaveData"), "Save/SaveData123.sav");
+  EXPECT_EQ(SaveRelativeName(-1, "Save/SaveData"), "Save/SaveData-01.sav");
+  EXPECT_EQ(SaveRelativeName(0, "Mine.sav"), "Mine.sav");
+  EXPECT_EQ(SaveRelativeName(0, "../up.sav"), "");
+  EXPECT_EQ(SaveRelativeName(0, "C:/x.sav"), "");
+  EXPECT_EQ(SaveRelativeName(0, std::string(256, 'a')), "");
+  EXPECT_FALSE(Manager().Save(0, "../outside.sav"));
+  EXPECT_TRUE(Manager().snapshots.empty());
+  EXPECT_FALSE(fs::exists(fs::path(folder_.path()).parent_path() / "outside.sav"));
+}
+
+TEST_F(SaveManagerTest, ThePeekCacheAnswersWithoutTheDisk) {
+  // Missing: not read again, even once the file exists.
+  EXPECT_FALSE(Manager().Load(5, false, false, "Save/SaveData"));
+  EXPECT_TRUE(Manager().missing[SlotPath(5)]);
+  ASSERT_TRUE(Manager().Save(1, "Save/SaveData"));
+  fs::copy_file(SlotPath(1), SlotPath(5));
+  EXPECT_FALSE(Manager().Load(5, false, false, "Save/SaveData"));
+  // Cached: answered from the snapshot although the file is gone.
+  fs::remove(SlotPath(1));
+  EXPECT_TRUE(Manager().Load(1, false, false, "Save/SaveData"));
+}
+
+TEST_F(SaveManagerTest, SingleValuesGoThroughTheSnapshotAndTheFlush) {
+  Game_SaveManager& m = Manager();
+  m.WriteSaveVariable(3, kSelf15, 41, "Save/SaveData");
+  // The placeholder exists at once, empty; the value is read back before any flush.
+  ASSERT_TRUE(fs::exists(SlotPath(3)));
+  EXPECT_EQ(fs::file_size(SlotPath(3)), 0u);
+  EXPECT_EQ(m.ReadSaveVariable(3, kSelf15, "Save/SaveData"), 41);
+  EXPECT_EQ(m.ReadSaveVariable(3, kSaveFlag, "Save/SaveData"), 0);
+  EXPECT_EQ(m.pendingWrites[SlotPath(3)], 1);
+  // Refused IDs change nothing.
+  m.WriteSaveVariable(3, 1100005, 9, "Save/SaveData");
+  m.WriteSaveVariable(3, 1600005, 9, "Save/SaveData");
+  EXPECT_EQ(m.ReadSaveVariable(3, 1100005, "Save/SaveData"), 0);
+
+  m.FlushPendingSaves();
+  EXPECT_TRUE(m.pendingWrites.empty());
+  EXPECT_GT(fs::file_size(SlotPath(3)), kSaveMinFileSize);
+  m.Clear();
+  EXPECT_EQ(m.ReadSaveVariable(3, kSelf15, "Save/SaveData"), 41);
+  EXPECT_EQ(m.ReadSaveVariable(3, kSaveFlag, "Save/SaveData"), 1);
+  // The live game never saw any of it.
+  EXPECT_EQ(G().GameVariables.GetNumber(kSelf15), 0);
+
+  m.WriteSaveString(3, kCommonText5, "text", "Save/SaveData");
+  EXPECT_EQ(m.ReadSaveString(3, kCommonText5, "Save/SaveData"), "text");
+  EXPECT_EQ(m.ReadSaveString(-1, kCommonText5, "Save/SaveData"),
+            LookupMessageUtf8("ERROR -1番目以下のデータを読みに行っています"));
+  EXPECT_EQ(m.ReadSaveVariable(-1, kSelf15, "Save/SaveData"), 0);
+}
+
+TEST_F(SaveManagerTest, AnExistingFileIsNeverEmptiedByASingleWrite) {
+  // A file that exists but does not load (here: too short to hold a game).
+  fs::create_directories(fs::path(SlotPath(4)).parent_path());
+  WriteFile(SlotPath(4), {1, 2, 3});
+  Manager().WriteSaveVariable(4, kNormal0, 5, "Save/SaveData");
+  EXPECT_EQ(ReadFile(SlotPath(4)), (std::vector<uint8_t>{1, 2, 3}));
+}
+
+TEST_F(SaveManagerTest, AFailedWriteLeavesTheOldFileWhole) {
+  ASSERT_TRUE(Manager().Save(1, "Save/SaveData"));
+  const std::vector<uint8_t> before = ReadFile(SlotPath(1));
+  SetLiveValues(9, "lost");
+  File_FailWritesAfterForTests(10);
+  EXPECT_FALSE(Manager().Save(1, "Save/SaveData"));
+  File_FailWritesAfterForTests(-1);
+  EXPECT_EQ(ReadFile(SlotPath(1)), before);
+  // Nothing beside it either.
+  int files = 0;
+  for (const auto& entry : fs::directory_iterator(fs::path(SlotPath(1)).parent_path())) {
+    (void)entry;
+    ++files;
+  }
+  EXPECT_EQ(files, 1);
+}
+
+// A file of the round trip, opened: the descrambled image.
+struct DamageCase {
+  const char* name;
+  std::function<void(std::vector<uint8_t>& plain)> change;  // on the descrambled image
+  bool reseal;         // the check byte and scrambling made again after the change
+  const char* suffix;  // the new name's ending; null: not renamed
+  int exitCode;        // -1: the program goes on
+};
+
+TEST_F(SaveManagerTest, DamagedAndForeignFilesAreRefusedWithoutTouchingTheGame) {
+  const std::vector<DamageCase> cases = {
+      {"short", [](auto& b) { b.resize(kSaveMinFileSize - 1); }, false, nullptr, -1},
+      {"flag byte", [](auto& b) { b[kSaveHeaderSize] = 0x18; }, true, ".broken", -1},
+      {"end byte", [](auto& b) { b.back() = 0x18; }, true, ".broken", -1},
+      {"end byte cut", [](auto& b) { b.pop_back(); }, true, ".broken", -1},
+      {"cut in a part", [](auto& b) { b.resize(b.size() / 2); }, true, ".broken", -1},
+      {"200 bytes of tail", [](auto& b) { b.insert(b.end(), 200, 0); }, true, ".broken", -1},
+      {"newer format",
+       [](auto& b) {
+         const size_t at = kSaveHeaderSize + 1 + 2 + b[kSaveHeaderSize + 1];
+         b[at] = 141;
+       },
+       true, ".anotherGame", -1},
+      {"another game", [](auto& b) { b[kSaveHeaderSize + 3] ^= 0x01; }, true, ".anotherGame", -1},
+      // Inside the tile layers: every part still reads, only the check byte tells.
+      {"bit flip in the body", [](auto& b) { b[kSaveHeaderSize + 300] ^= 0x10; }, false, ".broken",
+       1},
+      {"check byte", [](auto& b) { b[kSaveCheckOffset] ^= 0x01; }, false, ".broken", 1},
+  };
+  SetLiveValues(6, "saved");
+  ASSERT_TRUE(Manager().Save(1, "Save/SaveData"));
+  const std::vector<uint8_t> good = ReadFile(SlotPath(1));
+  for (const DamageCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<uint8_t> image = good;
+    if (c.reseal) OpenSaveImage(image);
+    c.change(image);
+    if (c.reseal) SealSaveImage(image, 1234);
+    WriteFile(SlotPath(1), image);
+    // A name taken by an earlier broken file is never replaced.
+    WriteFile(SlotPath(1) + ".broken", {42});
+    SetLiveValues(2, "live");
+    exitCode_ = -1;
+    Manager().Clear();
+    EXPECT_FALSE(Manager().Load(1, true, false, "Save/SaveData"));
+    ExpectLiveValues(2, "live");
+    EXPECT_FALSE(Manager().cached[SlotPath(1)]);
+    EXPECT_EQ(exitCode_, c.exitCode);
+    EXPECT_EQ(ReadFile(SlotPath(1) + ".broken"), std::vector<uint8_t>{42});
+    if (c.suffix) {
+      const std::string renamed =
+          SlotPath(1) + c.suffix + (std::string(c.suffix) == ".broken" ? "x" : "");
+      EXPECT_FALSE(fs::exists(SlotPath(1)));
+      EXPECT_EQ(ReadFile(renamed), image);
+      fs::remove(renamed);
+    } else {
+      EXPECT_EQ(ReadFile(SlotPath(1)), image);
+    }
+    fs::remove(SlotPath(1) + ".broken");
+  }
+}
+
+TEST_F(SaveManagerTest, UpTo199BytesBehindTheEndByteLoad) {
+  ASSERT_TRUE(Manager().Save(1, "Save/SaveData"));
+  std::vector<uint8_t> image = ReadFile(SlotPath(1));
+  OpenSaveImage(image);
+  // Bytes behind the end byte are not summed by the reader: zeros keep the check byte.
+  image.insert(image.end(), 199, 0);
+  SealSaveImage(image, 99);
+  WriteFile(SlotPath(1), image);
+  Manager().Clear();
+  EXPECT_TRUE(Manager().Load(1, false, false, "Save/SaveData"));
+}
+
+TEST_F(SaveManagerTest, EveryCutOfASaveIsRefused) {
+  ASSERT_TRUE(Manager().Save(1, "Save/SaveData"));
+  const std::vector<uint8_t> good = ReadFile(SlotPath(1));
+  for (size_t n = 0; n < good.size(); ++n) {
+    WriteFile(SlotPath(1), std::vector<uint8_t>(good.begin(), good.begin() + n));
+    Manager().Clear();
+    ASSERT_FALSE(Manager().Load(1, false, false, "Save/SaveData")) << n;
+    std::error_code ec;
+    fs::remove(SlotPath(1) + ".broken", ec);
+  }
+}
+
+}  // namespace

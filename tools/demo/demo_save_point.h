@@ -1,0 +1,21 @@
+// The demo's save point: two stones south of the start. Facing the first and pressing the
+// action key saves the journey to slot 1; the second loads it back, so a player can walk,
+// save, walk away, load and stand where he saved.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "data/map_data.h"
+
+inline constexpr int32_t kDemoSaveStoneEvent = 3;
+inline constexpr int32_t kDemoLoadStoneEvent = 4;
+inline constexpr int kDemoSaveStoneX = 14;
+inline constexpr int kDemoSaveStoneY = 14;
+inline constexpr int kDemoLoadStoneX = 12;
+inline constexpr int kDemoLoadStoneY = 14;
+inline constexpr int32_t kDemoSaveSlot = 1;
+
+// The two stone events (IDs kDemoSaveStoneEvent and kDemoLoadStoneEvent), drawn with
+// `graphic`.
+std::vector<Game_MapEventData> DemoSavePointEvents(const char* graphic);
