@@ -9,6 +9,7 @@
 #include "interpreter/event_location.h"
 #include "interpreter/interpreter.h"
 #include "interpreter/interpreter_services.h"
+#include "presentation/screen_transition.h"
 #include "shell/globals.h"
 
 namespace {
@@ -80,7 +81,8 @@ bool Game_Interpreter::CmdSaveLoad() {
     }
     // A load replaces this context with everything else: nothing of it is touched after.
     if (g.SaveManager.Load(save.slot, true, false, save.name)) {
-      // GAP(screen): the screen transition starts here once it exists.
+      // The loaded game comes in through the transition chosen (and saved) for it.
+      StartScreenTransition();
       g.InterpreterAbort = 1;
       g.GameSystem.MainInterpreter.DropCommands();
     }
