@@ -60,6 +60,11 @@ struct Game_PictureList {
   // the source is erased too.
   void CopyPicture(int32_t first, int32_t last, int32_t source, bool move);
 
+  // After a graphics restore: mode 0 reads every image file again in place (handles and
+  // cells stay); mode 1 loads them anew and gives every picture its new image, its filters
+  // replayed. Both remake the screen captures from their soft images.
+  void Reload(int32_t mode);
+
   // One frame: every picture's update, the removal of erased pictures with nothing queued,
   // the index and the purge of images no picture shows any more.
   void Update();

@@ -41,7 +41,6 @@ void Restore(int mode) {
   // image tiles, the sprites) stay valid.
   ReLoadGraphic(0);
   LoadTextIcons();
-  // GAP(pictures): every picture reloads its image (Game_PictureList::Reload with the mode).
   ShellLinks().ReloadPictures(mode);
   // GAP(pictures2): the effect screens and the mask images are made again here.
   ShellLinks().RestoreScreenEffects(mode);

@@ -30,6 +30,11 @@ void Game_ShellLinks::FlushPendingSaves() {
   G().SaveManager.FlushPendingSaves();
 }
 
+void Game_ShellLinks::ReloadPictures(int mode) {
+  pictureReloads.push_back(mode);
+  G().PictureList.Reload(mode);
+}
+
 void Game_ShellLinks::OpenDebugWindow() {
   Game_Globals& g = G();
   g.DebugLogText.clear();

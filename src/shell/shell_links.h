@@ -46,7 +46,7 @@ class Game_ShellLinks {
   // change); the text of the last string picture in list order that the mouse is over and
   // that was drawn visible (false: none).
   virtual void ClearPictures() { ++pictureClearCount; }
-  virtual void ReloadPictures(int mode) { pictureReloads.push_back(mode); }
+  virtual void ReloadPictures(int mode);
   virtual bool TextOfPictureUnderMouse(std::string& text) { return false; }
   // The screen effects' and the masks' graphics made again after a graphics restore.
   virtual void RestoreScreenEffects(int mode) {}

@@ -130,3 +130,43 @@ TEST_F(PictureFiltersTest, CopiesOfFilteredPicturesMatchTheirSource) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace picturetest;
+
+class PictureReloadTest : public PictureTest {
+ protected:
+  PictureReloadTest() : PictureTest(32, 16) {}
+  Game_PictureList& list() { return globals_->PictureList; }
+};
+
+// Mode 0 reads the file again into the same handle and replays no filter; mode 1 gives the
+// pictures new handles that look as before, filters and the map screenshot included.
+TEST_F(PictureReloadTest, BothModesKeepWhatThePicturesShow) {
+  WriteImage("a.png", 4, 4, {kRed});
+  const int32_t image = ShowImage(1, "a.png").handle;
+  ShowImage(2, "a.png", At(8, 0));
+  list().ApplyEffect(2, 2, 24, 0, 0, 0, 0);  // inverted: cyan
+  Gfx_SetDrawScreen(kGfxBackScreen);
+  Gfx_DrawBox(0, 0, 32, 16, kBlue, 1);
+  globals_->GameSystem.CaptureScreen(1);
+  ShowImage(3, "<MAP_SCREENSHOT>", At(16, 0));
+
+  WriteImage("a.png", 4, 4, {kGreen});
+  list().Reload(0);
+  const Game_Picture& plain = *list().Find(1);
+  EXPECT_EQ(plain.handle, image);
+  EXPECT_EQ(Gfx_GetPixel(plain.cellHandles[0], 0, 0), kGreen);
+  EXPECT_EQ(Gfx_GetPixel(list().Find(2)->handle, 0, 0), 0xFF00FFFFu);  // not replayed
+
+  list().Reload(1);
+  ClearScreen();
+  for (Game_Picture& p : list().pictures) p.Draw(true);
+  EXPECT_EQ(Pixel(0, 0), kGreen);
+  EXPECT_EQ(Pixel(8, 0), 0xFFFF00FFu);  // green inverted, on a work screen of its own
+  EXPECT_EQ(list().Find(2)->colorFilters.size(), 1u);
+  EXPECT_EQ(Pixel(16, 0), kBlue);  // the map screenshot again
+}
+
+}  // namespace
