@@ -9,6 +9,7 @@
 #include "interpreter/event_location.h"
 #include "interpreter/interpreter.h"
 #include "interpreter/interpreter_services.h"
+#include "presentation/screen_transition.h"
 #include "shell/globals.h"
 
 namespace {
@@ -83,7 +84,8 @@ bool Game_Interpreter::CmdSaveLoad() {
       // The new main context lets go of what the old game left waiting (windows, a held
       // transition), so nothing refuses the load's own transition.
       g.GameSystem.MainInterpreter.AbandonRun();
-      // GAP(screen): the screen transition starts here once it exists.
+      // The loaded game comes in through the transition chosen (and saved) for it.
+      StartScreenTransition();
       g.InterpreterAbort = 1;
       g.GameSystem.MainInterpreter.DropCommands();
     }

@@ -9,6 +9,7 @@
 #include "interpreter/interpreter.h"
 #include "map/game_character.h"
 #include "map/map_interpreter_link.h"
+#include "presentation/screen_transition.h"
 #include "shell/globals.h"
 
 namespace {
@@ -39,13 +40,14 @@ int32_t HalfTiles(int32_t value, bool halfTiles) {
   return SaturateToInt32(int64_t{value} * (halfTiles ? 1 : 2));
 }
 
+// The request for the second half is set only together with a transition that starts: a
+// request without a running transition would hide the scene until some later transition.
 void StartTransferTransition(int32_t mode) {
-  const Game_Screen& screen = G().GameScreen;
+  Game_Screen& screen = G().GameScreen;
   if ((mode != 1 && mode != 2) || screen.messageShowing || screen.transitionActive) return;
-  // GAP(transition): StartTransitionFromCapture(mode == 2): mode 2 sets the two-phase request
-  // (transitionStartRequest), the whole screen is captured into captureScreen and the
-  // transition starts as the transition commands start theirs (steps b-d of 162). Built
-  // with those commands; until then the transfer is made without a transition.
+  if (mode == 2) screen.transitionStartRequest = true;
+  CaptureTransitionScreen();
+  StartCapturedTransition();
 }
 
 // Move commands whose first argument names the variable they write.

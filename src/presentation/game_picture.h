@@ -99,6 +99,9 @@ struct Game_Picture {
   // Property code 8: measures the picture, then tests the mouse position against it.
   bool MouseOver();
 
+  // One picture effect (picture_effects.cpp); frames of 2 or more are divided by the frame
+  // multiplier first.
+  void ApplyEffect(int32_t code, int32_t p1, int32_t p2, int32_t p3, int32_t frames);
   // Gives back the image in place of a work screen and forgets the colour filters.
   void ReleaseWorkScreen();
   // Applies one colour-filter entry (kind, p1, p2, p3, frames) to the picture's work screen.

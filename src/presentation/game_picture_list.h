@@ -55,6 +55,16 @@ struct Game_PictureList {
   void ApplyEffect(int32_t first, int32_t last, int32_t code, int32_t p1, int32_t p2, int32_t p3,
                    int32_t frames);
 
+  // Copies picture `source` onto the numbers first, first + 1, ... (|last - first| + 1 of
+  // them, at most kMaxPictureRange), erasing pictures that had those numbers; with `move`
+  // the source is erased too.
+  void CopyPicture(int32_t first, int32_t last, int32_t source, bool move);
+
+  // After a graphics restore: mode 0 reads every image file again in place (handles and
+  // cells stay); mode 1 loads them anew and gives every picture its new image, its filters
+  // replayed. Both remake the screen captures from their soft images.
+  void Reload(int32_t mode);
+
   // One frame: every picture's update, the removal of erased pictures with nothing queued,
   // the index and the purge of images no picture shows any more.
   void Update();

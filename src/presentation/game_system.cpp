@@ -62,10 +62,8 @@ void Game_System::ReleaseCaptureImages() {
     if (*handle != -1) Gfx_DeleteSoftImage(*handle);
     *handle = -1;
   }
-}
-
-void Game_System::ApplyToneBrightness() const {
-  if (toneR > 0 && toneG > 0 && toneB > 0) return;
-  const auto channel = [](int32_t tone) { return tone > 0 ? 255 : 255 + tone; };
-  Gfx_SetBright(channel(toneR), channel(toneG), channel(toneB));
+  // The effect screen belongs to the live record as well; a record read from a save never
+  // makes one, so the replacement makes its own at its first drawn frame.
+  if (effectScreen > 0) Gfx_DeleteGraph(effectScreen);
+  effectScreen = -1;
 }

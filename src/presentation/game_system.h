@@ -5,8 +5,8 @@
 // by a fresh default at each game reset; the system part of a save holds most of it.
 //
 // Copies are member-wise (the interpreter with its own copy operations; graphic handles as
-// numbers). A copy never deletes the capture images: the live record's owner releases them
-// (ReleaseCaptureImages) before it replaces the record.
+// numbers). A copy never deletes the capture images or the effect screen: the live record's
+// owner releases them (ReleaseCaptureImages) before it replaces the record.
 #pragma once
 
 #include <array>
@@ -55,13 +55,31 @@ struct Game_System {
   // The same, switching G().UiLanguage and the mouse cursor's visibility as the part asks.
   bool ReadSaveData(Game_SaveCursor& cursor);
 
-  // Deletes the two capture soft images (when present) and forgets them.
+  // Deletes the two capture soft images and the effect screen (when present) and forgets
+  // them: the owner of the live record calls it before replacing the record.
   void ReleaseCaptureImages();
 
-  // The darkening use of the screen tone: the draw brightness of each channel becomes 255
-  // plus its tone when that is 0 or less, 255 otherwise; with all three tones above 0 the
-  // brightness is left as it is.
-  void ApplyToneBrightness() const;
+  // The screen tone as drawn (screen_effects.cpp). With `reset` the draw brightness goes back
+  // to 255. The darkening pass (additive false): each channel's brightness becomes 255 plus
+  // its tone when that is 0 or less, 255 otherwise (all three above 0: left as it is); `out`,
+  // when given, receives the three values. The additive pass sets blend mode add at 255 and
+  // adds a full-screen box of the positive parts; the caller resets the blend mode after.
+  void ApplyScreenTone(bool additive, bool reset, int32_t* out) const;
+  // The darkening pass alone, as the map and its characters ask for it.
+  void ApplyToneBrightness() const { ApplyScreenTone(false, false, nullptr); }
+  // Once per frame: the tone fade, the flash and the effect counters advance; the
+  // captured-this-frame flags clear.
+  void UpdateScreenTone();
+  // Makes effectScreen (screen-sized, opaque) when it is -1 or no longer alive.
+  void CreateEffectScreen();
+  // 0: the frame's draw target (effectScreen while effects run, else the back screen);
+  // 1: effect set A on effectScreen; 2: effect set B, then effectScreen copied to the back
+  // screen. Modes 1 and 2 do nothing while effects are off.
+  void ApplyScreenEffects(int32_t mode);
+  // Takes capture 1 (the map screenshot) or 2 (the screenshot) from the draw target when it
+  // is due; 99 remakes both capture graphics from their soft images. True when a capture
+  // was taken.
+  bool CaptureScreen(int32_t slot);
 
   float frameStep = 1.0f;
   Game_Interpreter MainInterpreter;

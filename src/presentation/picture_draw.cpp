@@ -89,10 +89,12 @@ double EdgeOffset(double factor, double size, double zoom) {
   return factor == 0.0 ? 0.0 : size * zoom / (factor == 0.5 ? 200.0 : 100.0);
 }
 
-// How far the loop wrap moves a picture whose reference edge is `v` on an axis of the
-// screen (`screen` pixels) over a looping map of `mapPixels`: two rounds, each moving it one
-// map length forward when it lies before the threshold (or on it, `inclusive`) and then back
-// when it lies beyond the screen.
+int ToInt(double v) {
+  return static_cast<int>(std::clamp(v, -1073741824.0, 1073741823.0));
+}
+
+}  // namespace
+
 double LoopShift(double v, int32_t mapPixels, int32_t screen, bool inclusive) {
   const int32_t gap = (screen - mapPixels) / 2;
   const double threshold = gap < 0 ? 0.0 : -gap;
@@ -103,12 +105,6 @@ double LoopShift(double v, int32_t mapPixels, int32_t screen, bool inclusive) {
   }
   return shift;
 }
-
-int ToInt(double v) {
-  return static_cast<int>(std::clamp(v, -1073741824.0, 1073741823.0));
-}
-
-}  // namespace
 
 void Game_Picture::Draw(bool drawFlag) {
   if (erased || hidden) return;

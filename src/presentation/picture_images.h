@@ -83,9 +83,3 @@ void ReleasePictureImageName(const std::string& name, int32_t number);
 // on a fresh work screen. False when the list lost the picture meanwhile (a load's error box
 // runs the game).
 bool GivePictureImageAgain(size_t i, bool load, bool replayFilters);
-// After a graphics reset: every image of the tables read again from its file, in place
-// (mode 0, the device kept its handles) or into new graphics with new cells (mode 1).
-void ReloadPictureImages(int32_t mode);
-// dy rows of dx cells of cw x ch pixels, views of `whole`, row by row.
-std::vector<int32_t> MakePictureCells(int32_t whole, int32_t dx, int32_t dy, int32_t cw,
-                                      int32_t ch);

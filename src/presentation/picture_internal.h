@@ -65,6 +65,11 @@ struct Game_PictureFrame {
   int32_t scale;
 };
 void DrawShapeOrSkinPass(const Game_Picture& p, const Game_PictureFrame& frame);
+// How far the loop wrap moves a picture whose reference edge is `v` on an axis of the
+// screen (`screen` pixels) over a looping map of `mapPixels`: two rounds, each moving it one
+// map length forward when it lies before the threshold (or on it, `inclusive`) and then back
+// when it lies beyond the screen.
+double LoopShift(double v, int32_t mapPixels, int32_t screen, bool inclusive);
 void DrawStringPicturePass(Game_Picture& p, const Game_PictureFrame& frame);
 
 // Hooks into what the screen effects, the mask screen and the shape, skin and string

@@ -1,36 +1,14 @@
-// What pictures take from the screen effects, the colour filters, the mask screen and the
-// shape, window-skin and string layouts: the places where those join the picture code.
+// What pictures take from the screen captures and the mask screen: the places where those
+// join the picture code.
 #include "presentation/game_picture_list.h"
 #include "presentation/picture_internal.h"
-
-void DrawShapeOrSkinPass(const Game_Picture& p, const Game_PictureFrame& frame) {
-  // GAP(picture-layouts): the shape and window-skin drawing (boxes, lines, ovals, triangles,
-  // gradients, nine-cell skins) over `frame`'s box; until then these pictures draw nothing.
-}
-
-void DrawStringPicturePass(Game_Picture& p, const Game_PictureFrame& frame) {
-  // GAP(picture-layouts): the string picture's text origin from `frame` and its
-  // Game_Text::Render; until then string pictures draw nothing.
-}
-
-void Game_Picture::ApplyColorFilter(const std::vector<int32_t>& entry) {
-  // GAP(colour-filters): the work screen and the filter of `entry`; until then the picture
-  // keeps its unfiltered image.
-}
+#include "shell/globals.h"
 
 int32_t CapturePictureScreen(int32_t slot) {
-  // GAP(screen-captures): Game_System::CaptureScreen(slot); until then no new capture is
-  // taken and the capture pictures show what the capture slot holds.
-  return 0;
+  return G().GameSystem.CaptureScreen(slot) ? 1 : 0;
 }
 
 void SetPictureMasking(bool on) {
   // GAP(mask): Mask_SetEnabled(on) while the mask screen exists; until then nothing is
   // masked.
-}
-
-void Game_PictureList::ApplyEffect(int32_t first, int32_t last, int32_t code, int32_t p1,
-                                   int32_t p2, int32_t p3, int32_t frames) {
-  // GAP(picture-effects): the picture effects, the copy and move of pictures and the mask
-  // flags; until then the command changes no picture.
 }

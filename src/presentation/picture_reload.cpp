@@ -1,51 +1,38 @@
-// The pictures after a graphics reset: their images, movies, captures and filtered work
-// screens made again, so that the screen shows what it showed before the reset.
+// The pictures after a graphics restore: mode 0 when the device kept its handles (the
+// images are read again in place), mode 1 when graphics are made anew (every image loaded
+// again, the pictures given their new handles, their filters replayed).
+#include <set>
 #include <string>
-#include <vector>
 
-#include "platform/gfx_surface.h"
+#include "platform/gfx.h"
 #include "presentation/game_picture_list.h"
 #include "presentation/picture_images.h"
 #include "shell/globals.h"
 
-namespace {
-
-// The capture graphics again from their soft images, which outlive a reset (the old
-// graphics went with it).
-void RemakeCaptures(Game_System& system) {
-  for (auto [soft, graphic] : {std::pair{system.captureSoft1, &system.captureGraphic1},
-                               std::pair{system.captureSoft2, &system.captureGraphic2}}) {
-    if (soft >= 0) *graphic = Gfx_CreateFromSoftImage(soft);
-  }
-}
-
-// The capture pictures take the new capture graphics and cut their cells anew.
-void GiveNewCapture(Game_Picture& p, const Game_System& system) {
-  if (p.captureSlot == 1) p.handle = system.captureGraphic1;
-  if (p.captureSlot == 2) p.handle = system.captureGraphic2;
-  if (p.captureSlot >= 1) {
-    p.cellHandles =
-        MakePictureCells(p.handle, p.divisionsX, p.divisionsY, p.cellWidth, p.cellHeight);
-  }
-}
-
-}  // namespace
-
 void Game_PictureList::Reload(int32_t mode) {
   Game_Globals& g = G();
-  ReloadPictureImages(mode);
+  Game_PictureImageTables& t = g.PictureImages;
+  std::set<std::string> files;
+  for (size_t k = 0; k < t.size(); ++k) {
+    const std::string& name = t.names[k];
+    // The capture keywords name no file; movies are fed by their decoder.
+    if (name.empty() || name.front() == '<' || (t.kinds[k] & kPictureImageMovie) != 0) continue;
+    if (mode == 0) {
+      Gfx_Reload(g.DataPath + name, t.handles[k], 0);
+    } else {
+      files.insert(name);
+    }
+  }
   for (Game_Picture& p : pictures) {
     if (p.moviePosition >= 0) p.movieRestorePending = 1;
   }
+  g.GameSystem.CaptureScreen(99);
   if (mode != 1) return;
-  RemakeCaptures(g.GameSystem);
-  // By position: a load can open the error box, and the list may change under it.
-  for (size_t i = 0; i < pictures.size(); ++i) {
-    // The old work screen went with the reset: the filters are replayed on a fresh one.
-    const std::string& name = pictures[i].imageName;
-    const bool fromFile = !name.empty() && name.front() != '<';
-    if (!GivePictureImageAgain(i, fromFile, !pictures[i].colorFilters.empty())) break;
-    GiveNewCapture(pictures[i], g.GameSystem);
-  }
-  // GAP(mask): the mask screen is restored here (Game_MaskScreen::Restore), in both modes.
+  // Each name is dropped from the tables and loaded again into every picture that shows it,
+  // whose old work screen goes and whose filters are replayed on a new one. The map
+  // screenshot is never captured again, so its pictures take the remade capture the same
+  // way; so do the screenshot's.
+  for (const std::string& name : files) ReloadImageByName(name);
+  ReloadImageByName("<MAP_SCREENSHOT>");
+  ReloadImageByName("<SCREENSHOT>");
 }

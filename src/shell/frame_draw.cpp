@@ -1,5 +1,6 @@
-// The drawing of one frame into the back screen: the map (or the frozen screen), the
-// positive screen tone, the windows, the flash and the transition, in this order.
+// The drawing of one frame: the map (or the frozen screen), the positive screen tone, effect
+// set A and the map screenshot, the pictures and windows, the flash, the transition and
+// effect set B, in this order, into the effect screen while effects run, else the back screen.
 #include <algorithm>
 
 #include "interpreter/text_input_field.h"
@@ -14,19 +15,6 @@
 namespace {
 
 constexpr size_t kDrawTime = 5;  // entry of GameScreen.frameTimings
-
-// The positive parts of the screen tone, added over the whole screen.
-void AddPositiveTone(const Game_Globals& g) {
-  const Game_System& s = g.GameSystem;
-  Gfx_SetBlendMode(2, 255);
-  Gfx_SetBright(255, 255, 255);
-  if (s.toneR > 0 || s.toneG > 0 || s.toneB > 0) {
-    const auto part = [](int32_t tone) { return std::clamp(tone, 0, 255); };
-    Gfx_DrawBox(0, 0, g.ScreenWidth, g.ScreenHeight,
-                Gfx_MakeColor(part(s.toneR), part(s.toneG), part(s.toneB)), 1);
-  }
-  Gfx_SetBlendMode(0, 255);
-}
 
 // The flash: a full-screen box in the flash colour whose opacity follows the frames left.
 // A total of 0 or below (a damaged or hand-edited save) shows no flash.
@@ -47,8 +35,7 @@ void Game_Scene::DrawFrame() {
   Game_Globals& g = G();
   Game_Screen& screen = g.GameScreen;
   const int64_t start = Time_GetMicros();
-  // The screen effects choose their own draw target here once they exist.
-  Gfx_SetDrawScreen(-2);
+  g.GameSystem.ApplyScreenEffects(0);
   Gfx_ClearScreen();
   drawAccumulator = 0.0f;
   Gfx_SetDrawFilter(0);
@@ -64,9 +51,11 @@ void Game_Scene::DrawFrame() {
       Gfx_SetBlendMode(0, 255);
       Gfx_Draw(0, 0, screen.workScreen2, 0);
     }
-    AddPositiveTone(g);
+    g.GameSystem.ApplyScreenTone(true, false, nullptr);
+    Gfx_SetBlendMode(0, 255);
+    g.GameSystem.ApplyScreenEffects(1);
+    g.GameSystem.CaptureScreen(1);
     Gfx_SetDrawFilter(g.ScreenScaleFilter);
-    // Screen effects and the map screenshot capture are drawn here.
     g.PictureList.DrawLayer(0);
     Gfx_SetBright(255, 255, 255);
     messageWindow.Draw();
@@ -78,7 +67,7 @@ void Game_Scene::DrawFrame() {
     DrawTextInputFields();
   }
   DrawStatusLine();
-  // The last screen-effect pass is drawn here.
+  g.GameSystem.ApplyScreenEffects(2);
 
   if (g.DebugLogChanged) ShellLinks().RefreshDebugWindow();
   screen.graphicNamesChanged = false;

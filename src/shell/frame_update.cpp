@@ -110,7 +110,7 @@ void Game_Scene::UpdateTransferWindowsAndCounters() {
   screen.transitionRemaining = std::max(screen.transitionRemaining - m, kTransitionCounterFloor);
   screen.transitionCounter = std::max(screen.transitionRemaining - m, kTransitionCounterFloor);
   if (Win_IsActive()) screen.ConfineMouseCursor(-1);
-  // The screen tone advances here with the system state's effects.
+  g.GameSystem.UpdateScreenTone();
 }
 
 void Game_Scene::ReloadWindowGraphics() {

@@ -21,11 +21,6 @@ const std::set<int32_t> kFamiliesStillOpen = {
     210000,
     250100,
     250101,
-    // Screen tone and transitions.
-    151,
-    160,
-    161,
-    162,
 };
 
 TEST(CommandTableTest, EveryRowHasItsHandlerUnlessItsFamilyIsOpen) {

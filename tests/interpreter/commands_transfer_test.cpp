@@ -366,4 +366,41 @@ TEST_F(ViewTest, ShakeDurationsAmplitudesAndStop) {
 
 }  // namespace
 
+namespace {
+
+// Option word bits 4-7: transition mode 2, two phases (the old screen dissolves into a
+// cleared screen, which then dissolves into the new scene).
+constexpr int32_t kTwoPhase = 0x20;
+
+TEST_F(TransferTest, TwoPhaseTransitionRunsBothHalvesAndEnds) {
+  Start();
+  Game_Screen& screen = G().GameScreen;
+  screen.transitionFrames = 4;
+  Begin({Transfer(-1, 3, 2, 1, kTwoPhase)});
+  Pass();
+  EXPECT_TRUE(screen.transitionActive);
+  EXPECT_TRUE(screen.transitionStartRequest);
+  int passes = 0;
+  while (screen.transitionStartRequest && passes < 20) Pass(), ++passes;
+  EXPECT_LT(passes, 20);
+  EXPECT_TRUE(screen.transitionActive);  // the second half
+  while (screen.transitionActive && passes < 40) Pass(), ++passes;
+  EXPECT_FALSE(screen.transitionActive);
+  EXPECT_EQ(G().GameMap.mapId, 1);
+}
+
+// A request without a running transition would hide the scene until some later transition
+// ended: it is set only when the transition starts.
+TEST_F(TransferTest, NoTwoPhaseRequestWhileAMessageShows) {
+  Start();
+  Game_Screen& screen = G().GameScreen;
+  Begin({Transfer(-1, 3, 2, 1, kTwoPhase)});
+  screen.messageShowing = true;
+  Pass();
+  EXPECT_FALSE(screen.transitionActive);
+  EXPECT_FALSE(screen.transitionStartRequest);
+}
+
+}  // namespace
+
 }  // namespace commands_transfer_test

@@ -59,6 +59,7 @@ TEST_F(PictureImagesTest, MissingFilesAreReportedWithTheirPathAndKeywordsFailQui
 
 TEST_F(PictureImagesTest, CapturesNeedNoFileAndAMissingCaptureIsAnEmptyImage) {
   globals_->GameSystem.captureGraphic2 = Gfx_MakeScreen(16, 8, 0);
+  globals_->GameSystem.captured2ThisFrame = 1;  // taken in this frame already: shown as it is
   const Game_Picture& shot = ShowImage(1, "<SCREENSHOT>");
   EXPECT_FALSE(shot.erased);
   EXPECT_EQ(shot.handle, globals_->GameSystem.captureGraphic2);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "demo/demo_game.h"
+#include "demo/demo_screen.h"
 #include "platform/gfx_image_io.h"
 #include "window_game.h"
 
@@ -38,6 +39,10 @@ TEST(DemoWindow, TheLeafPictureDriftsOverTheLake) {
   ASSERT_TRUE(BuildDemoGame(game.string(), error)) << error;
   Writer_GameFolder data = DemoGameData();
   data.gameDat.bytes[kRunInBackgroundByte] = 1;
+  // The opening fade counts frames, and a loaded machine may draw few in the seconds before
+  // the shot: without it the leaf is there from the first frames.
+  std::erase_if(data.maps[0].map.events,
+                [](const Game_MapEventData& e) { return e.id == kDemoOpeningEvent; });
   ASSERT_TRUE(data.Write(game.string()));
 
   // The window is found by its class (its title shows the start-up's progress first); it is

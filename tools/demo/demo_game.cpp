@@ -17,6 +17,7 @@
 #include "demo/demo_pictures.h"
 #include "demo/demo_save_point.h"
 #include "demo/demo_sound.h"
+#include "demo/demo_screen.h"
 #include "writers/database_writer.h"
 #include "writers/event_writer.h"
 
@@ -256,6 +257,7 @@ Writer_GameFolder DemoGameData() {
   AddDemoMist(game);
   AddDemoPictures(game);
   AddDemoNameEntry(game);
+  AddDemoScreen(game);
   return game;
 }
 
