@@ -70,10 +70,6 @@ struct Game_PictureList {
   void Update();
   // Draws the pictures of one layer (-2, -1, 0 or 1) in number order.
   void DrawLayer(int32_t layer);
-  // After a graphics reset (mode 0 the device kept its handles, mode 1 every graphic is made
-  // anew): the images read again, movies set to their place again and, in mode 1, every
-  // picture given its new image, capture and filtered work screen.
-  void Reload(int32_t mode);
 
   // Reads the picture part of a save into this (emptied) list; false when the count is
   // negative or the part ends early.
