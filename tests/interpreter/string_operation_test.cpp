@@ -9,7 +9,7 @@
 #include "platform/sys.h"
 #include "script_fixture.h"
 
-namespace {
+namespace string_operation_test {
 
 constexpr int32_t kFromVariable = 1, kFromVariableIndirect = 2, kTyped = 3;
 constexpr int32_t kIndirect = 0x10;
@@ -213,4 +213,4 @@ TEST_F(StringOperationTest, TypedTextIsStoredAfterThePrefixWithItsBackslashesKep
   EXPECT_EQ(Str(1), "abcd");
 }
 
-}  // namespace
+}  // namespace string_operation_test
