@@ -13,7 +13,7 @@
 #include "platform/headless.h"
 #include "shell/globals.h"
 
-namespace {
+namespace demo_name_entry_test {
 
 constexpr int kLeft = 0xCB, kRight = 0xCD, kDown = 0xD0, kEnter = 0x1C;
 
@@ -75,4 +75,4 @@ TEST(DemoNameEntryTest, TheGardenerAsksTheNameAndUsesIt) {
   EXPECT_FALSE(Headless_IsStuck()) << "an error box waited";
 }
 
-}  // namespace
+}  // namespace demo_name_entry_test
