@@ -319,7 +319,8 @@ bool Headless_ParseKeyScript(std::string_view text, std::map<int, Headless_PassI
         }
         std::string typed = line.substr(at + 1);
         if (!typed.empty() && typed.back() == '\r') typed.pop_back();
-        script[static_cast<int>(pass)].text += typed;
+        // An empty text types nothing: the pass gets no entry of its own for it.
+        if (!typed.empty()) script[static_cast<int>(pass)].text += typed;
         continue;
       }
     }

@@ -149,6 +149,9 @@ TEST(Headless, KeyScriptParsing) {
   EXPECT_EQ(script[5].text, "Ann #1 x");
   EXPECT_EQ(script[5].keys, (std::vector<int>{28}));
   EXPECT_EQ(script[7].text, "あ");
+  script.clear();
+  ASSERT_TRUE(Headless_ParseKeyScript("5 text \n", script, error));
+  EXPECT_TRUE(script.empty());
   for (const char* bad :
        {"1\n", "x 28\n", "1 256\n", "1 28 3\n", "-1 28\n", "2 0xZZ\n", "3 text\n", "x text a\n"}) {
     script.clear();
