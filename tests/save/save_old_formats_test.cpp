@@ -244,7 +244,9 @@ class SaveOldFileTest : public ::testing::Test {
     ASSERT_FALSE(s.variableDatabase.typeData.empty());
     const Game_DbData& row = s.variableDatabase.typeData[0].rows.at(0);
     EXPECT_EQ(row.numberCells.at(0), 41);
-    EXPECT_EQ(row.stringCells.at(0), "データ\x01\x06\x02" "abc");
+    EXPECT_EQ(row.stringCells.at(0),
+              "データ\x01\x06\x02"
+              "abc");
   }
 
   Harness_TempFolder folder_{"save_old"};
