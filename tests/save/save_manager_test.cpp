@@ -17,6 +17,7 @@
 #include "presentation/game_picture_list.h"
 #include "save/save_file.h"
 #include "save/save_manager.h"
+#include "shell/game_main.h"
 #include "shell/globals.h"
 #include "writers/game_folder_writer.h"
 
@@ -248,6 +249,38 @@ TEST_F(SaveManagerTest, TheScreenAfterALoadIsTheScreenBeforeTheSave) {
   ASSERT_NE(frame(), before);
   ASSERT_TRUE(Manager().Load(1, true, false, "Save/SaveData"));
   EXPECT_EQ(frame(), before);
+}
+
+TEST_F(SaveManagerTest, AReplayLoadResetsTheGameAndPlaysTheFilesRecording) {
+  ASSERT_TRUE(Manager().Save(1, "Save/SaveData"));
+  std::vector<uint8_t> image = ReadFile(SlotPath(1));
+  OpenSaveImage(image);
+  // Our files carry no recording: the byte before the end byte says so. In its place, a
+  // recording as the format gives it: a seed marker, 60 passes of down, 60 of right.
+  ASSERT_EQ(image[image.size() - 2], 0);
+  const std::vector<uint8_t> recording = {1,    3,    0, 0,  0,    250, 0x39,
+                                          0x30, 0x00, 0, 60, 0x02, 60,  0x08};
+  image.erase(image.end() - 2);
+  image.insert(image.end() - 1, recording.begin(), recording.end());
+  SealSaveImage(image, 5);
+  WriteFile(SlotPath(1), image);
+
+  Game_Globals& g = G();
+  g.GameVariables.SetNumber(kNormal0, 17);
+  ASSERT_TRUE(Manager().Load(1, false, true, "Save/SaveData"));
+  EXPECT_TRUE(g.ReplayPlayback);
+  EXPECT_EQ(g.GameScreen.runState, 0);
+  EXPECT_EQ(g.GameReplay.codes, (std::vector<uint8_t>{250, 60, 60}));
+  EXPECT_EQ(g.GameReplay.values, (std::vector<int32_t>{12345, 2, 8}));
+  // Nothing of the file reached the running game; the reset starts it afresh.
+  EXPECT_EQ(g.GameVariables.GetNumber(kNormal0), 17);
+
+  ASSERT_TRUE(ResetPass(game_->scene(), false));
+  for (int pass = 0; pass < 150 && !g.ReplayFinished; ++pass) game_->Pass();
+  // From the start (2, 3): down, then right.
+  EXPECT_GT(g.GamePlayer.y / 2, 3);
+  EXPECT_GT(g.GamePlayer.x / 2, 2);
+  g.ReplayPlayback = false;
 }
 
 TEST_F(SaveManagerTest, AnExistingFileIsNeverEmptiedByASingleWrite) {
