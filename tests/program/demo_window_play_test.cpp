@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -127,16 +128,20 @@ TEST_F(DemoWindowPlayTest, TheWalkIntoTheHouseEndsOnTheHeadlessFrame) {
   const size_t differing = DifferingPixels(actual, expected);
   EXPECT_LE(differing, actual.argb.size() / 1000) << differing << " pixels differ";
 
-  // The driver's file: 48,000 Hz stereo floats. The first four seconds hold the song.
+  // The driver's file: 48,000 Hz stereo floats, silent until the game starts its song (the
+  // start-up takes its time on a loaded machine); four seconds from there hold the song.
   const std::vector<uint8_t> bytes = Audio_ReadFile(sound.string());
   std::vector<float> mix(bytes.size() / sizeof(float));
   std::memcpy(mix.data(), bytes.data(), mix.size() * sizeof(float));
-  constexpr size_t kSeconds = 4, kRate = 48000;
-  ASSERT_GE(mix.size(), 2 * kRate * kSeconds);
-  EXPECT_GT(Audio_Rms(mix, 0, kRate * kSeconds), 0.02);
-  const double fSharp4 = Audio_Goertzel(mix, 0, kRate * kSeconds, DemoNoteHz(66));
-  EXPECT_GT(Audio_Goertzel(mix, 0, kRate * kSeconds, DemoNoteHz(67)), 5 * fSharp4);
-  EXPECT_GT(Audio_Goertzel(mix, 0, kRate * kSeconds, DemoNoteHz(72)), 5 * fSharp4);
+  size_t start = 0;
+  while (start < mix.size() && std::abs(mix[start]) < 1e-4f) ++start;
+  const size_t from = start / 2;
+  constexpr size_t kFrames = 4 * 48000;
+  ASSERT_GE(mix.size() / 2, from + kFrames) << "no four seconds of sound";
+  EXPECT_GT(Audio_Rms(mix, from, kFrames), 0.02);
+  const double fSharp4 = Audio_Goertzel(mix, from, kFrames, DemoNoteHz(66));
+  EXPECT_GT(Audio_Goertzel(mix, from, kFrames, DemoNoteHz(67)), 5 * fSharp4);
+  EXPECT_GT(Audio_Goertzel(mix, from, kFrames, DemoNoteHz(72)), 5 * fSharp4);
 }
 
 }  // namespace demo_window_play_test
