@@ -113,12 +113,12 @@ TEST_F(DemoPlayThroughTest, PlaysFromTheTitleToTheSaveStone) {
   const fs::path game = Run(kPasses);
   EXPECT_TRUE(ShotMatches(game, kShots.back()));
 
-  // The garden's song from the first passes on: half the song, its notes above a key it
-  // never plays.
+  // The garden's Ogg song before the first answer brings in the MIDI player: its notes above
+  // a key it never plays.
   const std::vector<float> mix = ReadWavSamples(game / "mix.wav");
   constexpr size_t kFramesPerPass = 800;  // 48,000 Hz at 60 passes a second
   ASSERT_GE(mix.size(), 2 * kFramesPerPass * kPasses);
-  const size_t from = 30 * kFramesPerPass, frames = 240 * kFramesPerPass;
+  const size_t from = 30 * kFramesPerPass, frames = 140 * kFramesPerPass;
   EXPECT_GT(Audio_Rms(mix, from, frames), 0.02);
   const double fSharp4 = Audio_Goertzel(mix, from, frames, DemoNoteHz(66));
   EXPECT_GT(Audio_Goertzel(mix, from, frames, DemoNoteHz(67)), 5 * fSharp4);
