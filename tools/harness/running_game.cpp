@@ -13,6 +13,8 @@
 #include "shell/game_main.h"
 #include "shell/game_scene.h"
 #include "shell/hot_keys.h"
+#include "shell/shell_links.h"
+#include "sound/sound_lifecycle.h"
 
 Harness_RunningGame::Harness_RunningGame(const std::string& folder) {
   globals_->ProgramFolder = folder.ends_with('/') ? folder : folder + "/";
@@ -56,6 +58,20 @@ void Harness_RunningGame::Pass() {
 
 void Harness_RunningGame::RunTo(int pass) {
   while (Headless_Pass() < pass) Pass();
+}
+
+bool Harness_RunningGame::Reset() {
+  Game_Globals& g = G();
+  scene_->messageWindow.Close();
+  scene_->choiceWindow.Close();
+  StopSoundsAtLoopEnd();
+  ShellLinks().FlushPendingSaves();
+  g.SaveManager = Game_SaveManager();
+  if (!ResetPass(*scene_, false)) {
+    error_ = "the reset pass failed";
+    return false;
+  }
+  return true;
 }
 
 Harness_TempFolder::Harness_TempFolder(const std::string& stem) {

@@ -33,6 +33,10 @@ class Harness_RunningGame {
   void Pass();
   // Passes until the headless device has counted `pass` passes.
   void RunTo(int pass);
+  // The reset the main loop runs when a frame ends with the run state 0 (a load for
+  // replay, a reset by the game): windows closed, sounds stopped, pending saves written, a
+  // fresh save manager, then the reset pass. False when the reset pass fails.
+  bool Reset();
 
   Game_Scene& scene() { return *scene_; }
   const std::string& error() const { return error_; }
