@@ -16,6 +16,7 @@
 #include "platform/headless.h"
 #include "shell/globals.h"
 #include "writers/database_writer.h"
+#include "writers/event_writer.h"
 #include "writers/game_folder_writer.h"
 
 namespace {
@@ -24,13 +25,6 @@ constexpr int32_t kLargeMap = 500;
 constexpr int kEventsPerMap = 1000;
 constexpr int32_t kNamedRows = 1000;
 constexpr int kWrites = 100000;
-
-Game_EventCommand Cmd(std::vector<int32_t> args, std::vector<std::string> strings = {}) {
-  Game_EventCommand command;
-  command.args = std::move(args);
-  command.strings = std::move(strings);
-  return command;
-}
 
 Writer_GameMap LargeMap(const std::string& fileName) {
   Writer_GameMap m;
@@ -81,7 +75,7 @@ void BM_TransferBetweenLargeMaps(benchmark::State& state) {
   int32_t target = 1;
   for (auto _ : state) {
     main.Clear();
-    main.RunOwnCopy({Cmd({130, -1, 2, 2, target, 0}), Cmd({-1})});
+    main.RunOwnCopy({EventCommand({130, -1, 2, 2, target, 0}), EventCommand({-1})});
     while (g.GameMap.mapId != target) running.Pass();
     target = 1 - target;
   }
@@ -110,9 +104,10 @@ void BM_DatabaseCellWritesByName(benchmark::State& state) {
   list.reserve(kWrites + 1);
   for (int i = 0; i < kWrites; ++i) {
     const std::string row = "Row" + std::to_string((i * 389) % kNamedRows);
-    list.push_back(Cmd({250, 0, 0, 1, kAddFromVariableDataByName, 2000000}, {"", "", row, ""}));
+    list.push_back(
+        EventCommand({250, 0, 0, 1, kAddFromVariableDataByName, 2000000}, {"", "", row, ""}));
   }
-  list.push_back(Cmd({-1}));
+  list.push_back(EventCommand({-1}));
   Game_Globals& g = G();
   g.GameVariables.SetNumber(2000000, 1);
   Game_Interpreter context;

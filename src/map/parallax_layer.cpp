@@ -109,6 +109,16 @@ int32_t ParallaxAxisStep(Game_LayerKind kind, int32_t& accumulator, int32_t spee
   return static_cast<int32_t>(offset);
 }
 
+void Game_ParallaxLayer::TakeLoadedGraphic(const std::string& name) {
+  Game_Globals& g = G();
+  graphic = g.GraphicCache.SlotOf(name);
+  int w = 0;
+  int h = 0;
+  Gfx_GetSize(g.GraphicCache.Handle(graphic, 0), &w, &h);
+  width = w;
+  height = h;
+}
+
 void Game_ParallaxLayer::Setup(Game_LayerKind kind) {
   Game_Globals& g = G();
   const LayerSettings s = SettingsOf(kind);
@@ -143,12 +153,7 @@ void Game_ParallaxLayer::Setup(Game_LayerKind kind) {
       number = current;
       return;
     }
-    graphic = g.GraphicCache.SlotOf(name);
-    int w = 0;
-    int h = 0;
-    Gfx_GetSize(g.GraphicCache.Handle(graphic, 0), &w, &h);
-    width = w;
-    height = h;
+    TakeLoadedGraphic(name);
     if (current != kTextLayer) s.text = name;
   }
   number = current;
@@ -179,12 +184,9 @@ void Game_ParallaxLayer::Load(Game_LayerKind kind) {
     graphic = -1;
     return;
   }
-  graphic = g.GraphicCache.SlotOf(name);
-  int w = 0;
-  int h = 0;
-  Gfx_GetSize(g.GraphicCache.Handle(graphic, 0), &w, &h);
-  width = w;
-  height = h;
+  TakeLoadedGraphic(name);
+  const int32_t w = width;
+  const int32_t h = height;
   const int32_t scale = std::max(g.ScreenScale, 1);
   const int32_t needW = g.ScreenWidth / scale;
   const int32_t needH = g.ScreenHeight / scale;

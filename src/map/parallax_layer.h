@@ -40,6 +40,8 @@ class Game_ParallaxLayer {
   void Load(Game_LayerKind kind);
   void Update(Game_LayerKind kind);
   void Draw(Game_LayerKind kind);
+  // Takes the slot and size of the graphic just loaded under `name`.
+  void TakeLoadedGraphic(const std::string& name);
 
   int32_t number = -1;   // the layer number this object was last set up for
   int32_t graphic = -1;  // loaded-graphics slot, -1 no image

@@ -33,9 +33,7 @@ class OpusSource final : public Snd_Source {
   }
 
   int Read(float* out, int frames) override {
-    int done = 0;
-    int errors = 0;
-    while (done < frames) {
+    return Snd_ReadChunks(frames, OP_HOLE, [&](int done) {
       // Read as stereo whatever a link holds (opusfile downmixes wider links and doubles
       // mono ones), so a call never returns more frames than asked for.
       float* target = out + static_cast<size_t>(done) * 2;
@@ -44,14 +42,11 @@ class OpusSource final : public Snd_Source {
         target = scratch_.data();
       }
       const int n = op_read_float_stereo(file_, target, (frames - done) * 2);
-      if (n == OP_HOLE && ++errors < 8) continue;
-      if (n <= 0) break;
-      if (channels_ == 1) {
+      if (n > 0 && channels_ == 1) {
         for (int f = 0; f < n; ++f) out[done + f] = scratch_[static_cast<size_t>(f) * 2];
       }
-      done += n;
-    }
-    return done;
+      return static_cast<long>(n);
+    });
   }
 
   bool Seek(int64_t frame) override { return op_pcm_seek(file_, std::max<int64_t>(frame, 0)) == 0; }

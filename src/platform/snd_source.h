@@ -41,6 +41,22 @@ class Snd_Source {
   virtual bool Seek(int64_t frame) = 0;
 };
 
+// The read loop the Ogg decoders share: `chunk(done)` decodes the next piece into the frames
+// from `done` on and returns its frame count, `hole` for a gap in the data (passed over, at
+// most eight times a call), 0 or below at the end or on an error.
+template <typename Chunk>
+int Snd_ReadChunks(int frames, int hole, Chunk chunk) {
+  int done = 0;
+  int holes = 0;
+  while (done < frames) {
+    const long n = chunk(done);
+    if (n == hole && ++holes < 8) continue;
+    if (n <= 0) break;
+    done += static_cast<int>(n);
+  }
+  return done;
+}
+
 // A fresh source over the data, at frame 0; null when its decoder refuses the data.
 std::unique_ptr<Snd_Source> Snd_OpenSource(const std::shared_ptr<const Snd_Data>& data);
 

@@ -63,14 +63,11 @@ class VorbisSource final : public Snd_Source {
   }
 
   int Read(float* out, int frames) override {
-    int done = 0;
-    int errors = 0;
-    while (done < frames) {
+    return Snd_ReadChunks(frames, OV_HOLE, [&](int done) {
       float** pcm = nullptr;
       int link = 0;
       const long n = ov_read_float(&file_, &pcm, frames - done, &link);
-      if (n == OV_HOLE && ++errors < 8) continue;  // a gap in the data: go on after it
-      if (n <= 0) break;
+      if (n <= 0) return n;
       const vorbis_info* info = ov_info(&file_, link);
       const int linkChannels = info ? info->channels : 1;
       float* dst = out + static_cast<size_t>(done) * channels_;
@@ -78,9 +75,8 @@ class VorbisSource final : public Snd_Source {
         dst[f * channels_] = pcm[0][f];
         if (channels_ > 1) dst[f * channels_ + 1] = pcm[linkChannels > 1 ? 1 : 0][f];
       }
-      done += static_cast<int>(n);
-    }
-    return done;
+      return n;
+    });
   }
 
   bool Seek(int64_t frame) override {

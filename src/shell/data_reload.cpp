@@ -7,7 +7,6 @@
 #include "data/tileset.h"
 #include "shell/game_main.h"
 #include "shell/globals.h"
-#include "shell/shell_links.h"
 
 void LinkDatabases(Game_Globals& g) {
   for (Game_Database* db : {&g.SystemDatabase, &g.UserDatabase, &g.VariableDatabase}) {
@@ -39,13 +38,14 @@ void ReloadGameDataForTest() {
   LoadDatabases(true);
   BuildDatabaseNameMaps();
   LoadTileSets(map.tileSets);
-  // GAP(sound): the sound manager starts over (Game_SoundManager::Reset).
-  ShellLinks().ResetSound();
+  // The sound list may have been edited too: every sound goes and the tables are sized anew.
+  g.SoundManager.Reset();
 
   for (Game_CommonEventRunner& runner : map.parallelCommonEvents) runner.contexts.clear();
   map.parallelCommonEvents.clear();
-  // GAP(interp5): the main context abandons what it runs (Game_Interpreter::AbandonRun), so
-  // no window or transition waits for it after the reset.
+  // The main context lets go of what it waits on, so no window or transition waits for a run
+  // that the reset drops.
+  g.GameSystem.MainInterpreter.AbandonRun();
   g.GameSystem.MainInterpreter.Reset(true, g.CommonEvents);
   LinkDatabases(g);
 

@@ -11,14 +11,6 @@
 #include <string>
 #include <vector>
 
-// What the test-play overlay lists of the pictures and the sounds.
-struct Game_OverlayFacts {
-  std::vector<int32_t> pictureNumbers;    // in list order
-  std::vector<std::string> pictureFiles;  // the shared picture-image table
-  int32_t soundCount = 0;                 // rows of sound types 1..3 holding a sound
-  std::vector<std::string> soundFiles;    // those rows' files, then the file-name caches
-};
-
 class Game_ShellLinks {
  public:
   virtual ~Game_ShellLinks() = default;
@@ -50,12 +42,6 @@ class Game_ShellLinks {
   virtual bool TextOfPictureUnderMouse(std::string& text) { return false; }
   // The screen effects' and the masks' graphics made again after a graphics restore.
   virtual void RestoreScreenEffects(int mode) {}
-  // The test-play overlay's facts of the pictures and of the sounds.
-  virtual void CollectPictureFacts(Game_OverlayFacts& facts) {}
-  virtual void CollectSoundFacts(Game_OverlayFacts& facts) {}
-
-  // The sound manager starts over (the test-play reload).
-  virtual void ResetSound() { ++soundResetCount; }
 
   // True once the platform can draw and read input: the back screen exists.
   virtual bool PlatformUp();
@@ -67,7 +53,6 @@ class Game_ShellLinks {
   int variableListCount = 0;
   int pictureClearCount = 0;
   std::vector<int> pictureReloads;
-  int soundResetCount = 0;
 };
 
 // The installed links; a default stand-in until one is installed.

@@ -9,13 +9,21 @@
 #include "interpreter/interpreter.h"
 #include "interpreter/message_format.h"
 #include "platform/gfx.h"
+#include "presentation/game_picture.h"
 #include "shell/globals.h"
-#include "shell/shell_links.h"
 #include "shell/shell_text.h"
 
 namespace {
 
 constexpr int kLine = 12;  // pixels between two text lines
+
+// What the overlay lists of the pictures and the sounds.
+struct OverlayFacts {
+  std::vector<int32_t> pictureNumbers;    // in list order
+  std::vector<std::string> pictureFiles;  // the shared picture-image table
+  int32_t soundCount = 0;                 // rows of sound types 1..3 holding a sound
+  std::vector<std::string> soundFiles;    // those rows' files, then the file-name caches
+};
 
 uint32_t White() {
   return Gfx_MakeColor(255, 255, 255);
@@ -40,9 +48,13 @@ std::string ContextEntry(const Game_Interpreter& context) {
 void DrawDebugOverlay() {
   Game_Globals& g = G();
   Game_ShellText& text = ShellText();
-  Game_OverlayFacts facts;
-  ShellLinks().CollectPictureFacts(facts);
-  ShellLinks().CollectSoundFacts(facts);
+  OverlayFacts facts;
+  for (const Game_Picture& picture : g.PictureList.pictures) {
+    facts.pictureNumbers.push_back(picture.number);
+  }
+  facts.pictureFiles = g.PictureImages.names;
+  facts.soundCount = g.SoundManager.LoadedSoundCount();
+  facts.soundFiles = g.SoundManager.LoadedSoundFiles();
 
   Gfx_SetBright(255, 255, 255);
   Gfx_SetBlendMode(1, 180);

@@ -8,18 +8,12 @@
 #include "interpreter/net_download.h"
 #include "shell/game_main.h"
 #include "shell/hot_keys.h"
+#include "writers/event_writer.h"
 
 namespace {
 
 constexpr int32_t kString1 = 3000001;
 constexpr int32_t kWaitForEnd = 2;
-
-Game_EventCommand Command(std::vector<int32_t> args, std::vector<std::string> strings = {}) {
-  Game_EventCommand c;
-  c.args = std::move(args);
-  c.strings = std::move(strings);
-  return c;
-}
 
 class DownloadFrameTest : public FrameTest {
  protected:
@@ -32,6 +26,19 @@ class DownloadFrameTest : public FrameTest {
     ASSERT_TRUE(ResetPass(scene(), false));
   }
   static bool WorkerEnded() { return G().NetDownload.WaitForWorker(60000); }
+  // Starts the two-map game and, after its first frame, has the main context run `commands`.
+  Game_Globals& StartRunning(std::vector<Game_EventCommand> commands) {
+    Start(TwoMaps());
+    Frame();
+    G().GameSystem.MainInterpreter.RunOwnCopy(std::move(commands));
+    return G();
+  }
+  // ... a download of a million bytes that trickles in, not waited for by any test.
+  Game_Globals& StartEndlessDownload() {
+    return StartRunning(
+        {EventCommand({260, kWaitForEnd, 0}, {server_.Url("/trickle/1000000"), "never.bin"}),
+         EventCommand({-1})});
+  }
 
   LoopbackServer server_;
 };
@@ -44,14 +51,11 @@ class DownloadPollOrderTest : public DownloadFrameTest,
 TEST_P(DownloadPollOrderTest, TheWaitingContextGoesOnInTheFrameThatPolls) {
   ASSERT_TRUE(server_.ok());
   const int version = GetParam();
-  Start(TwoMaps());
-  Frame();
-  Game_Globals& g = G();
-  g.BasicData.settingWords[Game_BasicData::kWordVersion] = static_cast<int16_t>(version);
   constexpr int32_t kSlot = 15000000;  // common event 0, self slot 0: any number slot
-  g.GameSystem.MainInterpreter.RunOwnCopy(
-      {Command({260, kWaitForEnd, 0}, {server_.Url("/data/10"), "f.bin"}),
-       Command({121, kSlot, 7, 0, 0xC}), Command({-1})});
+  Game_Globals& g =
+      StartRunning({EventCommand({260, kWaitForEnd, 0}, {server_.Url("/data/10"), "f.bin"}),
+                    EventCommand({121, kSlot, 7, 0, 0xC}), EventCommand({-1})});
+  g.BasicData.settingWords[Game_BasicData::kWordVersion] = static_cast<int16_t>(version);
   Frame();
   ASSERT_TRUE(g.NetDownload.Busy());
   ASSERT_TRUE(WorkerEnded());
@@ -66,12 +70,9 @@ INSTANTIATE_TEST_SUITE_P(Versions, DownloadPollOrderTest, ::testing::Values(230,
 
 TEST_F(DownloadFrameTest, AResetByCommandLetsTheDownloadFinishIntoTheNewGame) {
   ASSERT_TRUE(server_.ok());
-  Start(TwoMaps());
-  Frame();
-  Game_Globals& g = G();
-  g.GameSystem.MainInterpreter.RunOwnCopy(
-      {Command({260, 0, kString1}, {server_.Url("/slowtext/300"), ""}), Command({174}),
-       Command({-1})});
+  Game_Globals& g =
+      StartRunning({EventCommand({260, 0, kString1}, {server_.Url("/slowtext/300"), ""}),
+                    EventCommand({174}), EventCommand({-1})});
   Frame(2);
   ASSERT_EQ(g.GameScreen.runState, 0);
   ResetIfAsked();
@@ -92,8 +93,8 @@ TEST_F(DownloadFrameTest, AWaitingMapEventLeftBehindByATransferIsNeverWrittenTo)
   event.y = 5;
   Game_EventPage& page = event.pages[0];
   page.trigger = 2;  // parallel: its own context runs it
-  page.commands = {Command({260, kWaitForEnd, 0}, {server_.Url("/trickle/300"), "ev.bin"}),
-                   Command({-1})};
+  page.commands = {EventCommand({260, kWaitForEnd, 0}, {server_.Url("/trickle/300"), "ev.bin"}),
+                   EventCommand({-1})};
   game.maps[0].map.events.push_back(event);
   Start(game);
   Frame(2);
@@ -114,12 +115,7 @@ TEST_F(DownloadFrameTest, AWaitingMapEventLeftBehindByATransferIsNeverWrittenTo)
 
 TEST_F(DownloadFrameTest, TheExitStopsARunningDownloadAndLeavesNoFile) {
   ASSERT_TRUE(server_.ok());
-  Start(TwoMaps());
-  Frame();
-  Game_Globals& g = G();
-  g.GameSystem.MainInterpreter.RunOwnCopy(
-      {Command({260, kWaitForEnd, 0}, {server_.Url("/trickle/1000000"), "never.bin"}),
-       Command({-1})});
+  Game_Globals& g = StartEndlessDownload();
   Frame(3);
   ASSERT_TRUE(g.NetDownload.Busy());
   scene_.reset();
@@ -131,12 +127,7 @@ TEST_F(DownloadFrameTest, TheExitStopsARunningDownloadAndLeavesNoFile) {
 
 TEST_F(DownloadFrameTest, TheResetKeyStopsARunningDownloadAndLeavesNoFile) {
   ASSERT_TRUE(server_.ok());
-  Start(TwoMaps());
-  Frame();
-  Game_Globals& g = G();
-  g.GameSystem.MainInterpreter.RunOwnCopy(
-      {Command({260, kWaitForEnd, 0}, {server_.Url("/trickle/1000000"), "never.bin"}),
-       Command({-1})});
+  Game_Globals& g = StartEndlessDownload();
   Frame(3);
   ASSERT_TRUE(g.NetDownload.Busy());
   g.F12_Reset = 1;

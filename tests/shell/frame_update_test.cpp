@@ -8,18 +8,13 @@
 #include "platform/snd.h"
 #include "presentation/graphic_cache.h"
 #include "support/audio_support.h"
+#include "writers/event_writer.h"
 
 namespace {
 
 constexpr int kEnterKey = 0x1C;
 constexpr int32_t kPlayerHalfTileX = 9180002;  // information ID of the player's cell x
 constexpr int32_t kVariable0 = 15000000;       // common event 0, self slot 0
-
-Game_EventCommand Command(std::vector<int32_t> args) {
-  Game_EventCommand c;
-  c.args = std::move(args);
-  return c;
-}
 
 // The variable = the player's cell x, read by the main interpreter in one frame, while the
 // player's own route takes one step to the right.
@@ -33,7 +28,7 @@ int32_t CellSeenByTheInterpreter(int16_t version) {
   player.routeIndex = 0;
   player.tempRouteActive = 1;
   g.GameSystem.MainInterpreter.RunOwnCopy(
-      {Command({121, kVariable0, kPlayerHalfTileX, 0, 0x8}), Command({-1})});
+      {EventCommand({121, kVariable0, kPlayerHalfTileX, 0, 0x8}), EventCommand({-1})});
   return player.x;
 }
 
@@ -63,7 +58,8 @@ TEST_P(FrameOrderTest, NewGamesScrollThePanoramaBeforeTheInterpreterRuns) {
   Frame();  // the first drawn frame loads the image
   ASSERT_EQ(scene().panorama.width, 640);
   // The interpreter sets the panorama's speed (system variable 67) to 10 pixels a frame.
-  g.GameSystem.MainInterpreter.RunOwnCopy({Command({121, 9000067, 80, 0, 0xC}), Command({-1})});
+  g.GameSystem.MainInterpreter.RunOwnCopy(
+      {EventCommand({121, 9000067, 80, 0, 0xC}), EventCommand({-1})});
   Frame();
   EXPECT_EQ(scene().panorama.drawX, version > 230 ? 8 : 80);
   Frame();
@@ -78,7 +74,7 @@ TEST_F(FrameTest, ParallelCommonEventRunsEveryFrameFromItsFirstCommand) {
   game.commonEvents.resize(2);
   Game_CommonEvent& parallel = game.commonEvents[1];
   parallel.trigger = 0x03;  // parallel, always
-  parallel.commands = {Command({121, kOwnSlot0, 1, 0, 0xC | 0x100}), Game_EventCommand{}};
+  parallel.commands = {EventCommand({121, kOwnSlot0, 1, 0, 0xC | 0x100}), Game_EventCommand{}};
   Start(game);
   Frame();
   const int32_t first = G().GameVariables.GetNumber(kOwnSlot0);

@@ -99,13 +99,14 @@ TEST_F(HotKeysTest, TestPlayF11ReloadsTheDataAndShiftF11SwitchesTheMode) {
   ASSERT_TRUE(
       WriteBytesToFile(Path("Data/") + edited.maps[0].fileName, WriteMapFile(edited.maps[0].map)));
   g.GameMap.scrollX = 44;
-  Pass();  // F11: the notice, then the reload
+  g.SoundManager.bgmSpeed = 150;  // a level the fresh sound tables set back
+  Pass();                         // F11: the notice, then the reload
   EXPECT_EQ(g.GameMap.mapData.Cell(0, 3, 4), 7);
   EXPECT_EQ(g.GameMap.scrollX, 44);
   EXPECT_TRUE(g.GameScreen.resetPending);
   EXPECT_EQ(g.GameScreen.hotKeyValue, 1);
   EXPECT_EQ(g.WindowMaximized, 0);  // never a change of screen mode
-  EXPECT_EQ(links_.soundResetCount, 1);
+  EXPECT_EQ(g.SoundManager.bgmSpeed, 100);
   bool notice = false;
   for (const RecordedText& t : text_->drawn) notice |= t.text == "・マップファイル";
   EXPECT_TRUE(notice);

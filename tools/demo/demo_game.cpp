@@ -12,12 +12,13 @@
 #include "data/game_basic_data.h"
 #include "demo/demo_art.h"
 #include "demo/demo_house.h"
-#include "demo/demo_pictures.h"
 #include "demo/demo_mist.h"
-#include "demo/demo_sound.h"
+#include "demo/demo_pictures.h"
 #include "demo/demo_save_point.h"
 #include "demo/demo_screen.h"
+#include "demo/demo_sound.h"
 #include "writers/database_writer.h"
+#include "writers/event_writer.h"
 
 namespace {
 
@@ -56,15 +57,6 @@ int32_t WaterValue(const std::vector<std::vector<bool>>& water, int x, int y) {
     scale /= 10;
   }
   return value;
-}
-
-Game_EventCommand Command(std::vector<int32_t> args, std::vector<std::string> strings = {},
-                          uint8_t indent = 0) {
-  Game_EventCommand c;
-  c.args = std::move(args);
-  c.strings = std::move(strings);
-  c.indent = indent;
-  return c;
 }
 
 // Variable operation flags: operand 1 and 2 literal, assignment kind in 0xF00.
@@ -134,21 +126,22 @@ Game_MapEventData Gardener() {
   talk.appearance[0] = 4;  // faces the start position
   talk.trigger = 0;        // action key
   talk.commands = {
-      Command({101}, {"\\c[2]Welcome\\c[0] to the lakeside garden!\nYou carry \\v[0] coins."}),
+      EventCommand({101}, {"\\c[2]Welcome\\c[0] to the lakeside garden!\nYou carry \\v[0] coins."}),
       // Three choices, cancel key off; each case marker stands for its choice index + 2.
-      Command({102, 0x13}, {"Tell me about the lake", "Any news?", "Goodbye"}), Command({402, 2}),
+      EventCommand({102, 0x13}, {"Tell me about the lake", "Any news?", "Goodbye"}),
+      EventCommand({402, 2}),
       // The lake's song: the same tune through the MIDI player, cross-faded in one second.
-      Command({140, kDemoThemeMidiRow << 8, 60}, {}, 1),
-      Command({101}, {"The lake is fed by a spring.\nIts water stays clear all year."}, 1),
-      Command({402, 3}),
-      Command({121, kDemoCoinsVariable, kDemoGift, 0, kLiterals | kAddTo}, {}, 1),
-      Command({101},
-              {"\\c[3]The trees\\c[0] by the wall bloomed early this spring.\n"
-               "Here, take \\v[0] coins for the road!"},
-              1),
-      Command({402, 4}), Command({140, kDemoThemeOggRow << 8, 60}, {}, 1),
-      Command({101}, {"Take care on your way!"}, 1), Command({499}),
-      Command({}),  // becomes the end command when read
+      EventCommand({140, kDemoThemeMidiRow << 8, 60}, {}, 1),
+      EventCommand({101}, {"The lake is fed by a spring.\nIts water stays clear all year."}, 1),
+      EventCommand({402, 3}),
+      EventCommand({121, kDemoCoinsVariable, kDemoGift, 0, kLiterals | kAddTo}, {}, 1),
+      EventCommand({101},
+                   {"\\c[3]The trees\\c[0] by the wall bloomed early this spring.\n"
+                    "Here, take \\v[0] coins for the road!"},
+                   1),
+      EventCommand({402, 4}), EventCommand({140, kDemoThemeOggRow << 8, 60}, {}, 1),
+      EventCommand({101}, {"Take care on your way!"}, 1), EventCommand({499}),
+      EventCommand({}),  // becomes the end command when read
   };
   return gardener;
 }
@@ -173,14 +166,14 @@ Game_MapEventData PartyEvent() {
   constexpr int32_t kPartyInfo = 9180000;
   constexpr int32_t kOwnSelf0 = 1100000;
   setup.commands = {
-      Command({121, kPartyInfo + 1 * 10 + 9, LooksCell(0), 0, 0}),
-      Command({121, kPartyInfo + 2 * 10 + 9, LooksCell(1), 0, 0}),
+      EventCommand({121, kPartyInfo + 1 * 10 + 9, LooksCell(0), 0, 0}),
+      EventCommand({121, kPartyInfo + 2 * 10 + 9, LooksCell(1), 0, 0}),
       // The choice window's sounds (system variables 17, 18, 19: decide, cursor, cancel).
-      Command({121, 9000017, kDemoDecideSe, 0, kLiterals}),
-      Command({121, 9000018, kDemoCursorSe, 0, kLiterals}),
-      Command({121, 9000019, kDemoCancelSe, 0, kLiterals}),
-      Command({121, kOwnSelf0, 1, 0, kLiterals}),
-      Command({}),
+      EventCommand({121, 9000017, kDemoDecideSe, 0, kLiterals}),
+      EventCommand({121, 9000018, kDemoCursorSe, 0, kLiterals}),
+      EventCommand({121, 9000019, kDemoCancelSe, 0, kLiterals}),
+      EventCommand({121, kOwnSelf0, 1, 0, kLiterals}),
+      EventCommand({}),
   };
   Game_EventPage done;
   done.conditionOps[0] = 0x21;  // active, equal

@@ -6,23 +6,17 @@
 #include "data/event_page.h"
 #include "demo/demo_game.h"
 #include "writers/database_writer.h"
+#include "writers/event_writer.h"
 
 namespace {
 
 constexpr int32_t kNumber = 1000;
 
-Game_EventCommand Command(std::vector<int32_t> args, std::vector<std::string> strings = {}) {
-  Game_EventCommand c;
-  c.args = std::move(args);
-  c.strings = std::move(strings);
-  return c;
-}
-
 // Transfer of the player to tile (x, y) of `map`, crossfading from the old screen.
 Game_EventCommand TransferPlayer(int32_t map, int32_t x, int32_t y) {
   constexpr int32_t kPlayer = -1;
   constexpr int32_t kCrossfade = 1 << 4;
-  return Command({130, kPlayer, x, y, map, kCrossfade});
+  return EventCommand({130, kPlayer, x, y, map, kCrossfade});
 }
 
 // An event without a graphic that starts when the player steps on it.
@@ -33,8 +27,8 @@ Game_MapEventData Doorway(int32_t id, const char* name, int x, int y, Game_Event
   door.x = x;
   door.y = y;
   Game_EventPage& page = door.pages[0];
-  page.trigger = 3;                                    // player touch
-  page.commands = {std::move(transfer), Command({})};  // the empty one ends the list
+  page.trigger = 3;                                         // player touch
+  page.commands = {std::move(transfer), EventCommand({})};  // the empty one ends the list
   return door;
 }
 
@@ -54,14 +48,14 @@ Game_MapEventData Book() {
   page.commands.clear();
   for (int32_t i = 0; i < 3; ++i) {
     page.commands.push_back(
-        Command({250, kDemoPlantsType, 0, 0, kReadUserDbByRowName, kDemoPlantVariable + i},
-                {"", "", plants[i], ""}));
+        EventCommand({250, kDemoPlantsType, 0, 0, kReadUserDbByRowName, kDemoPlantVariable + i},
+                     {"", "", plants[i], ""}));
   }
-  page.commands.push_back(
-      Command({101}, {"The gardener's plants:\nRoses \\v[1]   Tulips \\v[2]   Lilies \\v[3]"}));
-  page.commands.push_back(Command({280, kShakeSideways, 30}));
-  page.commands.push_back(Command({101}, {"Crash! A flowerpot fell off the shelf."}));
-  page.commands.push_back(Command({}));  // becomes the end command when read
+  page.commands.push_back(EventCommand(
+      {101}, {"The gardener's plants:\nRoses \\v[1]   Tulips \\v[2]   Lilies \\v[3]"}));
+  page.commands.push_back(EventCommand({280, kShakeSideways, 30}));
+  page.commands.push_back(EventCommand({101}, {"Crash! A flowerpot fell off the shelf."}));
+  page.commands.push_back(EventCommand({}));  // becomes the end command when read
   return book;
 }
 

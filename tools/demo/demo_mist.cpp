@@ -8,6 +8,7 @@
 
 #include "data/event_page.h"
 #include "writers/database_writer.h"
+#include "writers/event_writer.h"
 
 namespace {
 
@@ -19,12 +20,6 @@ constexpr int32_t kFogBlend = 9000064;
 constexpr int32_t kFogOpacity = 9000065;
 constexpr int32_t kOwnSelf0 = 1100000;
 constexpr int32_t kLiterals = 0x4 | 0x8;
-
-Game_EventCommand Command(std::vector<int32_t> args) {
-  Game_EventCommand c;
-  c.args = std::move(args);
-  return c;
-}
 
 }  // namespace
 
@@ -69,11 +64,11 @@ void AddDemoMist(Writer_GameFolder& game) {
   Game_EventPage& start = mist.pages[0];
   start.trigger = 1;  // automatic
   start.commands = {
-      Command({121, kFogBlend, 0, 0, kLiterals}),
-      Command({121, kFogOpacity, kDemoMistOpacity, 0, kLiterals}),
-      Command({121, kFogNumber, 0, 0, kLiterals}),
-      Command({121, kOwnSelf0, 1, 0, kLiterals}),
-      Command({}),
+      EventCommand({121, kFogBlend, 0, 0, kLiterals}),
+      EventCommand({121, kFogOpacity, kDemoMistOpacity, 0, kLiterals}),
+      EventCommand({121, kFogNumber, 0, 0, kLiterals}),
+      EventCommand({121, kOwnSelf0, 1, 0, kLiterals}),
+      EventCommand({}),
   };
   Game_EventPage done;
   done.conditionOps[0] = 0x21;  // active, equal

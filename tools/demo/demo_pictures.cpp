@@ -9,6 +9,7 @@
 #include "data/event_page.h"
 #include "demo/demo_art.h"
 #include "demo/demo_game.h"
+#include "writers/event_writer.h"
 
 namespace {
 
@@ -27,33 +28,24 @@ constexpr int32_t Word(int32_t operation, int32_t source, int32_t blend, int32_t
   return operation | (source << 4) | (blend << 8) | (anchor << 12);
 }
 
-Game_EventCommand Command(std::vector<int32_t> args, std::vector<std::string> strings = {},
-                          uint8_t indent = 0) {
-  Game_EventCommand c;
-  c.args = std::move(args);
-  c.strings = std::move(strings);
-  c.indent = indent;
-  return c;
-}
-
 // Show: number, frames, x, y, anchor, opacity, zoom, angle.
 Game_EventCommand Show(int32_t number, const std::string& name, int32_t frames, int32_t x,
                        int32_t y, int32_t anchor, int32_t opacity = 255, int32_t extra = 0,
                        int32_t source = 0) {
-  return Command({150, Word(kShow, source, 0, anchor) | extra, number, frames, 1, 1, 1, opacity, x,
-                  y, 100, 0, 0, kNoColourChange, 0, 0},
-                 {name});
+  return EventCommand({150, Word(kShow, source, 0, anchor) | extra, number, frames, 1, 1, 1,
+                       opacity, x, y, 100, 0, 0, kNoColourChange, 0, 0},
+                      {name});
 }
 
 Game_EventCommand Move(int32_t number, int32_t frames, int32_t x, int32_t y, int32_t zoom,
                        int32_t angle, uint8_t indent) {
-  return Command({150, Word(kMove, 0, 15, 0), number, frames, 0, 0, kKeep, kKeep, x, y, zoom, angle,
-                  0, kKeepColour, 0, 0},
-                 {}, indent);
+  return EventCommand({150, Word(kMove, 0, 15, 0), number, frames, 0, 0, kKeep, kKeep, x, y, zoom,
+                       angle, 0, kKeepColour, 0, 0},
+                      {}, indent);
 }
 
 Game_EventCommand Wait(int32_t frames, uint8_t indent = 0) {
-  return Command({180, frames}, {}, indent);
+  return EventCommand({180, frames}, {}, indent);
 }
 
 // A parallel event without a graphic; with `once` a second page, taken when its self
@@ -67,8 +59,8 @@ Game_MapEventData ParallelEvent(int32_t id, const char* name, int32_t y,
   e.y = y;
   Game_EventPage& page = e.pages[0];
   page.trigger = 2;
-  if (once) commands.push_back(Command({121, kOwnSelf0, 1, 0, kLiterals}));
-  commands.push_back(Command({}));
+  if (once) commands.push_back(EventCommand({121, kOwnSelf0, 1, 0, kLiterals}));
+  commands.push_back(EventCommand({}));
   page.commands = std::move(commands);
   if (once) {
     Game_EventPage done;
@@ -147,7 +139,7 @@ void AddDemoPictures(Writer_GameFolder& game) {
     commands.insert(commands.begin(), Show(kDemoPanelPicture, kDemoPanelImage, 10, 8, 294, 0));
     // Before the end command that closes the list.
     commands.insert(commands.end() - 1,
-                    Command({150, Word(kErase, 0, 0, 0), kDemoPanelPicture, 10}));
+                    EventCommand({150, Word(kErase, 0, 0, 0), kDemoPanelPicture, 10}));
   }
   events.push_back(
       ParallelEvent(kDemoTitleEvent, "Title", 2,
@@ -155,8 +147,8 @@ void AddDemoPictures(Writer_GameFolder& game) {
                      Show(kDemoTitleTextPicture, "\\f[28]" + std::string(kDemoTitle),
                           kDemoTitleFade, 320, 180, 1, 255, 0, kSourceText),
                      Wait(kDemoTitleFade + kDemoTitleHold),
-                     Command({150, Word(kErase, 0, 0, 0) | kRange, kDemoTitlePicture,
-                              kDemoTitleFade, 0, 0, kDemoTitleTextPicture}),
+                     EventCommand({150, Word(kErase, 0, 0, 0) | kRange, kDemoTitlePicture,
+                                   kDemoTitleFade, 0, 0, kDemoTitleTextPicture}),
                      Wait(kDemoTitleFade)},
                     true));
   // The leaf follows the map: shown at the screen position that lies over the lake in the
@@ -165,8 +157,9 @@ void AddDemoPictures(Writer_GameFolder& game) {
       kDemoLeafEvent, "Leaf", 3,
       {Show(kDemoLeafPicture, kDemoLeafImage, 20, 516, 372, 1, 235, kMapPosition),
        // A move given while the fade-in runs would start from the opacity shown then.
-       Wait(20), Command({170}), Move(kDemoLeafPicture, 150, 730, 550, 130, 1800, 1), Wait(150, 1),
-       Move(kDemoLeafPicture, 150, 660, 500, 90, 0, 1), Wait(150, 1), Command({498})},
+       Wait(20), EventCommand({170}), Move(kDemoLeafPicture, 150, 730, 550, 130, 1800, 1),
+       Wait(150, 1), Move(kDemoLeafPicture, 150, 660, 500, 90, 0, 1), Wait(150, 1),
+       EventCommand({498})},
       false));
 }
 

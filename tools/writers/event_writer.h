@@ -4,6 +4,9 @@
 // code-page bytes.
 #pragma once
 
+#include <cstdint>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "data/data_writer.h"
@@ -15,3 +18,14 @@ void WriteEventCommand(Game_DataWriter& out, const Game_EventCommand& command);
 void WriteEventCommandList(Game_DataWriter& out, const std::vector<Game_EventCommand>& commands);
 void WriteMoveRoute(Game_DataWriter& out, const Game_MoveRoute& route);
 void WriteEventPage(Game_DataWriter& out, const Game_EventPage& page);
+
+// A command record as the writers' callers build their lists: the arguments (the code first),
+// the strings and the indent.
+inline Game_EventCommand EventCommand(std::vector<int32_t> args,
+                                      std::vector<std::string> strings = {}, uint8_t indent = 0) {
+  Game_EventCommand command;
+  command.args = std::move(args);
+  command.strings = std::move(strings);
+  command.indent = indent;
+  return command;
+}
