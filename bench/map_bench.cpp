@@ -17,6 +17,8 @@
 #include "writers/data_file_writer.h"
 #include "writers/map_writer.h"
 
+namespace map_bench {
+
 namespace {
 
 constexpr int32_t kSize = 100;
@@ -120,3 +122,5 @@ void BM_MapSetup1000Events(benchmark::State& state) {
 BENCHMARK(BM_MapSetup1000Events)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+}  // namespace map_bench

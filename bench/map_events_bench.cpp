@@ -14,6 +14,8 @@
 #include "shell/globals.h"
 #include "walled_map.h"
 
+namespace map_events_bench {
+
 namespace {
 
 constexpr int32_t kSize = 100;
@@ -107,3 +109,5 @@ void BM_RefreshEvents500x5(benchmark::State& state) {
 BENCHMARK(BM_RefreshEvents500x5)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+}  // namespace map_events_bench

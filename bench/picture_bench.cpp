@@ -27,6 +27,8 @@
 #include "presentation/picture_images.h"
 #include "shell/globals.h"
 
+namespace picture_bench {
+
 namespace {
 
 constexpr int kW = 640, kH = 480;
@@ -235,3 +237,5 @@ void BM_MovieFrameTaken(benchmark::State& state) {
 BENCHMARK(BM_MovieFrameTaken)->Arg(480)->Arg(720)->Unit(benchmark::kMicrosecond)->Iterations(100);
 
 }  // namespace
+
+}  // namespace picture_bench

@@ -16,6 +16,8 @@
 #include "shell/globals.h"
 #include "writers/game_folder_writer.h"
 
+namespace save_bench {
+
 namespace {
 
 constexpr int kSide = 200;
@@ -109,3 +111,5 @@ void BM_SaveSameBytesOneWrite(benchmark::State& state) {
 BENCHMARK(BM_SaveSameBytesOneWrite)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+}  // namespace save_bench

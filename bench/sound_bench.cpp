@@ -18,6 +18,8 @@
 #include "platform/snd.h"
 #include "platform/sys.h"
 
+namespace sound_bench {
+
 namespace {
 
 std::string Folder() {
@@ -173,3 +175,5 @@ void BM_MidiBlock(benchmark::State& state) {
 BENCHMARK(BM_MidiBlock)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+}  // namespace sound_bench

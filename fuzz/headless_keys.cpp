@@ -1,5 +1,5 @@
-// The headless device's key script: any text parses into passes and key numbers in range,
-// or is refused with the line named.
+// The headless device's key script: any text parses into passes with key numbers in range
+// or typed text, or is refused with the line named.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   }
   for (const auto& [pass, input] : script) {
-    if (pass < 0 || input.keys.empty()) std::abort();
+    if (pass < 0 || (input.keys.empty() && input.text.empty())) std::abort();
     for (int key : input.keys) {
       if (key < 0 || key > 255) std::abort();
     }

@@ -7,22 +7,40 @@ cd "$(dirname "$0")/.."
 jobs=$(nproc)
 export PLAYER_DEVICE=headless SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 
-cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+# Line tables are all a sanitizer report needs; full debug information would cost about a
+# fifth of every compile in both trees.
+lines_only=(-DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"
+            -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG")
+
+cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${lines_only[@]}" \
   -DPLAYER_TESTS=ON -DPLAYER_SANITIZE=ON -DPLAYER_BENCH=ON -DPLAYER_QUICK_TESTS=ON
 cmake --build build/test -j "$jobs"
 
+fuzz_one() {  # fuzz_one TARGET: a few seconds on its seeds; prints the log on a failure
+  local target=$1 name work seeds=()
+  name=$(basename "$target"); name=${name#fuzz_}
+  work=$(mktemp -d)
+  [ -d "fuzz/corpus/$name" ] && seeds=("fuzz/corpus/$name")
+  echo "fuzzing $name for ${FUZZ_SECONDS:-5} s"
+  if ! ASAN_OPTIONS=detect_leaks=0 "$target" -max_total_time="${FUZZ_SECONDS:-5}" \
+      -print_final_stats=0 "$work" "${seeds[@]}" 2>"$work.log"; then
+    echo "fuzz target $name failed:"; tail -n 60 "$work.log"; return 1
+  fi
+  rm -rf "$work" "$work.log"
+}
+
 if compgen -G "fuzz/*.cpp" >/dev/null; then
-  CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPLAYER_FUZZ=ON
+  CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    "${lines_only[@]}" -DPLAYER_FUZZ=ON
   cmake --build build/fuzz -j "$jobs"
+  # Each target fuzzes on one core for its time: run as many at once as there are cores.
+  failed=0 running=0
   for target in build/fuzz/fuzz/fuzz_*; do
-    name=$(basename "$target"); name=${name#fuzz_}
-    work=$(mktemp -d)
-    seeds=(); [ -d "fuzz/corpus/$name" ] && seeds=("fuzz/corpus/$name")
-    echo "fuzzing $name for ${FUZZ_SECONDS:-5} s"
-    ASAN_OPTIONS=detect_leaks=0 "$target" -max_total_time="${FUZZ_SECONDS:-5}" -print_final_stats=0 \
-      "$work" "${seeds[@]}" 2>"$work.log" || { tail -n 60 "$work.log"; exit 1; }
-    rm -rf "$work" "$work.log"
+    if [ "$running" -ge "$jobs" ]; then wait -n || failed=1; running=$((running - 1)); fi
+    fuzz_one "$target" & running=$((running + 1))
   done
+  while [ "$running" -gt 0 ]; do wait -n || failed=1; running=$((running - 1)); done
+  [ "$failed" -eq 0 ] || exit 1
 fi
 
 ctest --test-dir build/test --output-on-failure -j "$jobs"

@@ -67,6 +67,8 @@ struct Game_Globals : Game_DataSettings {
   int KeepSavedAppearance = 0;  // the frame restores a loaded save: pages keep its looks
   int DebugWindowOpen = 0;      // test play: the debug log window is open
   int DebugLogChanged = 0;      // the debug log window shows DebugLogText again and clears it
+  int PictureListPage = 0;      // test play: the page the picture list opens at (F7)
+  int VariableListOffset = 0;   // test play: x subtracted from the variable list's drawing
   int32_t TextInputResult = 0;  // last keyboard text input: 0 confirmed, -1 cancelled
   // Game.ini settings beyond the two above (Proxy and ProxyPort are objects, below).
   int SoftModeFlag = 0;
@@ -107,6 +109,7 @@ struct Game_Globals : Game_DataSettings {
   std::map<std::string, int32_t> CommonEventNameMap;      // 9: name -> index, later wins
   std::map<std::string, int32_t> ImportedCommonEventMap;  // 10
   std::string DebugLogText;                               // 13
+  std::vector<std::string> TestPlayNotices;               // 13: shown one a pass by the frame loop
   Game_Replay GameReplay;                                 // 14: reads the random generator's seed
   Game_Variables GameVariables;                           // 15
   Game_GraphicCache GraphicCache;                         // 20: the loaded-graphics table
@@ -116,11 +119,11 @@ struct Game_Globals : Game_DataSettings {
   Game_Player GamePlayer{BasicData};                                              // 25
   Game_System GameSystem;                                                         // 27
   Game_Screen GameScreen;                                                         // 28
-  Game_SoundManager SoundManager;  // 29, 30: with its file-name cache
-  Game_FontCache FontCache;      // 31: fonts and text icons
+  Game_SoundManager SoundManager;         // 29, 30: with its file-name cache
+  Game_FontCache FontCache;               // 31: fonts and text icons
   Game_PictureImageTables PictureImages;  // 32, 33: shared picture images and name maps
   Game_PictureList PictureList;           // 35
-  Game_NetDownload NetDownload;  // 36: idle; outlives resets by commands
+  Game_NetDownload NetDownload;           // 36: idle; outlives resets by commands
   // Last, so that its snapshots (whose interpreters reach the screen when they go) are
   // destroyed before everything they may touch.
   Game_SaveManager SaveManager;  // 37

@@ -107,14 +107,18 @@ bool CopyTextToClipboard(std::string_view text) {
   return Clipboard_SetText(text);
 }
 
-bool WriteTextFile(std::string_view text, std::string_view path) {
+std::string WithCrLfLineEnds(std::string_view text) {
   std::string body;
   body.reserve(text.size() + text.size() / 16);
   for (size_t i = 0; i < text.size(); ++i) {
     if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) body += '\r';
     body += text[i];
   }
-  if (File_WriteAtomic(SlashPath(path), body)) return true;
+  return body;
+}
+
+bool WriteTextFile(std::string_view text, std::string_view path) {
+  if (File_WriteAtomic(SlashPath(path), WithCrLfLineEnds(text))) return true;
   ShowDataMessageBox(
       LookupMessageUtf8("書き込みエラー"),
       FormatMessageText(

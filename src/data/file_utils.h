@@ -30,8 +30,11 @@ std::u16string GetExeFolderWide();
 // can be reached.
 bool CopyTextToClipboard(std::string_view text);
 
-// Writes `text` as the whole file `path` through File_WriteAtomic, every line feed stored as
-// CR LF (a CR LF already in the text stays as it is). When it cannot be written: a message
+// Every line feed not already preceded by a carriage return becomes CR LF.
+std::string WithCrLfLineEnds(std::string_view text);
+
+// Writes `text` as the whole file `path` through File_WriteAtomic, with CR LF line ends
+// (WithCrLfLineEnds). When it cannot be written: a message
 // box naming the path, and false.
 bool WriteTextFile(std::string_view text, std::string_view path);
 

@@ -81,6 +81,9 @@ bool Game_Interpreter::CmdSaveLoad() {
     }
     // A load replaces this context with everything else: nothing of it is touched after.
     if (g.SaveManager.Load(save.slot, true, false, save.name)) {
+      // The new main context lets go of what the old game left waiting (windows, a held
+      // transition), so nothing refuses the load's own transition.
+      g.GameSystem.MainInterpreter.AbandonRun();
       // The loaded game comes in through the transition chosen (and saved) for it.
       StartScreenTransition();
       g.InterpreterAbort = 1;

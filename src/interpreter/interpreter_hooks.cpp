@@ -8,7 +8,7 @@ namespace {
 Game_InterpreterHooks MakeDefaults() {
   Game_InterpreterHooks hooks;
   hooks.startTriggeredEvent = [](Game_Interpreter& context) { context.StartTriggeredEvent(); };
-  hooks.pollKeyInput = [](Game_Interpreter& context) { context.waitKey = false; };
+  hooks.pollKeyInput = [](Game_Interpreter& context) { context.PollKeyInput(); };
   hooks.expandTextCodes = [](Game_Interpreter& context, std::string_view text) {
     Game_TextExpansion options;
     options.eventId = context.eventId;

@@ -1,8 +1,7 @@
 // What the frame update and the branch and label commands ask of interpreter parts that
 // live in other families: the start of triggered events, the key-input wait, the expansion
 // of text codes, the party's move routes and the windows. Each family installs its hook when it is
-// built; until then the defaults below stand in (a key wait ends at once, the party runs
-// no route). Tests may replace any of them.
+// built; until then the defaults below stand in (the party runs no route). Tests may replace any of them.
 #pragma once
 
 #include <functional>

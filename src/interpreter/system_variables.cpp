@@ -6,12 +6,14 @@
 #include <climits>
 
 #include "interpreter/system_values.h"
+#include "map/parallax_layer.h"
 #include "platform/inp.h"
 #include "platform/timer.h"
 #include "platform/win.h"
 #include "presentation/game_system.h"
 #include "shell/game_random.h"
 #include "shell/globals.h"
+#include "shell/hot_keys.h"
 #include "shell/key_codes.h"
 
 namespace {
@@ -106,12 +108,12 @@ constexpr std::array<Row, kVariableCount> MakeTable() {
   for (int n = 52; n <= 57; ++n) t[n] = Special();  // key assignment
   t[59] = Field(&S::keyInputConfirmMode);
   t[60] = Field(&S::keyInputCancelMode);
-  t[61] = Field(&S::fogNumber);
+  t[61] = Special();  // the fog number: the layer is set up again
   t[62] = Field(&S::fogSpeedX);
   t[63] = Field(&S::fogSpeedY);
   t[64] = Field(&S::fogBlendKind);
   t[65] = Field(&S::fogOpacity);
-  t[66] = Field(&S::panoramaNumber);
+  t[66] = Special();  // the panorama number likewise
   t[67] = Field(&S::panoramaSpeedX);
   t[68] = Field(&S::panoramaSpeedY);
   t[69] = t[70] = Zero();
@@ -230,7 +232,10 @@ Game_System& Game_SystemValues::System() const {
 namespace {
 
 int32_t ClockField(int32_t n) {
-  const Time_LocalDate now = Time_GetLocalDate();
+  const Game_Screen& screen = G().GameScreen;
+  const Time_LocalDate now =
+      n == 76 ? Time_GetLocalDate()
+              : Time_GetDate(screen.clockUniversal == 1, screen.clockOffsetSeconds);
   switch (n) {
     case 76:
       return now.daylightSaving;
@@ -343,6 +348,10 @@ int32_t Game_SystemValues::GetSystemVariable(int32_t n) {
     case 56:
     case 57:
       return GetKeyAssignment(n - 55, false, &s);
+    case 61:
+      return s.fogNumber;
+    case 66:
+      return s.panoramaNumber;
     case 71:
       return g.GameInput.mouseX;
     case 72:
@@ -356,8 +365,11 @@ int32_t Game_SystemValues::GetSystemVariable(int32_t n) {
     case 80:
     case 81:
     case 82:
-      // The clock mode (75) and offset (83) read 0: local time, no offset.
       return ClockField(n);
+    case 75:
+      return g.GameScreen.clockUniversal;
+    case 83:
+      return g.GameScreen.clockOffsetSeconds;
     case 84:
       return ScreenSizeCode();
     case 85:
@@ -399,7 +411,6 @@ int32_t Game_SystemValues::GetSystemVariable(int32_t n) {
     case 138:
       return g.WindowModeFlag == 0 ? 2 : g.WindowMaximized != 0 ? 1 : 0;
     default:
-      // The clock mode and offset (75, 83: nothing stores them).
       return 0;
   }
 }
@@ -482,13 +493,32 @@ void Game_SystemValues::SetSystemVariable(int32_t n, int32_t value) {
     }
     case 74:
       s.mouseCursorShown = value != 0 ? 1 : 0;
-      // An inactive window always shows the cursor.
-      Win_SetMouseCursorShown(!Win_IsActive() ? 1 : s.mouseCursorShown);
+      ApplyMouseCursorShown();
       return;
-    // Writes to the clock mode and the clock offset land on follower 1's shadow number, as
-    // games written against the original behaviour expect; nothing stores the two values.
+    case 61:
+      // The layer takes the new number now; without a layer yet, its next draw sees the
+      // number differ and sets itself up then.
+      s.fogNumber = value;
+      if (g.GameScreen.fogLayer) g.GameScreen.fogLayer->SetupFog();
+      return;
+    case 66:
+      s.panoramaNumber = value;
+      if (g.GameScreen.panoramaLayer) g.GameScreen.panoramaLayer->SetupPanorama();
+      return;
+    case 137:
+      SetWindowScalePercent(value);
+      return;
+    case 138:
+      SetScreenMode(value);
+      return;
+    // The clock mode and offset are kept (until a reset) for the time fields; follower 1's
+    // shadow number is not theirs.
     case 75:
+      g.GameScreen.clockUniversal = value;
+      return;
     case 83:
+      g.GameScreen.clockOffsetSeconds = value;
+      return;
     case 87:
       FollowerShadow(s, 1) = value;
       return;
@@ -523,8 +553,7 @@ void Game_SystemValues::SetSystemVariable(int32_t n, int32_t value) {
     }
     default:
       // Read-only (12, 13, 20, 31, 35, 39, 43..47, 51, 76..82, 84, 85, 108, 111, 112,
-      // 115..119), or acting on parts of the program not driven from here yet (137 and 138
-      // the window).
+      // 115..119).
       return;
   }
 }

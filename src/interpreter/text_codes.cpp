@@ -339,7 +339,11 @@ std::string ValueText(int32_t code, int32_t n, const Game_TextExpansion& o) {
   if (code == 10) return number(2000000LL + n);
   if (code >= 11 && code <= 19) return number(2000000LL + (code - 10) * 100000LL + n);
   if (code == 20) return text(3000000LL + n);
-  if (code == 30) return number(1000000LL + int64_t{o.eventId} * 10 + n, o.mapId);
+  // Without a map event there is no self variable: 0, as a command's read gives.
+  if (code == 30) {
+    return o.eventId < 0 ? std::string("0")
+                         : number(1000000LL + int64_t{o.eventId} * 10 + n, o.mapId);
+  }
   if (code == 31) {
     const int64_t id = 15000000LL + int64_t{o.commonEventId} * 100 + n;
     return (n >= 5 && n <= 9) ? text(id) : number(id);

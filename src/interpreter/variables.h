@@ -17,7 +17,7 @@
 
 #include "interpreter/variable_ids.h"
 
-class Game_Database;
+struct Game_Database;
 class Game_SaveCursor;
 class SystemValueLink;
 

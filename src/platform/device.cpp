@@ -21,6 +21,15 @@ bool Device_Backend::DisplayRect(int index, Device_Rect& out, bool usable) {
   return true;
 }
 
+bool Device_Backend::WindowOuterRect(Device_Rect& out) {
+  int x = 0, y = 0;
+  ReadWindowPosition(x, y);
+  const int width = static_cast<int>(window.screenWidth * window.sizeRateX + 0.5);
+  const int height = static_cast<int>(window.screenHeight * window.sizeRateY + 0.5);
+  out = {x, y, x + width, y + height};
+  return true;
+}
+
 Device_Backend& Device_Get() {
   std::unique_ptr<Device_Backend>& slot = Slot();
   if (!slot) {

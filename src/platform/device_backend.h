@@ -59,6 +59,13 @@ struct Device_Rect {
   int left = 0, top = 0, right = 0, bottom = 0;
 };
 
+// What the author did in the debug log window since the last look.
+struct Device_DebugEvents {
+  bool closeClicked = false;
+  bool saveClicked = false;
+  int wheelSteps = 0;  // away from the author positive, as the game's wheel
+};
+
 class Device_Backend {
  public:
   virtual ~Device_Backend() = default;
@@ -96,9 +103,33 @@ class Device_Backend {
   virtual int MessageBox(std::string_view caption, std::string_view text, int buttons) = 0;
   virtual bool SetClipboardText(std::string_view utf8) = 0;
 
+  // The debug log window beside the game window: placed in desktop pixels, showing the
+  // pixels given to it (`text` is what they show, kept by the headless device), reporting
+  // its close box, a click inside `saveButton` (window pixels) and its wheel. Without a
+  // second window the device may show it as a panel over the game image. Open replaces an
+  // open window; false when it can show neither.
+  virtual bool DebugWindowOpen(const Device_Rect& place, const Device_Rect& saveButton,
+                               std::string_view title) {
+    return false;
+  }
+  virtual void DebugWindowPresent(const uint32_t* argb, int width, int height,
+                                  std::string_view text) {}
+  virtual void DebugWindowClose() {}
+  virtual Device_DebugEvents DebugWindowTakeEvents() { return {}; }
+  // The game window's outer rectangle on the desktop, its frame included.
+  virtual bool WindowOuterRect(Device_Rect& out);
+  // Opens a file with the desktop's program for it; never through a shell.
+  virtual bool OpenWithDesktop(const std::string& absolutePath) { return false; }
+
   virtual void OnExit(int& code) {}  // the process is about to end with `code`
   // Worker threads' fixed pauses (Time_SleepCancellable) end at once.
   virtual bool SkipsWorkerPauses() const { return false; }
+  // Whether typing reaches text-input fields from a script (the headless device's "text"
+  // lines); a headless field without one finishes at once.
+  virtual bool ScriptsTyping() const { return false; }
+  // Where the open text-input field stands (logical screen pixels; `height` its line), so
+  // that the input method's candidate window opens beside it.
+  virtual void TextInputAt(int x, int y, int height) {}
 
   Device_WindowState window;
   bool initialised = false;  // between Sys_Init and Sys_End

@@ -11,6 +11,7 @@
 #include "platform/device_backend.h"
 #include "platform/gfx_surface.h"
 #include "platform/headless.h"
+#include "platform/inp_internal.h"
 #include "platform/png_write.h"
 #include "platform/snd_output.h"
 #include "platform/win.h"
@@ -28,6 +29,12 @@ class HeadlessDevice final : public Device_Backend {
   }
 
   bool IsHeadless() const override { return true; }
+  bool ScriptsTyping() const override {
+    for (const auto& entry : config_.script) {
+      if (!entry.second.text.empty()) return true;
+    }
+    return false;
+  }
   bool Init() override { return true; }
   void End() override {
     WriteShot();
@@ -39,6 +46,7 @@ class HeadlessDevice final : public Device_Backend {
     // A modal wait can come before the first pass too (an error box raised by start-up or
     // by the reset that precedes the frame loop), so every check counts.
     ++callsSincePass_;
+    TakeCheckInput();
     if (!stuck_ && config_.stuckLimit > 0 && callsSincePass_ > config_.stuckLimit) {
       stuck_ = true;
       std::fprintf(stderr, "headless: no new pass after %d message checks: stuck in a modal wait\n",
@@ -63,12 +71,39 @@ class HeadlessDevice final : public Device_Backend {
  private:
   void StartPass() {
     auto it = config_.script.find(pass_);
-    current_ = it == config_.script.end() ? Headless_PassInput{} : it->second;
+    passInput_ = it == config_.script.end() ? Headless_PassInput{} : it->second;
+    checkInput_ = false;
+    Apply(passInput_);
+    // The keys a field takes for editing, then the text typed in this pass.
+    if (InpInternal_TextInputActive()) {
+      for (int k : passInput_.keys) {
+        if (k == 0x1C) InpInternal_EditKeyPressed(InpInternal_EditKey::Enter);
+        if (k == 0x01) InpInternal_EditKeyPressed(InpInternal_EditKey::Escape);
+        if (k == 0x0E) InpInternal_EditKeyPressed(InpInternal_EditKey::Backspace);
+      }
+    }
+    if (!passInput_.text.empty()) InpInternal_TextTyped(passInput_.text);
+  }
+  void Apply(const Headless_PassInput& input) {
+    current_ = input;
     if (current_.moveMouse) {
       mouseX_ = current_.mouseX;
       mouseY_ = current_.mouseY;
     }
     wheel_ += current_.wheel;
+  }
+  // A modal wait reads input once per message check: an entry for this check replaces the
+  // pass's input until the next check.
+  void TakeCheckInput() {
+    if (config_.checkScript.empty()) return;
+    auto it = config_.checkScript.find({pass_, callsSincePass_});
+    if (it != config_.checkScript.end()) {
+      Apply(it->second);
+      checkInput_ = true;
+    } else if (checkInput_) {
+      current_ = passInput_;
+      checkInput_ = false;
+    }
   }
 
  public:
@@ -109,6 +144,37 @@ class HeadlessDevice final : public Device_Backend {
     mouseY_ = y;
   }
   int MouseButtons() override { return current_.mouseButtons; }
+
+  bool DebugWindowOpen(const Device_Rect& place, const Device_Rect& saveButton,
+                       std::string_view title) override {
+    debug_.open = true;
+    ++debug_.opens;
+    debug_.left = place.left, debug_.top = place.top;
+    debug_.right = place.right, debug_.bottom = place.bottom;
+    debug_.buttonLeft = saveButton.left, debug_.buttonTop = saveButton.top;
+    debug_.buttonRight = saveButton.right, debug_.buttonBottom = saveButton.bottom;
+    debug_.title = title;
+    debugEvents_ = {};
+    return true;
+  }
+  void DebugWindowPresent(const uint32_t* argb, int width, int height,
+                          std::string_view text) override {
+    if (!debug_.open) return;
+    debug_.pixels.assign(argb, argb + static_cast<size_t>(width) * height);
+    debug_.width = width;
+    debug_.height = height;
+    debug_.text = text;
+    ++debug_.presents;
+  }
+  void DebugWindowClose() override {
+    debug_.open = false;
+    debugEvents_ = {};
+  }
+  Device_DebugEvents DebugWindowTakeEvents() override { return std::exchange(debugEvents_, {}); }
+  bool OpenWithDesktop(const std::string& absolutePath) override {
+    opened_.push_back(absolutePath);
+    return true;
+  }
   int TakeWheel() override { return std::exchange(wheel_, 0); }
 
   Device_PadRaw ReadPad(int pad) override {
@@ -155,6 +221,10 @@ class HeadlessDevice final : public Device_Backend {
   }
 
   int pass() const { return pass_; }
+  int checks() const { return callsSincePass_; }
+  const Headless_DebugWindow& debugWindow() const { return debug_; }
+  Device_DebugEvents& debugEvents() { return debugEvents_; }
+  const std::vector<std::string>& opened() const { return opened_; }
   bool stuck() const { return stuck_; }
   const std::vector<std::string>& titles() const { return titles_; }
   const std::vector<std::string>& messages() const { return messages_; }
@@ -191,7 +261,9 @@ class HeadlessDevice final : public Device_Backend {
   int pass_ = 0;
   int callsSincePass_ = 0;
   bool stuck_ = false;
-  Headless_PassInput current_;
+  Headless_PassInput passInput_;  // the pass's scripted input
+  Headless_PassInput current_;    // what the input operations report now
+  bool checkInput_ = false;       // current_ comes from checkScript
   int mouseX_ = 0;
   int mouseY_ = 0;
   int wheel_ = 0;
@@ -203,6 +275,9 @@ class HeadlessDevice final : public Device_Backend {
   std::vector<std::string> titles_;
   std::vector<std::string> messages_;
   std::string clipboard_;
+  Headless_DebugWindow debug_;
+  Device_DebugEvents debugEvents_;
+  std::vector<std::string> opened_;
 };
 
 HeadlessDevice* Running() {
@@ -223,26 +298,62 @@ void Headless_Start(const Headless_Config& config) {
 }
 
 bool Headless_ParseKeyScript(std::string_view text, std::map<int, Headless_PassInput>& script,
-                             std::string& error) {
+                             std::string& error,
+                             std::map<std::pair<int, int>, Headless_PassInput>* checkScript) {
   std::istringstream in{std::string(text)};
   std::string line;
   int number = 0;
   while (std::getline(in, line)) {
     ++number;
+    // "pass text <UTF-8>": everything after "text " is typed, comment signs included.
+    {
+      std::istringstream head(line);
+      std::string passText, word;
+      if (head >> passText >> word && word == "text") {
+        char* end = nullptr;
+        const long pass = std::strtol(passText.c_str(), &end, 10);
+        const size_t at = line.find("text") + 4;
+        if (*end != 0 || pass < 0 || pass > 100000000 || at >= line.size() || line[at] != ' ') {
+          error = "line " + std::to_string(number) + ": expected \"pass text <text>\"";
+          return false;
+        }
+        std::string typed = line.substr(at + 1);
+        if (!typed.empty() && typed.back() == '\r') typed.pop_back();
+        // An empty text types nothing: the pass gets no entry of its own for it.
+        if (!typed.empty()) script[static_cast<int>(pass)].text += typed;
+        continue;
+      }
+    }
     line = line.substr(0, line.find('#'));
     std::istringstream fields(line);
     std::string passText, keyText, extra;
     if (!(fields >> passText)) continue;  // blank or comment
     char* end = nullptr;
     long pass = std::strtol(passText.c_str(), &end, 10);
-    bool ok =
-        *end == 0 && pass >= 0 && pass <= 100000000 && (fields >> keyText) && !(fields >> extra);
+    // "pass:check" or "pass:first-last": message checks within the pass.
+    long firstCheck = 0, lastCheck = 0;
+    const bool checks = *end == ':' && checkScript != nullptr;
+    bool ok = pass >= 0 && pass <= 100000000;
+    if (checks) {
+      firstCheck = std::strtol(end + 1, &end, 10);
+      lastCheck = *end == '-' ? std::strtol(end + 1, &end, 10) : firstCheck;
+      ok = ok && firstCheck >= 1 && lastCheck >= firstCheck && lastCheck - firstCheck < 100000;
+    }
+    ok = ok && *end == 0 && (fields >> keyText) && !(fields >> extra);
     long key = ok ? std::strtol(keyText.c_str(), &end, 0) : -1;
     if (!ok || *end != 0 || key < 0 || key > 255) {
-      error = "line " + std::to_string(number) + ": expected \"pass keycode\" (keycode 0..255)";
+      error = "line " + std::to_string(number) +
+              ": expected \"pass keycode\" or \"pass:check[-check] keycode\" (keycode 0..255)";
       return false;
     }
-    script[static_cast<int>(pass)].keys.push_back(static_cast<int>(key));
+    if (!checks) {
+      script[static_cast<int>(pass)].keys.push_back(static_cast<int>(key));
+      continue;
+    }
+    for (long c = firstCheck; c <= lastCheck; ++c) {
+      (*checkScript)[{static_cast<int>(pass), static_cast<int>(c)}].keys.push_back(
+          static_cast<int>(key));
+    }
   }
   return true;
 }
@@ -265,7 +376,7 @@ std::unique_ptr<Device_Backend> Device_MakeHeadlessFromEnvironment() {
     std::ostringstream text;
     text << file.rdbuf();
     std::string error;
-    if (!Headless_ParseKeyScript(text.str(), config.script, error)) {
+    if (!Headless_ParseKeyScript(text.str(), config.script, error, &config.checkScript)) {
       ConfigError(std::string(keys) + ": " + error);
     }
   }
@@ -276,6 +387,9 @@ std::unique_ptr<Device_Backend> Device_MakeHeadlessFromEnvironment() {
 
 int Headless_Pass() {
   return Running() ? Running()->pass() : 0;
+}
+int Headless_ChecksThisPass() {
+  return Running() ? Running()->checks() : 0;
 }
 bool Headless_IsStuck() {
   return Running() && Running()->stuck();
@@ -302,4 +416,23 @@ void Headless_MixAudio(int frames) {
 }
 std::vector<float> Headless_AudioCapture() {
   return SndOut_HeadlessCapture();
+}
+
+Headless_DebugWindow Headless_DebugWindowState() {
+  return Running() ? Running()->debugWindow() : Headless_DebugWindow{};
+}
+void Headless_ClickDebugSave() {
+  if (HeadlessDevice* d = Running(); d && d->debugWindow().open)
+    d->debugEvents().saveClicked = true;
+}
+void Headless_CloseDebugWindow() {
+  if (HeadlessDevice* d = Running(); d && d->debugWindow().open)
+    d->debugEvents().closeClicked = true;
+}
+void Headless_TurnDebugWheel(int steps) {
+  if (HeadlessDevice* d = Running(); d && d->debugWindow().open)
+    d->debugEvents().wheelSteps += steps;
+}
+std::vector<std::string> Headless_OpenedFiles() {
+  return Running() ? Running()->opened() : std::vector<std::string>{};
 }

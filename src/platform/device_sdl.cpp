@@ -15,6 +15,7 @@
 #include "platform/inp.h"
 #include "platform/inp_internal.h"
 #include "platform/log.h"
+#include "platform/sdl_debug_window.h"
 #include "platform/snd_output.h"
 #include "platform/win.h"
 
@@ -78,6 +79,7 @@ class SdlDevice final : public Device_Backend {
 
   void End() override {
     SndOut_SdlEnd();
+    debug_.Close();
     for (Pad& p : pads_) ClosePad(p);
     pads_.clear();
     if (texture_) SDL_DestroyTexture(texture_);
@@ -100,7 +102,7 @@ class SdlDevice final : public Device_Backend {
     SDL_Event e;
     while (SDL_PollEvent(&e)) Handle(e);
     // An inactive window that must not run in the background waits here for its focus.
-    while (!ending_ && !active_ && !window.runInBackground) {
+    while (!ending_ && !active_ && !debug_.HasFocus() && !window.runInBackground) {
       if (SDL_WaitEventTimeout(&e, 100)) Handle(e);
     }
     UpdateTextInput();
@@ -142,6 +144,7 @@ class SdlDevice final : public Device_Backend {
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
     SDL_RenderCopy(renderer_, texture_, nullptr, &dst);
+    debug_.DrawPanel(renderer_, dst);
     SDL_RenderPresent(renderer_);
   }
 
@@ -186,7 +189,23 @@ class SdlDevice final : public Device_Backend {
     SDL_WarpMouseInWindow(window_, px * ww / std::max(ow, 1), py * wh / std::max(oh, 1));
   }
 
+  void TextInputAt(int x, int y, int height) override {
+    if (!window_ || !renderer_) return;
+    SDL_Rect dst = Destination(window.screenWidth, window.screenHeight);
+    int ww = 0, wh = 0, ow = 0, oh = 0;
+    SDL_GetWindowSize(window_, &ww, &wh);
+    SDL_GetRendererOutputSize(renderer_, &ow, &oh);
+    const int sw = std::max(window.screenWidth, 1), sh = std::max(window.screenHeight, 1);
+    SDL_Rect at;
+    at.x = (dst.x + x * dst.w / sw) * ww / std::max(ow, 1);
+    at.y = (dst.y + y * dst.h / sh) * wh / std::max(oh, 1);
+    at.w = 1;
+    at.h = std::max(1, height * dst.h / sh * wh / std::max(oh, 1));
+    SDL_SetTextInputRect(&at);
+  }
+
   int MouseButtons() override {
+    if (debug_.HoldsMouse()) return 0;  // a click in the debug window is no game input
     Uint32 b = SDL_GetGlobalMouseState(nullptr, nullptr);
     return ((b & SDL_BUTTON_LMASK) ? 1 : 0) | ((b & SDL_BUTTON_RMASK) ? 2 : 0) |
            ((b & SDL_BUTTON_MMASK) ? 4 : 0);
@@ -216,7 +235,8 @@ class SdlDevice final : public Device_Backend {
 
   Device_PadRaw ReadPad(int pad) override;
 
-  bool IsActive() override { return window_ ? active_ : false; }
+  // The game runs on while the author works in its debug window.
+  bool IsActive() override { return window_ ? active_ || debug_.HasFocus() : false; }
   bool IsEnding() override { return ending_; }
 
   void WindowChanged(Device_WindowChange what) override;
@@ -254,6 +274,49 @@ class SdlDevice final : public Device_Backend {
     if (!EnsureVideo() || SDL_GetDesktopDisplayMode(0, &mode) != 0) return 32;
     // Four bytes a pixel is a 32-bit desktop, whether SDL counts the padding byte or not.
     return SDL_BYTESPERPIXEL(mode.format) == 4 ? 32 : SDL_BITSPERPIXEL(mode.format);
+  }
+
+  bool DebugWindowOpen(const Device_Rect& place, const Device_Rect& saveButton,
+                       std::string_view title) override {
+    if (!window_) return false;
+    return debug_.Open(place, saveButton, title, window_, !window.windowed);
+  }
+  void DebugWindowPresent(const uint32_t* argb, int width, int height,
+                          std::string_view text) override {
+    debug_.Present(argb, width, height);
+  }
+  void DebugWindowClose() override { debug_.Close(); }
+  Device_DebugEvents DebugWindowTakeEvents() override { return debug_.TakeEvents(); }
+
+  bool WindowOuterRect(Device_Rect& out) override {
+    if (!window_) return false;
+    int x = 0, y = 0, w = 0, h = 0, top = 0, left = 0, bottom = 0, right = 0;
+    SDL_GetWindowPosition(window_, &x, &y);
+    SDL_GetWindowSize(window_, &w, &h);
+    if (SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) != 0) {
+      top = left = bottom = right = 0;  // no frame known (no window manager)
+    }
+    out = {x - left, y - top, x + w + right, y + h + bottom};
+    return true;
+  }
+
+  bool OpenWithDesktop(const std::string& absolutePath) override {
+    if (!EnsureVideo()) return false;
+    std::string url = "file://";
+    static const char kHex[] = "0123456789ABCDEF";
+    for (unsigned char c : absolutePath) {
+      const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+                         (c >= '0' && c <= '9') || c == '/' || c == '-' || c == '_' || c == '.' ||
+                         c == '~';
+      if (plain) {
+        url += static_cast<char>(c);
+      } else {
+        url += '%';
+        url += kHex[c >> 4];
+        url += kHex[c & 15];
+      }
+    }
+    return SDL_OpenURL(url.c_str()) == 0;
   }
 
   int MessageBox(std::string_view caption, std::string_view text, int buttons) override {
@@ -332,6 +395,7 @@ class SdlDevice final : public Device_Backend {
   }
 
   void Handle(const SDL_Event& e) {
+    if (debug_.Handle(e)) return;
     switch (e.type) {
       case SDL_QUIT:
         ending_ = true;
@@ -397,6 +461,7 @@ class SdlDevice final : public Device_Backend {
         // renderer with it, tells the game (its restore runs in place).
         if (texture_) SDL_DestroyTexture(texture_);
         texture_ = nullptr;
+        debug_.DropTexture();
         if (e.type == SDL_RENDER_DEVICE_RESET) {
           SDL_DestroyRenderer(renderer_);
           CreateRenderer();
@@ -407,7 +472,11 @@ class SdlDevice final : public Device_Backend {
         ReadLayout();
         break;
       case SDL_TEXTINPUT:
+        InpInternal_Composition({});
         InpInternal_TextTyped(e.text.text);
+        break;
+      case SDL_TEXTEDITING:
+        InpInternal_Composition(e.edit.text);
         break;
       case SDL_KEYDOWN:
         if (!InpInternal_TextInputActive()) break;
@@ -500,6 +569,7 @@ class SdlDevice final : public Device_Backend {
   bool jpCaret_ = false, jpAt_ = false, jpColon_ = false;
   int wheel_ = 0;
   std::vector<Pad> pads_;
+  Sdl_DebugWindow debug_;
 };
 
 Device_PadRaw SdlDevice::ReadPad(int pad) {

@@ -89,6 +89,15 @@ int File_FindNext(int32_t handle, File_FindInfo& out);
 // 0, or -1 for an unknown handle.
 int File_FindClose(int32_t handle);
 
+// --- Plain folders (never the archives) ----------------------------------------------
+
+// What `path` names on disk: 0 nothing (or a place outside the game folder), 1 a file,
+// 2 a folder.
+int File_PlainKind(std::string_view path);
+// The names in the plain folder `path`, files and folders alike, without "." and "..", in
+// case-insensitive name order; false when it is no folder inside the game folder.
+bool File_ListPlainFolder(std::string_view path, std::vector<std::string>& names);
+
 // --- Paths and dates -----------------------------------------------------------------
 
 // The absolute form of `path`: "/"-separated, resolved against the program folder, with

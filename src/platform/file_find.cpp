@@ -132,6 +132,25 @@ int32_t File_FindFirst(std::string_view pattern, File_FindInfo& out) {
   return handle;
 }
 
+int File_PlainKind(std::string_view path) {
+  if (!File_IsInsideGameFolder(path)) return 0;
+  std::error_code ec;
+  const fs::file_status status = fs::status(File_NativePath(path), ec);
+  if (ec) return 0;
+  return fs::is_directory(status) ? 2 : fs::exists(status) ? 1 : 0;
+}
+
+bool File_ListPlainFolder(std::string_view path, std::vector<std::string>& names) {
+  names.clear();
+  if (File_PlainKind(path) != 2) return false;
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(File_NativePath(path), ec)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end(), LessFolded);
+  return !ec;
+}
+
 int File_FindNext(int32_t handle, File_FindInfo& out) {
   SearchTable& t = Table();
   std::lock_guard<std::mutex> guard(t.lock);

@@ -243,6 +243,12 @@ void Font_SetDefault(std::string_view name, int) {
 int Font_GetDefaultSize() {
   return State().defaultSize;
 }
+int Font_GetDefaultThickness() {
+  return State().defaultThickness;
+}
+int Font_GetDefaultType() {
+  return State().defaultType;
+}
 std::string Font_GetDefaultName() {
   return State().defaultName;
 }

@@ -44,6 +44,8 @@ void Font_SetDefaultThickness(int thickness);
 void Font_SetDefaultType(int type);
 void Font_SetDefault(std::string_view name, int charSet);
 int Font_GetDefaultSize();
+int Font_GetDefaultThickness();
+int Font_GetDefaultType();
 std::string Font_GetDefaultName();
 // Accepted for compatibility; the glyph cache is sized by the family itself.
 void Font_SetCacheCharCount(int count);

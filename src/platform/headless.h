@@ -47,6 +47,7 @@ struct Headless_PassInput {
   int mouseButtons = 0;  // 1 left, 2 right, 4 middle
   int wheel = 0;
   uint32_t padBits = 0;  // directions 1 down, 2 left, 4 right, 8 up; buttons from 0x10
+  std::string text;      // UTF-8 typed into the open text-input field in this pass
 };
 
 struct Headless_Config {
@@ -54,6 +55,12 @@ struct Headless_Config {
   int stuckLimit = 10000;
   bool exitWhenStuck = false;  // end the process if the program ignores the closing window
   std::map<int, Headless_PassInput> script;  // by pass number
+  // Input inside a pass, for modal waits (the error box, the test-play lists), keyed by
+  // (pass, message check): the c-th Sys_ProcessMessages of pass p (counted from 1 after its
+  // Sys_BeginPass; pass 0 counts from the device's start) replaces the pass's input with
+  // this entry until the next check, which returns to the pass's input unless it has an
+  // entry of its own. A key held over several checks needs an entry for each.
+  std::map<std::pair<int, int>, Headless_PassInput> checkScript;
   std::string shotPath;       // PNG of the last frame shown (else the back screen), at Sys_End
   bool realClock = false;     // benchmarks: the clocks read real time and waits really wait
   bool captureAudio = false;  // keep every mixed sample for Headless_AudioCapture
@@ -65,13 +72,19 @@ struct Headless_Config {
 // Installs a fresh headless device (clock, passes, logs and window model start over).
 void Headless_Start(const Headless_Config& config);
 
-// Parses "pass keycode" lines (decimal or 0x hex; "#" starts a comment) into `script`.
-// False with the line and reason in `error`.
-bool Headless_ParseKeyScript(std::string_view text, std::map<int, Headless_PassInput>& script,
-                             std::string& error);
+// Parses "pass keycode" lines (decimal or 0x hex; "#" starts a comment) and "pass text
+// <UTF-8 text>" lines (the rest of the line after one space, "#" included, is typed into the
+// open text-input field in that pass) into `script`, and "pass:check keycode" or
+// "pass:first-last keycode" lines (a key held at those message checks of the pass) into
+// `checkScript` when it is given. False with the line and reason in `error`.
+bool Headless_ParseKeyScript(
+    std::string_view text, std::map<int, Headless_PassInput>& script, std::string& error,
+    std::map<std::pair<int, int>, Headless_PassInput>* checkScript = nullptr);
 
 // What the running headless device has seen; empty or false under another device.
 int Headless_Pass();
+// Sys_ProcessMessages calls since the pass began (the check numbers of checkScript).
+int Headless_ChecksThisPass();
 bool Headless_IsStuck();
 std::vector<std::string> Headless_TitleLog();
 std::vector<std::string> Headless_MessageLog();  // "caption: text" of each message box
@@ -83,3 +96,24 @@ void Headless_ResizeWindow(double rate);
 void Headless_MixAudio(int frames);
 // Interleaved stereo float samples mixed since the device started (captureAudio only).
 std::vector<float> Headless_AudioCapture();
+
+// The debug log window's model: where it was placed, what it shows, how often it was
+// shown; `open` false once closed (the last content is kept).
+struct Headless_DebugWindow {
+  bool open = false;
+  int opens = 0;
+  int left = 0, top = 0, right = 0, bottom = 0;  // desktop rectangle of the client area
+  int buttonLeft = 0, buttonTop = 0, buttonRight = 0, buttonBottom = 0;
+  std::string title;
+  std::string text;  // what the last present showed, UTF-8
+  std::vector<uint32_t> pixels;
+  int width = 0, height = 0;
+  int presents = 0;
+};
+Headless_DebugWindow Headless_DebugWindowState();
+// The author's actions on the open window, seen by the next Win_DebugWindowTakeEvents.
+void Headless_ClickDebugSave();
+void Headless_CloseDebugWindow();
+void Headless_TurnDebugWheel(int steps);
+// The files Sys_OpenWithDesktop was asked to open, in order.
+std::vector<std::string> Headless_OpenedFiles();

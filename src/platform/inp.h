@@ -69,6 +69,19 @@ int Inp_SetTextInputString(int32_t handle, std::string_view utf8);
 int Inp_DeleteTextInput(int32_t handle);
 // Forgets the input method's pending composition.
 void Inp_RefreshIme();
+// Colours (0xAARRGGBB) of the text-input field: the typed text, the caret, the text the
+// input method is converting and its underline.
+struct Inp_TextInputColors {
+  uint32_t text = 0xFFFFFFFFu;
+  uint32_t caret = 0xFFFFFFFFu;
+  uint32_t conversion = 0xFFFFFFFFu;
+  uint32_t conversionLine = 0xFFFFFFFFu;
+};
+void Inp_SetTextInputColors(const Inp_TextInputColors& colors);
+// Draws the field on the current draw target with the default font (Font_SetDefault...):
+// its text from (x, y), the caret after it and the input method's composition after that;
+// with `candidates` the device's candidate window opens there. 0, or -1 for no field.
+int Inp_DrawTextInput(int x, int y, int32_t handle, int candidates);
 
 // The DirectInput key number of an SDL scancode, 0 for keys without one (kept here so
 // that the table can be checked).

@@ -12,3 +12,5 @@ enum class InpInternal_EditKey { Enter, Escape, Backspace };
 void InpInternal_EditKeyPressed(InpInternal_EditKey key);
 // True while a field is active (the SDL2 device then has text input started).
 bool InpInternal_TextInputActive();
+// The input method's text being converted (empty when none), shown after the typed text.
+void InpInternal_Composition(std::string_view utf8);

@@ -82,6 +82,10 @@ void Snd_SetLoadMode(int mode) {
   Mixer().loadMode = mode;
 }
 
+int Snd_GetLoadMode() {
+  return Mixer().loadMode;
+}
+
 int32_t Snd_LoadFromMem(std::span<const uint8_t> bytes, int, int) {
   const bool stream = Mixer().loadMode == 2;
   auto voice = std::make_unique<Snd_Voice>();

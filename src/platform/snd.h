@@ -38,6 +38,7 @@ void Snd_SetVolumeCurve(int curve);
 // 0 decode at load, 2 stream while playing (any other value decodes).
 void Snd_SetLoadOption(int option);
 void Snd_SetLoadMode(int mode);
+int Snd_GetLoadMode();
 // A new sound from a whole file image (copied as needed; the caller may free it at once).
 // `bufferCount` and `unused` are accepted for the callers' sake. -1 when the bytes are no
 // sound that a decoder accepts.

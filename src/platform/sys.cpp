@@ -87,6 +87,15 @@ int64_t Sys_GetAvailableMemory() {
   return -1;
 }
 
+int64_t Sys_GetProcessMemory() {
+  if (Device_Get().IsHeadless()) return int64_t{256} << 20;
+  std::ifstream statm("/proc/self/statm");
+  long long total = 0, resident = 0;
+  if (!(statm >> total >> resident)) return -1;
+  const long page = sysconf(_SC_PAGESIZE);
+  return page > 0 ? resident * page : -1;
+}
+
 std::string Sys_GetLocaleLanguageName() {
   const char* locale = nullptr;
   for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {

@@ -41,6 +41,10 @@ std::string Sys_GetCurrentDir();
 // device reports a fixed 4 GiB so that runs repeat.
 int64_t Sys_GetAvailableMemory();
 
+// The program's own resident memory in bytes (/proc/self/statm), or -1 when unknown. The
+// headless device reports a fixed 256 MiB so that runs repeat.
+int64_t Sys_GetProcessMemory();
+
 // The English name of the user's language from the locale settings (LC_ALL, LC_MESSAGES,
 // LANG in that order): "Japanese", "English", "Korean", "Chinese", ...; "English" for the
 // "C" and "POSIX" locales and for unknown languages.
@@ -58,6 +62,11 @@ bool Sys_StartProgramAgain(std::string_view commandLineText);
 // request to stderr ("headless: restart requested:" and the words, each in quotes) and
 // returns true, so that the caller ends the process as after a restart.
 bool Sys_ExecProgramAgain(std::span<const std::string> words);
+
+// Asks the desktop to open the file at `path` (absolute) with its program for that kind of
+// file, through its URL handler, never a shell. False when it cannot; the headless device
+// only records the path (Headless_OpenedFiles).
+bool Sys_OpenWithDesktop(std::string_view path);
 
 // Ends the process with `code` after the platform's own clean-up. The only way the game
 // core leaves the process.

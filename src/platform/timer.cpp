@@ -30,15 +30,16 @@ int64_t Time_GetUnixSeconds() {
   return static_cast<int64_t>(std::time(nullptr));
 }
 
-Time_LocalDate Time_GetLocalDate() {
+Time_LocalDate Time_GetDate(bool universal, int64_t offsetSeconds) {
   Device_Backend& device = Device_Get();
   std::tm parts{};
-  if (device.IsHeadless()) {
-    // The headless wall clock, in universal time.
-    const std::time_t when = static_cast<std::time_t>(Time_GetUnixSeconds());
+  // The headless wall clock is always universal time, so runs repeat in every time zone.
+  const int64_t now = device.IsHeadless() ? Time_GetUnixSeconds()
+                                          : static_cast<int64_t>(std::time(nullptr));
+  const std::time_t when = static_cast<std::time_t>(now + offsetSeconds);
+  if (universal || device.IsHeadless()) {
     gmtime_r(&when, &parts);
   } else {
-    const std::time_t when = std::time(nullptr);
     localtime_r(&when, &parts);
   }
   Time_LocalDate date;
@@ -50,6 +51,10 @@ Time_LocalDate Time_GetLocalDate() {
   date.second = parts.tm_sec;
   date.daylightSaving = parts.tm_isdst > 0 ? 1 : 0;
   return date;
+}
+
+Time_LocalDate Time_GetLocalDate() {
+  return Time_GetDate(false, 0);
 }
 
 void Time_CancelToken::Cancel() {

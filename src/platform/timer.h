@@ -46,6 +46,8 @@ struct Time_LocalDate {
   int32_t daylightSaving = 0;
 };
 Time_LocalDate Time_GetLocalDate();
+// The date `offsetSeconds` from now, in universal time or (`universal` false) local time.
+Time_LocalDate Time_GetDate(bool universal, int64_t offsetSeconds);
 
 // Seconds since 1970-01-01 UTC (the seeds of a save file's scrambling). The headless device
 // counts from 2000-01-01 00:00:00 by its virtual clock, as Time_GetLocalDate does, so a save

@@ -42,6 +42,9 @@ struct Win_Rect {
 // The desktop rectangle of display `index`; `usable` leaves out task bars. False for an
 // unknown index.
 bool Win_GetDisplayRect(int index, Win_Rect& out, bool usable = false);
+// The game window's outer rectangle on the desktop (its frame included). False before the
+// window exists.
+bool Win_GetWindowRect(Win_Rect& out);
 // The display that holds the desktop point (x, y), or -1 when none does.
 int Win_GetDisplayAtPoint(int x, int y);
 // The display nearest to the desktop point (x, y): the one that holds it, else the one whose

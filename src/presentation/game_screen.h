@@ -76,6 +76,10 @@ struct Game_Screen {
   bool graphicNamesChanged = false;
   std::array<std::string, 10> choiceTexts;
   int32_t textInputActive = 0;
+  // The clock of the system variables: universal time instead of local (1), and seconds
+  // added to the time read. Not saved; a reset sets both back.
+  int32_t clockUniversal = 0;
+  int32_t clockOffsetSeconds = 0;
   int32_t soundState = -1;
   bool midiPaused = false;
   std::array<int32_t, 3> soundRowCount{};

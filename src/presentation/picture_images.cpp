@@ -323,24 +323,33 @@ void ReloadImageByName(const std::string& name) {
       for (int32_t cell : p.cellHandles) Sys_DeleteHandle(cell);
       Sys_DeleteHandle(p.workScreen);
     }
-    const std::string imageName = p.imageName;
-    if (p.isSkinOrShape) {
-      const int32_t dx = p.divisionsX;
-      const int32_t dy = p.divisionsY;
-      LoadPictureImage(p, 3, 3, imageName);
-      if (i >= g.PictureList.pictures.size()) return;
-      p.divisionsX = dx;
-      p.divisionsY = dy;
-    } else {
-      LoadPictureImage(p, p.divisionsX, p.divisionsY, imageName);
-      if (i >= g.PictureList.pictures.size()) return;
-    }
-    if (hadWorkScreen) {
-      p.workScreen = -1;
-      const auto filters = p.colorFilters;
-      for (const auto& entry : filters) p.ApplyColorFilter(entry);
+    if (!GivePictureImageAgain(i, true, hadWorkScreen)) return;
+  }
+}
+
+bool GivePictureImageAgain(size_t i, bool load, bool replayFilters) {
+  Game_PictureList& list = G().PictureList;
+  Game_Picture* p = &list.pictures[i];
+  if (load) {
+    const std::string imageName = p->imageName;
+    // Window skins and shapes load their image in 3 x 3 cells and keep their box size.
+    const bool box = p->isSkinOrShape;
+    const int32_t dx = p->divisionsX;
+    const int32_t dy = p->divisionsY;
+    LoadPictureImage(*p, box ? 3 : dx, box ? 3 : dy, imageName);
+    if (i >= list.pictures.size()) return false;
+    p = &list.pictures[i];
+    if (box) {
+      p->divisionsX = dx;
+      p->divisionsY = dy;
     }
   }
+  if (replayFilters) {
+    p->workScreen = -1;
+    const auto filters = p->colorFilters;
+    for (const auto& entry : filters) p->ApplyColorFilter(entry);
+  }
+  return true;
 }
 
 void ReleasePictureImageName(const std::string& name, int32_t number) {

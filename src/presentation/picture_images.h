@@ -78,3 +78,8 @@ void ReloadImageByName(const std::string& name);
 void PurgeUnusedPictureImages();
 // Marks a name given up by picture `number` for the next purge.
 void ReleasePictureImageName(const std::string& name, int32_t number);
+// Gives picture i of the list its image again by name when `load` (window skins and shapes
+// in 3 x 3 cells, their box size kept) and, with `replayFilters`, replays its colour filters
+// on a fresh work screen. False when the list lost the picture meanwhile (a load's error box
+// runs the game).
+bool GivePictureImageAgain(size_t i, bool load, bool replayFilters);

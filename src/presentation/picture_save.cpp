@@ -8,6 +8,7 @@
 
 #include "interpreter/text_escapes.h"
 #include "platform/gfx.h"
+#include "platform/log.h"
 #include "presentation/game_picture_list.h"
 #include "presentation/picture_images.h"
 #include "save/save_cursor.h"
@@ -255,7 +256,7 @@ bool Game_Picture::ReadSaveData(Game_SaveCursor& c, bool loadImages) {
 bool Game_PictureList::ReadSaveData(Game_SaveCursor& c, bool loadImages) {
   int16_t n = 0;
   if (!c.ReadInt16(n)) return false;
-  if (n < 0) return false;
+  if (n < 0) n = 0;  // a negative count means no pictures
   if (!c.CheckCount(n, kMinPictureBytes)) return false;
   pictures.resize(static_cast<size_t>(n));
   for (Game_Picture& p : pictures) p.ReadSaveData(c, loadImages);
@@ -265,7 +266,13 @@ bool Game_PictureList::ReadSaveData(Game_SaveCursor& c, bool loadImages) {
 }
 
 void Game_PictureList::WriteSaveData(Game_SaveCursor& c) const {
-  const auto n = static_cast<int16_t>(pictures.size());
-  c.WriteInt16(n);
-  for (int16_t i = 0; i < n; ++i) pictures[static_cast<size_t>(i)].WriteSaveData(c);
+  // The count is 16 bits: more pictures than it holds are cut, with a line in the log,
+  // rather than wrapped into a negative count that would drop them all.
+  const size_t n = std::min<size_t>(pictures.size(), INT16_MAX);
+  if (n < pictures.size()) {
+    Log_Add("save: " + std::to_string(pictures.size() - n) + " pictures beyond the first " +
+            std::to_string(n) + " are not saved");
+  }
+  c.WriteInt16(static_cast<int16_t>(n));
+  for (size_t i = 0; i < n; ++i) pictures[i].WriteSaveData(c);
 }

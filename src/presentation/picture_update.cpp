@@ -306,7 +306,7 @@ void Game_Picture::Update() {
   StepEffects(*this);
   UpdateMovie(*this);
 
-  const int32_t c = moveFramesLeft - step;
+  const int32_t c = Saturate(int64_t{moveFramesLeft} - step);
   if (erasing) {
     moveFramesLeft = c;
     if (c <= 0) EraseNow();

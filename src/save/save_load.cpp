@@ -9,12 +9,12 @@
 #include "data/data_file.h"
 #include "data/data_report.h"
 #include "data/database.h"
-#include "save/database_save.h"
 #include "interpreter/event_location.h"
 #include "platform/file.h"
 #include "platform/gfx_surface.h"
 #include "presentation/font_cache.h"
 #include "presentation/graphic_cache.h"
+#include "save/database_save.h"
 #include "save/save_cursor.h"
 #include "save/save_file.h"
 #include "save/save_manager.h"
@@ -193,10 +193,12 @@ void Game_SaveManager::ApplyImage(Game_SaveCursor& c, int32_t slot) {
   g.GameSystem = Game_System(Game_SystemEnvironment::FromGlobals());
   g.GameVariables = Game_Variables();
   g.GamePlayer = Game_Player(g.BasicData);
+  g.PictureList.Clear(true);  // the shared picture images go too
   g.VariableDatabase = Game_Database();
   // Every interpreter was replaced: a download's waiting context is gone with them.
   g.NetDownload.ForgetWaiter();
-  // GAP(sound): the queued sound effects are dropped here once the sound manager exists.
+  // The queued sound effects are dropped, neither stopped nor deleted.
+  g.SoundManager.seQueue.clear();
   LoadDatabases(false);
   BuildDatabaseNameMaps();
 
@@ -207,7 +209,7 @@ void Game_SaveManager::ApplyImage(Game_SaveCursor& c, int32_t slot) {
   g.GameVariables.ReadSaveData(c, true);
   g.GameVariables.systemState = nullptr;
   g.GamePlayer.ReadPartySaveData(c);
-  ReadPictureSaveData(c);
+  g.PictureList.ReadSaveData(c, true);
   ReadVariableDbSaveData(c, g.VariableDatabase);
   g.GameMap.refreshRequested = 1;
   g.GameScreen.SetTransitionGraphic(g.GameSystem.transitionIndex, g.GameSystem.transitionFrames,

@@ -1,7 +1,7 @@
 #include "save/save_state.h"
 
-#include "save/database_save.h"
 #include "platform/log.h"
+#include "save/database_save.h"
 #include "save/save_cursor.h"
 #include "shell/globals.h"
 
@@ -31,6 +31,7 @@ Game_SaveState::Game_SaveState(Game_SaveState&& other)
       system{other.system},
       variables(std::move(other.variables)),
       player(std::move(other.player)),
+      pictures(std::move(other.pictures)),
       variableDatabase(std::move(other.variableDatabase)),
       replay(std::move(other.replay)) {
   LinkSystem();
@@ -41,6 +42,7 @@ Game_SaveState& Game_SaveState::operator=(Game_SaveState&& other) {
   system = other.system;
   variables = std::move(other.variables);
   player = std::move(other.player);
+  pictures = std::move(other.pictures);
   variableDatabase = std::move(other.variableDatabase);
   replay = std::move(other.replay);
   LinkSystem();
@@ -56,6 +58,7 @@ void Game_SaveState::ResetParts() {
   variables = FreshVariables();
   player = Game_Player(G().BasicData);
   system = FreshSystem();
+  pictures.Clear(false);  // an empty list that leaves the live game's images alone
   variableDatabase = Game_Database();
   LinkSystem();
   system.saveFlag = 0;
@@ -67,6 +70,7 @@ void Game_SaveState::CopyFromLive() {
   system = g.GameSystem;
   map = g.GameMap;
   player = g.GamePlayer;
+  pictures = g.PictureList;
   variableDatabase = g.VariableDatabase;
   LinkSystem();
 }
@@ -76,7 +80,7 @@ void Game_SaveState::WriteParts(Game_SaveCursor& c) {
   system.WriteSaveData(c);
   variables.WriteSaveData(c);
   player.WritePartySaveData(c);
-  WritePictureSaveData(c);
+  pictures.WriteSaveData(c);
   WriteVariableDbSaveData(c, variableDatabase);
   // This program's saves carry no key recording.
   c.WriteByte(0);
@@ -87,21 +91,6 @@ bool Game_SaveState::ReadParts(Game_SaveCursor& c) {
   int language = 0;
   return map.ReadSaveData(c, false) && system.ReadSaveData(c, language) &&
          variables.ReadSaveData(c, false) && player.ReadPartySaveData(c) &&
-         ReadPictureSaveData(c) && ReadVariableDbSaveData(c, variableDatabase) &&
+         pictures.ReadSaveData(c, false) && ReadVariableDbSaveData(c, variableDatabase) &&
          replay.ReadSaveData(c);
-}
-
-void WritePictureSaveData(Game_SaveCursor& c) {
-  // GAP(pictures): the picture list writes min(count, 32,767) pictures here once it exists.
-  c.WriteInt16(0);
-}
-
-bool ReadPictureSaveData(Game_SaveCursor& c) {
-  int16_t count = 0;
-  if (!c.ReadInt16(count)) return false;
-  if (count <= 0) return true;
-  // GAP(pictures): the picture list reads the pictures here once it exists. Until then a
-  // save that holds pictures cannot be read past them.
-  Log_Add("save: the pictures of this save cannot be read yet");
-  return false;
 }

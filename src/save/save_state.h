@@ -14,6 +14,7 @@
 #include "interpreter/variables.h"
 #include "map/game_map.h"
 #include "map/game_player.h"
+#include "presentation/game_picture_list.h"
 #include "presentation/game_system.h"
 #include "shell/game_replay.h"
 
@@ -48,15 +49,10 @@ struct Game_SaveState {
   Game_System system;
   Game_Variables variables;
   Game_Player player;
-  // GAP(pictures): the picture list joins the snapshot with the pictures' save part.
+  Game_PictureList pictures;
   Game_Database variableDatabase;
   Game_Replay replay;
 
  private:
   Game_SystemValues systemLink_{&system};
 };
-
-// The picture part: an int16 count and the pictures. Written empty until pictures are saved.
-void WritePictureSaveData(Game_SaveCursor& cursor);
-// Reads it; a count of 0 or below means none and is no failure.
-bool ReadPictureSaveData(Game_SaveCursor& cursor);

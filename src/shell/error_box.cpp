@@ -74,6 +74,24 @@ void LogForDebugWindow(const std::string& line1, const std::string& line2,
 // Waits for confirm or the left mouse button; false when the window closes meanwhile.
 bool WaitForConfirm() {
   Game_Input& input = G().GameInput;
+  // The box reads confirm and the left button as the devices give them: a game that turned
+  // them off (event command 126) must still be able to close it.
+  struct Switches {
+    Game_Input& input;
+    Game_Input saved;
+    explicit Switches(Game_Input& in) : input(in), saved(in) {
+      in.confirmEnabled = in.mouseEnabled = in.padEnabled = true;
+      in.keyEnabled.fill(true);
+      in.forcedConfirm = in.forcedMouseLeft = false;
+      in.forcedKeys.fill(false);
+    }
+    ~Switches() {
+      input.confirmEnabled = saved.confirmEnabled;
+      input.mouseEnabled = saved.mouseEnabled;
+      input.padEnabled = saved.padEnabled;
+      input.keyEnabled = saved.keyEnabled;
+    }
+  } switches(input);
   int held = 0;
   for (;;) {
     input.UpdateModal();

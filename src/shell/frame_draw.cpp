@@ -3,6 +3,7 @@
 // effect set B, in this order, into the effect screen while effects run, else the back screen.
 #include <algorithm>
 
+#include "interpreter/text_input_field.h"
 #include "platform/gfx.h"
 #include "platform/gfx_state.h"
 #include "platform/timer.h"
@@ -63,7 +64,7 @@ void Game_Scene::DrawFrame() {
     Gfx_SetDrawFilter(0);
     DrawFlash(g);
     screen.DrawTransition();
-    // The text-input fields of the interpreters are drawn here.
+    DrawTextInputFields();
   }
   DrawStatusLine();
   g.GameSystem.ApplyScreenEffects(2);

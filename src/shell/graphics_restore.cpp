@@ -41,6 +41,7 @@ void Restore(int mode) {
   // image tiles, the sprites) stay valid.
   ReLoadGraphic(0);
   LoadTextIcons();
+  // Every picture reloads its image.
   ShellLinks().ReloadPictures(mode);
   // GAP(pictures2): the effect screens and the mask images are made again here.
   ShellLinks().RestoreScreenEffects(mode);

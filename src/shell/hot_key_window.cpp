@@ -42,7 +42,85 @@ Win_Rect UsableScreen() {
   return r;
 }
 
+// The whole display that holds the window.
+Win_Rect WholeScreen() {
+  int x = 0;
+  int y = 0;
+  Win_GetPosition(x, y);
+  int display = Win_GetDisplayAtPoint(x, y);
+  if (display < 0) display = Win_GetNearestDisplay(x, y);
+  Win_Rect r;
+  if (!Win_GetDisplayRect(std::max(display, 0), r, false)) r = {0, 0, 0, 0};
+  return r;
+}
+
+// A plain window of `rate`, set a hundredth larger first, as the system variables do.
+void WindowOfRate(double rate) {
+  Win_SetStyleMode(7);
+  Win_SetSizeRate(rate + 0.01, -1.0);
+  Win_SetStyleMode(7);
+  Win_SetSizeRate(rate, -1.0);
+}
+
 }  // namespace
+
+void ApplyMouseCursorShown() {
+  const Game_Globals& g = G();
+  const bool inside = g.GameInput.mouseX >= 0 && g.GameInput.mouseX <= g.ScreenWidth &&
+                      g.GameInput.mouseY >= 0 && g.GameInput.mouseY <= g.ScreenHeight;
+  Win_SetMouseCursorShown(!inside || !Win_IsActive() ? 1 : g.GameSystem.mouseCursorShown);
+}
+
+void SetWindowScalePercent(int percent) {
+  const Game_Globals& g = G();
+  int64_t scale = std::max(percent, 25);
+  const Win_Rect screen = WholeScreen();
+  if (screen.right > screen.left && screen.bottom > screen.top && g.ScreenWidth > 0 &&
+      g.ScreenHeight > 0) {
+    scale = std::min<int64_t>(scale, int64_t{screen.right - screen.left} * 100 / g.ScreenWidth);
+    scale = std::min<int64_t>(scale, int64_t{screen.bottom - screen.top} * 100 / g.ScreenHeight);
+  }
+  Win_Restore();
+  WindowOfRate(static_cast<double>(scale) / 100.0);
+}
+
+void SetScreenMode(int mode) {
+  Game_Globals& g = G();
+  const bool wasFullScreen = g.WindowModeFlag == 0;
+  switch (mode) {
+    case 2:
+      g.WindowModeFlag = 0;
+      Win_ChangeWindowMode(0);
+      Gfx_SetDrawScreen(kGfxBackScreen);
+      RequestGraphicsRestore();
+      ApplyMouseCursorShown();
+      return;
+    case 1:
+      g.WindowModeFlag = 1;
+      Win_ChangeWindowMode(1);
+      Gfx_SetDrawScreen(kGfxBackScreen);
+      Win_SetStyleMode(2);
+      Win_Maximize();
+      ApplyMouseCursorShown();
+      if (wasFullScreen) RequestGraphicsRestore();
+      return;
+    case 0: {
+      g.WindowModeFlag = 1;
+      double rate = Win_GetSizeRate();
+      if (rate <= 0.01 || wasFullScreen || g.WindowMaximized == 1) rate = 1.0;
+      Win_ChangeWindowMode(1);
+      Gfx_SetDrawScreen(kGfxBackScreen);
+      Win_Restore();
+      ApplyMouseCursorShown();
+      if (wasFullScreen) RequestGraphicsRestore();
+      WindowOfRate(rate);
+      KeepTopOnScreen();
+      return;
+    }
+    default:
+      return;
+  }
+}
 
 void StepWindowSize() {
   Game_Globals& g = G();

@@ -104,8 +104,7 @@ void ResetByKey(bool nested) {
   if (!nested) {
     ClearGraphicCache();
     g.FontCache.Clear();
-    // GAP(pictures): every picture and its shared images released (Game_PictureList::Clear 1).
-    ShellLinks().ClearPictures();
+    g.PictureList.Clear(true);  // every picture and its shared images
     LoadTextIcons();
   }
   g.GameScreen.runState = 0;
@@ -153,7 +152,6 @@ void HandleHotKeys(bool nested) {
   if (in.f4Pressed && Switch(g, kByteF4)) StepWindowSize();
   if (in.f5Pressed && Switch(g, kByteF5)) StepFrameSkip(g);
   if (in.f8Pressed && Switch(g, kByteF8)) ToggleStatusLine(screen);
-  // GAP(testplay): the picture list (F7) and the variable list (F9).
   if (in.f7Pressed && g.TestPlayMode) ShellLinks().ShowPictureList();
   if (in.f9Pressed && g.TestPlayMode) ShellLinks().ShowVariableList(1);
   if (in.f11Pressed) {
@@ -178,6 +176,7 @@ void HandleHotKeys(bool nested) {
 void ServeHotKeysAfterFrame() {
   Game_Globals& g = G();
   HandleHotKeys(false);
+  ShellLinks().ServeDebugWindow();
   if (g.TestReloadPending) {
     g.TestReloadPending = false;
     ReloadGameDataForTest();

@@ -34,6 +34,15 @@ void StepWindowSize();
 // window to rate 1, from a window to a borderless maximised one.
 void SwitchScreenMode();
 
+// The window as the system variables set it: the scale in percent (at least 25, at most what
+// the display holds), and the screen mode (0 a window, 1 a window filling the screen, 2 full
+// screen; other values nothing).
+void SetWindowScalePercent(int percent);
+void SetScreenMode(int mode);
+// Shows or hides the mouse cursor by the game's flag: always shown while the pointer is
+// outside the game's screen or the window is not active.
+void ApplyMouseCursorShown();
+
 // Print Screen: the back screen to "ScreenShot_<date>.png" in the game folder, a notice over
 // the game, and a wait for a key (F11 or F12 serve the hot keys and end it).
 void TakeScreenshot();

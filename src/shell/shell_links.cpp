@@ -2,6 +2,9 @@
 
 #include "platform/gfx.h"
 #include "shell/globals.h"
+#include "testplay/debug_window.h"
+#include "testplay/picture_list.h"
+#include "testplay/variable_list.h"
 
 namespace {
 
@@ -35,15 +38,54 @@ void Game_ShellLinks::ReloadPictures(int mode) {
   G().PictureList.Reload(mode);
 }
 
+void Game_ShellLinks::RefreshDebugWindow() {
+  ++debugRefreshCount;
+  ::RefreshDebugWindow();
+}
+
 void Game_ShellLinks::OpenDebugWindow() {
+  ::OpenDebugWindow();
+}
+void Game_ShellLinks::CloseDebugWindow() {
+  ::CloseDebugWindow();
+}
+void Game_ShellLinks::ServeDebugWindow() {
+  ::ServeDebugWindow();
+}
+void Game_ShellLinks::ShowPictureList() {
+  ++pictureListCount;
+  ::ShowPictureList();
+}
+void Game_ShellLinks::ShowVariableList(int page) {
+  ++variableListCount;
+  ::ShowVariableList(page != 0);
+}
+
+void ScopedShellLinks::RefreshDebugWindow() {
+  if (real_) return Game_ShellLinks::RefreshDebugWindow();
+  ++debugRefreshCount;
+}
+void ScopedShellLinks::OpenDebugWindow() {
+  if (real_) return Game_ShellLinks::OpenDebugWindow();
   Game_Globals& g = G();
   g.DebugLogText.clear();
   g.DebugWindowOpen = 1;
   g.DebugLogChanged = 1;
 }
-
-void Game_ShellLinks::CloseDebugWindow() {
+void ScopedShellLinks::CloseDebugWindow() {
+  if (real_) return Game_ShellLinks::CloseDebugWindow();
   G().DebugWindowOpen = 0;
+}
+void ScopedShellLinks::ServeDebugWindow() {
+  if (real_) Game_ShellLinks::ServeDebugWindow();
+}
+void ScopedShellLinks::ShowPictureList() {
+  if (real_) return Game_ShellLinks::ShowPictureList();
+  ++pictureListCount;
+}
+void ScopedShellLinks::ShowVariableList(int page) {
+  if (real_) return Game_ShellLinks::ShowVariableList(page);
+  ++variableListCount;
 }
 
 Game_ShellLinks& ShellLinks() {

@@ -7,6 +7,8 @@
 #include "data/archive_probe.h"
 #include "shell/globals.h"
 
+namespace archive_probe_test {
+
 namespace {
 
 using archive_test::ScopedArchiveReader;
@@ -141,3 +143,5 @@ TEST(ArchivePreload, KeepsWithinTheBudget) {
 }
 
 }  // namespace
+
+}  // namespace archive_probe_test

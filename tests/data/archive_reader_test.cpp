@@ -11,6 +11,8 @@
 #include "data/archive_find.h"
 #include "platform/file.h"
 
+namespace archive_reader_test {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -275,3 +277,5 @@ TEST(ArchiveReader, PreloadSharesTheTableAndReleaseCloses) {
 }
 
 }  // namespace
+
+}  // namespace archive_reader_test

@@ -9,6 +9,8 @@
 #include "database_fixture.h"
 #include "platform/headless.h"
 
+namespace file_utils_test {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -160,3 +162,5 @@ TEST(CopyTextToClipboard, PutsATextOnTheClipboardButNeverAnEmptyOne) {
 }
 
 }  // namespace
+
+}  // namespace file_utils_test

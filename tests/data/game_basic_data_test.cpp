@@ -7,6 +7,8 @@
 #include "shell/globals.h"
 #include "writers/game_dat_writer.h"
 
+namespace game_basic_data_test {
+
 namespace {
 
 // Appends little-endian fields to a hand-built file.
@@ -294,3 +296,5 @@ TEST_F(GameDatTest, DamagedCountsAndOffsetsGiveTheDamagedMessage) {
 }
 
 }  // namespace
+
+}  // namespace game_basic_data_test

@@ -10,14 +10,7 @@
 namespace {
 
 const std::set<int32_t> kFamiliesStillOpen = {
-    // Debug text, string operation, key input, variable operation plus and the compiled
-    // fast forms of common events.
-    106,
-    122,
-    123,
-    124,
-    125,
-    126,
+    // The compiled fast forms of common events.
     111000,
     111001,
     111002,

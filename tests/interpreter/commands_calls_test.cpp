@@ -345,4 +345,21 @@ TEST_F(CommonFileTest, ImportsThatCannotBeCalled) {
   EXPECT_EQ(G().ImportedCommonEventMap.at("extra.common"), 3);
 }
 
+// An error inside a called common event names the whole chain of callers in its location:
+// the running event's caller first, out to the map event that started it.
+TEST_F(CallsTest, AnErrorInsideNestedCallsNamesTheWholeChain) {
+  G().CommonEvents.clear();
+  G().CommonEvents.push_back(Event("A", {}));
+  G().CommonEvents.push_back(Event("B", {Calc(V(1), 1, 0, kLits), Cmd(210, {kCommon + 2, 0})}));
+  G().CommonEvents.push_back(Event("C", {Calc(V(5000), 1, 0, kLits)}));  // past the store
+  ResizeCommonEventList(G().CommonEvents, G().CommonEvents.size());
+  ctx.eventId = 3;
+  Start({Calc(V(2), 1, 0, kLits), Cmd(210, {kCommon + 1, 0})});
+  RunToEnd();
+  ASSERT_FALSE(boxes.empty());
+  const ErrorBoxRecord& box = boxes.back();
+  const std::string all = box.line1 + "\n" + box.line2 + "\n" + box.line3;
+  EXPECT_NE(all.find("<=[ Ev3 Common1 line1 <- Ev3  line1 ]"), std::string::npos) << all;
+}
+
 }  // namespace

@@ -8,6 +8,8 @@
 #include "data/database.h"
 #include "world_fixture.h"
 
+namespace commands_database_rows_test {
+
 namespace {
 
 constexpr int32_t V(int32_t n) {
@@ -214,3 +216,5 @@ TEST_F(DatabaseRowsTest, CopyGrowsTheTypeOrReports) {
 }
 
 }  // namespace
+
+}  // namespace commands_database_rows_test

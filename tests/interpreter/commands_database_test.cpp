@@ -7,6 +7,8 @@
 #include "data/database.h"
 #include "world_fixture.h"
 
+namespace commands_database_test {
+
 namespace {
 
 constexpr int32_t V(int32_t n) {
@@ -228,3 +230,5 @@ TEST_F(DatabaseTest, ResetOfARowAndOfTheWholeType) {
 }
 
 }  // namespace
+
+}  // namespace commands_database_test

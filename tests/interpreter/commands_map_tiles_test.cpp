@@ -5,6 +5,8 @@
 #include "data/game_basic_data.h"
 #include "world_fixture.h"
 
+namespace commands_map_tiles_test {
+
 namespace {
 
 constexpr int32_t V(int32_t n) {
@@ -138,3 +140,5 @@ TEST_F(MapTilesTest, SetMapTilesFillsTheLayerAndJoinsTheAutotiles) {
 }
 
 }  // namespace
+
+}  // namespace commands_map_tiles_test

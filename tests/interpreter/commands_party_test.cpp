@@ -5,6 +5,8 @@
 #include "map/game_player.h"
 #include "world_fixture.h"
 
+namespace commands_party_test {
+
 namespace {
 
 constexpr int32_t V(int32_t n) {
@@ -153,3 +155,5 @@ TEST_F(PartyTest, StopFollowingMakesTheFollowersStepWithThePlayer) {
 }
 
 }  // namespace
+
+}  // namespace commands_party_test

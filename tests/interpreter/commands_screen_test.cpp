@@ -5,7 +5,7 @@
 #include "platform/gfx.h"
 #include "script_fixture.h"
 
-namespace {
+namespace commands_screen_test {
 
 constexpr int32_t kFlash = 1 << 24;
 
@@ -192,4 +192,4 @@ TEST_F(ScreenCommandTest, ExecuteWaitsWhileATransitionRuns) {
   EXPECT_EQ(screen.transitionTotal, screen.transitionFrames);
 }
 
-}  // namespace
+}  // namespace commands_screen_test

@@ -7,6 +7,8 @@
 #include "map/game_player.h"
 #include "world_fixture.h"
 
+namespace commands_transfer_test {
+
 namespace {
 
 constexpr int32_t V(int32_t n) {
@@ -400,3 +402,5 @@ TEST_F(TransferTest, NoTwoPhaseRequestWhileAMessageShows) {
 }
 
 }  // namespace
+
+}  // namespace commands_transfer_test

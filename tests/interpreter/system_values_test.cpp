@@ -171,13 +171,28 @@ TEST_F(SystemValuesTest, KeyboardKeysSwapAndRefuseOutOfRange) {
   EXPECT_EQ(Read(56), 0);
 }
 
-TEST_F(SystemValuesTest, ClockWritesLandOnTheFirstFollowerShadow) {
-  Write(75, 9);
-  EXPECT_EQ(Read(87), 9);
-  Write(83, 4);
-  EXPECT_EQ(Read(87), 4);
+TEST_F(SystemValuesTest, TheClockModeAndOffsetAreKeptUntilAResetAndFollowerShadowsAreTheirOwn) {
+  Headless_Start({});
+  Write(87, 6);
+  Write(75, 1);
+  Write(83, 2 * 3600 + 30);
+  EXPECT_EQ(Read(75), 1);
+  EXPECT_EQ(Read(83), 2 * 3600 + 30);
+  EXPECT_EQ(Read(87), 6);
+  // The headless clock starts at 2000-01-01 00:00:00 universal time.
+  EXPECT_EQ(Read(80), 2);
+  EXPECT_GE(Read(82), 30);
+  Write(83, -60);
+  EXPECT_EQ(Read(77), 1999);
+  EXPECT_EQ(Read(78), 12);
+  EXPECT_EQ(Read(81), 59);
+  G().GameScreen = Game_Screen();  // what a reset does
   EXPECT_EQ(Read(75), 0);
   EXPECT_EQ(Read(83), 0);
+  EXPECT_EQ(Read(77), 2000);
+}
+
+TEST_F(SystemValuesTest, FollowerShadowListsGrowOnWrite) {
   // A list shortened by an odd save grows back to the follower asked for.
   sys().followerChipValues.clear();
   EXPECT_EQ(Read(90), -1);
@@ -381,6 +396,44 @@ TEST_F(SystemValuesTest, WritesThatActAtOnce) {
   Write(74, 5);
   EXPECT_EQ(Read(74), 1);
   EXPECT_TRUE(Win_IsMouseCursorShown());
+  // A pointer outside the game's screen always sees the cursor.
+  G().GameInput.mouseX = G().ScreenWidth + 1;
+  Write(74, 0);
+  EXPECT_TRUE(Win_IsMouseCursorShown());
+}
+
+TEST_F(SystemValuesTest, WindowScaleAndScreenModeOnTheWindowModel) {
+  Headless_Start({});
+  G().ScreenWidth = 640;
+  G().ScreenHeight = 480;
+  Write(137, 150);
+  EXPECT_DOUBLE_EQ(Win_GetSizeRate(), 1.5);
+  EXPECT_EQ(Read(137), 150);
+  Write(137, 10);  // at least 25 %
+  EXPECT_EQ(Read(137), 25);
+  // At most what the display holds.
+  Win_Rect display;
+  ASSERT_TRUE(Win_GetDisplayRect(0, display));
+  const int fit = std::min((display.right - display.left) * 100 / 640,
+                           (display.bottom - display.top) * 100 / 480);
+  Write(137, 100000);
+  EXPECT_EQ(Read(137), fit);
+
+  Write(138, 2);
+  EXPECT_EQ(G().WindowModeFlag, 0);
+  EXPECT_EQ(Read(138), 2);
+  Write(138, 1);
+  EXPECT_EQ(G().WindowModeFlag, 1);
+  EXPECT_TRUE(Win_IsMaximized());
+  G().WindowMaximized = 1;  // as the message hook records it
+  EXPECT_EQ(Read(138), 1);
+  Write(138, 0);
+  EXPECT_FALSE(Win_IsMaximized());
+  int x = 0, y = 0;
+  Win_GetPosition(x, y);
+  EXPECT_GE(y, 0);
+  Write(138, 7);  // nothing
+  EXPECT_EQ(G().WindowModeFlag, 1);
 }
 
 TEST_F(SystemValuesTest, ClockAndResetHistory) {

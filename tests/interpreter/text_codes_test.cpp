@@ -164,6 +164,9 @@ TEST_F(TextCodesTest, ValueCodesReadEveryStore) {
   };
   for (const Case& c : cases) EXPECT_EQ(ExpandTextCodes(c.in, o), c.out) << c.in;
   EXPECT_TRUE(boxes.empty()) << boxes[0].line1;
+  // Without a map event a self variable reads 0, not the number its ID would make.
+  o.eventId = -1;
+  EXPECT_EQ(ExpandTextCodes("\\self[2]", o), "0");
   vars().systemState = nullptr;
 }
 

@@ -9,6 +9,8 @@
 #include "interpreter/text_escapes.h"
 #include "shell/globals.h"
 
+namespace text_escapes_test {
+
 namespace {
 
 std::string Bytes(std::initializer_list<int> bytes) {
@@ -109,3 +111,5 @@ TEST(RestoreBackslashes, OnlyTheBackslashToken) {
 }
 
 }  // namespace
+
+}  // namespace text_escapes_test

@@ -143,11 +143,52 @@ TEST(Headless, KeyScriptParsing) {
   ASSERT_EQ(script.size(), 2u);
   EXPECT_EQ(script[1].keys, (std::vector<int>{28, 0xC8}));
   EXPECT_EQ(script[40].keys, (std::vector<int>{57}));
-  for (const char* bad : {"1\n", "x 28\n", "1 256\n", "1 28 3\n", "-1 28\n", "2 0xZZ\n"}) {
+  // Typed text: the rest of the line after one space, comment signs and spaces included.
+  script.clear();
+  ASSERT_TRUE(Headless_ParseKeyScript("5 text Ann #1 x\r\n5 28\n7 text あ\n", script, error));
+  EXPECT_EQ(script[5].text, "Ann #1 x");
+  EXPECT_EQ(script[5].keys, (std::vector<int>{28}));
+  EXPECT_EQ(script[7].text, "あ");
+  script.clear();
+  ASSERT_TRUE(Headless_ParseKeyScript("5 text \n", script, error));
+  EXPECT_TRUE(script.empty());
+  for (const char* bad :
+       {"1\n", "x 28\n", "1 256\n", "1 28 3\n", "-1 28\n", "2 0xZZ\n", "3 text\n", "x text a\n"}) {
     script.clear();
     EXPECT_FALSE(Headless_ParseKeyScript(bad, script, error)) << bad;
     EXPECT_NE(error.find("line 1"), std::string::npos) << error;
   }
+}
+
+TEST(Headless, KeysAtMessageChecksHoldForThatCheckOnly) {
+  std::map<int, Headless_PassInput> script;
+  std::map<std::pair<int, int>, Headless_PassInput> checks;
+  std::string error;
+  ASSERT_TRUE(Headless_ParseKeyScript("2 57\n2:3 28\n2:5-6 1\n", script, error, &checks));
+  EXPECT_EQ(script[2].keys, (std::vector<int>{57}));
+  ASSERT_EQ(checks.size(), 3u);
+  for (const char* bad : {"2:0 28\n", "2:5-4 28\n", "2: 28\n", "2:3x 28\n"}) {
+    std::map<std::pair<int, int>, Headless_PassInput> none;
+    EXPECT_FALSE(Headless_ParseKeyScript(bad, script, error, &none)) << bad;
+  }
+  // A key at a check replaces the pass's keys until the next check, which goes back to them.
+  Headless_Config config;
+  config.script = script;
+  config.checkScript = checks;
+  Headless_Start(config);
+  Sys_BeginPass();
+  Sys_BeginPass();
+  std::vector<std::string> held;
+  for (int check = 1; check <= 7; ++check) {
+    Sys_ProcessMessages();
+    uint8_t keys[256] = {};
+    Inp_GetKeyStates(std::span<uint8_t, 256>(keys));
+    held.push_back(std::string(keys[57] ? "space" : "") + (keys[28] ? "enter" : "") +
+                   (keys[1] ? "esc" : ""));
+  }
+  EXPECT_EQ(held,
+            (std::vector<std::string>{"space", "space", "enter", "space", "esc", "esc", "space"}));
+  EXPECT_EQ(Headless_ChecksThisPass(), 7);
 }
 
 TEST(Headless, EnvironmentSelectsBudgetScriptAndShot) {

@@ -15,6 +15,8 @@
 #include "platform/timer.h"
 #include "support/movie_files.h"
 
+namespace movie_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -169,3 +171,5 @@ TEST_F(MovieTest, FilesFfmpegRefusesGiveNoGraphic) {
 }
 
 }  // namespace
+
+}  // namespace movie_test

@@ -23,6 +23,7 @@
 #include "platform/sys.h"
 #include "platform/timer.h"
 #include "platform/win.h"
+#include "xvfb_support.h"
 
 namespace {
 
@@ -39,110 +40,6 @@ TEST(DeviceClock, TheWindowsClockRunsOnFromBeforeTheProgramAndTheHeadlessOneRepe
   const int64_t first = Time_GetMicros();
   Headless_Start(Headless_Config{});
   EXPECT_EQ(Time_GetMicros(), first);
-}
-
-bool HaveProgram(const char* name) {
-  return std::system((std::string("command -v ") + name + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-// Starts Xvfb on a free display (it reports the number through a pipe) and stops it again.
-class XServer {
- public:
-  bool Start() {
-    int fds[2];
-    if (pipe(fds) != 0) return false;
-    pid_ = fork();
-    if (pid_ == 0) {
-      close(fds[0]);
-      std::string fd = std::to_string(fds[1]);
-      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "640x480x24", "-nolisten",
-             "tcp", static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(fds[1]);
-    if (pid_ < 0) return false;
-    // Bounded wait: the server writes its display number once it accepts connections.
-    std::string number;
-    pollfd p{fds[0], POLLIN, 0};
-    while (poll(&p, 1, 10000) > 0) {
-      char c;
-      if (read(fds[0], &c, 1) != 1 || c == '\n') break;
-      number += c;
-    }
-    close(fds[0]);
-    if (number.empty()) return false;
-    display_ = ":" + number;
-    return true;
-  }
-  ~XServer() {
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-  const std::string& display() const { return display_; }
-
- private:
-  pid_t pid_ = -1;
-  std::string display_;
-};
-
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const std::string& value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old, had_ = true;
-    setenv(name, value.c_str(), 1);
-  }
-  ~ScopedEnv() { had_ ? setenv(name_, old_.c_str(), 1) : unsetenv(name_); }
-
- private:
-  const char* name_;
-  std::string old_;
-  bool had_ = false;
-};
-
-// The colour ImageMagick reports at (x, y) of the server's screen, as "r,g,b".
-std::string ScreenPixel(const std::string& display, int x, int y) {
-  auto file =
-      std::filesystem::temp_directory_path() / ("xshot_" + std::to_string(getpid()) + ".txt");
-  std::string cmd = "import -display " + display + " -window root -crop 1x1+" + std::to_string(x) +
-                    "+" + std::to_string(y) + " -depth 8 txt:" + file.string() + " 2>/dev/null";
-  if (std::system(cmd.c_str()) != 0) return "import failed";
-  std::ifstream in(file);
-  std::string line, last;
-  while (std::getline(in, line)) last = line;
-  std::filesystem::remove(file);
-  size_t open = last.find('('), close = last.find(')');
-  if (open == std::string::npos || close == std::string::npos) return last;
-  return last.substr(open + 1, close - open - 1);
-}
-
-// Runs `body` in a child process and hands back what it returns. SDL and the desktop
-// libraries under it keep allocations until the process ends; the child leaves with _exit,
-// so they stay out of the leak report, and a hung child is killed after `seconds`.
-std::string RunInChild(const std::function<std::string()>& body, int seconds) {
-  int fds[2];
-  if (pipe(fds) != 0) return "pipe failed";
-  pid_t child = fork();
-  if (child == 0) {
-    close(fds[0]);
-    std::string result = body();
-    (void)!write(fds[1], result.data(), result.size());
-    _exit(0);
-  }
-  close(fds[1]);
-  std::string result;
-  pollfd p{fds[0], POLLIN, 0};
-  char buf[256];
-  while (poll(&p, 1, seconds * 1000) > 0) {
-    ssize_t n = read(fds[0], buf, sizeof buf);
-    if (n <= 0) break;
-    result.append(buf, static_cast<size_t>(n));
-  }
-  close(fds[0]);
-  kill(child, SIGKILL);
-  waitpid(child, nullptr, 0);
-  return result;
 }
 
 std::string OpenPresentAndReadBack(const std::string& display) {

@@ -14,6 +14,8 @@
 #include "platform/headless.h"
 #include "shell/globals.h"
 
+namespace demo_pictures_test {
+
 namespace {
 
 constexpr int kLeft = 0xCB, kRight = 0xCD, kEnter = 0x1C;
@@ -86,3 +88,5 @@ TEST_F(DemoPicturesTest, TitleLeafAndPanelAppearWhenTheyShould) {
 }
 
 }  // namespace
+
+}  // namespace demo_pictures_test

@@ -14,6 +14,8 @@
 #include "platform/headless.h"
 #include "shell/globals.h"
 
+namespace demo_save_load_test {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -72,3 +74,5 @@ TEST_F(DemoSaveLoadTest, WalkSaveWalkLoadStandsWhereItSaved) {
 }
 
 }  // namespace
+
+}  // namespace demo_save_load_test

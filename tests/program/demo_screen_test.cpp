@@ -13,7 +13,7 @@
 #include "platform/headless.h"
 #include "shell/globals.h"
 
-namespace {
+namespace demo_screen_test {
 
 constexpr int kLeft = 0xCB, kRight = 0xCD, kEnter = 0x1C;
 // Face the gardener, talk, and take the first answer (as the pictures' run does).
@@ -70,4 +70,4 @@ TEST(DemoScreenTest, OpeningFadeAndEveningTone) {
   EXPECT_TRUE(Headless_MessageLog().empty());
 }
 
-}  // namespace
+}  // namespace demo_screen_test

@@ -16,6 +16,8 @@
 #include "shell/globals.h"
 #include "support/audio_support.h"
 
+namespace demo_sound_test {
+
 namespace {
 
 constexpr int kLeft = 0xCB;
@@ -103,3 +105,5 @@ TEST_F(DemoSoundTest, TheFirstAnswerPlaysTheSongThroughTheMidiPlayer) {
 }
 
 }  // namespace
+
+}  // namespace demo_sound_test

@@ -18,6 +18,8 @@
 #include "shell/game_scene.h"
 #include "shell/globals.h"
 
+namespace demo_walk_talk_test {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -153,3 +155,5 @@ TEST_F(DemoWalkTalkTest, WalkToTheGardenerTalkAndPickTheSecondAnswer) {
 }
 
 }  // namespace
+
+}  // namespace demo_walk_talk_test

@@ -17,6 +17,8 @@
 #include "platform/gfx_image_io.h"
 #include "window_game.h"
 
+namespace demo_window_test {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -82,3 +84,5 @@ TEST(DemoWindow, TheLeafPictureDriftsOverTheLake) {
 }
 
 }  // namespace
+
+}  // namespace demo_window_test

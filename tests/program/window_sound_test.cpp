@@ -20,6 +20,8 @@
 #include "writers/database_writer.h"
 #include "writers/game_folder_writer.h"
 
+namespace window_sound_test {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -136,3 +138,5 @@ TEST(WindowSoundTest, TheSdlDeviceMixesWhatTheHeadlessDeviceMixes) {
 }
 
 }  // namespace
+
+}  // namespace window_sound_test

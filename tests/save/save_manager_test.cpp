@@ -13,10 +13,13 @@
 #include "data/data_report.h"
 #include "harness/running_game.h"
 #include "platform/file_write.h"
+#include "presentation/game_picture_list.h"
 #include "save/save_file.h"
 #include "save/save_manager.h"
 #include "shell/globals.h"
 #include "writers/game_folder_writer.h"
+
+namespace save_manager_test {
 
 namespace fs = std::filesystem;
 
@@ -71,6 +74,11 @@ class SaveManagerTest : public ::testing::Test {
     g.GameVariables.SetString(kString0, nullptr, text);
     g.GameVariables.SetNumber(kVarDbCell, n * 2);
     g.GamePlayer.x = 2 * (n % 10);
+    // A string picture: the picture part goes with the save, with its place and text.
+    g.PictureList.Clear(true);
+    Game_PictureShowArgs show;
+    show.x = 10 * n;
+    g.PictureList.ShowString(n, n, "pic " + text, show, false);
   }
   void ExpectLiveValues(int32_t n, const std::string& text) {
     Game_Globals& g = G();
@@ -78,6 +86,11 @@ class SaveManagerTest : public ::testing::Test {
     EXPECT_EQ(g.GameVariables.GetString(kString0), text);
     EXPECT_EQ(g.GameVariables.GetNumber(kVarDbCell), n * 2);
     EXPECT_EQ(g.GamePlayer.x, 2 * (n % 10));
+    ASSERT_EQ(g.PictureList.pictures.size(), 1u);
+    const Game_Picture* picture = g.PictureList.Find(n);
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->x, 10 * n);
+    EXPECT_EQ(picture->text.SourceText, "pic " + text);
   }
 
   Harness_TempFolder folder_{"save_manager"};
@@ -283,3 +296,5 @@ TEST_F(SaveManagerTest, EveryCutOfASaveIsRefused) {
 }
 
 }  // namespace
+
+}  // namespace save_manager_test

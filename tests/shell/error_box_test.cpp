@@ -155,6 +155,20 @@ TEST_F(ErrorBoxWaitTest, ConfirmPressedLeavesAtOnce) {
   EXPECT_EQ(globals_->GameScreen.runState, 1);
 }
 
+TEST_F(ErrorBoxWaitTest, ConfirmClosesTheBoxWhateverTheGameSwitchedOff) {
+  Start(Keys({{1, {0x2C}}}));
+  Game_Input& in = globals_->GameInput;
+  // What event command 126 can leave: confirm ignored, every key, the mouse and the pad off.
+  in.confirmEnabled = in.mouseEnabled = in.padEnabled = false;
+  in.keyEnabled.fill(false);
+  EXPECT_LT(Wait(), 16);
+  EXPECT_EQ(globals_->GameScreen.runState, 1);
+  // The game's switches are its own again afterwards.
+  EXPECT_FALSE(in.confirmEnabled);
+  EXPECT_FALSE(in.mouseEnabled);
+  EXPECT_FALSE(in.keyEnabled[0x2C]);
+}
+
 TEST_F(ErrorBoxWaitTest, HeldConfirmLeavesOnTheEleventhCheck) {
   Start(Keys({{1, {0x39}}}));
   globals_->GameInput.UpdateModal();  // Space already held before the box
@@ -176,12 +190,13 @@ TEST_F(ErrorBoxWaitTest, CancelDoesNotCloseTheBox) {
 
 TEST_F(ErrorBoxWaitTest, FunctionKeysServeTheHotKeysAndLeave) {
   Start(Keys({{1, {0x58}}}));  // F12: the reset key
+  globals_->PictureList.pictures.emplace_back();
   Wait();
   EXPECT_EQ(globals_->GameScreen.runState, 0);
   EXPECT_TRUE(globals_->GameScreen.resetPending);
   EXPECT_EQ(globals_->ResetHistory, 1);
   // The releases that the reset pass repeats are left to it: a command may still use them.
-  EXPECT_EQ(links_.pictureClearCount, 0);
+  EXPECT_EQ(globals_->PictureList.pictures.size(), 1u);
 }
 
 TEST_F(ErrorBoxWaitTest, AClosingWindowEndsTheGameWithoutDrawing) {

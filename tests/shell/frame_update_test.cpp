@@ -10,6 +10,8 @@
 #include "support/audio_support.h"
 #include "writers/event_writer.h"
 
+namespace frame_update_test {
+
 namespace {
 
 constexpr int kEnterKey = 0x1C;
@@ -332,3 +334,5 @@ TEST_F(ResetFinishTest, IndexesTheReloadedCommonEventsAndForgetsImports) {
 }
 
 }  // namespace
+
+}  // namespace frame_update_test

@@ -3,6 +3,7 @@
 #include "shell/graphics_restore.h"
 #include "platform/gfx.h"
 #include "platform/win.h"
+#include "presentation/game_picture_list.h"
 #include "presentation/graphic_cache.h"
 #include "running_game_fixture.h"
 #include "shell/hot_keys.h"
@@ -85,6 +86,34 @@ TEST_F(RestoreTest, ReloadsInPlaceInItsOrderWithTheFlagOfItsPath) {
   EXPECT_EQ(links.pictureReloads, (std::vector<int>{0, 1}));
   Pass();  // the next frame reloads the map's tiles
   EXPECT_FALSE(G().GameScreen.tilesChanged);
+}
+
+TEST_F(RestoreTest, PicturesShowTheirFileAsItIsAfterEitherPath) {
+  Start(Game());
+  Pass();
+  Game_Globals& g = G();
+  std::vector<uint32_t> red(4 * 4, 0xFFFF0000u);
+  ASSERT_TRUE(Gfx_WritePng(Path("Data/leaf.png"), red.data(), 4, 4, 4));
+  g.PictureList.Show(3, 3, "leaf.png", Game_PictureShowArgs{}, false, false);
+  const Game_Picture* picture = g.PictureList.Find(3);
+  ASSERT_NE(picture, nullptr);
+  const int32_t first = picture->handle;
+  ASSERT_EQ(Gfx_GetPixel(first, 1, 1), 0xFFFF0000u);
+
+  std::vector<uint32_t> blue(4 * 4, 0xFF0000FFu);
+  ASSERT_TRUE(Gfx_WritePng(Path("Data/leaf.png"), blue.data(), 4, 4, 4));
+  Gfx_RunRestoreCallback();  // in place: the picture keeps its handle
+  EXPECT_EQ(picture->handle, first);
+  EXPECT_EQ(Gfx_GetPixel(first, 1, 1), 0xFF0000FFu);
+
+  std::vector<uint32_t> green(4 * 4, 0xFF00FF00u);
+  ASSERT_TRUE(Gfx_WritePng(Path("Data/leaf.png"), green.data(), 4, 4, 4));
+  RestoreGraphics();  // made anew: a new graphic and cells for every picture
+  picture = g.PictureList.Find(3);
+  ASSERT_NE(picture, nullptr);
+  ASSERT_FALSE(picture->cellHandles.empty());
+  EXPECT_EQ(Gfx_GetPixel(picture->handle, 1, 1), 0xFF00FF00u);
+  EXPECT_EQ(Gfx_GetPixel(picture->cellHandles[0], 1, 1), 0xFF00FF00u);
 }
 
 TEST_F(RestoreTest, AReservationAndTheFrozenScreenSurviveBothPaths) {

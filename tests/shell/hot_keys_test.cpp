@@ -59,6 +59,7 @@ TEST_F(HotKeysTest, F12ResetsUnlessTheSettingForbidsIt) {
   Start(Game(), Keys({{1, {kKeyF12}}, {3, {kKeyF12}}}));
   Game_Globals& g = G();
   g.F12_Reset = 0;
+  g.PictureList.pictures.emplace_back();
   Pass();
   EXPECT_EQ(g.GameScreen.runState, 1);
   EXPECT_EQ(g.ResetHistory, 0);
@@ -67,7 +68,7 @@ TEST_F(HotKeysTest, F12ResetsUnlessTheSettingForbidsIt) {
   EXPECT_EQ(g.GameScreen.runState, 0);
   EXPECT_TRUE(g.GameScreen.resetPending);
   EXPECT_EQ(g.GameVariables.GetSystemVariable(120), 1);
-  EXPECT_EQ(links_.pictureClearCount, 1);
+  EXPECT_TRUE(g.PictureList.pictures.empty());
   EXPECT_TRUE(g.GraphicCache.handleLists.empty());
 }
 

@@ -13,6 +13,7 @@
 #include "demo/demo_art.h"
 #include "demo/demo_house.h"
 #include "demo/demo_mist.h"
+#include "demo/demo_name_entry.h"
 #include "demo/demo_pictures.h"
 #include "demo/demo_save_point.h"
 #include "demo/demo_screen.h"
@@ -255,6 +256,7 @@ Writer_GameFolder DemoGameData() {
   AddDemoHouse(game);
   AddDemoMist(game);
   AddDemoPictures(game);
+  AddDemoNameEntry(game);
   AddDemoScreen(game);
   return game;
 }

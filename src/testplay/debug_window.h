@@ -1,0 +1,37 @@
+// The debug log window: a small window beside the game window showing the tail of the
+// debug log (DebugLogText), following it as it grows, with a button that saves the whole log
+// to "DebugLog.txt" and opens it. Opened at start-up by "Use_Debug_Window" (in a window) or
+// by F3 in test play; closed by F3, its close box, the exit and the restart.
+//
+// Its content is drawn by the game's own graphics into an off-screen graphic and handed to
+// the platform as pixels, so the SDL2 window and the headless model show the same image.
+#pragma once
+
+#include <string>
+
+#include "platform/win.h"
+
+// The window's size in pixels, and its save button in window pixels.
+inline constexpr int kDebugWindowWidth = 198;
+inline constexpr int kDebugWindowHeight = 480;
+inline constexpr Win_Rect kDebugSaveButton = {141, 445, 197, 474};
+
+// Where the window goes beside the game window `game` on display `display`: 2 pixels right
+// of the game window, but at most the display's right edge minus 200, level with its top.
+Win_Rect DebugWindowPlace(const Win_Rect& game, const Win_Rect& display);
+
+// Opens a new window (an open one is replaced): the log starts empty, the window counts as
+// open and its text as changed.
+void OpenDebugWindow();
+void CloseDebugWindow();
+// Shows the log's tail when the window is open; clears DebugLogChanged either way.
+void RefreshDebugWindow();
+
+// After each frame-loop pass: the window's close box, its wheel and its save button, then
+// the oldest queued notice in the error box. The save runs here, never inside a modal wait,
+// so a click while an error box or a list waits is served after it, and no box ever opens
+// inside another.
+void ServeDebugWindow();
+
+// The lines the window shows now, UTF-8, for the lists drawn over the game.
+std::string DebugWindowShownText();

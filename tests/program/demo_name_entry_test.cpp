@@ -1,0 +1,78 @@
+// The demo's name entry, in-process on the headless device with a scripted text line: the
+// gardener's goodbye asks the name, the field shows what is typed at its place, and his
+// farewell uses the name.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "demo/demo_game.h"
+#include "demo/demo_name_entry.h"
+#include "harness/running_game.h"
+#include "platform/headless.h"
+#include "shell/globals.h"
+
+namespace demo_name_entry_test {
+
+constexpr int kLeft = 0xCB, kRight = 0xCD, kDown = 0xD0, kEnter = 0x1C;
+
+// Pixels that differ between two frames inside a rectangle.
+int Differing(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, int width, int x0,
+              int y0, int x1, int y1) {
+  int n = 0;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x)
+      n += a[static_cast<size_t>(y) * width + x] != b[static_cast<size_t>(y) * width + x];
+  return n;
+}
+
+TEST(DemoNameEntryTest, TheGardenerAsksTheNameAndUsesIt) {
+  Harness_TempFolder folder("demo_name_entry");
+  std::string error;
+  ASSERT_TRUE(BuildDemoGame(folder.path(), error)) << error;
+  Harness_RunningGame game(folder.path());
+  // Walk to the gardener, talk, take the third choice ("Goodbye"), close the question, then
+  // type the name and confirm it.
+  Headless_Config config;
+  for (const auto& [pass, key] : std::map<int, int>{{30, kLeft},
+                                                    {60, kLeft},
+                                                    {90, kRight},
+                                                    {120, kRight},
+                                                    {150, kRight},
+                                                    {190, kEnter},
+                                                    {400, kDown},
+                                                    {410, kDown},
+                                                    {430, kEnter},
+                                                    {560, kEnter},
+                                                    {700, kEnter}}) {
+    config.script[pass].keys = {key};
+  }
+  config.script[620].text = "Alice";
+  ASSERT_TRUE(game.Start(config)) << game.error();
+  Game_Globals& g = G();
+  const auto runTo = [&](int pass) {
+    while (Headless_Pass() < pass) game.Pass();
+  };
+
+  runTo(600);
+  ASSERT_EQ(g.GameScreen.textInputActive, 1) << "the field is not open";
+  std::vector<uint32_t> before;
+  int w = 0, h = 0;
+  ASSERT_TRUE(Headless_LastFrame(before, w, h));
+  runTo(640);
+  std::vector<uint32_t> typed;
+  ASSERT_TRUE(Headless_LastFrame(typed, w, h));
+  // The text stands at system variables 40 and 41 (the screen scale is 1).
+  const int x = g.GameSystem.textInputX, y = g.GameSystem.textInputY;
+  EXPECT_GT(Differing(before, typed, w, x, y, std::min(w, x + 80), std::min(h, y + 24)), 20);
+
+  runTo(720);
+  EXPECT_EQ(g.GameScreen.textInputActive, 0);
+  EXPECT_EQ(g.GameVariables.GetString(kDemoNameString), "Alice");
+  EXPECT_NE(g.GameScreen.lastMessageText.find("Alice"), std::string::npos)
+      << g.GameScreen.lastMessageText;
+  EXPECT_FALSE(Headless_IsStuck()) << "an error box waited";
+}
+
+}  // namespace demo_name_entry_test
