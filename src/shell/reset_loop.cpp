@@ -60,6 +60,8 @@ bool ResetPass(Game_Scene& scene, bool firstPass) {
   ClearGraphicCache();
   Gfx_DeleteAllGraphs(0);
   Gfx_DeleteAllSoftImages();
+  // The plane is cleared, not deleted: a game that made it keeps it across resets.
+  g.MaskScreen.Clear();
   g.PictureList.Clear(true);
   scene.ReloadWindowGraphics();
 
