@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "interpreter/command_forms.h"
 #include "interpreter/command_table.h"
 
 namespace {
@@ -50,6 +51,9 @@ void PrepareCommandList(std::span<const Game_EventCommand> list) {
     plan.count = count;
     plan.row = entry ? static_cast<uint16_t>(entry - table.data()) : 0;
     plan.step = StepOf(command, entry);
+    if (plan.step == kStepNumberForm && command_forms::IsSumShape(command)) {
+      plan.step = kStepSumForm;
+    }
     plan.back = seen[command.indent];
     seen[command.indent] = i;
   }

@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
 
 #include "data/event_command.h"
@@ -27,6 +28,7 @@ enum Game_CommandStep : uint8_t {
   kStepCaseForm = 6,       // 401, 420 (without jump links), 402, 421
   kStepBranchEndForm = 7,  // 499
   kStepLoopEndForm = 8,    // 498
+  kStepSumForm = 9,        // 121 of the sum shape (command_forms.h: IsSumShape)
   kStepShort = 0x10        // flag: fewer arguments than the row reads (noticed in test play)
 };
 
@@ -37,6 +39,22 @@ void PrepareCommandList(std::span<const Game_EventCommand> list);
 // belongs to that place.
 inline bool PlanIsCurrent(const Game_EventCommand& command, int32_t index, size_t count) {
   return command.plan.index == index && static_cast<size_t>(command.plan.count) == count;
+}
+
+// The place a plan was prepared for (its index and its list's length) as one word, and the
+// word a command at `index` of a list of `count` must carry: the dispatcher tests a plan in
+// one comparison.
+inline uint64_t PlanPlace(const Game_CommandPlan& plan) {
+  uint64_t word;
+  std::memcpy(&word, &plan.index, sizeof word);
+  return word;
+}
+inline uint64_t PlanPlaceFor(int32_t index, size_t count) {
+  const int32_t place[2] = {index, static_cast<int32_t>(count)};
+  static_assert(offsetof(Game_CommandPlan, count) == offsetof(Game_CommandPlan, index) + 4);
+  uint64_t word;
+  std::memcpy(&word, place, sizeof word);
+  return word;
 }
 
 // The plan of command `index` of `list` (inside the list), preparing the list if needed.
