@@ -13,6 +13,8 @@ uint8_t StepOf(const Game_EventCommand& command, const Game_CommandEntry* entry)
   if (shortFlag) return kStepCall | shortFlag;
   if (entry->outcome == Game_CommandOutcome::Continue) {
     if (entry->handler == &Game_Interpreter::CmdNothing) return kStepPass;
+    // A compiled common event's 121 and 111 run by their links, in their handlers.
+    if (!command.jumpLinks.empty()) return kStepCall;
     switch (entry->code) {
       case 121:
         return kStepNumberForm;
