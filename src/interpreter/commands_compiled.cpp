@@ -1,14 +1,16 @@
 // The compiled number commands of common events: branches on numbers, the variable operation
 // and the database cell reads and writes, running on the slots the compilation found
-// (common_event_compile.h). Every slot is resolved again at each use; whenever one no
-// longer resolves (a store reset, a database row removed), the command runs its plain form,
-// which grows and reports exactly as it always does. The arithmetic is 32-bit and wraps
-// (unsigned, so no value traps or overflows); the plain form clamps instead.
+// (common_event_compile.h), whenever the dispatcher's own forms (compiled_forms.h) decline.
+// Every slot is resolved again at each use; whenever one no longer resolves (a store reset,
+// a database row removed), the command runs its plain form, which grows and reports exactly
+// as it always does. The arithmetic is 32-bit and wraps (unsigned, so no value traps or
+// overflows); the plain form clamps instead.
 #include <cstdint>
 
 #include "data/database.h"
 #include "interpreter/command_args.h"
 #include "interpreter/command_forms.h"
+#include "interpreter/compiled_forms.h"
 #include "interpreter/interpreter.h"
 #include "interpreter/interpreter_services.h"
 #include "interpreter/value_watch.h"
@@ -37,98 +39,6 @@ int32_t* SlotCell(Game_Variables& vars, const Game_EventCommand& command, size_t
   return vars.ResolveSlot(command.resolvedSlots[index]);
 }
 
-uint32_t U(int32_t v) {
-  return static_cast<uint32_t>(v);
-}
-int32_t S(uint32_t v) {
-  return static_cast<int32_t>(v);
-}
-
-// Wrapping quotient and remainder: INT_MIN / -1 is INT_MIN and its remainder 0.
-int32_t WrapDivide(int32_t a, int32_t b) {
-  return b == -1 ? S(0u - U(a)) : a / b;
-}
-int32_t WrapRemainder(int32_t a, int32_t b) {
-  return b == -1 ? 0 : a % b;
-}
-
-// The operator between the operands; ÷ by 0 gives the first operand, modulo by 0 gives 0
-// (the divisor then counts as 1 for the angle kind, as in the plain form).
-int32_t FastOperator(int32_t op, int32_t a, int32_t& b) {
-  switch (op) {
-    case 0:
-      return S(U(a) + U(b));
-    case 1:
-      return S(U(a) - U(b));
-    case 2:
-      return S(U(a) * U(b));
-    case 3:
-      if (b == 0) {
-        b = 1;
-        return a;
-      }
-      return WrapDivide(a, b);
-    case 4:
-      if (b == 0) {
-        b = 1;
-        return 0;
-      }
-      return WrapRemainder(a, b);
-    case 5:
-      return a & b;
-    case 6:
-      return varmath::RandomBetween(a, b, DrawRandom());
-    default:
-      return 0;
-  }
-}
-
-// The assignment kind applied to the target's value `c`; false when nothing is stored
-// (÷= by 0, kinds 12 to 15).
-bool FastAssign(int32_t kind, int32_t c, int32_t v, int32_t a, int32_t b, int32_t& out) {
-  switch (kind) {
-    case 0:
-      out = v;
-      return true;
-    case 1:
-      out = S(U(c) + U(v));
-      return true;
-    case 2:
-      out = S(U(c) - U(v));
-      return true;
-    case 3:
-      out = S(U(c) * U(v));
-      return true;
-    case 4:
-      if (v == 0) return false;
-      out = WrapDivide(c, v);
-      return true;
-    case 5:
-      out = v == 0 ? 0 : WrapRemainder(c, v);
-      return true;
-    case 6:
-      out = c > v ? c : v;
-      return true;
-    case 7:
-      out = c < v ? c : v;
-      return true;
-    case 8:
-      out = v < 0 ? S(0u - U(v)) : v;
-      return true;
-    case 9:
-      out = varmath::AngleTenths(a, b);
-      return true;
-    case 10:
-      out = varmath::SineThousandths(v);
-      return true;
-    case 11:
-      out = varmath::CosineThousandths(v);
-      return true;
-    default:
-      return false;
-  }
-}
-
 // The compiled variable operation; false, having changed nothing, when a slot no longer
 // resolves.
 bool CompiledNumberForm(Game_Interpreter& context, const Game_EventCommand& command) {
@@ -144,11 +54,8 @@ bool CompiledNumberForm(Game_Interpreter& context, const Game_EventCommand& comm
     op = CommandLink(command, 2);
     if (mode != 1 && mode != 2) return false;
   } else {
-    // 210000 + 10 x kind + operator: =, +=, -=, x= over +, -, x, and ÷= over + and -.
     mode = 1;
-    kind = (code - 210000) / 10;
-    op = (code - 210000) % 10;
-    if (!((kind < 4 && op < 3) || (kind == 4 && op < 2))) return true;
+    if (!compiled_forms::CalcOpcode(code, kind, op)) return true;
   }
   int32_t* target = SlotCell(vars, command, 0);
   int32_t a = 0;
@@ -161,10 +68,10 @@ bool CompiledNumberForm(Game_Interpreter& context, const Game_EventCommand& comm
   if (mode == 2) {
     b = 0;
   } else {
-    v = FastOperator(op, a, b);
+    v = compiled_forms::Operator(op, a, b);
   }
   int32_t value = 0;
-  if (!FastAssign(kind, *target, v, a, b, value)) return true;
+  if (!compiled_forms::Assign(kind, *target, v, a, b, value)) return true;
   if (WatchingWrites()) [[unlikely]] {
     context.WriteNumber(CommandArg(command, 1), value);
   } else {

@@ -6,6 +6,7 @@
 #include "interpreter/command_forms.h"
 #include "interpreter/command_plan.h"
 #include "interpreter/command_table.h"
+#include "interpreter/compiled_forms.h"
 #include "platform/log.h"
 #include "shell/globals.h"
 
@@ -115,16 +116,33 @@ bool Game_Interpreter::ExecuteCommands() {
         case kStepBranchForm:
           ran = PlainBranchForm(*this, *command);
           break;
-        case kStepCaseForm:
-          ran = command->jumpLinks.empty();
-          if (ran) at = CaseForm(*this, *command, at);
+        case kStepCaseForm: {
+          const int32_t next = CaseStepForm(*this, *command, at, size);
+          ran = next >= 0;
+          if (ran) at = next;
           break;
+        }
         case kStepBranchEndForm:
           BranchEndForm(*this, *command);
           break;
         case kStepLoopEndForm:
           at = LoopEndForm(*this, *command, at);
           break;
+        case kStepCompiledJump: {
+          const int32_t next = CompiledJumpForm(*command, size);
+          ran = next >= 0;
+          if (ran) at = next;
+          break;
+        }
+        case kStepCompiledCalc:
+          ran = CompiledCalcForm(*command);
+          break;
+        case kStepCompiledBranch: {
+          const int32_t next = CompiledBranchForm(*this, *command, size);
+          ran = next >= 0;
+          if (ran) at = next;
+          break;
+        }
         default:
           ran = false;
           break;
