@@ -23,13 +23,17 @@ enum Game_CommandStep : uint8_t {
   kStepCall = 2,     // run the row's handler
   kStepMissing = 3,  // the row's family is not built: noticed, then next
   // A form of command_forms.h first, the handler when the form declines.
-  kStepNumberForm = 4,     // 121
+  kStepNumberForm = 4,     // 121 without jump links
   kStepBranchForm = 5,     // 111
-  kStepCaseForm = 6,       // 401, 420 (without jump links), 402, 421
+  kStepCaseForm = 6,       // 401, 420, 420000, 402, 421
   kStepBranchEndForm = 7,  // 499
   kStepLoopEndForm = 8,    // 498
   kStepSumForm = 9,        // 121 of the sum shape (command_forms.h: IsSumShape)
-  kStepShort = 0x10        // flag: fewer arguments than the row reads (noticed in test play)
+  // The compiled forms of compiled_forms.h, first; the handler when they decline.
+  kStepCompiledJump = 10,    // 103000, 179000, 498000
+  kStepCompiledCalc = 11,    // 2100xx, 121 with jump links
+  kStepCompiledBranch = 12,  // 111000..111006
+  kStepShort = 0x10          // flag: fewer arguments than the row reads (noticed in test play)
 };
 
 // Fills the plan of every command of `list` (whatever plans they carried).

@@ -6,6 +6,7 @@
 #include "interpreter/command_forms.h"
 #include "interpreter/command_plan.h"
 #include "interpreter/command_table.h"
+#include "interpreter/compiled_forms.h"
 #include "platform/log.h"
 #include "shell/globals.h"
 
@@ -70,11 +71,12 @@ bool Game_Interpreter::ExecuteCommands() {
   const Game_CommandEntry* const table = CommandTable().data();
   // By Game_CommandStep; the short flag and every other step go to the handler.
   static const void* const kStepLabels[32] = {
-      &&handler,   &&pass,    &&handler, &&handler, &&numberForm, &&branchForm, &&caseForm,
-      &&branchEnd, &&loopEnd, &&sumForm, &&handler, &&handler,    &&handler,    &&handler,
-      &&handler,   &&handler, &&handler, &&handler, &&handler,    &&handler,    &&handler,
-      &&handler,   &&handler, &&handler, &&handler, &&handler,    &&handler,    &&handler,
-      &&handler,   &&handler, &&handler, &&handler};
+      &&handler,        &&pass,      &&handler, &&handler, &&numberForm,   &&branchForm,
+      &&caseForm,       &&branchEnd, &&loopEnd, &&sumForm, &&compiledJump, &&compiledCalc,
+      &&compiledBranch, &&handler,   &&handler, &&handler, &&handler,      &&handler,
+      &&handler,        &&handler,   &&handler, &&handler, &&handler,      &&handler,
+      &&handler,        &&handler,   &&handler, &&handler, &&handler,      &&handler,
+      &&handler,        &&handler};
   for (;;) {
     // Only a handler can set it, so it is tested once per handler, not once per command.
     if (screen.resetPending) return true;
@@ -138,16 +140,33 @@ bool Game_Interpreter::ExecuteCommands() {
   branchForm:
     if (!PlainBranchForm(*this, g.GameVariables, *command)) goto handler;
     PLAYER_FORM_DONE();
-  caseForm:
-    if (!command->jumpLinks.empty()) goto handler;
-    at = CaseForm(*this, *command, at);
+  caseForm : {
+    const int32_t next = CaseStepForm(*this, *command, at, size);
+    if (next < 0) goto handler;
+    at = next;
     PLAYER_FORM_DONE();
+  }
   branchEnd:
     BranchEndForm(*this, *command);
     PLAYER_FORM_DONE();
   loopEnd:
     at = LoopEndForm(*this, *command, at);
     PLAYER_FORM_DONE();
+  compiledJump : {
+    const int32_t next = CompiledJumpForm(*command, size);
+    if (next < 0) goto handler;
+    at = next;
+    PLAYER_FORM_DONE();
+  }
+  compiledCalc:
+    if (!CompiledCalcForm(*command)) goto handler;
+    PLAYER_FORM_DONE();
+  compiledBranch : {
+    const int32_t next = CompiledBranchForm(*this, *command, size);
+    if (next < 0) goto handler;
+    at = next;
+    PLAYER_FORM_DONE();
+  }
 #undef PLAYER_FORM_DONE
 #undef PLAYER_NEXT_STEP
   pastEnd:

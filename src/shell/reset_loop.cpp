@@ -122,7 +122,7 @@ bool ResetPass(Game_Scene& scene, bool firstPass) {
     g.GameScreen.statusLineMode = -10;
   }
   ShowStartupTitle(3);
-  // The common events are compiled here once their compilation exists.
+  g.GameVariables.CompileCommonEvents();
   ShowStartupTitle(4);
   g.GameSystem.MainInterpreter.Reset(true, g.CommonEvents);
   InstallMapInterpreterLink();
