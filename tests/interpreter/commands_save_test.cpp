@@ -1,7 +1,8 @@
 // The save commands in a running game: a load from a called common event and from a map
 // event replaces the running game and runs nothing more of the old one (under the address
 // sanitizer, a use of a freed context would show), a load from a parallel common event is
-// refused, and a value written into a save is read back in the same frame.
+// refused, a value written into a save is read back in the same frame, and a map that lost
+// events since the save warns when the save is applied (never at a mere read).
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -88,6 +89,25 @@ TEST_F(CommandsSaveTest, AWrittenValueIsReadBackInTheSameFrameAndWrittenByTheFra
   EXPECT_GT(fs::file_size(SavePath(3)), 21u);
   G().SaveManager.Clear();
   EXPECT_EQ(G().SaveManager.ReadSaveVariable(3, kNormal + 5, "Save/SaveData"), 41);
+}
+
+TEST_F(CommandsSaveTest, AMapWithFewerEventsThanTheSaveWarnsOnlyWhenApplied) {
+  Start();
+  // A third event state the map file does not have (as after the author removed an event).
+  G().GameMap.events.emplace_back();
+  Game_SaveManager& m = G().SaveManager;
+  ASSERT_TRUE(m.Save(1, "Save/SaveData"));
+  m.Clear();
+  ASSERT_TRUE(m.Load(1, false, false, "Save/SaveData"));
+  EXPECT_TRUE(boxes.empty());
+  ASSERT_TRUE(m.Load(1, true, false, "Save/SaveData"));
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].line1,
+            "【警告】エディットにより、これから表示しようとしているマップのイベント数が、セーブ時よ"
+            "り少なくなっています！");
+  EXPECT_EQ(boxes[0].line3,
+            "このままイベントを起動させると、IDズレや強制終了エラーが発生する可能性があります");
+  EXPECT_EQ(G().GameMap.events.size(), 3u);
 }
 
 }  // namespace
