@@ -2,8 +2,7 @@
 // (demo_play_through_keys.txt): the gardener's three answers (the lake's song through the
 // MIDI player, the gift and the evening, the name typed into the field), the walk to the
 // house, the book of plants and the flowerpot, the walk back and the save. The tests that run
-// it (the real executable headless, its replay from a load, the real window) share what is
-// here.
+// it (the real executable headless, and its replay from a load) share what is here.
 #pragma once
 
 #include <gtest/gtest.h>

@@ -13,6 +13,7 @@
 
 #include "demo/demo_game.h"
 #include "demo/demo_name_entry.h"
+#include "demo/demo_save_point.h"
 #include "demo/demo_screen.h"
 #include "demo/demo_sound.h"
 #include "demo_play_through.h"
@@ -63,14 +64,6 @@ class DemoPlayThroughTest : public ::testing::Test {
     built_ = BuildDemoGame((Root() / "demo").string(), error);
     EXPECT_TRUE(built_) << error;
   }
-  ~DemoPlayThroughTest() override {
-    if (HasFailure()) {  // the runs' folders stay for a look
-      std::error_code ignored;
-      fs::copy(Root(), fs::temp_directory_path() / "demo_play_through_failed",
-               fs::copy_options::recursive | fs::copy_options::overwrite_existing, ignored);
-    }
-  }
-
   // Runs the player headless in a fresh copy of the demo for `passes` passes of the key
   // script; the folder of the run, whose shot.png holds the last frame and mix.wav the mix.
   fs::path Run(int passes) {
@@ -129,10 +122,10 @@ TEST_F(DemoPlayThroughTest, PlaysFromTheTitleToTheSaveStone) {
   Harness_RunningGame reader(game.string());
   ASSERT_TRUE(reader.Start()) << reader.error();
   Game_SaveManager& saves = G().SaveManager;
-  EXPECT_EQ(saves.ReadSaveString(1, kDemoNameString, kSavePrefix), kTypedName);
-  EXPECT_EQ(saves.ReadSaveVariable(1, kDemoCoinsVariable, kSavePrefix), kCoins);
-  EXPECT_EQ(saves.ReadSaveVariable(1, kDemoTalksVariable, kSavePrefix), kTalks);
-  ASSERT_TRUE(saves.Load(1, true, false, kSavePrefix));
+  EXPECT_EQ(saves.ReadSaveString(kDemoSaveSlot, kDemoNameString, kSavePrefix), kTypedName);
+  EXPECT_EQ(saves.ReadSaveVariable(kDemoSaveSlot, kDemoCoinsVariable, kSavePrefix), kCoins);
+  EXPECT_EQ(saves.ReadSaveVariable(kDemoSaveSlot, kDemoTalksVariable, kSavePrefix), kTalks);
+  ASSERT_TRUE(saves.Load(kDemoSaveSlot, true, false, kSavePrefix));
   reader.Pass();
   EXPECT_EQ(G().GameMap.mapId, 0);
   EXPECT_EQ(G().GamePlayer.x / 2, kEndX);
