@@ -218,8 +218,10 @@ class Compiler {
     Game_EventCommand& command = At(at);
     const int32_t count = CommandArg(command, 1) & 0x0F;
     if (count >= 5) return;
-    std::vector<int32_t> links(12, 0);
-    std::vector<Slot> slots;
+    // Built aside and copied in at the end, so that a recompilation reuses the command's
+    // vectors instead of allocating new ones.
+    std::array<int32_t, 12> links{};
+    std::array<Slot, 8> slots{};
     for (int32_t k = 0; k < count; ++k) {
       const size_t base = 2 + 3 * static_cast<size_t>(k);
       const int32_t left = CommandArg(command, base);
@@ -233,8 +235,8 @@ class Compiler {
         rightSlot = vars_.SlotAddress(right, event_);
         if (rightSlot.kind == Slot::Kind::None) return;
       }
-      slots.push_back(leftSlot);
-      slots.push_back(rightSlot);
+      slots[2 * static_cast<size_t>(k)] = leftSlot;
+      slots[2 * static_cast<size_t>(k) + 1] = rightSlot;
       links[2 + static_cast<size_t>(k)] = flags & 0x0F;
     }
     // Operators past 6 have no single-condition opcode.
@@ -274,8 +276,8 @@ class Compiler {
     }
     if (otherwise >= 0) At(otherwise).jumpLinks = {2, end};
     links[10] = otherwise >= 0 ? otherwise : end;
-    command.jumpLinks = std::move(links);
-    command.resolvedSlots = std::move(slots);
+    command.jumpLinks.assign(links.begin(), links.end());
+    command.resolvedSlots.assign(slots.begin(), slots.begin() + 2 * count);
     if (count == 1) SetCode(command, kCompiledBranch + command.jumpLinks[2]);
   }
 

@@ -238,7 +238,9 @@ std::vector<Program> Programs() {
        {Db(1, 0, 0, DbOp(1), V(2)), Db(1, V(20), 1, DbOp(0), 44), Db(1, 2, 1, DbOp(5), V(3)),
         Db(1, 1, 0, kRead | DbOp(0), V(40)), Db(0, 1, 1, kRead | kUserDb | DbOp(1), V(41)),
         Db(0, 0, 0, 0x10000 | 0x40000 | DbOp(0), V(3), {"", "Garden", "", "Water"}),
-        Db(1, 0, 0, kRead | DbOp(3), Self(3))},
+        Db(1, 0, 0, kRead | DbOp(3), Self(3)),
+        Db(1, 0, 0, DbOp(5), V(0)),   // remainder by 0: the cell (22) becomes 0
+        Db(1, 1, 0, DbOp(4), V(0))},  // division by 0 leaves the cell
        {{V(2), 17}, {V(3), 5}, {V(20), 1}, {V(41), 1}, {Self(3), 6}},
        {250100, 250101}},
       {"database cells the fast path leaves to the plain command",
