@@ -596,13 +596,13 @@ void Masked(uint32_t* dst, int n, Draw&& draw) {
   }
   const int covered = std::min(n, plane->width - x);
   const uint8_t* keep = plane->bits.data() + static_cast<size_t>(y) * plane->width + x;
-  const uint8_t* end = keep + covered;
-  const uint8_t* first = std::find(keep, end, uint8_t{1});
-  if (first == end) {  // nothing kept out on this span
+  // The plane holds only 0 and 1, so two byte searches tell the common cases apart.
+  const auto* first = static_cast<const uint8_t*>(std::memchr(keep, 1, covered));
+  if (first == nullptr) {  // nothing kept out on this span
     draw();
     return;
   }
-  if (covered == n && first == keep && std::find(keep, end, uint8_t{0}) == end) {
+  if (covered == n && first == keep && std::memchr(keep, 0, covered) == nullptr) {
     return;  // everything kept out
   }
   thread_local std::vector<uint32_t> saved;

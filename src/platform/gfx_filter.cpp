@@ -42,6 +42,9 @@ void MapColours(const Span2D& v, F&& f) {
   }
 }
 
+// Rows then columns, each pass over whole rows so that the inner loops run along memory.
+// The weights sum to exactly 65536 and are never negative, so a channel's sum stays below
+// 2^24 and 32-bit accumulators give the same integers as wider ones.
 void Gauss(const Span2D& v, int width, int strength) {
   if (strength <= 0 || v.w == 0) return;
   double sigma = strength / 100.0;
@@ -49,29 +52,54 @@ void Gauss(const Span2D& v, int width, int strength) {
   std::vector<double> wd(2 * r + 1);
   double sum = 0;
   for (int i = -r; i <= r; ++i) sum += wd[i + r] = std::exp(-double(i) * i / (2 * sigma * sigma));
-  std::vector<int64_t> k(2 * r + 1);
+  std::vector<uint32_t> k(2 * r + 1);
   int64_t total = 0;
-  for (int i = 0; i <= 2 * r; ++i) total += k[i] = std::llround(wd[i] / sum * 65536);
-  k[r] += 65536 - total;  // the sum is exactly 65536
-  auto pass = [&](int count, int len, auto at) {
-    std::vector<uint32_t> line(len);
-    for (int n = 0; n < count; ++n) {
-      for (int i = 0; i < len; ++i) line[i] = *at(n, i);
-      for (int i = 0; i < len; ++i) {
-        int64_t acc[4] = {32768, 32768, 32768, 32768};
-        for (int j = -r; j <= r; ++j) {
-          uint32_t p = line[std::clamp(i + j, 0, len - 1)];
-          for (int c = 0; c < 4; ++c) acc[c] += k[j + r] * Ch(p, 8 * c);
-        }
-        uint32_t out = 0;
-        for (int c = 0; c < 4; ++c)
-          out |= static_cast<uint32_t>(std::min<int64_t>(255, acc[c] >> 16)) << (8 * c);
-        *at(n, i) = out;
+  for (int i = 0; i <= 2 * r; ++i) {
+    const int64_t weight = std::llround(wd[i] / sum * 65536);
+    k[i] = static_cast<uint32_t>(weight);
+    total += weight;
+  }
+  k[r] = static_cast<uint32_t>(int64_t{k[r]} + 65536 - total);  // the sum is exactly 65536
+  const auto pack = [](const uint32_t* acc) {
+    uint32_t out = 0;
+    for (int c = 0; c < 4; ++c) out |= std::min<uint32_t>(255, acc[c] >> 16) << (8 * c);
+    return out;
+  };
+  const size_t w = static_cast<size_t>(v.w);
+  std::vector<uint32_t> acc(4 * w);
+  // Rows: each row's channels spread into a line padded with its edge pixels.
+  std::vector<uint32_t> line(4 * (w + 2 * r));
+  for (int y = 0; y < v.h; ++y) {
+    uint32_t* row = v.Row(y);
+    for (size_t i = 0; i < w + 2 * r; ++i) {
+      const uint32_t p = row[std::clamp<int64_t>(static_cast<int64_t>(i) - r, 0, v.w - 1)];
+      for (int c = 0; c < 4; ++c) line[4 * i + c] = Ch(p, 8 * c);
+    }
+    for (size_t x = 0; x < w; ++x) {
+      uint32_t a[4] = {32768, 32768, 32768, 32768};
+      const uint32_t* src = line.data() + 4 * x;
+      for (int j = 0; j <= 2 * r; ++j) {
+        for (int c = 0; c < 4; ++c) a[c] += k[j] * src[4 * j + c];
+      }
+      row[x] = pack(a);
+    }
+  }
+  // Columns: every output row sums whole rows of a copy, edges repeated.
+  std::vector<uint32_t> copy(w * static_cast<size_t>(v.h));
+  for (int y = 0; y < v.h; ++y) std::copy_n(v.Row(y), w, copy.data() + w * y);
+  for (int y = 0; y < v.h; ++y) {
+    std::fill(acc.begin(), acc.end(), 32768u);
+    for (int j = -r; j <= r; ++j) {
+      const uint32_t* src = copy.data() + w * std::clamp(y + j, 0, v.h - 1);
+      const uint32_t kj = k[j + r];
+      for (size_t x = 0; x < w; ++x) {
+        const uint32_t p = src[x];
+        for (int c = 0; c < 4; ++c) acc[4 * x + c] += kj * Ch(p, 8 * c);
       }
     }
-  };
-  pass(v.h, v.w, [&](int y, int x) { return v.Row(y) + x; });
-  pass(v.w, v.h, [&](int x, int y) { return v.Row(y) + x; });
+    uint32_t* row = v.Row(y);
+    for (size_t x = 0; x < w; ++x) row[x] = pack(acc.data() + 4 * x);
+  }
 }
 
 void Hsb(const Span2D& v, int mode, int hue, int saturation, int brightness) {

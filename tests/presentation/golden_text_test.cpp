@@ -22,6 +22,7 @@
 #include "platform/font.h"
 #include "platform/gfx.h"
 #include "presentation/font_cache.h"
+#include "presentation/game_picture_list.h"
 #include "presentation/game_text.h"
 #include "support/golden_image.h"
 #include "text_fixture.h"
@@ -101,6 +102,27 @@ TEST_F(GoldenTextTest, EdgeAndShadow) {
 TEST_F(GoldenTextTest, ColourAndSizeTokens) {
   Draw("\\c[1]Red \\f[30]Big\\c[2] green \\f[12]small \\c[0]white");
   ExpectGolden("colour_size", 280, 48);
+}
+
+// A string picture: its text through the picture's layout, coloured and turned a little,
+// at half opacity over a grey band.
+TEST_F(GoldenTextTest, StringPicture) {
+  Gfx_DrawBox(0, 20, 200, 40, Gfx_MakeColor(90, 90, 90), 1);
+  Game_PictureShowArgs a;
+  a.x = 10;
+  a.y = 10;
+  a.opacity = 192;
+  a.angle = 50;  // 5 degrees
+  // The text as the show command hands it over: its codes expanded.
+  G().PictureList.ShowString(1, 1, ExpandTextCodes("Picture \\c[2]text", Game_TextExpansion{}), a,
+                             false);
+  Game_Text& shown = G().PictureList.Find(1)->text;
+  shown.Colors = text.Colors;  // the game's text colours, as for the texts above
+  shown.ColorListDirty = false;
+  for (int frame = 0; frame < 120; ++frame) G().PictureList.Update();  // typed out
+  G().PictureList.DrawLayer(0);
+  G().PictureList.Clear(true);
+  ExpectGolden("string_picture", 200, 60);
 }
 
 TEST_F(GoldenTextTest, Icon) {
