@@ -71,3 +71,10 @@ Harness_TempFolder::~Harness_TempFolder() {
   std::error_code ignored;
   std::filesystem::remove_all(path_, ignored);
 }
+
+std::map<int, Headless_PassInput> Harness_KeysByPass(
+    std::initializer_list<std::pair<int, std::vector<int>>> byPass) {
+  std::map<int, Headless_PassInput> script;
+  for (const auto& [pass, keys] : byPass) script[pass].keys = keys;
+  return script;
+}

@@ -5,8 +5,11 @@
 // It owns a fresh set of globals for its lifetime.
 #pragma once
 
+#include <initializer_list>
+#include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/headless.h"
@@ -54,3 +57,7 @@ class Harness_TempFolder {
  private:
   std::string path_;
 };
+
+// A key script from (pass, keys held in that pass) pairs.
+std::map<int, Headless_PassInput> Harness_KeysByPass(
+    std::initializer_list<std::pair<int, std::vector<int>>> byPass);
