@@ -1,10 +1,11 @@
 // The fill rate of a drawn frame: an empty writer-made map with a message on screen, alone
 // and with every full-screen layer the frame draws over it (the positive screen tone, the
 // flash and a plain-fade transition), at 640 x 480 and 1280 x 720. And a busy frame: the
-// demo's tiles on a 60 x 50 map with 100 walking characters, a 400-character message with
-// an outline, and the three layers.
+// demo's tiles on a 60 x 50 map with 100 characters (its own events and random walkers), a
+// 400-character message with an outline, and the three layers.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <string>
 
 #include "demo/demo_game.h"
@@ -17,7 +18,10 @@
 
 namespace {
 
-// The demo's map tiled out to 60 x 50 tiles with 97 more walkers beside its three events.
+// The demo's map tiled out to 60 x 50 tiles, its own events joined by random walkers up to
+// kBusyEvents in all.
+constexpr size_t kBusyEvents = 100;
+
 void MakeBusy(Writer_GameFolder& game) {
   Game_MapData& map = game.maps[0].map;
   const Game_MapData demo = map;
@@ -28,9 +32,11 @@ void MakeBusy(Writer_GameFolder& game) {
     for (int32_t x = 0; x < 60; ++x)
       for (int32_t y = 0; y < 50; ++y)
         map.Cell(layer, x, y) = demo.Cell(layer, x % kDemoMapWidth, y % kDemoMapHeight);
-  for (int32_t i = 0; i < 97; ++i) {
+  int32_t nextId = 0;
+  for (const Game_MapEventData& event : map.events) nextId = std::max(nextId, event.id + 1);
+  for (int32_t i = 0; map.events.size() < kBusyEvents; ++i) {
     Game_MapEventData walker;
-    walker.id = 3 + i;
+    walker.id = nextId + i;
     walker.x = 2 + (i % 14) * 4;
     walker.y = 2 + (i / 14) * 6;
     walker.pages[0].graphicName = kDemoVillagerImage;
@@ -86,7 +92,7 @@ class RunningGame {
     if (G().ScreenWidth != width || G().ScreenHeight != height ||
         !game_.scene().messageWindow.open) {
       error_ = "the game did not start at its size with the message shown";
-    } else if (busy && G().GameMap.events.size() != 100) {
+    } else if (busy && G().GameMap.events.size() != kBusyEvents) {
       error_ = "the busy map's events are missing";
     }
   }

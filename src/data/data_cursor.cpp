@@ -17,33 +17,10 @@ void Game_DataCursor::Release() {
   position = 0;
 }
 
-const uint8_t* Game_DataCursor::Take(size_t n) {
-  if (n > Remaining()) {
-    position = buffer.size();
-    overrun = true;
-    return nullptr;
-  }
-  const uint8_t* p = buffer.data() + position;
-  position += n;
-  return p;
-}
-
-int32_t Game_DataCursor::ReadInt32() {
-  const uint8_t* p = Take(4);
-  if (!p) return 0;
-  uint32_t v = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-  return static_cast<int32_t>(v);
-}
-
 int16_t Game_DataCursor::ReadInt16() {
   const uint8_t* p = Take(2);
   if (!p) return 0;
   return static_cast<int16_t>(uint16_t(p[0]) | uint16_t(p[1]) << 8);
-}
-
-uint8_t Game_DataCursor::ReadByte() {
-  const uint8_t* p = Take(1);
-  return p ? *p : 0;
 }
 
 bool Game_DataCursor::ReadBytes(std::span<uint8_t> out) {
@@ -83,17 +60,4 @@ void Game_DataCursor::Seek(int64_t offset) {
     return;
   }
   position = static_cast<size_t>(offset);
-}
-
-bool Game_DataCursor::CheckCount(int64_t count, size_t minWidth) {
-  if (count < 0) {
-    overrun = true;
-    return false;
-  }
-  if (minWidth == 0) return true;
-  if (static_cast<uint64_t>(count) > Remaining() / minWidth) {
-    overrun = true;
-    return false;
-  }
-  return true;
 }

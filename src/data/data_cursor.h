@@ -40,9 +40,19 @@ class Game_DataCursor {
   size_t Remaining() const { return position < buffer.size() ? buffer.size() - position : 0; }
   bool AtEnd() const { return Remaining() == 0; }
 
-  int32_t ReadInt32();
+  // Inline with Take and CheckCount: a command list reads several of them per command.
+  int32_t ReadInt32() {
+    const uint8_t* p = Take(4);
+    if (!p) return 0;
+    const uint32_t v =
+        uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+    return static_cast<int32_t>(v);
+  }
   int16_t ReadInt16();
-  uint8_t ReadByte();
+  uint8_t ReadByte() {
+    const uint8_t* p = Take(1);
+    return p ? *p : 0;
+  }
   int8_t ReadSignedByte() { return static_cast<int8_t>(ReadByte()); }
   // Copies out.size() bytes; on a short buffer fills `out` with zeros and sets `overrun`.
   bool ReadBytes(std::span<uint8_t> out);
@@ -59,8 +69,28 @@ class Game_DataCursor {
 
   // True when `count` items of at least `minWidth` bytes each can still be read. False (and
   // `overrun` set) for a negative count or one larger than the bytes left allow.
-  bool CheckCount(int64_t count, size_t minWidth);
+  bool CheckCount(int64_t count, size_t minWidth) {
+    if (count < 0) {
+      overrun = true;
+      return false;
+    }
+    if (minWidth == 0) return true;
+    if (static_cast<uint64_t>(count) > Remaining() / minWidth) {
+      overrun = true;
+      return false;
+    }
+    return true;
+  }
 
  private:
-  const uint8_t* Take(size_t n);
+  const uint8_t* Take(size_t n) {
+    if (n > Remaining()) {
+      position = buffer.size();
+      overrun = true;
+      return nullptr;
+    }
+    const uint8_t* p = buffer.data() + position;
+    position += n;
+    return p;
+  }
 };

@@ -62,6 +62,16 @@ void Game_MoveRoute::WriteSaveData(Game_DataWriter& out) const {
 
 namespace {
 
+Game_EventCommand CommandWithoutArguments() {
+  return {.args = {},
+          .indent = 0,
+          .strings = {},
+          .moveRoutes = {},
+          .jumpLinks = {},
+          .resolvedSlots = {},
+          .plan = {}};
+}
+
 // Game_EventCommand::Read; `argsRead` false when the argument count was refused, which
 // leaves the arguments as they were.
 bool ReadCommand(Game_DataCursor& cursor, Game_EventCommand& command, bool& argsRead) {
@@ -96,11 +106,9 @@ bool ReadEventCommandList(Game_DataCursor& cursor, int32_t count,
     // Each command starts with no arguments rather than the default one, so that reading
     // its own costs one allocation instead of two and a free. After a damaged command the
     // list is filled up to its count with default ones.
-    Game_EventCommand blank;
-    blank.args = std::vector<int32_t>();
     out.reserve(static_cast<size_t>(count));
     for (int32_t i = 0; i < count; ++i) {
-      Game_EventCommand& command = out.emplace_back(blank);
+      Game_EventCommand& command = out.emplace_back(CommandWithoutArguments());
       bool argsRead = false;
       if (!ReadCommand(cursor, command, argsRead)) {
         if (!argsRead) command.args = {0};
