@@ -13,14 +13,14 @@ namespace {
 
 // Passes of an endless loop entered by a jump; a counted loop entered by a jump runs the
 // rest of its body once.
-constexpr int32_t kEndlessPasses = 2000000000;
+constexpr int32_t kLabelLoopPasses = 2000000000;
 constexpr int32_t kPop = -1;
 
 bool IsLoopStart(int32_t code) {
   return code == 170 || code == 179 || code == 179000;
 }
 
-bool IsLoopEnd(int32_t code) {
+bool IsLoopEndCode(int32_t code) {
   return code == 498 || code == 498000 || code == 498001;
 }
 
@@ -40,7 +40,7 @@ void ApplyLoopOperations(Game_Interpreter& context, const std::deque<int32_t>& o
       PopBoth(context);
     } else {
       context.loopIndents.push_back(entry / 10);
-      context.loopCounters.push_back(entry % 10 == 1 ? kEndlessPasses : 0);
+      context.loopCounters.push_back(entry % 10 == 1 ? kLabelLoopPasses : 0);
     }
   }
 }
@@ -91,7 +91,7 @@ bool Game_Interpreter::CmdJumpToLabel() {
         phase = Phase::After;
       } else if (IsLoopStart(code)) {
         open.push_back(LoopEntry(command));
-      } else if (IsLoopEnd(code)) {
+      } else if (IsLoopEndCode(code)) {
         if (!open.empty()) open.pop_back();
       } else if (isTarget(command)) {
         // The first label of the name wins, so one before the jump beats one after it.
@@ -102,7 +102,7 @@ bool Game_Interpreter::CmdJumpToLabel() {
       if (IsLoopStart(code)) {
         open.push_back(LoopEntry(command));
         operations.push_back(open.back());
-      } else if (IsLoopEnd(code)) {
+      } else if (IsLoopEndCode(code)) {
         if (!open.empty()) open.pop_back();
         operations.push_back(kPop);
       } else if (isTarget(command)) {
@@ -114,7 +114,7 @@ bool Game_Interpreter::CmdJumpToLabel() {
       if (IsLoopStart(code)) {
         open.push_back(LoopEntry(command));
         operations.push_front(kPop);
-      } else if (IsLoopEnd(code) && !open.empty()) {
+      } else if (IsLoopEndCode(code) && !open.empty()) {
         operations.push_front(open.back());
         open.pop_back();
       }
