@@ -181,6 +181,7 @@ void BM_FullScreenLayers(benchmark::State& state) {
     three += std::chrono::duration<double>(std::chrono::steady_clock::now() - mid).count();
   }
   over /= 200;
+  three /= 200;
   for (auto _ : state) layers();
   state.counters["over_us"] = over * 1e6;
   state.counters["vs_over"] = three / over;

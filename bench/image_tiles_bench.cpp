@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_screen_game.h"
 #include "map/map_renderer.h"
 #include "platform/gfx.h"
 #include "platform/headless.h"
@@ -30,18 +31,8 @@ void WriteTile(const std::string& path, int w, int h, uint32_t colour, int frame
 
 class ImageTileGame {
  public:
-  ImageTileGame() {
-    folder_ = std::filesystem::temp_directory_path() /
-              ("image_tiles_bench_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(folder_);
-    Game_Globals& g = *globals_;
-    g.DataPath = folder_.string() + "/";
-    Headless_Config config;
-    config.realClock = true;
-    Headless_Start(config);
-    Sys_BeginPass();
-    Gfx_SetGraphMode(640, 480, 32, 60);
-    Gfx_SetDrawScreen(-2);
+  ImageTileGame() : screen_("image_tiles_bench") {
+    Game_Globals& g = screen_.globals();
     WriteTile(g.DataPath + "ground.png", 32, 32, 0xFF406020u, 1);
     WriteTile(g.DataPath + "bush.png", 40, 48, 0xFF20A040u, 2);
     WriteTile(g.DataPath + "lamp.png", 32, 64, 0xFFE0C040u, 4);
@@ -75,17 +66,10 @@ class ImageTileGame {
     map.tileFlags[41] = 0x100;  // the lamps over the characters
     renderer_ = std::make_unique<Game_MapRenderer>();
   }
-  ~ImageTileGame() {
-    renderer_.reset();
-    ClearGraphicCache();
-    std::error_code ignored;
-    std::filesystem::remove_all(folder_, ignored);
-  }
   Game_MapRenderer& renderer() { return *renderer_; }
 
  private:
-  ScopedGlobals globals_;
-  std::filesystem::path folder_;
+  BenchScreenGame screen_;  // first in, last out: the renderer goes before the globals
   std::unique_ptr<Game_MapRenderer> renderer_;
 };
 

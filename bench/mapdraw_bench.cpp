@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_screen_game.h"
 #include "map/game_map.h"
 #include "map/map_renderer.h"
 #include "platform/gfx.h"
@@ -49,19 +50,10 @@ void WriteGrid(const std::string& path, int cols, int rows, int cw, int ch, bool
 // A game of one 60 x `height` map with `events` characters, entered and ready to draw.
 class MapDrawGame {
  public:
-  MapDrawGame(int tile, int events, int height = 50) {
-    folder_ = std::filesystem::temp_directory_path() /
-              ("mapdraw_bench_" + std::to_string(::getpid()) + "_" + std::to_string(tile));
-    std::filesystem::create_directories(folder_);
-    Game_Globals& g = *globals_;
-    g.DataPath = folder_.string() + "/";
+  MapDrawGame(int tile, int events, int height = 50)
+      : screen_("mapdraw_bench_" + std::to_string(tile)) {
+    Game_Globals& g = screen_.globals();
     g.TileSize = tile;
-    Headless_Config config;
-    config.realClock = true;
-    Headless_Start(config);
-    Sys_BeginPass();
-    Gfx_SetGraphMode(640, 480, 32, 60);
-    Gfx_SetDrawScreen(-2);
     WriteGrid(g.DataPath + "tiles.png", 8, 16, tile, tile, false);
     WriteGrid(g.DataPath + "auto.png", 6, 10, tile / 2, tile / 2, false);
     WriteGrid(g.DataPath + "chara.png", 6, 4, tile, tile * 2, true);
@@ -97,17 +89,10 @@ class MapDrawGame {
     }
     scene_ = std::make_unique<Game_Scene>();
   }
-  ~MapDrawGame() {
-    scene_.reset();
-    ClearGraphicCache();
-    std::error_code ignored;
-    std::filesystem::remove_all(folder_, ignored);
-  }
   Game_Scene& scene() { return *scene_; }
 
  private:
-  ScopedGlobals globals_;
-  std::filesystem::path folder_;
+  BenchScreenGame screen_;  // first in, last out: the scene goes before the globals
   std::unique_ptr<Game_Scene> scene_;
 };
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_screen_game.h"
 #include "map/parallax_layer.h"
 #include "platform/gfx.h"
 #include "platform/headless.h"
@@ -35,20 +36,8 @@ void WriteImage(const std::string& path, int w, int h, bool fog) {
 void BM_PanoramaAndFog(benchmark::State& state) {
   const int w = static_cast<int>(state.range(0));
   const int h = w == 640 ? 480 : 720;
-  ScopedGlobals globals;
-  Game_Globals& g = *globals;
-  const std::filesystem::path folder =
-      std::filesystem::temp_directory_path() / ("parallax_bench_" + std::to_string(::getpid()));
-  std::filesystem::create_directories(folder);
-  g.DataPath = folder.string() + "/";
-  g.ScreenWidth = w;
-  g.ScreenHeight = h;
-  Headless_Config config;
-  config.realClock = true;
-  Headless_Start(config);
-  Sys_BeginPass();
-  Gfx_SetGraphMode(w, h, 32, 60);
-  Gfx_SetDrawScreen(-2);
+  BenchScreenGame screen("parallax_bench", w, h);
+  Game_Globals& g = screen.globals();
   WriteImage(g.DataPath + "pano.png", w, h, false);
   WriteImage(g.DataPath + "fog.png", w, h, true);
 
@@ -71,8 +60,6 @@ void BM_PanoramaAndFog(benchmark::State& state) {
     panorama.DrawPanorama();
     fog.DrawFog();
   }
-  ClearGraphicCache();
-  std::filesystem::remove_all(folder);
 }
 BENCHMARK(BM_PanoramaAndFog)
     ->ArgNames({"width", "fogKind"})

@@ -1,7 +1,7 @@
 // Saved games of a large game: 10,000 normal variables, 1,000 strings, a 200 x 200 map with
-// 200 events. Figures: the snapshot copy, the whole save (copy, measure, write, scramble, the
-// atomic write with its fsync), a peek load of the file, a cached single-value read, and one
-// write(2) of the same number of bytes for comparison.
+// 200 events, 100 pictures. Figures: the snapshot copy, the whole save (copy, measure, write,
+// scramble, the atomic write with its fsync), a peek load of the file, a cached single-value
+// read, and one write(2) of the same number of bytes for comparison.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -12,6 +12,7 @@
 
 #include "harness/running_game.h"
 #include "platform/file.h"
+#include "presentation/game_picture_list.h"
 #include "save/save_manager.h"
 #include "shell/globals.h"
 #include "writers/game_folder_writer.h"
@@ -22,6 +23,7 @@ namespace {
 
 constexpr int kSide = 200;
 constexpr int kEvents = 200;
+constexpr int kPictures = 100;
 
 struct LargeGame {
   Harness_TempFolder folder{"save_bench"};
@@ -49,6 +51,11 @@ struct LargeGame {
     g.GameVariables.variableSets.assign(10, {});
     g.GameVariables.variableSets[0].assign(10000, 7);
     g.GameVariables.stringVariables.assign(1000, std::string(40, 's'));
+    for (int32_t number = 1; number <= kPictures; ++number) {
+      Game_PictureShowArgs show;
+      show.x = number;
+      g.PictureList.ShowString(number, number, "picture " + std::to_string(number), show, false);
+    }
   }
 };
 

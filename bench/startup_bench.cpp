@@ -132,8 +132,9 @@ BENCHMARK(BM_StartUpInBusyParent)->UseManualTime()->Unit(benchmark::kMillisecond
 
 namespace {
 
-// One pass of the outer reset loop on a game with 2,000 common events of 200 commands each:
-// Game.dat, CommonEvent.dat, the databases, fonts, every game object and the tilesets.
+// One pass of the outer reset loop on a game with 4,000 common events of 200 commands each
+// (goal under 40 ms): Game.dat, CommonEvent.dat, the databases, fonts, every game object
+// and the tilesets.
 void BM_ResetPassLargeCommonEvents(benchmark::State& state) {
   const fs::path folder = MakeFolder("reset");
   Writer_GameFolder game = Writer_GameFolder::Minimal();
@@ -142,7 +143,8 @@ void BM_ResetPassLargeCommonEvents(benchmark::State& state) {
   add.args = {121, 2000000, 1, 0, 0x100};  // a variable operation
   event.commands.assign(200, add);
   event.commands.push_back(Game_EventCommand{});
-  game.commonEvents.assign(2000, event);
+  const int events = static_cast<int>(state.range(0));
+  game.commonEvents.assign(static_cast<size_t>(events), event);
   for (size_t i = 0; i < game.commonEvents.size(); ++i) {
     game.commonEvents[i].id = static_cast<int32_t>(i);
     game.commonEvents[i].name = "event " + std::to_string(i);
@@ -165,12 +167,12 @@ void BM_ResetPassLargeCommonEvents(benchmark::State& state) {
         globals->GameScreen.runState = 0;  // a reset is asked for
         benchmark::DoNotOptimize(ResetPass(scene, false));
       }
-      state.counters["commands"] = 2000.0 * 201;
+      state.counters["commands"] = events * 201.0;
     }
     ExitGame();
   }
   fs::remove_all(folder);
 }
-BENCHMARK(BM_ResetPassLargeCommonEvents)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ResetPassLargeCommonEvents)->Arg(4000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -28,6 +28,7 @@
 #include "map/game_map.h"
 #include "map/game_player.h"
 #include "presentation/font_cache.h"
+#include "presentation/game_mask_screen.h"
 #include "presentation/game_picture_list.h"
 #include "presentation/game_screen.h"
 #include "presentation/game_system.h"
@@ -122,6 +123,7 @@ struct Game_Globals : Game_DataSettings {
   Game_SoundManager SoundManager;         // 29, 30: with its file-name cache
   Game_FontCache FontCache;               // 31: fonts and text icons
   Game_PictureImageTables PictureImages;  // 32, 33: shared picture images and name maps
+  Game_MaskScreen MaskScreen;             // 34: the mask screen's record and history
   Game_PictureList PictureList;           // 35
   Game_NetDownload NetDownload;           // 36: idle; outlives resets by commands
   // Last, so that its snapshots (whose interpreters reach the screen when they go) are

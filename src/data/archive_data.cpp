@@ -175,7 +175,8 @@ bool DataArchive::DecodeTableBlock() {
 // entry, no directory reached twice, and every file's stored bytes inside the archive.
 bool DataArchive::CheckTree() {
   Game_ArchiveDirectory root;
-  if (!Directory(0, root)) return false;
+  // Walks towards the root stop at the directory without a parent: the root must be it.
+  if (!Directory(0, root) || root.parentAddress != kArchiveNone) return false;
   std::vector<uint64_t> pending{0};
   std::unordered_set<uint64_t> seen{0};
   fileEntries_.clear();

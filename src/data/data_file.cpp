@@ -47,6 +47,50 @@ uint8_t SumOf(std::span<const uint8_t> bytes) {
   return static_cast<uint8_t>(sum);
 }
 
+// One pass of the scrambling: every stride-th byte of `body` XORed with the next draw of
+// `rng`, in order, leaving `rng` where drawing one by one would. The generator is a linear
+// congruence, so the draws of eight consecutive bytes follow eight independent chains that
+// each jump eight draws at a time: the processor works them side by side instead of waiting
+// for every multiplication in turn. The bytes are the same.
+void XorWithDraws(std::span<uint8_t> body, size_t stride, MsRand& rng) {
+  constexpr size_t kLanes = 8;
+  constexpr uint32_t kMul = MsRand::kMultiplier;
+  constexpr uint32_t kAdd = MsRand::kIncrement;
+  // x(n + kLanes) = jumpMul * x(n) + jumpAdd.
+  uint32_t jumpMul = 1;
+  uint32_t jumpAdd = 0;
+  for (size_t k = 0; k < kLanes; ++k) {
+    jumpMul *= kMul;
+    jumpAdd = jumpAdd * kMul + kAdd;
+  }
+  const size_t draws = body.empty() ? 0 : (body.size() - 1) / stride + 1;
+  uint32_t lane[kLanes];
+  uint32_t state = rng.State();
+  for (size_t j = 0; j < kLanes; ++j) {
+    state = state * kMul + kAdd;
+    lane[j] = state;
+  }
+  auto mask = [](uint32_t x) {
+    return static_cast<uint8_t>((MsRand::ValueOf(x) >> ScrambleParams::kShift) & 0xFF);
+  };
+  uint8_t* const bytes = body.data();
+  size_t done = 0;
+  // Whole groups while more than one group is left; the last 1..8 draws below.
+  for (; draws - done > kLanes; done += kLanes) {
+    uint8_t* at = bytes + done * stride;
+    for (size_t j = 0; j < kLanes; ++j) {
+      at[j * stride] ^= mask(lane[j]);
+      lane[j] = lane[j] * jumpMul + jumpAdd;
+    }
+  }
+  uint32_t last = rng.State();
+  for (size_t j = 0; done + j < draws; ++j) {
+    bytes[(done + j) * stride] ^= mask(lane[j]);
+    last = lane[j];
+  }
+  rng.Seed(last);
+}
+
 }  // namespace
 
 size_t DataHeaderSize(DataHeaderLayout layout) {
@@ -67,10 +111,7 @@ bool DescrambleDataFile(std::span<uint8_t> buffer, size_t start, size_t end, int
   if (mode < 0 && checksum) *checksum = SumOf(body);
   for (int k = 0; k < seedCount; ++k) {
     MsRand rng(seeds[static_cast<size_t>(k)]);
-    const size_t stride = ScrambleParams::kStrides[static_cast<size_t>(k)];
-    for (size_t i = 0; i < body.size(); i += stride) {
-      body[i] ^= static_cast<uint8_t>((rng.Next() >> ScrambleParams::kShift) & 0xFF);
-    }
+    XorWithDraws(body, ScrambleParams::kStrides[static_cast<size_t>(k)], rng);
     if (generator) *generator = rng;
   }
   if (mode > 0 && checksum && SumOf(body) != *checksum) {

@@ -30,12 +30,18 @@ struct ScrambleParams {
 // result (x >> 16) & 0x7FFF. Our own, so that scrambled files read alike everywhere.
 class MsRand {
  public:
+  static constexpr uint32_t kMultiplier = 214013u;
+  static constexpr uint32_t kIncrement = 2531011u;
+
   explicit MsRand(uint32_t seed = 1) : state_(seed) {}
   void Seed(uint32_t seed) { state_ = seed; }
+  uint32_t State() const { return state_; }
   int Next() {
-    state_ = state_ * 214013u + 2531011u;
-    return static_cast<int>((state_ >> 16) & 0x7FFF);
+    state_ = state_ * kMultiplier + kIncrement;
+    return ValueOf(state_);
   }
+  // The value drawn when the generator reaches `state`.
+  static int ValueOf(uint32_t state) { return static_cast<int>((state >> 16) & 0x7FFF); }
 
  private:
   uint32_t state_;

@@ -60,19 +60,32 @@ void Game_MoveRoute::WriteSaveData(Game_DataWriter& out) const {
   }
 }
 
-bool Game_EventCommand::Read(Game_DataCursor& cursor) {
-  if (!ReadInt32List(cursor, cursor.ReadSignedByte(), args)) return false;
-  indent = cursor.ReadByte();
+namespace {
+
+// Game_EventCommand::Read; `argsRead` false when the argument count was refused, which
+// leaves the arguments as they were.
+bool ReadCommand(Game_DataCursor& cursor, Game_EventCommand& command, bool& argsRead) {
+  const int8_t argCount = cursor.ReadSignedByte();
+  argsRead = cursor.CheckCount(argCount, 4);
+  if (!argsRead || !ReadInt32List(cursor, argCount, command.args)) return false;
+  command.indent = cursor.ReadByte();
   int8_t stringCount = cursor.ReadSignedByte();
   if (!cursor.CheckCount(stringCount, 4)) return false;
-  strings.resize(static_cast<size_t>(stringCount));
-  for (std::string& s : strings) s = cursor.ReadString();
+  command.strings.resize(static_cast<size_t>(stringCount));
+  for (std::string& s : command.strings) s = cursor.ReadString();
   if (cursor.ReadSignedByte() >= 1) {
-    moveRoutes.resize(1);
+    command.moveRoutes.resize(1);
     // A refused route leaves the rest of the command list to be read from where it stopped.
-    moveRoutes[0].Read(cursor);
+    command.moveRoutes[0].Read(cursor);
   }
   return !cursor.overrun;
+}
+
+}  // namespace
+
+bool Game_EventCommand::Read(Game_DataCursor& cursor) {
+  bool argsRead = false;
+  return ReadCommand(cursor, *this, argsRead);
 }
 
 bool ReadEventCommandList(Game_DataCursor& cursor, int32_t count,
@@ -80,13 +93,22 @@ bool ReadEventCommandList(Game_DataCursor& cursor, int32_t count,
   out.clear();
   bool ok = cursor.CheckCount(count, kMinEventCommandSize);
   if (ok) {
-    out.resize(static_cast<size_t>(count));
-    for (Game_EventCommand& command : out) {
-      if (!command.Read(cursor)) {
+    // Each command starts with no arguments rather than the default one, so that reading
+    // its own costs one allocation instead of two and a free. After a damaged command the
+    // list is filled up to its count with default ones.
+    Game_EventCommand blank;
+    blank.args = std::vector<int32_t>();
+    out.reserve(static_cast<size_t>(count));
+    for (int32_t i = 0; i < count; ++i) {
+      Game_EventCommand& command = out.emplace_back(blank);
+      bool argsRead = false;
+      if (!ReadCommand(cursor, command, argsRead)) {
+        if (!argsRead) command.args = {0};
         ok = false;
         break;
       }
     }
+    out.resize(static_cast<size_t>(count));
   }
   // The interpreter stops at the last command; a list that stores none still needs one.
   if (out.empty()) out.emplace_back();

@@ -19,6 +19,7 @@
 
 #include "data/data_cursor.h"
 #include "data/data_writer.h"
+#include "data/variable_slot.h"
 
 inline constexpr int32_t kMaxMoveCommands = 65536;
 // Code of the command that ends every command list.
@@ -67,7 +68,7 @@ struct Game_EventCommand {
   std::vector<std::string> strings;
   std::vector<Game_MoveRoute> moveRoutes;  // one element when the command carries a route
   std::vector<int32_t> jumpLinks;          // filled by the common-event compilation
-  std::vector<int32_t> resolvedSlots;      // filled by the common-event compilation
+  std::vector<Game_VariableSlot> resolvedSlots;  // filled by the common-event compilation
   // Filled by the interpreter when it first runs the list, even a list it may not change.
   mutable Game_CommandPlan plan;
 

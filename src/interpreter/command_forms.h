@@ -15,6 +15,7 @@
 #include "interpreter/command_args.h"
 #include "interpreter/interpreter.h"
 #include "interpreter/value_watch.h"
+#include "interpreter/variable_ids.h"
 #include "interpreter/variable_math.h"
 #include "shell/globals.h"
 
@@ -33,7 +34,20 @@ enum : int32_t {
   kIndirect1 = 0x20,
   kIndirect2 = 0x40,
   kRange = 0x10000,
+  kAddSum = 0x100,  // assignment kind 1 (+=) in bits 8..11
 };
+
+// The shape most variable operations take: operator 0 (the sum), assignment kind 0 or 1, no
+// narrowing and none of the general flags, into an ID of the variable sets. The dispatcher
+// runs it as its own step (kStepSumForm), worked out once when the list is prepared.
+inline bool IsSumShape(const Game_EventCommand& command) {
+  constexpr int32_t kOtherFlags = kNarrowResult | kRealMode | kIndirectTarget | kIndirect1 |
+                                  kIndirect2 | kRange | 0xF000 | 0x0E00;
+  if (command.Code() != 121 || command.args.size() < 5) return false;
+  const uint32_t target = static_cast<uint32_t>(command.args[1]) - uint32_t{varid::kVariableSets};
+  return (command.args[4] & kOtherFlags) == 0 &&
+         target < uint32_t{varid::kVariableSetsEnd - varid::kVariableSets};
+}
 
 inline void PopLoop(Game_Interpreter& context) {
   if (!context.loopIndents.empty()) context.loopIndents.pop_back();
@@ -68,8 +82,11 @@ bool BranchOnNumbers(Game_Interpreter& context, const Game_EventCommand& command
 
 // 121, the variable operation, storing a whole number into an existing variable of a set
 // with no watch on it; operators 0..5 and assignment kinds 0..7 (the others draw a random
-// number or use the trigonometry of the general form).
-[[gnu::always_inline]] inline bool PlainNumberForm(const Game_EventCommand& command) {
+// number or use the trigonometry of the general form). The dispatcher, which runs many of
+// them between handlers, tests the watch once (no form can change it) and calls the
+// unwatched form with the live globals.
+[[gnu::always_inline]] inline bool UnwatchedNumberForm(Game_Globals& g,
+                                                       const Game_EventCommand& command) {
   using namespace command_forms;
   constexpr int32_t kGeneral = kRealMode | kIndirectTarget | kIndirect1 | kIndirect2 | kRange;
   if (command.args.size() < 5) return false;
@@ -78,10 +95,9 @@ bool BranchOnNumbers(Game_Interpreter& context, const Game_EventCommand& command
   const int32_t kind = (flags >> 8) & 0xF;
   const int32_t op = (flags >> 12) & 0xF;
   if ((flags & kGeneral) || kind > 7 || op > 5) return false;
-  Game_Globals& g = G();
   Game_Variables& vars = g.GameVariables;
   int32_t* slot = vars.SetSlot(args[1]);
-  if (!slot || WatchingWrites()) return false;
+  if (!slot) return false;
   int32_t a = args[2];
   int32_t b = args[3];
   if (!(flags & kLiteral1) && !vars.ReadPlain(args[2], a)) return false;
@@ -97,9 +113,46 @@ bool BranchOnNumbers(Game_Interpreter& context, const Game_EventCommand& command
   return true;
 }
 
-// 111, the branch on numbers, when every operand it reads is plain.
-inline bool PlainBranchForm(Game_Interpreter& context, const Game_EventCommand& command) {
-  Game_Variables& vars = G().GameVariables;
+[[gnu::always_inline]] inline bool PlainNumberForm(const Game_EventCommand& command) {
+  return !WatchingWrites() && UnwatchedNumberForm(G(), command);
+}
+
+// 121 of the sum shape (IsSumShape): the sum of two plain operands assigned to or added to
+// an existing variable of a set with no watch on it; what UnwatchedNumberForm does for that
+// shape, without decoding the flags again.
+[[gnu::always_inline]] inline bool UnwatchedSumForm(Game_Globals& g,
+                                                    const Game_EventCommand& command) {
+  using namespace command_forms;
+  const int32_t* args = command.args.data();
+  const int32_t flags = args[4];
+  Game_Variables& vars = g.GameVariables;
+  int32_t* slot = vars.SetSlot(args[1]);
+  if (!slot) return false;
+  int32_t a = args[2];
+  int32_t b = args[3];
+  if (!(flags & kLiteral1) && !vars.ReadPlain(args[2], a)) return false;
+  if (!(flags & kLiteral2) && !vars.ReadPlain(args[3], b)) return false;
+  g.GameMap.refreshRequested = 1;
+  const int32_t sum = varmath::Clamp(int64_t{a} + b);
+  *slot = (flags & kAddSum) ? varmath::Clamp(int64_t{*slot} + sum) : sum;
+  return true;
+}
+
+// 111, the branch on numbers, when every operand it reads is plain. One condition, the
+// usual shape, is worked out here; more go through the general loop.
+[[gnu::always_inline]] inline bool PlainBranchForm(Game_Interpreter& context, Game_Variables& vars,
+                                                   const Game_EventCommand& command) {
+  if (command.args.size() >= 5 && (command.args[1] & 0x0F) == 1) [[likely]] {
+    const int32_t* args = command.args.data();
+    const int32_t flags = args[4];
+    int32_t left = 0;
+    int32_t right = args[3];
+    if (!vars.ReadPlain(args[2], left)) return false;
+    if (!(flags & 0x10) && !vars.ReadPlain(args[3], right)) return false;
+    context.branchStates[command.indent] =
+        varmath::CompareNumbers(flags & 0x0F, left, right) ? 1 : 0;
+    return true;
+  }
   return command_forms::BranchOnNumbers(
       context, command, [&vars](int32_t id, int32_t& value) { return vars.ReadPlain(id, value); });
 }

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "interpreter/command_forms.h"
 #include "interpreter/command_table.h"
 
 namespace {
@@ -13,16 +14,33 @@ uint8_t StepOf(const Game_EventCommand& command, const Game_CommandEntry* entry)
   if (shortFlag) return kStepCall | shortFlag;
   if (entry->outcome == Game_CommandOutcome::Continue) {
     if (entry->handler == &Game_Interpreter::CmdNothing) return kStepPass;
+    // A compiled common event's 121 and 111 with links run their fast forms in the handlers.
+    const bool linked = !command.jumpLinks.empty();
     switch (entry->code) {
       case 121:
-        return kStepNumberForm;
+        return linked ? kStepCompiledCalc : kStepNumberForm;
       case 111:
-        return kStepBranchForm;
+        return linked ? kStepCall : kStepBranchForm;
       case 401:
       case 402:
       case 420:
       case 421:
+      case 420000:
         return kStepCaseForm;
+      case 103000:
+      case 179000:
+      case 498000:
+        return kStepCompiledJump;
+      case 210000:
+        return kStepCompiledCalc;
+      case 111000:
+      case 111001:
+      case 111002:
+      case 111003:
+      case 111004:
+      case 111005:
+      case 111006:
+        return kStepCompiledBranch;
       case 499:
         return kStepBranchEndForm;
       case 498:
@@ -50,6 +68,9 @@ void PrepareCommandList(std::span<const Game_EventCommand> list) {
     plan.count = count;
     plan.row = entry ? static_cast<uint16_t>(entry - table.data()) : 0;
     plan.step = StepOf(command, entry);
+    if (plan.step == kStepNumberForm && command_forms::IsSumShape(command)) {
+      plan.step = kStepSumForm;
+    }
     plan.back = seen[command.indent];
     seen[command.indent] = i;
   }

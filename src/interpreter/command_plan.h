@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
 
 #include "data/event_command.h"
@@ -22,12 +23,17 @@ enum Game_CommandStep : uint8_t {
   kStepCall = 2,     // run the row's handler
   kStepMissing = 3,  // the row's family is not built: noticed, then next
   // A form of command_forms.h first, the handler when the form declines.
-  kStepNumberForm = 4,     // 121
+  kStepNumberForm = 4,     // 121 without jump links
   kStepBranchForm = 5,     // 111
-  kStepCaseForm = 6,       // 401, 420 (without jump links), 402, 421
+  kStepCaseForm = 6,       // 401, 420, 420000, 402, 421
   kStepBranchEndForm = 7,  // 499
   kStepLoopEndForm = 8,    // 498
-  kStepShort = 0x10        // flag: fewer arguments than the row reads (noticed in test play)
+  kStepSumForm = 9,        // 121 of the sum shape (command_forms.h: IsSumShape)
+  // The compiled forms of compiled_forms.h, first; the handler when they decline.
+  kStepCompiledJump = 10,    // 103000, 179000, 498000
+  kStepCompiledCalc = 11,    // 2100xx, 121 with jump links
+  kStepCompiledBranch = 12,  // 111000..111006
+  kStepShort = 0x10          // flag: fewer arguments than the row reads (noticed in test play)
 };
 
 // Fills the plan of every command of `list` (whatever plans they carried).
@@ -37,6 +43,22 @@ void PrepareCommandList(std::span<const Game_EventCommand> list);
 // belongs to that place.
 inline bool PlanIsCurrent(const Game_EventCommand& command, int32_t index, size_t count) {
   return command.plan.index == index && static_cast<size_t>(command.plan.count) == count;
+}
+
+// The place a plan was prepared for (its index and its list's length) as one word, and the
+// word a command at `index` of a list of `count` must carry: the dispatcher tests a plan in
+// one comparison.
+inline uint64_t PlanPlace(const Game_CommandPlan& plan) {
+  uint64_t word;
+  std::memcpy(&word, &plan.index, sizeof word);
+  return word;
+}
+inline uint64_t PlanPlaceFor(int32_t index, size_t count) {
+  const int32_t place[2] = {index, static_cast<int32_t>(count)};
+  static_assert(offsetof(Game_CommandPlan, count) == offsetof(Game_CommandPlan, index) + 4);
+  uint64_t word;
+  std::memcpy(&word, place, sizeof word);
+  return word;
 }
 
 // The plan of command `index` of `list` (inside the list), preparing the list if needed.

@@ -44,6 +44,7 @@ bool IsLoopEnd(int32_t code) {
 }  // namespace
 
 bool Game_Interpreter::CmdBranchVariable() {
+  if (!currentCommand()->jumpLinks.empty()) return CmdCompiledBranch();
   command_forms::BranchOnNumbers(*this, *currentCommand(), [this](int32_t id, int32_t& value) {
     value = ReadNumber(id);
     return true;

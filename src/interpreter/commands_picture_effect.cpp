@@ -12,6 +12,7 @@
 #include "interpreter/interpreter_services.h"
 #include "interpreter/message_format.h"
 #include "map/game_character.h"
+#include "map/game_event.h"
 #include "presentation/game_picture_list.h"
 #include "shell/error_box.h"
 #include "shell/globals.h"
@@ -21,6 +22,9 @@ namespace {
 enum Target : int32_t { kPictures = 0, kCharacter = 1, kMapZoom = 2, kMask = 3 };
 constexpr int32_t kNeutralColour = 0x646464;
 constexpr int32_t kMaxColourShift = 100;
+// The list effects that mark and unmark pictures for the mask.
+constexpr int32_t kMaskOn = 1001;
+constexpr int32_t kMaskOff = 1002;
 
 void LogWatchedEffect(int32_t first, int32_t last) {
   Game_Globals& g = G();
@@ -52,9 +56,63 @@ void StartMapZoom(int32_t percent, int32_t centreX, int32_t centreY, int32_t fra
   map.zoomDuration = map.zoomRemaining = frames;
 }
 
-void RunMaskCommand(int32_t subCode, int32_t first, int32_t last) {
-  // GAP(mask): the mask sub-commands (mask flags of pictures and characters, the mask
-  // screen's fills and stamps, masked map layers); until then they change nothing.
+// The mask flag of every character whose reference lies in first..last: the followers
+// (-3 to -7), the player (-2), the running event (-1, when it is on the map) and the map
+// events by ID.
+void SetCharacterMasks(Game_Interpreter& context, int32_t first, int32_t last, uint8_t flag) {
+  for (Game_Event& e : G().GameMap.events) {
+    if (e.id >= first && e.id <= last) e.maskMode = flag;
+  }
+  InterpreterMapLink* link = InterpreterServices().mapLink;
+  if (link == nullptr) return;
+  for (int32_t reference = -7; reference <= -1; ++reference) {
+    if (reference < first || reference > last) continue;
+    const auto who = context.FindCharacter(reference);
+    if (Game_Character* c = who ? link->Character(*who) : nullptr) c->maskMode = flag;
+  }
+}
+
+// The mask screen's sub-commands: picture and character flags, fills, stamps and the
+// masked map layers.
+void RunMaskCommand(Game_Interpreter& context, const Game_EventCommand& command, int32_t subCode) {
+  const auto read = [&](size_t i) { return context.ReadNumber(CommandArg(command, i)); };
+  Game_Globals& g = G();
+  switch (subCode) {
+    case 0:
+      g.PictureList.ApplyEffect(-2147483647, 2147483646, kMaskOff, 0, 0, 0, 0);
+      g.MaskScreen.Clear();
+      break;
+    case 1:
+    case 2: {
+      const int32_t a = read(3), b = read(4);
+      g.PictureList.ApplyEffect(std::min(a, b), std::max(a, b), subCode == 1 ? kMaskOn : kMaskOff,
+                                0, 0, 0, 0);
+      break;
+    }
+    case 3:
+    case 4:
+      g.MaskScreen.Fill(subCode - 3);
+      break;
+    case 5:
+    case 6: {
+      const int32_t x = read(5), y = read(6);
+      g.MaskScreen.DrawMaskFile(x, y, subCode - 5, CommandArg(command, 7),
+                                ExpandCommandText(context, CommandString(command, 0)));
+      break;
+    }
+    case 7:
+    case 8: {
+      const int32_t a = read(3), b = read(4);
+      SetCharacterMasks(context, std::min(a, b), std::max(a, b), subCode == 7 ? 1 : 0);
+      break;
+    }
+    case 9:
+    case 10:
+      g.GameSystem.mapMasked = subCode == 9 ? 1 : 0;
+      break;
+    default:
+      break;
+  }
 }
 
 }  // namespace
@@ -86,7 +144,7 @@ bool Game_Interpreter::CmdPictureEffect() {
     return true;
   }
   if (target == kMask) {
-    RunMaskCommand(code, arg(3), arg(4));
+    RunMaskCommand(*this, command, code);
     return true;
   }
   if (target != kCharacter) return true;

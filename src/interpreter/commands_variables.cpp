@@ -177,6 +177,11 @@ void StringForm(Game_Interpreter& context, const Game_EventCommand& command, int
 }  // namespace
 
 bool Game_Interpreter::CmdVariableOperation() {
+  if (!currentCommand()->jumpLinks.empty()) return CmdCompiledCalc();
+  return CmdPlainVariableOperation();
+}
+
+bool Game_Interpreter::CmdPlainVariableOperation() {
   const Game_EventCommand& command = *currentCommand();
   if (!PlainNumberForm(command)) GeneralForm(*this, command);
   return true;

@@ -58,5 +58,8 @@ int32_t ImportCommonEventFile(Game_Interpreter& caller, std::string_view name) {
     const std::string& eventName = g.CommonEvents[i].name;
     if (!eventName.empty()) g.CommonEventNameMap[eventName] = static_cast<int32_t>(i);
   }
+  // Compiling again leaves the lists compiled before as they were (a list that runs keeps
+  // its links) and compiles the new ones.
+  g.GameVariables.CompileCommonEvents();
   return static_cast<int32_t>(first);
 }

@@ -6,6 +6,7 @@
 #include "interpreter/command_forms.h"
 #include "interpreter/command_plan.h"
 #include "interpreter/command_table.h"
+#include "interpreter/compiled_forms.h"
 #include "platform/log.h"
 #include "shell/globals.h"
 
@@ -55,83 +56,128 @@ void NoticeShortCommand(const Game_CommandEntry& entry) {
 // forms of command_forms.h run with the program counter and the budget in registers; the
 // context and the globals are brought up to date before a handler runs and before every
 // return, so a handler and every caller see exactly the state that stepping one command at
-// a time would leave. The forms read no location and report nothing, so they never need it.
+// a time would leave. The forms read no location and report nothing, so they never need it;
+// they change neither the list, the globals' identity nor the value watch, so those are
+// taken once per run of forms, after each handler.
+//
+// Each form ends in its own jump to the next command's step (labels as values), so the
+// processor learns which step follows which: a single shared jump would be mispredicted
+// whenever a script mixes its commands.
 bool Game_Interpreter::ExecuteCommands() {
   Game_Globals& g = G();
   Game_Screen& screen = g.GameScreen;
   pc -= 1;
   if (screen.commandsThisFrame >= kCommandBudget) return true;
   const Game_CommandEntry* const table = CommandTable().data();
+  // By Game_CommandStep; the short flag and every other step go to the handler.
+  static const void* const kStepLabels[32] = {
+      &&handler,        &&pass,      &&handler, &&handler, &&numberForm,   &&branchForm,
+      &&caseForm,       &&branchEnd, &&loopEnd, &&sumForm, &&compiledJump, &&compiledCalc,
+      &&compiledBranch, &&handler,   &&handler, &&handler, &&handler,      &&handler,
+      &&handler,        &&handler,   &&handler, &&handler, &&handler,      &&handler,
+      &&handler,        &&handler,   &&handler, &&handler, &&handler,      &&handler,
+      &&handler,        &&handler};
   for (;;) {
     // Only a handler can set it, so it is tested once per handler, not once per command.
     if (screen.resetPending) return true;
     const std::vector<Game_EventCommand>* list = commands();
     const Game_EventCommand* const first = list ? list->data() : nullptr;
     const size_t size = list ? list->size() : 0;
+    // A watched write goes through the handler, which logs it.
+    const bool formsWrite = !WatchingWrites();
     int32_t at = pc;
     int32_t count = screen.commandsThisFrame;
-    const Game_EventCommand* command;
+    int32_t index = at;
+    const Game_EventCommand* command = nullptr;
     // Leaves the pass at `index`, the command just run, with pc at `at`.
-    auto stop = [&](int32_t index) {
+    auto stop = [&](int32_t last) {
       screen.commandsThisFrame = count;
-      g.CurrentLine = index;
+      g.CurrentLine = last;
       pc = at;
-      currentCommandIndex = index;
+      currentCommandIndex = last;
       return true;
     };
-    for (;;) {
-      ++at;
-      if (static_cast<size_t>(at) >= size) {
-        // Every list ends with its end command; one that does not (or a jump past it) ends
-        // the run here instead of reading past the list.
-        screen.commandsThisFrame = count;
-        g.CurrentLine = at;
-        pc = at;
-        EndRun();
-        return true;
-      }
-      command = first + at;
-      if (!PlanIsCurrent(*command, at, size)) [[unlikely]] {
-        PrepareCommandList(*list);
-      }
-      const int32_t index = at;
-      bool ran = true;
-      switch (command->plan.step) {
-        case kStepPass: {
-          // The whole run of such commands counts one by one against the budget.
-          const int32_t run = command->plan.passEnd - at;
-          if (run < kCommandBudget - count) {
-            count += run;
-            at += run - 1;
-            continue;
-          }
-          at += kCommandBudget - count - 1;
-          count = kCommandBudget;
-          return stop(at);
-        }
-        case kStepNumberForm:
-          ran = PlainNumberForm(*command);
-          break;
-        case kStepBranchForm:
-          ran = PlainBranchForm(*this, *command);
-          break;
-        case kStepCaseForm:
-          ran = command->jumpLinks.empty();
-          if (ran) at = CaseForm(*this, *command, at);
-          break;
-        case kStepBranchEndForm:
-          BranchEndForm(*this, *command);
-          break;
-        case kStepLoopEndForm:
-          at = LoopEndForm(*this, *command, at);
-          break;
-        default:
-          ran = false;
-          break;
-      }
-      if (!ran) break;
-      if (++count >= kCommandBudget) return stop(index);
+// On to the command after `at`: its step, its form or the handler.
+#define PLAYER_NEXT_STEP()                                                 \
+  do {                                                                     \
+    ++at;                                                                  \
+    if (static_cast<size_t>(at) >= size) [[unlikely]]                      \
+      goto pastEnd;                                                        \
+    command = first + at;                                                  \
+    if (PlanPlace(command->plan) != PlanPlaceFor(at, size)) [[unlikely]] { \
+      PrepareCommandList(*list);                                           \
+    }                                                                      \
+    index = at;                                                            \
+    goto* kStepLabels[command->plan.step & 31];                            \
+  } while (false)
+// A form ran: it counts against the budget.
+#define PLAYER_FORM_DONE()                      \
+  do {                                          \
+    if (++count >= kCommandBudget) [[unlikely]] \
+      return stop(index);                       \
+    PLAYER_NEXT_STEP();                         \
+  } while (false)
+
+    PLAYER_NEXT_STEP();
+  pass : {
+    // The whole run of such commands counts one by one against the budget.
+    const int32_t run = command->plan.passEnd - at;
+    if (run >= kCommandBudget - count) [[unlikely]] {
+      at += kCommandBudget - count - 1;
+      count = kCommandBudget;
+      return stop(at);
     }
+    count += run;
+    at += run - 1;
+    PLAYER_NEXT_STEP();
+  }
+  numberForm:
+    if (!formsWrite || !UnwatchedNumberForm(g, *command)) goto handler;
+    PLAYER_FORM_DONE();
+  sumForm:
+    if (!formsWrite || !UnwatchedSumForm(g, *command)) goto handler;
+    PLAYER_FORM_DONE();
+  branchForm:
+    if (!PlainBranchForm(*this, g.GameVariables, *command)) goto handler;
+    PLAYER_FORM_DONE();
+  caseForm : {
+    const int32_t next = CaseStepForm(*this, *command, at, size);
+    if (next < 0) goto handler;
+    at = next;
+    PLAYER_FORM_DONE();
+  }
+  branchEnd:
+    BranchEndForm(*this, *command);
+    PLAYER_FORM_DONE();
+  loopEnd:
+    at = LoopEndForm(*this, *command, at);
+    PLAYER_FORM_DONE();
+  compiledJump : {
+    const int32_t next = CompiledJumpForm(*command, size);
+    if (next < 0) goto handler;
+    at = next;
+    PLAYER_FORM_DONE();
+  }
+  compiledCalc:
+    if (!CompiledCalcForm(*command)) goto handler;
+    PLAYER_FORM_DONE();
+  compiledBranch : {
+    const int32_t next = CompiledBranchForm(*this, *command, size);
+    if (next < 0) goto handler;
+    at = next;
+    PLAYER_FORM_DONE();
+  }
+#undef PLAYER_FORM_DONE
+#undef PLAYER_NEXT_STEP
+  pastEnd:
+    // Every list ends with its end command; one that does not (or a jump past it) ends the
+    // run here instead of reading past the list.
+    screen.commandsThisFrame = count;
+    g.CurrentLine = at;
+    pc = at;
+    EndRun();
+    return true;
+  handler:
     screen.commandsThisFrame = count;
     g.CurrentLine = at;
     pc = at;

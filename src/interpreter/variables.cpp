@@ -261,6 +261,8 @@ int32_t* Game_Variables::ResolveSlot(const Game_VariableSlot& slot, Game_Databas
     case Game_VariableSlot::Kind::Database:
       return ResolveDatabaseSlot(slot, database);
     case Game_VariableSlot::Kind::None:
+    case Game_VariableSlot::Kind::Literal:
+    case Game_VariableSlot::Kind::DatabaseRef:
       break;
   }
   return nullptr;

@@ -15,24 +15,12 @@
 #include <string_view>
 #include <vector>
 
+#include "data/variable_slot.h"
 #include "interpreter/variable_ids.h"
 
 struct Game_Database;
 class Game_SaveCursor;
 class SystemValueLink;
-
-// A number slot found once by the common-event compilation and resolved again at every use,
-// so that a store or database that was replaced or re-laid-out since never leaves it
-// pointing into freed memory.
-struct Game_VariableSlot {
-  enum class Kind : uint8_t { None, Set, CommonSelf, Database };
-  Kind kind = Kind::None;
-  int32_t base = 0;  // Database: the ID base of the database (1.0e9, 1.1e9 or 1.3e9)
-  int32_t a = 0;     // set / common event / type
-  int32_t b = 0;     // slot / slot / data
-  int32_t c = 0;     // - / - / item
-  bool operator==(const Game_VariableSlot&) const = default;
-};
 
 class Game_Variables {
  public:
@@ -98,6 +86,12 @@ class Game_Variables {
   // The slot's storage now, or null when it no longer exists (a store reset, a database
   // shrunk or re-laid-out). Valid until the next change of the list that holds it.
   int32_t* ResolveSlot(const Game_VariableSlot& slot, Game_Database* database = nullptr);
+
+  // Rewrites every list of the live common events in place for speed: jumps over comment
+  // runs, loop and branch partners and label targets as links, and the most frequent number
+  // commands as opcodes on fixed slots (common_event_compile.h). Runs after every load of
+  // the common events and may run again over lists it compiled before.
+  void CompileCommonEvents();
 
   // System variables (9,000,000 + n) and strings (9,900,000 + n), through `systemState` or,
   // when that is null, the live system state of the services.

@@ -83,6 +83,7 @@ void Game_CharacterSprite::Draw() {
   if (loadFailed) return;
   Game_Globals& g = G();
   const Game_Map& map = g.GameMap;
+  g.MaskScreen.SwitchMasking(ch.maskMode);
 
   ChooseCell(ch);
   screenX = ch.GetScreenX(true) + map.shakeOffsetX;

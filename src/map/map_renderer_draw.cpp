@@ -117,6 +117,7 @@ void Game_MapRenderer::DrawLayers(int mode, int32_t row) {
   Game_Globals& g = G();
   Game_Map& map = g.GameMap;
   Game_Screen& screen = g.GameScreen;
+  g.MaskScreen.SwitchMasking(g.GameSystem.mapMasked);
   if (g.GameSystem.tileMode == 1) {
     DrawImageTiles(mode, row);
     return;

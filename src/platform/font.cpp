@@ -274,7 +274,8 @@ int32_t Font_Create(std::string_view name, int size, int thickness, int type, in
   }
   font->size = std::clamp(size > 0 ? size : state.defaultSize, 1, 1024);
   if (FT_Set_Pixel_Sizes(font->face, 0, static_cast<FT_UInt>(font->size)) != 0) return -1;
-  font->thickness = thickness;
+  // Thickness runs from 1 to 10; a value from a save beyond that draws as the nearest end.
+  font->thickness = std::clamp(thickness, 0, 10);
   font->type = type;
   font->edge = std::clamp(edge, 0, 9);
   font->mono = type == 0 || type == 1;

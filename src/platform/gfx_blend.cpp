@@ -8,6 +8,7 @@
 #endif
 
 #include "platform/gfx_internal.h"
+#include "platform/mask_internal.h"
 
 namespace gfx {
 namespace {
@@ -351,16 +352,9 @@ Blend Blend::FromState(bool transparent) {
   return b;
 }
 
-void BlendRows(uint32_t* dst, int dstStride, const uint32_t* src, int srcStride, int w, int h,
-               const Blend& b) {
-  if (b.mode == 0 && !b.brightOn && !b.opaqueSource) {
-    for (int y = 0; y < h; ++y, dst += dstStride, src += srcStride) OverSpan(dst, src, w);
-  } else {
-    for (int y = 0; y < h; ++y, dst += dstStride, src += srcStride) BlendSpan(dst, src, w, b);
-  }
-}
+namespace {
 
-void BlendSpan(uint32_t* dst, const uint32_t* src, int n, const Blend& b) {
+void BlendSpanUnmasked(uint32_t* dst, const uint32_t* src, int n, const Blend& b) {
 #if defined(__x86_64__)
   if (kHaveAvx2 && n >= 64 && !b.brightOn && (b.mode == 1 || b.mode == 2) && b.param != 255) {
     const uint32_t force = b.opaqueSource ? 0xFF000000u : 0u;
@@ -392,10 +386,10 @@ void BlendSpan(uint32_t* dst, const uint32_t* src, int n, const Blend& b) {
   }
 }
 
-void BlendSpanCover(uint32_t* dst, const uint32_t* src, const uint8_t* cover, int n,
-                    const Blend& b) {
+void BlendSpanCoverUnmasked(uint32_t* dst, const uint32_t* src, const uint8_t* cover, int n,
+                            const Blend& b) {
   if (!cover) {
-    BlendSpan(dst, src, n, b);
+    BlendSpanUnmasked(dst, src, n, b);
     return;
   }
   // Scale the source by its coverage into a chunk, then blend the chunk as a plain span.
@@ -411,11 +405,9 @@ void BlendSpanCover(uint32_t* dst, const uint32_t* src, const uint8_t* cover, in
       uint32_t px = src[i + j] | force;
       row[j] = k == 255 ? px : k == 0 ? 0u : Mul(px, k);
     }
-    BlendSpan(dst + i, row, m, scaled);
+    BlendSpanUnmasked(dst + i, row, m, scaled);
   }
 }
-
-namespace {
 
 // The colour after the mode's preparation (transparent flag, inversion, brightness).
 template <int Mode>
@@ -551,9 +543,8 @@ void CoverOverSpan(uint32_t* dst, uint32_t px, const uint8_t* cover, int n) {
   }
 }
 
-}  // namespace
-
-void BlendSolid(uint32_t* dst, uint32_t colour, const uint8_t* cover, int n, const Blend& b) {
+void BlendSolidUnmasked(uint32_t* dst, uint32_t colour, const uint8_t* cover, int n,
+                        const Blend& b) {
   if (!cover) {
     SolidSpan(dst, colour, n, b);
     return;
@@ -567,8 +558,84 @@ void BlendSolid(uint32_t* dst, uint32_t colour, const uint8_t* cover, int n, con
   std::fill_n(row, std::min(n, kChunk), colour);
   for (int i = 0; i < n; i += kChunk) {
     int m = std::min(kChunk, n - i);
-    BlendSpanCover(dst + i, row, cover ? cover + i : nullptr, m, b);
+    BlendSpanCoverUnmasked(dst + i, row, cover ? cover + i : nullptr, m, b);
   }
+}
+
+// Where `dst` lies in the draw target; false when it lies outside the target's view.
+bool TargetPosition(const uint32_t* dst, int& x, int& y) {
+  const Span2D v = Target().View();
+  const auto at = reinterpret_cast<uintptr_t>(dst);
+  const auto base = reinterpret_cast<uintptr_t>(v.base);
+  if (v.w == 0 || at < base) return false;
+  const uint64_t offset = (at - base) / sizeof(uint32_t);
+  const auto stride = static_cast<uint64_t>(v.stride);
+  if (offset / stride >= static_cast<uint64_t>(v.h) ||
+      offset % stride >= static_cast<uint64_t>(v.w))
+    return false;
+  y = static_cast<int>(offset / stride);
+  x = static_cast<int>(offset % stride);
+  return true;
+}
+
+// Runs `draw` over the n pixels at dst, then puts back those the mask plane keeps out. The
+// plane is tested once per span, so drawing with masking off costs one load.
+template <class Draw>
+void Masked(uint32_t* dst, int n, Draw&& draw) {
+  const mask::Plane* plane = mask::ActivePlane();
+  int x = 0;
+  int y = 0;
+  if (plane == nullptr || n <= 0 || !TargetPosition(dst, x, y) || y >= plane->height ||
+      x >= plane->width) {
+    draw();
+    return;
+  }
+  const int covered = std::min(n, plane->width - x);
+  const uint8_t* keep = plane->bits.data() + static_cast<size_t>(y) * plane->width + x;
+  const uint8_t* end = keep + covered;
+  const uint8_t* first = std::find(keep, end, uint8_t{1});
+  if (first == end) {  // nothing kept out on this span
+    draw();
+    return;
+  }
+  if (covered == n && first == keep && std::find(keep, end, uint8_t{0}) == end) {
+    return;  // everything kept out
+  }
+  thread_local std::vector<uint32_t> saved;
+  saved.assign(dst, dst + covered);
+  draw();
+  for (int i = static_cast<int>(first - keep); i < covered; ++i) {
+    if (keep[i] != 0) dst[i] = saved[static_cast<size_t>(i)];
+  }
+}
+
+}  // namespace
+
+void BlendSpan(uint32_t* dst, const uint32_t* src, int n, const Blend& b) {
+  Masked(dst, n, [&] { BlendSpanUnmasked(dst, src, n, b); });
+}
+
+void BlendRows(uint32_t* dst, int dstStride, const uint32_t* src, int srcStride, int w, int h,
+               const Blend& b) {
+  const bool over = b.mode == 0 && !b.brightOn && !b.opaqueSource;
+  if (mask::ActivePlane() != nullptr) {
+    for (int y = 0; y < h; ++y, dst += dstStride, src += srcStride) BlendSpan(dst, src, w, b);
+  } else if (over) {
+    for (int y = 0; y < h; ++y, dst += dstStride, src += srcStride) OverSpan(dst, src, w);
+  } else {
+    for (int y = 0; y < h; ++y, dst += dstStride, src += srcStride) {
+      BlendSpanUnmasked(dst, src, w, b);
+    }
+  }
+}
+
+void BlendSpanCover(uint32_t* dst, const uint32_t* src, const uint8_t* cover, int n,
+                    const Blend& b) {
+  Masked(dst, n, [&] { BlendSpanCoverUnmasked(dst, src, cover, n, b); });
+}
+
+void BlendSolid(uint32_t* dst, uint32_t colour, const uint8_t* cover, int n, const Blend& b) {
+  Masked(dst, n, [&] { BlendSolidUnmasked(dst, colour, cover, n, b); });
 }
 
 }  // namespace gfx

@@ -6,6 +6,7 @@
 
 #include "platform/gfx_draw.h"
 #include "platform/gfx_internal.h"
+#include "platform/mask_internal.h"
 
 namespace gfx {
 namespace {
@@ -76,7 +77,8 @@ void BlitRect(Graph& target, Graph& src, int dx0, int dy0, int sx0, int sy0, int
   if (transparent && w * h >= 64) {
     uint8_t c = ClassOf(*src.pixels, sv, ix, iy, w, h);
     if (c == kClear) return;  // a clear source changes nothing in any mode
-    if (c == kOpaque && b.mode == 0 && !b.brightOn) {
+    // The plain copy below writes past the blend spans, so a masked draw takes them.
+    if (c == kOpaque && b.mode == 0 && !b.brightOn && mask::ActivePlane() == nullptr) {
       for (int y = 0; y < h; ++y) {
         const uint32_t* from = sv.Row(iy + y) + ix;
         uint32_t* to = tv.Row(oy + y) + ox;

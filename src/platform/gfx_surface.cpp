@@ -7,6 +7,7 @@
 #include "platform/gfx_internal.h"
 #include "platform/handles.h"
 #include "platform/log.h"
+#include "platform/mask_internal.h"
 #include "platform/movie_internal.h"
 
 namespace gfx {
@@ -163,6 +164,7 @@ int Gfx_SetGraphMode(int width, int height, int colourDepth, int refreshRate) {
   s.back.h = height;
   s.back.drawable = true;
   s.target = kGfxBackScreen;
+  mask::ResetForScreenMode();
   Device_SetScreenSize(width, height);
   return 0;
 }

@@ -185,7 +185,7 @@ void Game_PictureList::DrawLayer(int32_t layer) {
     if (pictures[i].number > range.high) break;
     pictures[i].Draw(true);
   }
-  SetPictureMasking(false);
+  SetPictureMasking(0);
 }
 
 std::string GetPictureText(int32_t number) {
@@ -194,4 +194,15 @@ std::string GetPictureText(int32_t number) {
   if (at >= list.pictures.size() || list.pictures[at].number != number) return "<<NotFound>>";
   const Game_Picture& p = list.pictures[at];
   return p.isString ? p.text.SourceText : p.imageName;
+}
+
+bool TextOfPictureUnderMouse(std::string& text) {
+  Game_PictureList& list = G().PictureList;
+  for (auto it = list.pictures.rbegin(); it != list.pictures.rend(); ++it) {
+    if (it->isString && it->drawnOpacity >= 1 && it->GetProperty(8) >= 1) {
+      text = it->text.SourceText;
+      return true;
+    }
+  }
+  return false;
 }

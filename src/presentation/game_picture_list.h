@@ -84,3 +84,6 @@ bool PictureInLayer(int32_t number, int32_t layer);
 // The text of a string picture or the image name of another picture of PictureList with
 // that number; "<<NotFound>>" when none has it.
 std::string GetPictureText(int32_t number);
+// The text of the string picture last in list order that the mouse is over and that was last
+// drawn visible (opacity 1 or more); false when there is none.
+bool TextOfPictureUnderMouse(std::string& text);

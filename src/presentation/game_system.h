@@ -72,6 +72,9 @@ struct Game_System {
   void UpdateScreenTone();
   // Makes effectScreen (screen-sized, opaque) when it is -1 or no longer alive.
   void CreateEffectScreen();
+  // After a graphics restore: an effect screen that is gone or no longer the screen's size
+  // is dropped, and made again while effects are on.
+  void RestoreEffectScreen();
   // 0: the frame's draw target (effectScreen while effects run, else the back screen);
   // 1: effect set A on effectScreen; 2: effect set B, then effectScreen copied to the back
   // screen. Modes 1 and 2 do nothing while effects are off.

@@ -315,7 +315,7 @@ void Game_Picture::Draw(bool drawFlag) {
   if (!drawFlag) return;
 
   // Draw state, the first pass, the brightening second pass, and the state restored.
-  SetPictureMasking(masked == 1);
+  SetPictureMasking(masked);
   if (nearestFilter == 1) Gfx_SetDrawFilter(0);
   int64_t o = std::clamp<int64_t>(opacityNow, 0, 255);
   const int32_t mode = blendMode >= 0 && blendMode < 5 ? kBlendModes[blendMode] : kBlendModes[0];

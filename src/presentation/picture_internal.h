@@ -75,4 +75,5 @@ void DrawStringPicturePass(Game_Picture& p, const Game_PictureFrame& frame);
 // Hooks into what the screen effects, the mask screen and the shape, skin and string
 // layouts provide (picture_layouts.cpp).
 int32_t CapturePictureScreen(int32_t slot);
-void SetPictureMasking(bool on);
+// While the mask screen exists: masking on for a flag of 1, off for 0 or -1.
+void SetPictureMasking(int32_t flag);

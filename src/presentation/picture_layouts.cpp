@@ -8,7 +8,6 @@ int32_t CapturePictureScreen(int32_t slot) {
   return G().GameSystem.CaptureScreen(slot) ? 1 : 0;
 }
 
-void SetPictureMasking(bool on) {
-  // GAP(mask): Mask_SetEnabled(on) while the mask screen exists; until then nothing is
-  // masked.
+void SetPictureMasking(int32_t flag) {
+  G().MaskScreen.SwitchMasking(flag);
 }

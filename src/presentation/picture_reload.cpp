@@ -27,12 +27,14 @@ void Game_PictureList::Reload(int32_t mode) {
     if (p.moviePosition >= 0) p.movieRestorePending = 1;
   }
   g.GameSystem.CaptureScreen(99);
-  if (mode != 1) return;
-  // Each name is dropped from the tables and loaded again into every picture that shows it,
-  // whose old work screen goes and whose filters are replayed on a new one. The map
-  // screenshot is never captured again, so its pictures take the remade capture the same
-  // way; so do the screenshot's.
-  for (const std::string& name : files) ReloadImageByName(name);
-  ReloadImageByName("<MAP_SCREENSHOT>");
-  ReloadImageByName("<SCREENSHOT>");
+  if (mode == 1) {
+    // Each name is dropped from the tables and loaded again into every picture that shows
+    // it, whose old work screen goes and whose filters are replayed on a new one. The map
+    // screenshot is never captured again, so its pictures take the remade capture the same
+    // way; so do the screenshot's.
+    for (const std::string& name : files) ReloadImageByName(name);
+    ReloadImageByName("<MAP_SCREENSHOT>");
+    ReloadImageByName("<SCREENSHOT>");
+  }
+  g.MaskScreen.Restore();
 }

@@ -164,6 +164,18 @@ void Game_System::CreateEffectScreen() {
   effectScreen = Gfx_MakeScreen(g.ScreenWidth, g.ScreenHeight, 0);
 }
 
+void Game_System::RestoreEffectScreen() {
+  const Game_Globals& g = G();
+  int w = 0;
+  int h = 0;
+  if (effectScreen > 0 &&
+      (Gfx_GetSize(effectScreen, &w, &h) != 0 || w != g.ScreenWidth || h != g.ScreenHeight)) {
+    Gfx_DeleteGraph(effectScreen);
+    effectScreen = -1;
+  }
+  if (effectsEnabled == 1) CreateEffectScreen();
+}
+
 void Game_System::ApplyScreenEffects(int32_t mode) {
   const bool on = effectsEnabled == 1;
   if (mode == 0) {

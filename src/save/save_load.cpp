@@ -201,6 +201,9 @@ void Game_SaveManager::ApplyImage(Game_SaveCursor& c, int32_t slot) {
   g.SoundManager.seQueue.clear();
   LoadDatabases(false);
   BuildDatabaseNameMaps();
+  // The store takes the sizes the game gives it now: a save made before the game grew fills
+  // the front of each set, and the rest stays 0.
+  g.GameVariables.ResetFromGame();
 
   // The file was checked whole: these reads cannot fail on its bytes.
   g.GameMap.ReadSaveData(c, true);
@@ -211,6 +214,9 @@ void Game_SaveManager::ApplyImage(Game_SaveCursor& c, int32_t slot) {
   g.GamePlayer.ReadPartySaveData(c);
   g.PictureList.ReadSaveData(c, true);
   ReadVariableDbSaveData(c, g.VariableDatabase);
+  // The party's overlay chip is drawn over the player from the saved setting on.
+  if (g.GamePlayer.pageFlags.empty()) g.GamePlayer.pageFlags.push_back(0);
+  g.GamePlayer.pageFlags[0] = static_cast<uint8_t>(g.GameSystem.partyChipValue & 0xFF);
   g.GameMap.refreshRequested = 1;
   g.GameScreen.SetTransitionGraphic(g.GameSystem.transitionIndex, g.GameSystem.transitionFrames,
                                     g.GameSystem.transitionFlag != 0);

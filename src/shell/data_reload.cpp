@@ -23,7 +23,6 @@ void ReloadCommonEvents(Game_Globals& g) {
     g.CommonEvents = std::move(fresh);
     IndexCommonEventNames(g);
   }
-  // The common events are compiled again here once their compilation exists.
 }
 
 void ReloadGameDataForTest() {
@@ -37,6 +36,8 @@ void ReloadGameDataForTest() {
   g.GameSystem.panoramaNumber = -1;
   LoadDatabases(true);
   BuildDatabaseNameMaps();
+  // After the databases: the compilation resolves names and cells in them.
+  g.GameVariables.CompileCommonEvents();
   LoadTileSets(map.tileSets);
   // The sound list may have been edited too: every sound goes and the tables are sized anew.
   g.SoundManager.Reset();

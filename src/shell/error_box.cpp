@@ -163,7 +163,8 @@ void ShowErrorBox(bool flushSaves, std::string line1, std::string line2, std::st
     Log_Error(line1 + "\n" + line2 + "\n" + line3 + "\n");
     return;
   }
-  if (links.MaskActive()) links.DisableMask();
+  // The box is drawn unmasked.
+  g.MaskScreen.SwitchMasking(0);
   if (flushSaves) links.FlushPendingSaves();
   TrimProgramFolder(g.ProgramFolder, line1, line2, line3);
   for (const std::string* line : {&line1, &line2, &line3}) AppendErrorLog(*line);

@@ -3,6 +3,7 @@
 #include "map/map_renderer.h"
 #include "platform/font.h"
 #include "platform/gfx_surface.h"
+#include "platform/mask.h"
 #include "platform/snd.h"
 #include "platform/sys.h"
 #include "platform/timer.h"
@@ -19,6 +20,8 @@ void ExitGame() {
   g.NetDownload.Abort();
   for (const std::string& path : g.PreloadedArchives) ReleaseArchive(path);
   g.PreloadedArchives.clear();
+  Mask_DeleteScreen();
+  Mask_DeleteAll();
   Gfx_DeleteAllGraphs(0);
   Gfx_DeleteAllSoftImages();
   Font_DeleteAll();

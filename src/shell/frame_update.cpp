@@ -5,6 +5,7 @@
 
 #include "interpreter/common_event_runners.h"
 #include "map/game_player.h"
+#include "platform/mask.h"
 #include "platform/timer.h"
 #include "platform/win.h"
 #include "shell/game_scene.h"
@@ -116,5 +117,8 @@ void Game_Scene::UpdateTransferWindowsAndCounters() {
 void Game_Scene::ReloadWindowGraphics() {
   messageWindow.LoadCursorGraphic();
   choiceWindow.LoadGraphics();
-  // The mask screen is created and switched off here once masks exist.
+  // A fresh plane, masking nothing until the game fills or stamps it; whether the game made
+  // it stays as the mask record says.
+  Mask_CreateScreen();
+  Mask_SetEnabled(0);
 }

@@ -32,6 +32,7 @@ void Game_Scene::FinishResetOrLoad() {
 
   LinkDatabases(g);
   ReloadCommonEvents(g);
+  g.GameVariables.CompileCommonEvents();
 
   if (screen.mapReloadFlag) {
     screen.mapReloadFlag = false;

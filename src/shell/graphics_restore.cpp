@@ -41,10 +41,9 @@ void Restore(int mode) {
   // image tiles, the sprites) stay valid.
   ReLoadGraphic(0);
   LoadTextIcons();
-  // Every picture reloads its image.
+  // Every picture reloads its image (the capture graphics and the mask plane with them).
   ShellLinks().ReloadPictures(mode);
-  // GAP(pictures2): the effect screens and the mask images are made again here.
-  ShellLinks().RestoreScreenEffects(mode);
+  g.GameSystem.RestoreEffectScreen();
   Game_Screen& screen = g.GameScreen;
   KeepOrMakeWorkScreens(screen);
   screen.SetTransitionGraphic(-2, 0, false);

@@ -30,27 +30,15 @@ void KeepTopOnScreen() {
   if (y < 0) Win_SetPosition(x, 0);
 }
 
-// The usable part (without task bars) of the display that holds the window.
-Win_Rect UsableScreen() {
+// The display that holds the window: its usable part (without task bars) or all of it.
+Win_Rect ScreenOfTheWindow(bool usable) {
   int x = 0;
   int y = 0;
   Win_GetPosition(x, y);
   int display = Win_GetDisplayAtPoint(x, y);
   if (display < 0) display = Win_GetNearestDisplay(x, y);
   Win_Rect r;
-  if (!Win_GetDisplayRect(std::max(display, 0), r, true)) r = {0, 0, 0, 0};
-  return r;
-}
-
-// The whole display that holds the window.
-Win_Rect WholeScreen() {
-  int x = 0;
-  int y = 0;
-  Win_GetPosition(x, y);
-  int display = Win_GetDisplayAtPoint(x, y);
-  if (display < 0) display = Win_GetNearestDisplay(x, y);
-  Win_Rect r;
-  if (!Win_GetDisplayRect(std::max(display, 0), r, false)) r = {0, 0, 0, 0};
+  if (!Win_GetDisplayRect(std::max(display, 0), r, usable)) r = {0, 0, 0, 0};
   return r;
 }
 
@@ -74,7 +62,7 @@ void ApplyMouseCursorShown() {
 void SetWindowScalePercent(int percent) {
   const Game_Globals& g = G();
   int64_t scale = std::max(percent, 25);
-  const Win_Rect screen = WholeScreen();
+  const Win_Rect screen = ScreenOfTheWindow(false);
   if (screen.right > screen.left && screen.bottom > screen.top && g.ScreenWidth > 0 &&
       g.ScreenHeight > 0) {
     scale = std::min<int64_t>(scale, int64_t{screen.right - screen.left} * 100 / g.ScreenWidth);
@@ -129,7 +117,7 @@ void StepWindowSize() {
     KeepTopOnScreen();
   } else {
     const int n = static_cast<int>(Win_GetSizeRate() + 0.01);
-    const Win_Rect usable = UsableScreen();
+    const Win_Rect usable = ScreenOfTheWindow(true);
     const double next = n + 1.01;
     if (g.WindowMaximized == 1) {
       Win_Restore();

@@ -8,6 +8,7 @@
 #include "platform/gfx.h"
 #include "platform/win.h"
 #include "presentation/font_cache.h"
+#include "presentation/game_picture_list.h"
 #include "presentation/graphic_cache.h"
 #include "shell/data_reload.h"
 #include "shell/game_main.h"
@@ -130,8 +131,7 @@ void CopySelectedText() {
   const int32_t cursor = g.GameScreen.choiceCursorShown;
   if (cursor >= 0 && cursor <= 9) {
     text = g.GameScreen.choiceTexts[static_cast<size_t>(cursor)];
-  } else if (!ShellLinks().TextOfPictureUnderMouse(text)) {
-    // GAP(pictures): the last string picture in list order under the mouse, drawn visible.
+  } else if (!TextOfPictureUnderMouse(text)) {
     return;
   }
   CopyTextToClipboard(StripTextCodes(text));

@@ -60,6 +60,8 @@ bool ResetPass(Game_Scene& scene, bool firstPass) {
   ClearGraphicCache();
   Gfx_DeleteAllGraphs(0);
   Gfx_DeleteAllSoftImages();
+  // The plane is cleared, not deleted: a game that made it keeps it across resets.
+  g.MaskScreen.Clear();
   g.PictureList.Clear(true);
   scene.ReloadWindowGraphics();
 
@@ -120,7 +122,7 @@ bool ResetPass(Game_Scene& scene, bool firstPass) {
     g.GameScreen.statusLineMode = -10;
   }
   ShowStartupTitle(3);
-  // The common events are compiled here once their compilation exists.
+  g.GameVariables.CompileCommonEvents();
   ShowStartupTitle(4);
   g.GameSystem.MainInterpreter.Reset(true, g.CommonEvents);
   InstallMapInterpreterLink();

@@ -1,5 +1,5 @@
-// What the shell needs of services that other subsystems own and that do not exist yet: the
-// mask screen, pending saves, the debug window and the test-play lists, the pictures, the
+// What the shell needs of services that other subsystems own and that do not exist yet:
+// pending saves, the debug window and the test-play lists, the pictures, the
 // sound manager and the download; and whether the platform is up.
 //
 // The base class is a stand-in that keeps its own values (and counts the calls), so the
@@ -16,10 +16,6 @@
 class Game_ShellLinks {
  public:
   virtual ~Game_ShellLinks() = default;
-
-  // The mask screen: whether it is on, and switching it off.
-  virtual bool MaskActive() { return maskActive; }
-  virtual void DisableMask() { maskActive = false; }
 
   // Writes every save file marked for writing (the save manager's flush; counted).
   virtual void FlushPendingSaves();
@@ -38,17 +34,12 @@ class Game_ShellLinks {
   virtual void ShowVariableList(int page);
 
   // The pictures: every image reloaded after a graphics restore (`mode` 0 the platform's
-  // callback, 1 a screen-mode change; recorded, then done); the text of the last string
-  // picture in list order that the mouse is over and that was drawn visible (false: none).
+  // callback, 1 a screen-mode change; recorded, then done).
   virtual void ReloadPictures(int mode);
-  virtual bool TextOfPictureUnderMouse(std::string& text) { return false; }
-  // The screen effects' and the masks' graphics made again after a graphics restore.
-  virtual void RestoreScreenEffects(int mode) {}
 
   // True once the platform can draw and read input: the back screen exists.
   virtual bool PlatformUp();
 
-  bool maskActive = false;
   int flushCount = 0;
   int debugRefreshCount = 0;
   int pictureListCount = 0;

@@ -2,12 +2,14 @@
 // and unkeyed, nested folders, names in any case, and damaged archives.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 #include "archive/archive_encoders.h"
 #include "archive_fixture.h"
 #include "data/archive_crc.h"
 #include "data/archive_data.h"
+#include "data/archive_format.h"
 
 namespace {
 
@@ -183,6 +185,26 @@ TEST(ArchiveData, TruncatedAndCorruptArchivesFailCleanly) {
       for (const auto& f : files) ReadWhole(archive, f.path);
     }
   }
+}
+
+// A root directory that names a parent (itself here) would send every walk towards the
+// root round for ever: such an archive does not open.
+TEST(ArchiveData, RootWithAParentDoesNotOpen) {
+  Game_ArchiveWriterOptions options;
+  options.noKey = true;
+  options.compressTable = false;
+  std::vector<uint8_t> image = BuildArchive(SampleGameFiles(true, true), options);
+  Game_ArchiveHeader header;
+  ASSERT_TRUE(ParseArchiveHeader(image, header));
+  const size_t parent = header.nameTableStart + header.directoryTableAddress + 8;
+  ASSERT_LE(parent + 8, image.size());
+  {
+    DataArchive archive;
+    EXPECT_TRUE(archive.OpenFromImage(image, options.keyText));
+  }
+  std::fill_n(image.begin() + static_cast<std::ptrdiff_t>(parent), 8, uint8_t{0});
+  DataArchive archive;
+  EXPECT_FALSE(archive.OpenFromImage(image, options.keyText));
 }
 
 }  // namespace

@@ -141,6 +141,32 @@ TEST(DataFileHeader, EverySeedPassRunsInOrderIncludingZeroSeeds) {
   EXPECT_EQ(work, std::vector<uint8_t>(64, 0));
 }
 
+TEST(DataFileHeader, ScramblingMatchesDrawingOneByteAtATime) {
+  // Every length around the groups the scrambling works in, every seed count, and the
+  // generator the last pass leaves (the save files draw on from it).
+  for (size_t length : {0, 1, 2, 7, 8, 9, 15, 16, 17, 23, 24, 25, 56, 57, 1001}) {
+    for (int seedCount = 1; seedCount <= 3; ++seedCount) {
+      std::vector<uint8_t> body(length);
+      for (size_t i = 0; i < length; ++i) body[i] = static_cast<uint8_t>(i * 37 + 5);
+      const uint8_t seeds[3] = {201, 7, 99};
+      std::vector<uint8_t> expected = body;
+      MsRand expectedRng;
+      for (int k = 0; k < seedCount; ++k) {
+        MsRand rng(seeds[k]);
+        const size_t stride = ScrambleParams::kStrides[static_cast<size_t>(k)];
+        for (size_t i = 0; i < length; i += stride) {
+          expected[i] ^= static_cast<uint8_t>((rng.Next() >> ScrambleParams::kShift) & 0xFF);
+        }
+        expectedRng = rng;
+      }
+      MsRand rng;
+      DescrambleDataFile(body, 0, body.size(), seedCount, seeds, kScrambleRead, nullptr, {}, &rng);
+      EXPECT_EQ(body, expected) << length << " bytes, " << seedCount << " seeds";
+      EXPECT_EQ(rng.Next(), expectedRng.Next()) << length << " bytes, " << seedCount << " seeds";
+    }
+  }
+}
+
 TEST(DataFileHeader, ChecksumCoversTheParsedBodyOnly) {
   RecordingHooks hooks;
   Writer_DataHeader h;

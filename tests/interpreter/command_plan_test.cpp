@@ -168,6 +168,35 @@ TEST_F(FormsTest, RandomScriptsLeaveTheSameStateWithFormsAndThroughTheHandlers) 
   }
 }
 
+// The sum shape (operator 0, kind = or +=) and the branch on one condition have forms of
+// their own: at the limits of the numbers (sums that clamp, the lowest int32), with literal
+// and variable operands, they leave what the handlers leave.
+TEST_F(FormsTest, SumsAndOneConditionBranchesAtTheLimitsMatchTheHandlers) {
+  const int32_t values[] = {INT32_MIN, -2000000001, -2000000000, -1,       0,
+                            1,         1999999999,  2000000000,  INT32_MAX};
+  std::vector<Game_EventCommand> script = {Cmd(179, {3})};
+  int32_t n = 0;
+  for (int32_t a : values) {
+    for (int32_t b : values) {
+      ++n;
+      const int32_t target = V(n % 20);
+      script.push_back(Calc(target, a, b, kLits | Kind(n % 2), 1));
+      script.push_back(Calc(V(20 + n % 20), target, b, kLit2 | Kind(1), 1));
+      script.push_back(Calc(V(40 + n % 20), b, V(20 + n % 20), kLit1 | Kind(n % 2), 1));
+      const bool literal = n % 3 != 0;
+      script.push_back(
+          Cmd(111, {1, target, literal ? b : V(40 + n % 20), (n % 8) | (literal ? 0x10 : 0)}, 1));
+      script.push_back(Cmd(401, {1}, 1));
+      script.push_back(Calc(V(90), 1, 0, kLits | Kind(1), 2));
+      script.push_back(Cmd(420, {0}, 1));
+      script.push_back(Calc(V(91), 1, 0, kLits | Kind(1), 2));
+      script.push_back(Cmd(499, {}, 1));
+    }
+  }
+  script.push_back(Cmd(498));
+  EXPECT_EQ(Run(script, true, 4), Run(script, false, 4));
+}
+
 // A list whose false branch skips a long block, and a loop end that finds its start by the
 // plan, also where the list is malformed (no later command of the indent, no earlier start).
 TEST_F(FormsTest, SkipsAndLoopEndsFollowTheIndents) {

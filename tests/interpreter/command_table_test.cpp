@@ -9,19 +9,7 @@
 
 namespace {
 
-const std::set<int32_t> kFamiliesStillOpen = {
-    // The compiled fast forms of common events.
-    111000,
-    111001,
-    111002,
-    111003,
-    111004,
-    111005,
-    111006,
-    210000,
-    250100,
-    250101,
-};
+const std::set<int32_t> kFamiliesStillOpen = {};
 
 TEST(CommandTableTest, EveryRowHasItsHandlerUnlessItsFamilyIsOpen) {
   std::vector<const Game_CommandEntry*> rows;

@@ -10,6 +10,7 @@
 #include "interpreter/picture_option_word.h"
 #include "map/game_character.h"
 #include "platform/gfx.h"
+#include "platform/mask.h"
 #include "presentation/game_picture_list.h"
 #include "script_fixture.h"
 #include "shell/shell_links.h"
@@ -227,6 +228,63 @@ TEST_F(PictureCommandTest, MapZoomStartsFromTheShownZoom) {
   EXPECT_EQ(map.zoomStart, 100);
   EXPECT_EQ(map.zoomCenterX, 160);  // from 100 % the centre jumps at once
   EXPECT_EQ(map.zoomRemaining, 20);
+}
+
+// Command 290's mask sub-codes: picture flags over a range and over everything, fills,
+// stamps (the name through its text codes, positions through variables), character flags
+// by reference and the masked map layers.
+TEST_F(CharacterEffectTest, MaskSubCodes) {
+  const auto mask = [](int32_t sub) { return 3 | (sub << 4); };
+  Game_Globals& g = G();
+  const std::vector<uint32_t> white(4 * 2, 0xFFFFFFFFu);
+  Gfx_WritePng((folder_ / "Data" / "m3.png").string(), white.data(), 4, 2, 4);
+  for (int32_t n : {1, 2, 3, 9}) {
+    Run({Show(Word(0), n, {0, 1, 1, 1, 255, 0, 0, 100, 0, 0, 0x646464, 0, 0})});
+  }
+  SetVar(1, 3);
+  Run({Cmd(290, {mask(1), 0, V(1), 1}), Cmd(290, {mask(1), 0, 9, 9})});
+  EXPECT_EQ(P(1)->masked + P(2)->masked + P(3)->masked + P(9)->masked, 4);
+  Run({Cmd(290, {mask(2), 0, 2, 2})});
+  EXPECT_EQ(P(2)->masked, 0);
+  EXPECT_EQ(g.MaskScreen.created, 0);  // flags alone make no plane
+
+  Run({Cmd(290, {mask(4), 0, 0, 0})});  // the plane made, then filled with 1
+  EXPECT_EQ(g.MaskScreen.created, 1);
+  ASSERT_EQ(g.MaskScreen.history.size(), 1u);
+  EXPECT_EQ(g.MaskScreen.history[0], (std::array<int32_t, 3>{-9999, -1, 1}));
+  SetVar(2, 10);
+  Run({Cmd(290, {mask(5), 0, 0, 0, V(2), 20, 1}, 0, {"m\\v[1].png"})});  // centred AND
+  ASSERT_EQ(g.MaskScreen.history.size(), 2u);
+  EXPECT_EQ(g.MaskScreen.history[1], (std::array<int32_t, 3>{8, 19, 0}));
+  EXPECT_EQ(g.MaskScreen.historyNames[1], "m3.png");
+  Run({Cmd(290, {mask(6), 0, 0, 0, 0, 0, 0}, 0, {"m3.png"})});  // OR at the corner
+  EXPECT_EQ(g.MaskScreen.history.size(), 3u);
+  EXPECT_EQ(g.MaskScreen.maskHandles.size(), 1u);  // one load for the name
+
+  // Sub-code 0 unmarks every picture and clears the plane, which stays made.
+  Run({Cmd(290, {mask(0), 0, 0, 0})});
+  EXPECT_EQ(P(1)->masked + P(3)->masked + P(9)->masked, 0);
+  EXPECT_EQ(g.MaskScreen.history.size(), 1u);
+  EXPECT_TRUE(g.MaskScreen.maskHandles.empty());
+  EXPECT_EQ(g.MaskScreen.created, 1);
+
+  // Characters: the player (-2) and the map events 2..3 of the range -2..3, in any order.
+  g.GameMap.events.resize(4);
+  for (int32_t i = 0; i < 4; ++i) g.GameMap.events[static_cast<size_t>(i)].id = i + 1;
+  Run({Cmd(290, {mask(7), 0, 3, -2})});
+  EXPECT_EQ(link_.hero.maskMode, 1);
+  EXPECT_EQ(g.GameMap.events[0].maskMode, 1);
+  EXPECT_EQ(g.GameMap.events[2].maskMode, 1);
+  EXPECT_EQ(g.GameMap.events[3].maskMode, 0);
+  Run({Cmd(290, {mask(8), 0, -7, -2})});
+  EXPECT_EQ(link_.hero.maskMode, 0);
+  EXPECT_EQ(g.GameMap.events[0].maskMode, 1);
+
+  Run({Cmd(290, {mask(9), 0, 0, 0})});
+  EXPECT_EQ(g.GameSystem.mapMasked, 1);
+  Run({Cmd(290, {mask(10), 0, 0, 0}), Cmd(290, {mask(11), 0, 0, 0})});  // 11: nothing
+  EXPECT_EQ(g.GameSystem.mapMasked, 0);
+  Mask_DeleteScreen();
 }
 
 }  // namespace

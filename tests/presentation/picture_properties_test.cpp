@@ -113,6 +113,27 @@ TEST_F(PicturePropertiesTest, MouseOverARotatedPictureMatchesACrossingNumberTest
   EXPECT_EQ(p.GetProperty(8), 0);
 }
 
+// The copy key takes the text of the string picture last in list order under the mouse,
+// among those drawn visible.
+TEST_F(PicturePropertiesTest, TextUnderTheMouseIsTheLastVisibleStringPicture) {
+  Game_PictureList& list = globals_->PictureList;
+  list.ShowString(1, 1, "lower text", At(10, 10), false);
+  list.ShowString(2, 2, "upper text", At(10, 10), false);
+  list.ShowString(3, 3, "never drawn", At(10, 10), false);
+  ShowImage(4, "a.png", At(10, 10));  // an image picture has no text
+  for (int32_t n : {1, 2, 4}) Picture(n).drawnOpacity = 255;
+  globals_->GameInput.mouseX = 14;
+  globals_->GameInput.mouseY = 14;
+  std::string text;
+  ASSERT_TRUE(TextOfPictureUnderMouse(text));
+  EXPECT_EQ(text, "upper text");
+  Picture(2).drawnOpacity = 0;  // faded out
+  ASSERT_TRUE(TextOfPictureUnderMouse(text));
+  EXPECT_EQ(text, "lower text");
+  globals_->GameInput.mouseX = 600;
+  EXPECT_FALSE(TextOfPictureUnderMouse(text));
+}
+
 TEST_F(PicturePropertiesTest, MouseOverAFourCornerPicture) {
   Game_PictureShowArgs a;
   a.corners = {100, 100, 300, 120, 90, 250, 310, 260};

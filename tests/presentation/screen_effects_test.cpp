@@ -242,6 +242,28 @@ TEST_F(ScreenEffects, EffectScreenIsRemadeWhenLost) {
   EXPECT_EQ(sys().effectScreen, -1);
 }
 
+// After a graphics restore the effect screen fits the screen again: one of another size is
+// replaced while effects run and dropped while they do not.
+TEST_F(ScreenEffects, RestoreRemakesAnEffectScreenOfTheWrongSize) {
+  sys().effectsEnabled = 1;
+  sys().ApplyScreenEffects(0);
+  Gfx_SetDrawScreen(kGfxBackScreen);
+  const int32_t first = sys().effectScreen;
+  sys().RestoreEffectScreen();
+  EXPECT_EQ(sys().effectScreen, first);  // the right size: kept
+  g().ScreenWidth = kSize / 2;
+  sys().RestoreEffectScreen();
+  EXPECT_NE(sys().effectScreen, first);
+  int w = 0, h = 0;
+  ASSERT_EQ(Gfx_GetSize(sys().effectScreen, &w, &h), 0);
+  EXPECT_EQ(w, kSize / 2);
+  EXPECT_NE(Gfx_GetSize(first, &w, &h), 0);  // the old one is deleted
+  g().ScreenWidth = kSize;
+  sys().effectsEnabled = 0;
+  sys().RestoreEffectScreen();
+  EXPECT_EQ(sys().effectScreen, -1);
+}
+
 TEST_F(ScreenEffects, CapturesTakenOncePerRequestAndRemadeAfterALoss) {
   Gfx_SetDrawScreen(kGfxBackScreen);
   Gfx_DrawBox(0, 0, kSize, kSize, Gfx_MakeColor(0, 0, 255), 1);

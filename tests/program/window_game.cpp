@@ -102,7 +102,7 @@ int RunHeadless(const std::string& player, const fs::path& game, const fs::path&
   return std::system(command.c_str());
 }
 
-std::string WindowScriptPrologue() {
+std::string WindowScriptPrologue(const std::string& audio) {
   // Nothing here assumes how fast a loaded machine draws: every step waits for what it needs
   // to see (the window, a size, a file, two equal shots), with generous limits that only end
   // a run that is truly stuck.
@@ -121,7 +121,9 @@ std::string WindowScriptPrologue() {
          "  note \"$*\"\n"
          "}\n"
          "unset PLAYER_DEVICE\n"
-         "SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 "
+         "SDL_VIDEODRIVER=x11 " +
+         audio +
+         " ASAN_OPTIONS=detect_leaks=0 "
          "\"$2\" $PLAYER_WORDS >../window.log 2>&1 &\n"
          "pid=$!\n"
          "find_window() {\n"

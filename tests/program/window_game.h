@@ -39,8 +39,8 @@ int RunHeadless(const std::string& player, const std::filesystem::path& game,
 // `press KEY COMMAND...` (holds the key until the command sees its effect, since the game
 // reads the keys' state once a frame and a frame can take long on a loaded machine). Each
 // wait, shot and key goes to ../progress.log with the time. The caller appends its steps and
-// ends with `finish`.
-std::string WindowScriptPrologue();
+// ends with `finish`. `audio` sets the player's SDL sound driver (and its settings).
+std::string WindowScriptPrologue(const std::string& audio = "SDL_AUDIODRIVER=dummy");
 
 // The number of pixels of `actual` farther than 8 in any channel from `expected` at the
 // same place; every pixel when the sizes differ.

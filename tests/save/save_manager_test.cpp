@@ -13,9 +13,11 @@
 #include "data/data_report.h"
 #include "harness/running_game.h"
 #include "platform/file_write.h"
+#include "platform/headless.h"
 #include "presentation/game_picture_list.h"
 #include "save/save_file.h"
 #include "save/save_manager.h"
+#include "shell/game_main.h"
 #include "shell/globals.h"
 #include "writers/game_folder_writer.h"
 
@@ -101,6 +103,7 @@ class SaveManagerTest : public ::testing::Test {
 TEST_F(SaveManagerTest, SaveThenApplyRestoresTheGameAndEmptiesTheCache) {
   SetLiveValues(7, "kept");
   G().GameSystem.lastSaveSlot = 4;
+  G().GameSystem.partyChipValue = 0x1234;
   ASSERT_TRUE(Manager().Save(1, "Save/SaveData"));
   ASSERT_TRUE(fs::exists(SlotPath(1)));
   EXPECT_EQ(SlotPath(1), G().ProgramFolder + "Save/SaveData01.sav");
@@ -112,6 +115,9 @@ TEST_F(SaveManagerTest, SaveThenApplyRestoresTheGameAndEmptiesTheCache) {
   ASSERT_TRUE(Manager().Load(1, true, false, "Save/SaveData"));
   ExpectLiveValues(7, "kept");
   EXPECT_EQ(G().GameSystem.lastSaveSlot, 1);
+  // The party's overlay chip is the player's again.
+  ASSERT_FALSE(G().GamePlayer.pageFlags.empty());
+  EXPECT_EQ(G().GamePlayer.pageFlags[0], 0x34);
   EXPECT_TRUE(G().GameScreen.resetPending);
   EXPECT_TRUE(Manager().snapshots.empty());
   EXPECT_TRUE(Manager().cached.empty());
@@ -182,6 +188,99 @@ TEST_F(SaveManagerTest, SingleValuesGoThroughTheSnapshotAndTheFlush) {
   EXPECT_EQ(m.ReadSaveString(-1, kCommonText5, "Save/SaveData"),
             LookupMessageUtf8("ERROR -1番目以下のデータを読みに行っています"));
   EXPECT_EQ(m.ReadSaveVariable(-1, kSelf15, "Save/SaveData"), 0);
+}
+
+TEST_F(SaveManagerTest, PendingFilesAreWrittenInTheByteOrderOfTheirNames) {
+  // Marked in another order; every write fails, so each leaves its line in the error log.
+  for (const char* name : {"Save/a9.sav", "Save/a10.sav", "Save/B.sav"}) {
+    Manager().WriteSaveVariable(0, kNormal0, 1, name);
+  }
+  File_FailWritesAfterForTests(0);
+  Manager().FlushPendingSaves();
+  File_FailWritesAfterForTests(-1);
+  EXPECT_TRUE(Manager().pendingWrites.empty());
+  const std::vector<uint8_t> log = ReadFile(G().ProgramFolder + "Game_ErrorLog.txt");
+  const std::string text(log.begin(), log.end());
+  const size_t upper = text.find("Save/B.sav");
+  const size_t ten = text.find("Save/a10.sav");
+  const size_t nine = text.find("Save/a9.sav");
+  ASSERT_NE(nine, std::string::npos) << text;
+  EXPECT_LT(upper, ten);
+  EXPECT_LT(ten, nine);
+}
+
+TEST_F(SaveManagerTest, ALanguageInARefusedFileIsNeverTaken) {
+  Game_Globals& g = G();
+  g.GameSystem.languageOverride = 1;
+  ASSERT_TRUE(Manager().Save(1, "Save/SaveData"));
+  const std::vector<uint8_t> good = ReadFile(SlotPath(1));
+  g.GameSystem.languageOverride = -1;
+  g.UiLanguage = 0;
+  // The language comes before the damage: the whole file is read before anything is taken.
+  std::vector<uint8_t> damaged = good;
+  OpenSaveImage(damaged);
+  damaged.back() = 0x18;
+  SealSaveImage(damaged, 77);
+  WriteFile(SlotPath(1), damaged);
+  EXPECT_FALSE(Manager().Load(1, true, false, "Save/SaveData"));
+  EXPECT_EQ(g.UiLanguage, 0);
+  EXPECT_EQ(g.GameSystem.languageOverride, -1);
+
+  WriteFile(SlotPath(1), good);
+  ASSERT_TRUE(Manager().Load(1, true, false, "Save/SaveData"));
+  EXPECT_EQ(g.UiLanguage, 1);
+  g.UiLanguage = 0;
+}
+
+TEST_F(SaveManagerTest, TheScreenAfterALoadIsTheScreenBeforeTheSave) {
+  const auto frame = [this] {
+    for (int pass = 0; pass < 3; ++pass) game_->Pass();
+    std::vector<uint32_t> pixels;
+    int width = 0;
+    int height = 0;
+    EXPECT_TRUE(Headless_LastFrame(pixels, width, height));
+    return pixels;
+  };
+  SetLiveValues(4, "before");
+  const std::vector<uint32_t> before = frame();
+  ASSERT_TRUE(Manager().Save(1, "Save/SaveData"));
+  SetLiveValues(9, "after the save");
+  G().GameMap.scrollX += 64;
+  ASSERT_NE(frame(), before);
+  ASSERT_TRUE(Manager().Load(1, true, false, "Save/SaveData"));
+  EXPECT_EQ(frame(), before);
+}
+
+TEST_F(SaveManagerTest, AReplayLoadResetsTheGameAndPlaysTheFilesRecording) {
+  ASSERT_TRUE(Manager().Save(1, "Save/SaveData"));
+  std::vector<uint8_t> image = ReadFile(SlotPath(1));
+  OpenSaveImage(image);
+  // Our files carry no recording: the byte before the end byte says so. In its place, a
+  // recording as the format gives it: a seed marker, 60 passes of down, 60 of right.
+  ASSERT_EQ(image[image.size() - 2], 0);
+  const std::vector<uint8_t> recording = {1,    3,    0, 0,  0,    250, 0x39,
+                                          0x30, 0x00, 0, 60, 0x02, 60,  0x08};
+  image.erase(image.end() - 2);
+  image.insert(image.end() - 1, recording.begin(), recording.end());
+  SealSaveImage(image, 5);
+  WriteFile(SlotPath(1), image);
+
+  Game_Globals& g = G();
+  g.GameVariables.SetNumber(kNormal0, 17);
+  ASSERT_TRUE(Manager().Load(1, false, true, "Save/SaveData"));
+  EXPECT_TRUE(g.ReplayPlayback);
+  EXPECT_EQ(g.GameScreen.runState, 0);
+  EXPECT_EQ(g.GameReplay.codes, (std::vector<uint8_t>{250, 60, 60}));
+  EXPECT_EQ(g.GameReplay.values, (std::vector<int32_t>{12345, 2, 8}));
+  // Nothing of the file reached the running game; the reset starts it afresh.
+  EXPECT_EQ(g.GameVariables.GetNumber(kNormal0), 17);
+
+  ASSERT_TRUE(ResetPass(game_->scene(), false));
+  for (int pass = 0; pass < 150 && !g.ReplayFinished; ++pass) game_->Pass();
+  // From the start (2, 3): down, then right.
+  EXPECT_GT(g.GamePlayer.y / 2, 3);
+  EXPECT_GT(g.GamePlayer.x / 2, 2);
+  g.ReplayPlayback = false;
 }
 
 TEST_F(SaveManagerTest, AnExistingFileIsNeverEmptiedByASingleWrite) {

@@ -5,6 +5,7 @@
 #include "data/text_convert.h"
 #include "platform/gfx.h"
 #include "platform/headless.h"
+#include "platform/mask.h"
 #include "platform/sys.h"
 #include "platform/timer.h"
 #include "shell_fixture.h"
@@ -91,9 +92,12 @@ TEST_F(ErrorBoxTest, DrawsTheBoxAndTheRows) {
   Gfx_SetDrawScreen(-2);
   Gfx_ClearScreen();
   const std::string wide(80, 'w');  // 80 x 8 = 640 pixels: as wide as the screen
-  links_.maskActive = true;
+  // A mask that keeps everything out is switched off: the box below is drawn whole.
+  globals_->MaskScreen.Fill(1);
+  Mask_SetEnabled(1);
   ShowErrorBox(true, wide, "two", "three" + wide);
-  EXPECT_FALSE(links_.maskActive);
+  EXPECT_FALSE(Mask_GetEnabled());
+  Mask_DeleteScreen();
   EXPECT_EQ(links_.flushCount, 1);
   EXPECT_EQ(text_.font, "Meiryo/11/2/5");
   ASSERT_EQ(text_.drawn.size(), 4u);

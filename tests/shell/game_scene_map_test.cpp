@@ -3,6 +3,7 @@
 
 #include "map/character_sprite.h"
 #include "map/game_character.h"
+#include "platform/mask.h"
 #include "shell/game_scene.h"
 #include "support/map_draw_fixture.h"
 
@@ -145,6 +146,30 @@ class SpriteSceneTest : public SceneTest {
     scene.DrawMap();
   }
 };
+
+// The mask screen holds back the map layers by the system flag and each character by its
+// own flag.
+TEST_F(SpriteSceneTest, MapLayersAndCharactersAreMaskedByTheirFlags) {
+  SetUpMap({Event(0, 3, 1)});
+  const std::vector<uint32_t> white(32 * 48, 0xFFFFFFFFu);
+  Gfx_WritePng(g().DataPath + "half.png", white.data(), 32, 48, 32);
+  g().MaskScreen.Fill(0);
+  g().MaskScreen.DrawMaskFile(32, 0, 1, 0, "half.png");  // the right half kept out
+  const uint32_t chara = Swatch(50 + g().GameMap.events[0].pattern);
+  Game_Scene scene;
+  g().GameSystem.mapMasked = 1;
+  DrawFrame(scene);
+  EXPECT_EQ(Pixel(4, 40), Swatch(0));
+  EXPECT_EQ(Pixel(36, 40), 0xFF000000u);  // the ground held back
+  EXPECT_EQ(Pixel(52, 8), chara);         // the character is not marked
+  g().GameSystem.mapMasked = 0;
+  g().GameMap.events[0].maskMode = 1;
+  DrawFrame(scene);
+  EXPECT_EQ(Pixel(36, 40), Swatch(0));
+  EXPECT_EQ(Pixel(52, 8), Swatch(0));  // the character held back, the ground under it shown
+  Mask_DeleteScreen();
+  Mask_DeleteAll();
+}
 
 TEST_F(SpriteSceneTest, CharactersDrawUnderTheOverTilesOfTheirRowAndOverEarlierRows) {
   SetUpMap({Event(0, 1, 1), Event(1, 2, 2)});

@@ -60,9 +60,7 @@ class RunningGameTest : public ::testing::Test {
   }
   static std::map<int, Headless_PassInput> Keys(
       std::initializer_list<std::pair<int, std::vector<int>>> byPass) {
-    std::map<int, Headless_PassInput> script;
-    for (const auto& [pass, keys] : byPass) script[pass].keys = keys;
-    return script;
+    return Harness_KeysByPass(byPass);
   }
   // Keys held in two passes in a row are one press: tests leave a pass between presses.
   void Pass(int count = 1) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "harness/file_text.h"
+#include "harness/running_game.h"
 #include "platform/gfx.h"
 #include "platform/headless.h"
 #include "platform/sys.h"
@@ -73,9 +74,7 @@ class ShellTest : public ::testing::Test {
   }
   static std::map<int, Headless_PassInput> Keys(
       std::initializer_list<std::pair<int, std::vector<int>>> byPass) {
-    std::map<int, Headless_PassInput> script;
-    for (const auto& [pass, keys] : byPass) script[pass].keys = keys;
-    return script;
+    return Harness_KeysByPass(byPass);
   }
   std::string ErrorLog() const { return Harness_ReadFileText(folder_ / "Game_ErrorLog.txt"); }
 

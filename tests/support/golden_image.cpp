@@ -37,6 +37,17 @@ bool ReadImage(const fs::path& path, Gfx_Image& image, std::string& error) {
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) actual.push_back(Gfx_GetPixel(kGfxBackScreen, x, y));
   }
+  return MatchesGoldenImage(folder, name, actual, width, height);
+}
+
+::testing::AssertionResult MatchesGoldenImage(const std::string& folder, const std::string& name,
+                                              const std::vector<uint32_t>& actual, int width,
+                                              int height) {
+  if (width <= 0 || height <= 0 ||
+      actual.size() != static_cast<size_t>(width) * static_cast<size_t>(height)) {
+    return ::testing::AssertionFailure() << name << ": " << actual.size() << " pixels are no "
+                                         << width << "x" << height << " image";
+  }
   const fs::path path = fs::path(PLAYER_SOURCE_DIR) / "tests" / folder / "golden" / (name + ".png");
   if (UpdatingGoldens()) {
     fs::create_directories(path.parent_path());

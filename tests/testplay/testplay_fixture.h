@@ -44,9 +44,7 @@ class TestPlayGame : public ::testing::Test {
   }
   static std::map<int, Headless_PassInput> Keys(
       std::initializer_list<std::pair<int, std::vector<int>>> byPass) {
-    std::map<int, Headless_PassInput> script;
-    for (const auto& [pass, keys] : byPass) script[pass].keys = keys;
-    return script;
+    return Harness_KeysByPass(byPass);
   }
   void Pass(int count = 1) {
     for (int i = 0; i < count; ++i) game_.Pass();

@@ -16,8 +16,8 @@
 #include "demo/demo_name_entry.h"
 #include "demo/demo_pictures.h"
 #include "demo/demo_save_point.h"
-#include "demo/demo_sound.h"
 #include "demo/demo_screen.h"
+#include "demo/demo_sound.h"
 #include "writers/database_writer.h"
 #include "writers/event_writer.h"
 
@@ -242,7 +242,7 @@ Writer_GameFolder DemoGameData() {
   Game_MapData& map = game.maps[0].map;
   DrawMap(map);
   map.events = {Villager(), Gardener(), PartyEvent()};
-  for (Game_MapEventData& stone : DemoSavePointEvents(kDemoVillagerImage)) {
+  for (Game_MapEventData& stone : DemoSavePointEvents()) {
     map.events.push_back(std::move(stone));
   }
 
@@ -299,5 +299,5 @@ bool BuildDemoGame(std::string_view folder, std::string& error) {
       return false;
     }
   }
-  return WriteDemoPictureImages(data, error);
+  return WriteDemoPictureImages(data, error) && WriteDemoStoneImages(data, error);
 }

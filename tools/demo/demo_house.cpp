@@ -19,16 +19,26 @@ Game_EventCommand TransferPlayer(int32_t map, int32_t x, int32_t y) {
   return EventCommand({130, kPlayer, x, y, map, kCrossfade});
 }
 
-// An event without a graphic that starts when the player steps on it.
-Game_MapEventData Doorway(int32_t id, const char* name, int x, int y, Game_EventCommand transfer) {
+// The fog layer shown from now on (system variable 61): the garden's mist, or none indoors.
+Game_EventCommand SetFog(int32_t number) {
+  constexpr int32_t kFogNumber = 9000061;
+  constexpr int32_t kLiterals = 0x4 | 0x8;
+  return EventCommand({121, kFogNumber, number, 0, kLiterals});
+}
+
+// An event without a graphic that starts when the player steps on it: the mist of the map
+// it leads to, then the transfer.
+Game_MapEventData Doorway(int32_t id, const char* name, int x, int y, Game_EventCommand fog,
+                          Game_EventCommand transfer) {
   Game_MapEventData door;
   door.id = id;
   door.name = name;
   door.x = x;
   door.y = y;
   Game_EventPage& page = door.pages[0];
-  page.trigger = 3;                                         // player touch
-  page.commands = {std::move(transfer), EventCommand({})};  // the empty one ends the list
+  page.trigger = 3;  // player touch
+  page.commands = {std::move(fog), std::move(transfer),
+                   EventCommand({})};  // the empty one ends the list
   return door;
 }
 
@@ -65,8 +75,10 @@ void DrawHouse(Game_MapData& map) {
   map.AllocateLayers();
   for (int x = 0; x < kDemoHouseWidth; ++x) {
     for (int y = 0; y < kDemoHouseHeight; ++y) {
-      const bool wall = x == 0 || y == 0 || x == kDemoHouseWidth - 1 || y == kDemoHouseHeight - 1;
-      map.Cell(0, x, y) = wall ? kDemoWall : kDemoPath;
+      const int rx = x - kDemoRoomLeft, ry = y - kDemoRoomTop;
+      const bool room = rx >= 0 && ry >= 0 && rx < kDemoRoomWidth && ry < kDemoRoomHeight;
+      const bool wall = rx == 0 || ry == 0 || rx == kDemoRoomWidth - 1 || ry == kDemoRoomHeight - 1;
+      map.Cell(0, x, y) = !room ? kDemoGrass : wall ? kDemoWall : kDemoPath;
     }
   }
   map.Cell(0, kDemoExitX, kDemoExitY) = kDemoPath;
@@ -82,14 +94,15 @@ void AddDemoHouse(Writer_GameFolder& game) {
     for (int y = kDemoDoorY - 2; y <= kDemoDoorY; ++y) garden.Cell(0, x, y) = kDemoWall;
   }
   garden.Cell(0, kDemoDoorX, kDemoDoorY) = kDemoPath;
-  garden.events.push_back(Doorway(kDemoDoorEvent, "Door", kDemoDoorX, kDemoDoorY,
+  constexpr int32_t kNoFog = -1, kGardenMist = 0;
+  garden.events.push_back(Doorway(kDemoDoorEvent, "Door", kDemoDoorX, kDemoDoorY, SetFog(kNoFog),
                                   TransferPlayer(kDemoHouseMap, kDemoInsideX, kDemoInsideY)));
 
   Writer_GameMap house;
   house.fileName = "MapData/Map001.mps";
   DrawHouse(house.map);
   house.map.mapInfo.tileSetNumber = game.maps[0].map.mapInfo.tileSetNumber;
-  house.map.events = {Doorway(kDemoExitEvent, "Exit", kDemoExitX, kDemoExitY,
+  house.map.events = {Doorway(kDemoExitEvent, "Exit", kDemoExitX, kDemoExitY, SetFog(kGardenMist),
                               TransferPlayer(0, kDemoOutsideX, kDemoOutsideY)),
                       Book()};
   game.maps.push_back(std::move(house));

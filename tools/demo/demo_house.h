@@ -8,21 +8,27 @@
 #include "writers/game_folder_writer.h"
 
 inline constexpr int32_t kDemoHouseMap = 1;
-inline constexpr int kDemoHouseWidth = 10;
-inline constexpr int kDemoHouseHeight = 8;
+// The house map fills one screen: its room of 10 x 8 tiles (walls included) in the middle of
+// the lawn.
+inline constexpr int kDemoHouseWidth = 20;
+inline constexpr int kDemoHouseHeight = 15;
+inline constexpr int kDemoRoomLeft = 5;
+inline constexpr int kDemoRoomTop = 4;
+inline constexpr int kDemoRoomWidth = 10;
+inline constexpr int kDemoRoomHeight = 8;
 // The door in the front of the house on the garden map, and where the way back ends.
 inline constexpr int kDemoDoorX = 14;
 inline constexpr int kDemoDoorY = 7;
 inline constexpr int kDemoOutsideX = kDemoDoorX;
 inline constexpr int kDemoOutsideY = kDemoDoorY + 1;
 // Where the player stands inside, just above the way out.
-inline constexpr int kDemoInsideX = 5;
-inline constexpr int kDemoInsideY = 6;
-inline constexpr int kDemoExitX = 5;
-inline constexpr int kDemoExitY = 7;
+inline constexpr int kDemoInsideX = kDemoRoomLeft + 5;
+inline constexpr int kDemoInsideY = kDemoRoomTop + 6;
+inline constexpr int kDemoExitX = kDemoInsideX;
+inline constexpr int kDemoExitY = kDemoRoomTop + kDemoRoomHeight - 1;
 // The bookshelf in the back wall, read with the action key.
-inline constexpr int kDemoBookX = 5;
-inline constexpr int kDemoBookY = 0;
+inline constexpr int kDemoBookX = kDemoInsideX;
+inline constexpr int kDemoBookY = kDemoRoomTop;
 
 // Map events.
 inline constexpr int32_t kDemoDoorEvent = 5;  // on the garden map

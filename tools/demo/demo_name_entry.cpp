@@ -30,7 +30,10 @@ void AddDemoNameEntry(Writer_GameFolder& game) {
       commands.insert(
           commands.begin() + static_cast<std::ptrdiff_t>(i) + 1,
           {EventCommand({122, kDemoNameString, kTypedText | kMayCancel, kLongestName}, {}, indent),
-           EventCommand({101}, {"Take care on your way, \\c[2]\\s[0]\\c[0]!"}, indent)});
+           EventCommand({101},
+                        {"Take care on your way, \\c[2]\\s[0]\\c[0]!\n"
+                         "My book of plants is in the house up north."},
+                        indent)});
       return;
     }
   }

@@ -1,5 +1,6 @@
 #include "demo/demo_pictures.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <system_error>
@@ -9,6 +10,8 @@
 #include "data/event_page.h"
 #include "demo/demo_art.h"
 #include "demo/demo_game.h"
+#include "demo/demo_house.h"
+#include "demo/demo_save_point.h"
 #include "writers/event_writer.h"
 
 namespace {
@@ -132,14 +135,37 @@ Demo_Canvas DrawLeaf() {
 
 void AddDemoPictures(Writer_GameFolder& game) {
   std::vector<Game_MapEventData>& events = game.maps[0].map.events;
+  const Game_EventCommand showPanel = Show(kDemoPanelPicture, kDemoPanelImage, 10, 8, 294, 0);
+  const Game_EventCommand erasePanel =
+      EventCommand({150, Word(kErase, 0, 0, 0), kDemoPanelPicture, 10});
   // The gardener's talk opens on the panel and closes with it.
   for (Game_MapEventData& e : events) {
     if (e.id != kDemoGardenerEvent) continue;
     auto& commands = e.pages[0].commands;
-    commands.insert(commands.begin(), Show(kDemoPanelPicture, kDemoPanelImage, 10, 8, 294, 0));
+    commands.insert(commands.begin(), showPanel);
     // Before the end command that closes the list.
-    commands.insert(commands.end() - 1,
-                    EventCommand({150, Word(kErase, 0, 0, 0), kDemoPanelPicture, 10}));
+    commands.insert(commands.end() - 1, erasePanel);
+  }
+  // The other words of the game (the stones, the book in the house) lie on the panel from
+  // their first message to their last: the save stone saves before the panel shows, and the
+  // load stone's load comes after it is gone, so no save holds it.
+  const auto panelAround = [&](Game_MapEventData& e) {
+    auto& commands = e.pages[0].commands;
+    const auto isMessage = [](const Game_EventCommand& c) {
+      return !c.args.empty() && c.args[0] == 101;
+    };
+    const auto first = std::find_if(commands.begin(), commands.end(), isMessage);
+    if (first == commands.end()) return;
+    const auto firstAt = first - commands.begin();
+    const auto lastEnd = std::find_if(commands.rbegin(), commands.rend(), isMessage).base();
+    commands.insert(lastEnd, erasePanel);  // after the last message
+    commands.insert(commands.begin() + firstAt, showPanel);
+  };
+  for (Game_MapEventData& e : events) {
+    if (e.id == kDemoSaveStoneEvent || e.id == kDemoLoadStoneEvent) panelAround(e);
+  }
+  for (Game_MapEventData& e : game.maps[kDemoHouseMap].map.events) {
+    if (e.id == kDemoBookEvent) panelAround(e);
   }
   events.push_back(
       ParallelEvent(kDemoTitleEvent, "Title", 2,

@@ -1,7 +1,13 @@
 #include "demo/demo_save_point.h"
-#include "writers/event_writer.h"
 
+#include <filesystem>
 #include <string>
+#include <system_error>
+#include <utility>
+
+#include "demo/demo_art.h"
+#include "demo/demo_game.h"
+#include "writers/event_writer.h"
 
 namespace {
 
@@ -24,16 +30,57 @@ Game_MapEventData Stone(int32_t id, const char* name, int x, int y, const char* 
   return stone;
 }
 
+// A sheet laid out like the characters' (6 x 4 cells), the same boulder in every cell: it
+// looks alike from every side and does not step.
+Demo_Canvas DrawStone(uint32_t mark) {
+  constexpr int T = kDemoTileSize;
+  Demo_Canvas c(6 * T, 4 * T);
+  const uint32_t shade = DemoRgb(104, 104, 112), body = DemoRgb(150, 150, 158);
+  const uint32_t light = DemoRgb(196, 196, 204);
+  for (int cy = 0; cy < 4; ++cy) {
+    for (int cx = 0; cx < 6; ++cx) {
+      const int x0 = cx * T, y0 = cy * T;
+      for (int y = -11; y <= 11; ++y) {
+        for (int x = -13; x <= 13; ++x) {
+          if (x * x * 121 + y * y * 169 > 121 * 169) continue;
+          c.Set(x0 + 16 + x, y0 + 18 + y, y > 5 ? shade : body);
+        }
+      }
+      c.Disc(x0 + 10, y0 + 13, 3, light);
+      c.Fill(x0 + 15, y0 + 12, 3, 10, mark);  // the mark: a small cross
+      c.Fill(x0 + 12, y0 + 15, 9, 3, mark);
+    }
+  }
+  return c;
+}
+
 }  // namespace
 
-std::vector<Game_MapEventData> DemoSavePointEvents(const char* graphic) {
+bool WriteDemoStoneImages(std::string_view data, std::string& error) {
+  const std::pair<const char*, Demo_Canvas> images[] = {
+      {kDemoSaveStoneImage, DrawStone(DemoRgb(236, 196, 72))},
+      {kDemoLoadStoneImage, DrawStone(DemoRgb(96, 160, 236))},
+  };
+  for (const auto& [name, canvas] : images) {
+    const std::filesystem::path path = std::filesystem::path(data) / name;
+    std::error_code ec;
+    std::filesystem::create_directories(path.parent_path(), ec);
+    if (ec || !canvas.Save(path.string())) {
+      error = "cannot write the image " + path.string();
+      return false;
+    }
+  }
+  return true;
+}
+
+std::vector<Game_MapEventData> DemoSavePointEvents() {
   return {
       // Saved before the message, so the save holds no open window.
       Stone(
-          kDemoSaveStoneEvent, "SaveStone", kDemoSaveStoneX, kDemoSaveStoneY, graphic,
+          kDemoSaveStoneEvent, "SaveStone", kDemoSaveStoneX, kDemoSaveStoneY, kDemoSaveStoneImage,
           {EventCommand({kSaveLoad, kSave, kDemoSaveSlot}),
            EventCommand({101}, {"Your journey is saved.\nThe other stone brings you back here."})}),
-      Stone(kDemoLoadStoneEvent, "LoadStone", kDemoLoadStoneX, kDemoLoadStoneY, graphic,
+      Stone(kDemoLoadStoneEvent, "LoadStone", kDemoLoadStoneX, kDemoLoadStoneY, kDemoLoadStoneImage,
             {EventCommand({101}, {"Back to where you saved your journey!"}),
              EventCommand({kSaveLoad, kLoad, kDemoSaveSlot})}),
   };

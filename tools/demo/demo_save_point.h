@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "data/map_data.h"
@@ -16,6 +18,12 @@ inline constexpr int kDemoLoadStoneX = 12;
 inline constexpr int kDemoLoadStoneY = 14;
 inline constexpr int32_t kDemoSaveSlot = 1;
 
-// The two stone events (IDs kDemoSaveStoneEvent and kDemoLoadStoneEvent), drawn with
-// `graphic`.
-std::vector<Game_MapEventData> DemoSavePointEvents(const char* graphic);
+// The stones' sheets: a grey boulder with a golden mark (save) or a blue one (load).
+inline constexpr const char* kDemoSaveStoneImage = "CharaChip/demo_save_stone.png";
+inline constexpr const char* kDemoLoadStoneImage = "CharaChip/demo_load_stone.png";
+
+// The two stone events (IDs kDemoSaveStoneEvent and kDemoLoadStoneEvent).
+std::vector<Game_MapEventData> DemoSavePointEvents();
+// Writes the stones' sheets under the data folder `data` (ending in '/'); false with a
+// reason in `error`.
+bool WriteDemoStoneImages(std::string_view data, std::string& error);

@@ -6,6 +6,7 @@
 
 #include "data/event_page.h"
 #include "demo/demo_game.h"
+#include "writers/event_writer.h"
 
 namespace {
 
@@ -15,13 +16,6 @@ constexpr int32_t kOwnSelf0 = 1100000;
 constexpr int32_t kRightIsLiteral = 0x10;
 constexpr int32_t kEqual = 2;
 constexpr int32_t kPlainFade = -1;
-
-Game_EventCommand Command(std::vector<int32_t> args, uint8_t indent = 0) {
-  Game_EventCommand c;
-  c.args = std::move(args);
-  c.indent = indent;
-  return c;
-}
 
 int32_t ToneWord(int32_t red, int32_t green, int32_t blue) {
   return red | (green << 8) | (blue << 16);
@@ -38,8 +32,9 @@ Game_MapEventData Opening() {
   Game_EventPage& page = e.pages[0];
   page.trigger = 2;  // parallel
   page.commands = {
-      Command({160, kPlainFade, kDemoOpeningFrames}), Command({162, 0}),
-      Command({121, kOwnSelf0, 1, 0, kLiterals}), Command({}),  // becomes the end command when read
+      EventCommand({160, kPlainFade, kDemoOpeningFrames}), EventCommand({162, 0}),
+      EventCommand({121, kOwnSelf0, 1, 0, kLiterals}),
+      EventCommand({}),  // becomes the end command when read
   };
   Game_EventPage done;  // taken once self variable 0 is 1: nothing more to do
   done.conditionOps[0] = 0x21;
@@ -58,11 +53,11 @@ void AddDemoScreen(Writer_GameFolder& game) {
     auto& commands = e.pages[0].commands;
     // At the end of the talk (before the end command): the second talk brings the evening.
     const std::vector<Game_EventCommand> evening = {
-        Command({121, kDemoTalksVariable, 1, 0, kLiterals | kAddTo}),
-        Command({111, 1, kDemoTalksVariable, 2, kRightIsLiteral | kEqual}),
-        Command({401, 1}),
-        Command({151, ToneWord(105, 85, 70), kDemoEveningFrames}, 1),
-        Command({499}),
+        EventCommand({121, kDemoTalksVariable, 1, 0, kLiterals | kAddTo}),
+        EventCommand({111, 1, kDemoTalksVariable, 2, kRightIsLiteral | kEqual}),
+        EventCommand({401, 1}),
+        EventCommand({151, ToneWord(105, 85, 70), kDemoEveningFrames}, {}, 1),
+        EventCommand({499}),
     };
     commands.insert(commands.end() - 1, evening.begin(), evening.end());
   }

@@ -13,8 +13,9 @@ inline constexpr int32_t kDemoEveningFrames = 90;
 inline constexpr int32_t kDemoEveningRed = 12;
 inline constexpr int32_t kDemoEveningGreen = -38;
 inline constexpr int32_t kDemoEveningBlue = -76;
-// Normal variable 1: how often the player has talked to the gardener.
-inline constexpr int32_t kDemoTalksVariable = 2000001;
+// Normal variable 4: how often the player has talked to the gardener (1 to 3 hold the
+// plant counts the book reads).
+inline constexpr int32_t kDemoTalksVariable = 2000004;
 // The map event of the opening (after those of demo_pictures.h).
 inline constexpr int32_t kDemoOpeningEvent = 9;
 

@@ -13,6 +13,8 @@
 #include "shell/game_main.h"
 #include "shell/game_scene.h"
 #include "shell/hot_keys.h"
+#include "shell/shell_links.h"
+#include "sound/sound_lifecycle.h"
 
 Harness_RunningGame::Harness_RunningGame(const std::string& folder) {
   globals_->ProgramFolder = folder.ends_with('/') ? folder : folder + "/";
@@ -58,6 +60,20 @@ void Harness_RunningGame::RunTo(int pass) {
   while (Headless_Pass() < pass) Pass();
 }
 
+bool Harness_RunningGame::Reset() {
+  Game_Globals& g = G();
+  scene_->messageWindow.Close();
+  scene_->choiceWindow.Close();
+  StopSoundsAtLoopEnd();
+  ShellLinks().FlushPendingSaves();
+  g.SaveManager = Game_SaveManager();
+  if (!ResetPass(*scene_, false)) {
+    error_ = "the reset pass failed";
+    return false;
+  }
+  return true;
+}
+
 Harness_TempFolder::Harness_TempFolder(const std::string& stem) {
   namespace fs = std::filesystem;
   const fs::path folder = fs::temp_directory_path() / (stem + "_" + std::to_string(::getpid()));
@@ -70,4 +86,11 @@ Harness_TempFolder::Harness_TempFolder(const std::string& stem) {
 Harness_TempFolder::~Harness_TempFolder() {
   std::error_code ignored;
   std::filesystem::remove_all(path_, ignored);
+}
+
+std::map<int, Headless_PassInput> Harness_KeysByPass(
+    std::initializer_list<std::pair<int, std::vector<int>>> byPass) {
+  std::map<int, Headless_PassInput> script;
+  for (const auto& [pass, keys] : byPass) script[pass].keys = keys;
+  return script;
 }

@@ -5,8 +5,11 @@
 // It owns a fresh set of globals for its lifetime.
 #pragma once
 
+#include <initializer_list>
+#include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/headless.h"
@@ -30,6 +33,10 @@ class Harness_RunningGame {
   void Pass();
   // Passes until the headless device has counted `pass` passes.
   void RunTo(int pass);
+  // The reset the main loop runs when a frame ends with the run state 0 (a load for
+  // replay, a reset by the game): windows closed, sounds stopped, pending saves written, a
+  // fresh save manager, then the reset pass. False when the reset pass fails.
+  bool Reset();
 
   Game_Scene& scene() { return *scene_; }
   const std::string& error() const { return error_; }
@@ -54,3 +61,7 @@ class Harness_TempFolder {
  private:
   std::string path_;
 };
+
+// A key script from (pass, keys held in that pass) pairs.
+std::map<int, Headless_PassInput> Harness_KeysByPass(
+    std::initializer_list<std::pair<int, std::vector<int>>> byPass);

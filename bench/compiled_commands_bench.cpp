@@ -1,0 +1,160 @@
+// Compiled common events against the same lists run plain: one frame's budget of 5,000,000
+// commands in a loop of variable operations and a branch. The goal is the compiled form at
+// least twice the plain form's speed ("vs_plain" below 0.5, both measured in the same run)
+// and the whole budget within a frame of 16.7 ms. Also the compilation itself over 2,000
+// common events of 200 commands, which every reset and load pays.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <initializer_list>
+
+#include "interpreter/command_table.h"
+#include "interpreter/interpreter.h"
+#include "interpreter/interpreter_hooks.h"
+#include "interpreter/interpreter_services.h"
+#include "shell/globals.h"
+
+namespace compiled_commands_bench {
+
+namespace {
+
+using List = std::vector<Game_EventCommand>;
+
+Game_EventCommand Cmd(int32_t code, std::initializer_list<int32_t> args = {}, uint8_t indent = 0) {
+  Game_EventCommand command;
+  command.args = {code};
+  command.args.insert(command.args.end(), args);
+  command.indent = indent;
+  return command;
+}
+
+constexpr int32_t V(int32_t n) {
+  return 2000000 + n;
+}
+constexpr int32_t kAdd = 1 << 8;
+constexpr int32_t kLiteralRight = 0x10;
+
+// The loop of the plain benchmark, with operands the compilation takes (IDs below 1,000,000
+// are their own value, so no literal flags): v0 += 1; v1 = v0 mod 3; if v1 == 0 then v2 += 1
+// else v3 += 1.
+List VariablesAndBranch() {
+  return {Cmd(170),
+          Cmd(121, {V(0), 1, 0, kAdd}, 1),
+          Cmd(121, {V(1), V(0), 3, 4 << 12}, 1),
+          Cmd(111, {1, V(1), 0, 2 | kLiteralRight}, 1),
+          Cmd(401, {1}, 1),
+          Cmd(121, {V(2), 1, 0, kAdd}, 2),
+          Cmd(420, {0}, 1),
+          Cmd(121, {V(3), 1, 0, kAdd}, 2),
+          Cmd(499, {}, 1),
+          Cmd(498),
+          Cmd(-1)};
+}
+
+// Three-operand arithmetic only: every command becomes an opcode.
+List Arithmetic() {
+  List list = {Cmd(170)};
+  for (int32_t i = 0; i < 8; ++i) {
+    list.push_back(Cmd(121, {V(10 + i), V(i), V(i + 1), (i % 4) << 8 | (i % 3) << 12}, 1));
+  }
+  list.push_back(Cmd(498));
+  list.push_back(Cmd(-1));
+  return list;
+}
+
+// Common event 0 holding `list`, compiled or not, run by one context.
+struct Stage {
+  ScopedGlobals globals;
+  Game_Interpreter context;
+  Stage(const List& list, bool compiled) {
+    ResetInterpreterServices();
+    ResetInterpreterHooks();
+    G().CommonEvents.resize(1);
+    G().CommonEvents[0].commands = list;
+    G().GameVariables.Reset(1, std::vector<int32_t>{100});
+    if (compiled) G().GameVariables.CompileCommonEvents();
+    G().GameScreen.runState = 1;
+    context.Reset(false);
+    context.commonEventId = 0;
+    context.RunCommonEventList(G().CommonEvents, 0);
+  }
+  void Frame() {
+    G().GameScreen.commandsThisFrame = 0;
+    context.ExecuteCommands();
+    ++context.pc;  // as the frame update goes on after a stop
+  }
+};
+
+double SecondsPerFrame(Stage& stage, int frames) {
+  double best = 1e9;
+  for (int i = 0; i < frames; ++i) {
+    const auto start = std::chrono::steady_clock::now();
+    stage.Frame();
+    best = std::min(
+        best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  }
+  return best;
+}
+
+// The compiled frames, with the plain form's time of the same list in the same run.
+void RunCompiledAgainstPlain(benchmark::State& state, const List& list) {
+  double plainSeconds = 0;
+  {
+    Stage plain(list, false);
+    plainSeconds = SecondsPerFrame(plain, 3);
+  }
+  Stage compiled(list, true);
+  double seconds = 0;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    compiled.Frame();
+    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  }
+  seconds /= static_cast<double>(std::max<int64_t>(state.iterations(), 1));
+  benchmark::DoNotOptimize(G().GameVariables.variableSets[0].data());
+  state.SetItemsProcessed(state.iterations() * kCommandBudget);
+  state.counters["plain_ms"] = plainSeconds * 1e3;
+  state.counters["vs_plain"] = seconds / plainSeconds;
+}
+
+void BM_CompiledVariableOperationsAndBranch(benchmark::State& state) {
+  RunCompiledAgainstPlain(state, VariablesAndBranch());
+}
+BENCHMARK(BM_CompiledVariableOperationsAndBranch)->Unit(benchmark::kMillisecond);
+
+void BM_CompiledArithmetic(benchmark::State& state) {
+  RunCompiledAgainstPlain(state, Arithmetic());
+}
+BENCHMARK(BM_CompiledArithmetic)->Unit(benchmark::kMillisecond);
+
+// 2,000 common events of 200 commands: loops, branches, arithmetic, comments and a label.
+void BM_CompileCommonEvents(benchmark::State& state) {
+  ScopedGlobals globals;
+  ResetInterpreterServices();
+  List body;
+  body.push_back(Cmd(103));
+  body.push_back(Cmd(103));
+  while (body.size() < 190) {
+    body.push_back(Cmd(179, {V(5)}));
+    body.push_back(Cmd(121, {V(1), V(2), V(3), 1 << 8}, 1));
+    body.push_back(Cmd(111, {1, V(1), 10, kLiteralRight}, 1));
+    body.push_back(Cmd(401, {1}, 1));
+    body.push_back(Cmd(171, {}, 2));
+    body.push_back(Cmd(499, {}, 1));
+    body.push_back(Cmd(498));
+  }
+  body.push_back(Cmd(212));
+  body.push_back(Cmd(213));
+  body.push_back(Cmd(-1));
+  G().CommonEvents.assign(2000, Game_CommonEvent{});
+  for (Game_CommonEvent& event : G().CommonEvents) event.commands = body;
+  G().GameVariables.Reset(2000, std::vector<int32_t>{100});
+  for (auto _ : state) G().GameVariables.CompileCommonEvents();
+  state.SetItemsProcessed(state.iterations() * 2000 * static_cast<int64_t>(body.size()));
+}
+BENCHMARK(BM_CompileCommonEvents)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+}  // namespace compiled_commands_bench

@@ -1,0 +1,251 @@
+// The compiled opcodes of common events (common_event_compile.h) that the dispatcher runs
+// inside its loop, as it does the plain forms of command_forms.h: jumps by link, the
+// three-operand arithmetic and single-condition branches on slots of the variable sets and
+// common-event self slots, and case markers with links. A form that meets anything else (a
+// database slot, a slot gone since the compilation, a link outside the list, a watched
+// write) declines, having changed nothing, and the command's handler runs instead. The
+// arithmetic wraps in unsigned 32 bits; the handlers share it from here.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "data/event_command.h"
+#include "interpreter/command_args.h"
+#include "interpreter/command_forms.h"
+#include "interpreter/interpreter.h"
+#include "interpreter/interpreter_services.h"
+#include "interpreter/value_watch.h"
+#include "interpreter/variable_math.h"
+#include "shell/globals.h"
+
+namespace compiled_forms {
+
+inline uint32_t U(int32_t v) {
+  return static_cast<uint32_t>(v);
+}
+inline int32_t S(uint32_t v) {
+  return static_cast<int32_t>(v);
+}
+
+// Wrapping quotient and remainder: INT_MIN / -1 is INT_MIN and its remainder 0.
+inline int32_t WrapDivide(int32_t a, int32_t b) {
+  return b == -1 ? S(0u - U(a)) : a / b;
+}
+inline int32_t WrapRemainder(int32_t a, int32_t b) {
+  return b == -1 ? 0 : a % b;
+}
+
+// The operator between the operands; ÷ by 0 gives the first operand, modulo by 0 gives 0
+// (the divisor then counts as 1 for the angle kind, as in the plain form). Operators past 6
+// give 0.
+inline int32_t Operator(int32_t op, int32_t a, int32_t& b) {
+  switch (op) {
+    case 0:
+      return S(U(a) + U(b));
+    case 1:
+      return S(U(a) - U(b));
+    case 2:
+      return S(U(a) * U(b));
+    case 3:
+      if (b == 0) {
+        b = 1;
+        return a;
+      }
+      return WrapDivide(a, b);
+    case 4:
+      if (b == 0) {
+        b = 1;
+        return 0;
+      }
+      return WrapRemainder(a, b);
+    case 5:
+      return a & b;
+    case 6:
+      return varmath::RandomBetween(a, b, DrawRandom());
+    default:
+      return 0;
+  }
+}
+
+// The assignment kind applied to the target's value `c`; false when nothing is stored
+// (÷= by 0, kinds 12 to 15).
+inline bool Assign(int32_t kind, int32_t c, int32_t v, int32_t a, int32_t b, int32_t& out) {
+  switch (kind) {
+    case 0:
+      out = v;
+      return true;
+    case 1:
+      out = S(U(c) + U(v));
+      return true;
+    case 2:
+      out = S(U(c) - U(v));
+      return true;
+    case 3:
+      out = S(U(c) * U(v));
+      return true;
+    case 4:
+      if (v == 0) return false;
+      out = WrapDivide(c, v);
+      return true;
+    case 5:
+      out = v == 0 ? 0 : WrapRemainder(c, v);
+      return true;
+    case 6:
+      out = c > v ? c : v;
+      return true;
+    case 7:
+      out = c < v ? c : v;
+      return true;
+    case 8:
+      out = v < 0 ? S(0u - U(v)) : v;
+      return true;
+    case 9:
+      out = varmath::AngleTenths(a, b);
+      return true;
+    case 10:
+      out = varmath::SineThousandths(v);
+      return true;
+    case 11:
+      out = varmath::CosineThousandths(v);
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The kind and operator of an arithmetic opcode (210000 + 10 x kind + operator); false for
+// the codes that do nothing.
+inline bool CalcOpcode(int32_t code, int32_t& kind, int32_t& op) {
+  kind = (code - 210000) / 10;
+  op = (code - 210000) % 10;
+  return (kind < 4 && op < 3) || (kind == 4 && op < 2);
+}
+
+// The storage of a slot of a variable set or of a common event's self slots; null for every
+// other kind and for a slot that no longer exists.
+[[gnu::always_inline]] inline int32_t* StoreCell(Game_Variables& vars,
+                                                 const Game_VariableSlot& slot) {
+  std::vector<std::vector<int32_t>>* table;
+  if (slot.kind == Game_VariableSlot::Kind::Set) {
+    table = &vars.variableSets;
+  } else if (slot.kind == Game_VariableSlot::Kind::CommonSelf) {
+    table = &vars.commonSelfNumbers;
+  } else {
+    return nullptr;
+  }
+  const size_t row = static_cast<uint32_t>(slot.a);
+  if (row >= table->size()) return nullptr;
+  std::vector<int32_t>& cells = (*table)[row];
+  const size_t at = static_cast<uint32_t>(slot.b);
+  return at < cells.size() ? cells.data() + at : nullptr;
+}
+
+// The value behind a literal or store slot.
+[[gnu::always_inline]] inline bool StoreValue(Game_Variables& vars,
+                                              const Game_EventCommand& command,
+                                              const Game_VariableSlot& slot, int32_t& value) {
+  if (slot.kind == Game_VariableSlot::Kind::Literal) {
+    value = CommandArg(command, static_cast<size_t>(slot.a));
+    return true;
+  }
+  const int32_t* cell = StoreCell(vars, slot);
+  if (!cell) return false;
+  value = *cell;
+  return true;
+}
+
+inline bool Inside(int32_t index, size_t size) {
+  return index >= 0 && static_cast<size_t>(index) < size;
+}
+
+}  // namespace compiled_forms
+
+// 103000, 179000, 498000: on to the command after link 0. Returns the index to go on from,
+// or -1 to decline.
+inline int32_t CompiledJumpForm(const Game_EventCommand& command, size_t size) {
+  if (command.jumpLinks.empty() || !compiled_forms::Inside(command.jumpLinks[0], size)) return -1;
+  return command.jumpLinks[0];
+}
+
+// 2100xx, and 121 with links, on slots of the stores.
+[[gnu::always_inline]] inline bool CompiledCalcForm(const Game_EventCommand& command) {
+  using namespace compiled_forms;
+  if (command.resolvedSlots.size() < 3) return false;
+  int32_t mode = 1;
+  int32_t kind = 0;
+  int32_t op = 0;
+  if (command.Code() == 121) {
+    // The fast form of a 121 that no opcode covers: its links say how.
+    if (command.jumpLinks.size() < 3) return false;
+    mode = command.jumpLinks[0];
+    kind = command.jumpLinks[1];
+    op = command.jumpLinks[2];
+    if (mode != 1 && mode != 2) return false;
+  } else if (!CalcOpcode(command.Code(), kind, op)) {
+    return true;
+  }
+  Game_Globals& g = G();
+  Game_Variables& vars = g.GameVariables;
+  const Game_VariableSlot* slots = command.resolvedSlots.data();
+  int32_t* target = StoreCell(vars, slots[0]);
+  int32_t a = 0;
+  int32_t b = 0;
+  if (!target || !StoreValue(vars, command, slots[1], a) ||
+      !StoreValue(vars, command, slots[2], b) || WatchingWrites()) {
+    return false;
+  }
+  g.GameMap.refreshRequested = 1;
+  int32_t v = a;
+  if (mode == 2) {
+    // The second operand is the literal 0 under + or -: the value is the first operand.
+    b = 0;
+  } else {
+    v = Operator(op, a, b);
+  }
+  int32_t value = 0;
+  if (Assign(kind, *target, v, a, b, value)) *target = value;
+  return true;
+}
+
+// 111000 + operator on slots of the stores: into the case (its marker's index) or to the
+// else marker or the branch end. Returns the index to go on from, or -1 to decline.
+inline int32_t CompiledBranchForm(Game_Interpreter& context, const Game_EventCommand& command,
+                                  size_t size) {
+  using namespace compiled_forms;
+  if (command.jumpLinks.size() < 11 || command.resolvedSlots.size() < 2) return -1;
+  const int32_t into = command.jumpLinks[6];
+  const int32_t otherwise = command.jumpLinks[10];
+  if (!Inside(into, size) || !Inside(otherwise, size)) return -1;
+  Game_Variables& vars = G().GameVariables;
+  int32_t left = 0;
+  int32_t right = 0;
+  if (!StoreValue(vars, command, command.resolvedSlots[0], left) ||
+      !StoreValue(vars, command, command.resolvedSlots[1], right)) {
+    return -1;
+  }
+  context.branchStates[command.indent] = command_forms::kCaseEntered;
+  return varmath::CompareNumbers(command.Code() - 111000, left, right) ? into : otherwise;
+}
+
+// 401, 420, 420000 and the choice markers: the plain case form without links; with links
+// [1, next] the case is entered or skipped to the next marker; with [2, end] (after a
+// compiled branch, whose case was entered by a jump) on to the branch end. Takes the
+// command's index; returns the index to go on from, or -1 to decline.
+inline int32_t CaseStepForm(Game_Interpreter& context, const Game_EventCommand& command, int32_t at,
+                            size_t size) {
+  if (command.jumpLinks.empty()) return CaseForm(context, command, at);
+  if (command.jumpLinks.size() < 2 || !compiled_forms::Inside(command.jumpLinks[1], size) ||
+      command.jumpLinks[1] == 0) {
+    return -1;
+  }
+  const int32_t kind = command.jumpLinks[0];
+  if (kind == 2) return command.jumpLinks[1] - 1;
+  if (kind != 1) return -1;
+  int32_t& state = context.branchStates[command.indent];
+  if (state == CommandArg(command, 1)) {
+    state = command_forms::kCaseEntered;
+    return at;
+  }
+  return command.jumpLinks[1] - 1;
+}
