@@ -10,8 +10,8 @@
 namespace {
 
 constexpr std::string_view kBaseNames[] = {"Game", "List", "Data2", "GameFile", "BasicData2"};
-constexpr std::string_view kExtensions[] = {".orle",   ".data",    ".pak", ".bin",
-                                            ".assets", ".content", ".res", ".resource"};
+constexpr std::string_view kProbedExtensions[] = {".orle",   ".data",    ".pak", ".bin",
+                                                  ".assets", ".content", ".res", ".resource"};
 constexpr int64_t kPreloadLimit = 134217728;  // 128 MiB: larger archives stay on disk
 
 // A file or a folder of that name (any letter case).
@@ -62,7 +62,7 @@ std::string FindDataArchives(std::string_view folderText, int mode, std::string&
   std::string folder = g.ProgramFolder;
   if (mode == 0) folder += WithoutLastChar(g.DataFolder) + "/";
   for (std::string_view base : kBaseNames) {
-    for (std::string_view ext : kExtensions) {
+    for (std::string_view ext : kProbedExtensions) {
       std::string candidate = folder + std::string(base) + std::string(ext);
       if (!PathExists(candidate)) continue;
       std::unique_ptr<File_Stream> file = File_OpenPlain(candidate);

@@ -14,7 +14,7 @@ namespace {
 
 // Passes of an endless loop entered by a jump; a counted loop entered by a jump runs the
 // rest of its body once.
-constexpr int32_t kEndlessPasses = 2000000000;
+constexpr int32_t kLabelLoopPasses = 2000000000;
 using label_scan::kPop;
 
 void PopBoth(Game_Interpreter& context) {
@@ -28,7 +28,7 @@ void ApplyLoopOperations(Game_Interpreter& context, const std::deque<int32_t>& o
       PopBoth(context);
     } else {
       context.loopIndents.push_back(entry / 10);
-      context.loopCounters.push_back(entry % 10 == 1 ? kEndlessPasses : 0);
+      context.loopCounters.push_back(entry % 10 == 1 ? kLabelLoopPasses : 0);
     }
   }
 }

@@ -26,13 +26,13 @@ constexpr int32_t kDatabaseTarget = varid::kVariableDb;
 // Indirect IDs must name a variable, never a literal.
 constexpr int32_t kLastLiteral = 999999;
 
-bool IsNumber(int32_t id) {
+bool IsNumberId(int32_t id) {
   return G().GameVariables.IsNumberSlot(id);
 }
 
 // An operand: the literal itself, a number, or a text read as its leading number.
 int32_t ReadOperand(Game_Interpreter& context, int32_t id) {
-  if (IsNumber(id)) return context.ReadNumber(id);
+  if (IsNumberId(id)) return context.ReadNumber(id);
   return varmath::ParseLeadingInt(context.ReadString(id));
 }
 
@@ -51,7 +51,7 @@ void StringForm(Game_Interpreter& context, const Game_EventCommand& command, int
   if (flags & kIndirect2) b = context.ReadNumber(b);
   std::string pieces;
   if (a != 0) {
-    if (IsNumber(a) || (flags & kLiteral1)) {
+    if (IsNumberId(a) || (flags & kLiteral1)) {
       ReportError(LookupMessageUtf8(
                       "エラー：[変数操作] 格納先の内容が文字列なのに数値を格納しようとしました"),
                   LookupMessageUtf8("格納したい場合は、「右辺の左」にだけ、数値を格納して下さい"),
@@ -113,7 +113,7 @@ void StringForm(Game_Interpreter& context, const Game_EventCommand& command, int
     const int32_t namedId = writable ? static_cast<int32_t>(named) : 0;
     int32_t target = namedId;
     if (writable && (flags & kIndirectTarget)) target = context.ReadNumber(namedId);
-    if (writable && !IsNumber(target)) {
+    if (writable && !IsNumberId(target)) {
       if (flags & kRange) continue;
       StringForm(context, command, target);
       return;

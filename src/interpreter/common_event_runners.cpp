@@ -7,7 +7,7 @@ namespace {
 
 constexpr int32_t kRelativeSelfFirst = 1600000;
 constexpr int32_t kRelativeSelfLast = 1699999;
-constexpr int32_t kCommonSelfBase = 15000000;
+constexpr int32_t kCommonSelfIdBase = 15000000;
 
 // The runner whose context is running its frame, and whether a refresh asked meanwhile to
 // stop it: its context must outlive its own Update, so it goes right after.
@@ -25,7 +25,7 @@ const Game_CommonEvent* FindCommonEvent(int32_t index) {
 int32_t CommonEventConditionId(const Game_CommonEvent& event) {
   const int32_t v = event.conditionVariable;
   if (v < kRelativeSelfFirst || v > kRelativeSelfLast) return v;
-  return static_cast<int32_t>(kCommonSelfBase + int64_t{event.id} * 100 + v % 100);
+  return static_cast<int32_t>(kCommonSelfIdBase + int64_t{event.id} * 100 + v % 100);
 }
 
 bool CommonEventConditionHolds(const Game_CommonEvent& event) {

@@ -22,7 +22,7 @@ int32_t Compose(int32_t base, int32_t owner, int32_t scale, int32_t n) {
                               static_cast<uint32_t>(n));
 }
 
-bool IsRelativeMapSelf(int32_t id) {
+bool IsRelativeMapSelfId(int32_t id) {
   return id >= kRelativeMapSelf && id < kRelativeMapSelfEnd;
 }
 bool IsRelativeCommonSelf(int32_t id) {
@@ -39,7 +39,7 @@ constexpr int32_t kNothing = 1999999;
 }  // namespace
 
 int32_t Game_Interpreter::RewriteNumberId(int32_t id) const {
-  if (IsRelativeMapSelf(id)) {
+  if (IsRelativeMapSelfId(id)) {
     return eventId < 0 ? kNothing : Compose(kMapSelf, eventId, 10, id % 10);
   }
   if (IsRelativeInfo(id) && eventId < 0) return kNothing;
@@ -78,7 +78,7 @@ void Game_Interpreter::WriteNumber(int32_t id, int32_t value) {
     *slot = value;
     return;
   }
-  if (IsRelativeMapSelf(id) && eventId == -1) {
+  if (IsRelativeMapSelfId(id) && eventId == -1) {
     ReportError(
         FormatMessage(
             "マップEvのセルフ変数に格納しようとしましたが、呼出元マップEvがありませんでした => %d",

@@ -9,7 +9,7 @@
 
 namespace {
 
-Game_InterpreterServices MakeDefaults() {
+Game_InterpreterServices MakeDefaultServices() {
   Game_InterpreterServices s;
   s.showErrorBox = [](bool flush, const std::string& a, const std::string& b,
                       const std::string& c) { ShowErrorBox(flush, a, b, c); };
@@ -22,12 +22,12 @@ Game_InterpreterServices MakeDefaults() {
 }  // namespace
 
 Game_InterpreterServices& InterpreterServices() {
-  static Game_InterpreterServices services = MakeDefaults();
+  static Game_InterpreterServices services = MakeDefaultServices();
   return services;
 }
 
 void ResetInterpreterServices() {
-  InterpreterServices() = MakeDefaults();
+  InterpreterServices() = MakeDefaultServices();
 }
 
 void ConnectInterpreterToDatabases() {

@@ -9,7 +9,7 @@
 
 namespace {
 
-std::string Decimal(int32_t value) {
+std::string DecimalText(int32_t value) {
   return std::to_string(value);
 }
 
@@ -41,7 +41,7 @@ void ReportStringReadAsNumber(int32_t id) {
 
 void ReportNumberIntoCommonSelfString(int32_t id) {
   ReportError(LookupMessageUtf8("整数をコモンセルフの文字列域に代入しようとしました"),
-              FormatEventLocation(), Decimal(id));
+              FormatEventLocation(), DecimalText(id));
 }
 
 void ReportTextIntoCommonSelfNumber(int32_t id) {
@@ -58,7 +58,7 @@ void ReportSetTooSmall(int32_t id, int32_t set, int32_t slot) {
                                      "エラー：以下の変数の保存領域が確保されていません、予備変数%"
                                      "dのサイズを%d個に増やしてください",
                                      set, slot + 1);
-  ReportError(FormatEventLocation(), line2, Decimal(id));
+  ReportError(FormatEventLocation(), line2, DecimalText(id));
 }
 
 void ReportNumberIntoDatabaseText(int32_t id, int32_t base) {

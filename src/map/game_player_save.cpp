@@ -12,7 +12,7 @@ using save_items::PutAll;
 namespace {
 
 // The fewest bytes a character record can take (its ID and cell), for bounding counts.
-constexpr size_t kMinCharacterRecordBytes = 12;
+constexpr size_t kMinPlayerRecordBytes = 12;
 // Pixel trails are saved from this format on.
 constexpr int kPixelTrailFormat = 138;
 
@@ -49,7 +49,7 @@ bool Game_Player::WritePartySaveData(Game_SaveCursor& c) const {
 bool Game_Player::ReadPartySaveData(Game_SaveCursor& c) {
   if (!Game_Character::ReadSaveData(c)) return false;
   int32_t count = 0;
-  if (!c.ReadInt32(count) || !c.CheckCount(count, kMinCharacterRecordBytes)) return false;
+  if (!c.ReadInt32(count) || !c.CheckCount(count, kMinPlayerRecordBytes)) return false;
   // The scene and the party walk assume five followers: records beyond them are read and
   // dropped, missing ones keep their state.
   followers.resize(kFollowerCount);

@@ -27,7 +27,7 @@ void SizeOf(int32_t slot, int& w, int& h) {
   Gfx_GetSize(G().GraphicCache.Handle(slot, 0), &w, &h);
 }
 
-int32_t Mod(int32_t a, int32_t m) {
+int32_t ModOrZero(int32_t a, int32_t m) {
   if (m <= 0) return 0;
   const int32_t r = a % m;
   return r < 0 ? r + m : r;
@@ -172,8 +172,8 @@ int32_t Game_MapRenderer::GetTileInfo(int32_t kind, int32_t tileId, int32_t x, i
   const int32_t w = map.GetWidth();
   const int32_t h = map.GetHeight();
   if (w < 1 || h < 1 || layer < 0 || layer > 2) return 0;
-  x = Mod(x, 2 * w);
-  y = Mod(y, 2 * h);
+  x = ModOrZero(x, 2 * w);
+  y = ModOrZero(y, 2 * h);
   const std::vector<int32_t>& cells = map.mapData.layers[static_cast<size_t>(layer)];
   const size_t index = static_cast<size_t>(x / 2) * static_cast<size_t>(h) + y / 2;
   const int32_t v = index < cells.size() ? cells[index] : 0;

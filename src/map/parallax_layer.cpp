@@ -44,7 +44,7 @@ int32_t AtoiSaturated(const std::string& line) {
   return static_cast<int32_t>(std::clamp<long long>(value, INT32_MIN, INT32_MAX));
 }
 
-int64_t FloorMod(int64_t a, int64_t m) {
+int64_t FloorModWide(int64_t a, int64_t m) {
   const int64_t r = a % m;
   return r < 0 ? r + m : r;
 }
@@ -102,10 +102,10 @@ int32_t ParallaxAxisStep(Game_LayerKind kind, int32_t& accumulator, int32_t spee
   const int64_t r = a + p + shake;
   // A floor remainder: after a set-up or transfer with the map scrolled far, r can lie many
   // image lengths below 0, and the offset must still be one inside the image.
-  const int64_t offset = FloorMod(r, l);
+  const int64_t offset = FloorModWide(r, l);
   // Whole image lengths change nothing drawn; keeping the accumulator within one keeps every
   // sum above far from overflowing.
-  accumulator = static_cast<int32_t>(FloorMod(a, l));
+  accumulator = static_cast<int32_t>(FloorModWide(a, l));
   return static_cast<int32_t>(offset);
 }
 

@@ -68,13 +68,13 @@ struct FileTable {
   std::unordered_map<int32_t, std::shared_ptr<File_Stream>> open;
 };
 
-FileTable& Table() {
+FileTable& Files() {
   static FileTable* table = new FileTable();  // outlives static destructors at exit
   return *table;
 }
 
-std::shared_ptr<File_Stream> Find(int32_t handle) {
-  FileTable& t = Table();
+std::shared_ptr<File_Stream> FindStream(int32_t handle) {
+  FileTable& t = Files();
   std::lock_guard<std::mutex> guard(t.lock);
   auto it = t.open.find(handle);
   return it == t.open.end() ? nullptr : it->second;
@@ -83,13 +83,13 @@ std::shared_ptr<File_Stream> Find(int32_t handle) {
 }  // namespace
 
 void File_SetArchiveProvider(File_ArchiveProvider* provider) {
-  FileTable& t = Table();
+  FileTable& t = Files();
   std::lock_guard<std::mutex> guard(t.lock);
   t.provider = provider;
 }
 
 File_ArchiveProvider* File_GetArchiveProvider() {
-  FileTable& t = Table();
+  FileTable& t = Files();
   std::lock_guard<std::mutex> guard(t.lock);
   return t.provider;
 }
@@ -134,7 +134,7 @@ int32_t File_OpenRead(std::string_view path, int async) {
   if (!stream) return 0;
   int32_t handle = Handle_Allocate(HandleKind::File);
   if (handle <= 0) return 0;
-  FileTable& t = Table();
+  FileTable& t = Files();
   std::lock_guard<std::mutex> guard(t.lock);
   t.open.emplace(handle, std::move(stream));
   return handle;
@@ -143,7 +143,7 @@ int32_t File_OpenRead(std::string_view path, int async) {
 int File_Close(int32_t handle) {
   std::shared_ptr<File_Stream> stream;
   {
-    FileTable& t = Table();
+    FileTable& t = Files();
     std::lock_guard<std::mutex> guard(t.lock);
     auto it = t.open.find(handle);
     if (it == t.open.end()) return -1;
@@ -155,37 +155,37 @@ int File_Close(int32_t handle) {
 }
 
 int64_t File_Tell(int32_t handle) {
-  auto stream = Find(handle);
+  auto stream = FindStream(handle);
   return stream ? stream->Tell() : -1;
 }
 
 int File_Seek(int32_t handle, int64_t offset, int origin) {
-  auto stream = Find(handle);
+  auto stream = FindStream(handle);
   if (!stream || origin < 0 || origin > 2) return -1;
   stream->Seek(offset, origin);
   return 0;
 }
 
 int64_t File_Read(void* buffer, int64_t size, int32_t handle) {
-  auto stream = Find(handle);
+  auto stream = FindStream(handle);
   if (!stream) return -1;
   if (!buffer || size <= 0) return 0;
   return stream->Read(buffer, size);
 }
 
 int File_Eof(int32_t handle) {
-  auto stream = Find(handle);
+  auto stream = FindStream(handle);
   return stream && stream->AtEnd() ? -1 : 0;
 }
 
 int File_IsIdle(int32_t handle) {
-  auto stream = Find(handle);
+  auto stream = FindStream(handle);
   if (!stream) return -1;
   return stream->IsIdle() ? 1 : 0;
 }
 
 int File_IsArchived(int32_t handle) {
-  auto stream = Find(handle);
+  auto stream = FindStream(handle);
   if (!stream) return -1;
   return stream->IsArchived() ? 1 : 0;
 }

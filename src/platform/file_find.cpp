@@ -39,7 +39,7 @@ struct SearchTable {
   std::unordered_map<int32_t, std::unique_ptr<File_Search>> open;
 };
 
-SearchTable& Table() {
+SearchTable& Searches() {
   static SearchTable* table = new SearchTable();  // outlives static destructors at exit
   return *table;
 }
@@ -125,7 +125,7 @@ int32_t File_FindFirst(std::string_view pattern, File_FindInfo& out) {
   if (!search) search = std::make_unique<PlainSearch>(std::vector<File_FindInfo>{});
   int32_t handle = Handle_Allocate(HandleKind::Search);
   if (handle <= 0) return -1;
-  SearchTable& t = Table();
+  SearchTable& t = Searches();
   std::lock_guard<std::mutex> guard(t.lock);
   t.open.emplace(handle, std::move(search));
   out = std::move(first);
@@ -152,7 +152,7 @@ bool File_ListPlainFolder(std::string_view path, std::vector<std::string>& names
 }
 
 int File_FindNext(int32_t handle, File_FindInfo& out) {
-  SearchTable& t = Table();
+  SearchTable& t = Searches();
   std::lock_guard<std::mutex> guard(t.lock);
   auto it = t.open.find(handle);
   if (it == t.open.end()) return -1;
@@ -162,7 +162,7 @@ int File_FindNext(int32_t handle, File_FindInfo& out) {
 int File_FindClose(int32_t handle) {
   std::unique_ptr<File_Search> search;
   {
-    SearchTable& t = Table();
+    SearchTable& t = Searches();
     std::lock_guard<std::mutex> guard(t.lock);
     auto it = t.open.find(handle);
     if (it == t.open.end()) return -1;

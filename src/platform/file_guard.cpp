@@ -20,7 +20,7 @@ struct GuardState {
   std::vector<std::string> named;  // the same as named, and the real ones, upper-case ASCII
 };
 
-GuardState& State() {
+GuardState& Guard() {
   static GuardState* state = new GuardState();  // outlives static destructors at exit
   return *state;
 }
@@ -78,14 +78,14 @@ void File_SetGameFolders(std::span<const std::string> folders) {
       named.push_back(UpperAscii(*name));
     }
   }
-  GuardState& s = State();
+  GuardState& s = Guard();
   std::lock_guard<std::mutex> guard(s.lock);
   s.roots = std::move(roots);
   s.named = std::move(named);
 }
 
 bool File_IsNamedInsideGameFolder(std::string_view fullPath) {
-  GuardState& s = State();
+  GuardState& s = Guard();
   std::lock_guard<std::mutex> guard(s.lock);
   if (s.roots.empty()) return true;
   std::string path = UpperAscii(fullPath);
@@ -110,7 +110,7 @@ bool File_IsInsideFolder(std::string_view path, std::string_view root) {
 bool File_IsInsideGameFolder(std::string_view path) {
   std::vector<std::string> roots;
   {
-    GuardState& s = State();
+    GuardState& s = Guard();
     std::lock_guard<std::mutex> guard(s.lock);
     if (s.roots.empty()) return true;
     roots = s.roots;

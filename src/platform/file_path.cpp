@@ -42,7 +42,7 @@ struct PathState {
   std::unordered_map<std::string, Listing> listings;
 };
 
-PathState& State() {
+PathState& Paths() {
   static PathState* state = new PathState();  // outlives static destructors at exit
   return *state;
 }
@@ -102,7 +102,7 @@ std::vector<std::string> FileInternal_SplitFull(std::string_view path) {
     if (c == '\\') c = '/';
   }
   if (joined.empty() || joined[0] != '/') {
-    PathState& s = State();
+    PathState& s = Paths();
     std::lock_guard<std::mutex> guard(s.lock);
     joined = CurrentDirLocked(s) + joined;
   }
@@ -133,7 +133,7 @@ std::string File_GetFullPath(std::string_view path) {
 
 std::string File_NativePath(std::string_view path) {
   std::vector<std::string> parts = FileInternal_SplitFull(path);
-  PathState& s = State();
+  PathState& s = Paths();
   std::lock_guard<std::mutex> guard(s.lock);
   std::string folder;
   bool exists = true;
@@ -164,14 +164,14 @@ bool File_SetCurrentDir(std::string_view path) {
   struct stat st;
   if (stat(native.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
   if (native.back() != '/') native += '/';
-  PathState& s = State();
+  PathState& s = Paths();
   std::lock_guard<std::mutex> guard(s.lock);
   s.currentDir = native;
   return true;
 }
 
 std::string File_GetCurrentDir() {
-  PathState& s = State();
+  PathState& s = Paths();
   std::lock_guard<std::mutex> guard(s.lock);
   return CurrentDirLocked(s);
 }

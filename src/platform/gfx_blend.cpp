@@ -40,10 +40,6 @@ inline uint32_t Over(uint32_t s, uint32_t d) {
   return AddSat(s, Mul(d, 255 - sa));
 }
 
-inline uint32_t Ch(uint32_t p, int shift) {
-  return (p >> shift) & 0xFF;
-}
-
 template <int Mode, bool Bright>
 inline uint32_t Prepare(uint32_t s, const Blend& b) {
   if (Mode == 10) {

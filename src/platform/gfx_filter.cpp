@@ -13,10 +13,6 @@
 namespace gfx {
 namespace {
 
-inline uint32_t Ch(uint32_t p, int shift) {
-  return (p >> shift) & 0xFF;
-}
-
 // Calls f(r, g, b) on the straight colour of every pixel and stores the result back
 // premultiplied; alpha stays.
 template <typename F>

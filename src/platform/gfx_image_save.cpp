@@ -33,12 +33,12 @@ inline uint8_t Straight(uint32_t c, uint32_t a) {
   return static_cast<uint8_t>(std::min<uint32_t>(255, (c * 255 + a / 2) / a));
 }
 
-void OnPngError(png_structp png, png_const_charp message) {
+void OnPngWriteError(png_structp png, png_const_charp message) {
   ReportError(std::string("PNG: ") + message);
   png_longjmp(png, 1);
 }
 
-void OnPngWarning(png_structp, png_const_charp) {}
+void OnPngWriteWarning(png_structp, png_const_charp) {}
 
 // Kept apart so the frame that setjmp returns into holds no object with a destructor. The
 // output (a file or memory) is set on `png` by the caller.
@@ -73,7 +73,7 @@ bool WritePng(std::string_view path, const uint32_t* argb, int width, int height
     return false;
   }
   png_structp png =
-      png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, OnPngError, OnPngWarning);
+      png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, OnPngWriteError, OnPngWriteWarning);
   if (!png) return false;
   png_infop info = png_create_info_struct(png);
   std::vector<uint8_t> row(static_cast<size_t>(width) * 4);
@@ -98,7 +98,7 @@ bool EncodePng(const uint32_t* argb, int width, int height, int pitch, int level
   // Room for the uncompressed rows, so the writes never grow the buffer inside libpng.
   out.reserve(static_cast<size_t>(width) * height * 4 + static_cast<size_t>(height) + 1024);
   png_structp png =
-      png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, OnPngError, OnPngWarning);
+      png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, OnPngWriteError, OnPngWriteWarning);
   if (!png) return false;
   png_infop info = png_create_info_struct(png);
   std::vector<uint8_t> row(static_cast<size_t>(width) * 4);

@@ -129,6 +129,11 @@ inline uint32_t Div255(uint32_t x) {
   return (x + 128 + ((x + 128) >> 8)) >> 8;
 }
 
+// The 8-bit channel of an ARGB pixel that starts at bit `shift`.
+inline uint32_t Ch(uint32_t p, int shift) {
+  return (p >> shift) & 0xFF;
+}
+
 // Composites the source rectangle (sx, sy, w, h) of `src` at (dx, dy) of the target with the
 // current state; clips to both. The untransformed path of Draw and DrawRect.
 void BlitRect(Graph& target, Graph& src, int dx, int dy, int sx, int sy, int w, int h,

@@ -12,7 +12,7 @@ struct HandleTable {
   HandleDeleter deleters[16] = {};
 };
 
-HandleTable& Table() {
+HandleTable& Handles() {
   static HandleTable* table = new HandleTable();  // outlives static destructors at exit
   return *table;
 }
@@ -20,7 +20,7 @@ HandleTable& Table() {
 }  // namespace
 
 int32_t Handle_Allocate(HandleKind kind) {
-  HandleTable& t = Table();
+  HandleTable& t = Handles();
   std::lock_guard<std::mutex> guard(t.lock);
   if (t.next == INT32_MAX) return -1;
   int32_t handle = t.next++;
@@ -29,20 +29,20 @@ int32_t Handle_Allocate(HandleKind kind) {
 }
 
 HandleKind Handle_KindOf(int32_t handle) {
-  HandleTable& t = Table();
+  HandleTable& t = Handles();
   std::lock_guard<std::mutex> guard(t.lock);
   auto it = t.live.find(handle);
   return it == t.live.end() ? HandleKind::None : it->second;
 }
 
 void Handle_Release(int32_t handle) {
-  HandleTable& t = Table();
+  HandleTable& t = Handles();
   std::lock_guard<std::mutex> guard(t.lock);
   t.live.erase(handle);
 }
 
 void Handle_SetDeleter(HandleKind kind, HandleDeleter deleter) {
-  HandleTable& t = Table();
+  HandleTable& t = Handles();
   std::lock_guard<std::mutex> guard(t.lock);
   t.deleters[static_cast<size_t>(kind) % 16] = deleter;
 }
@@ -50,7 +50,7 @@ void Handle_SetDeleter(HandleKind kind, HandleDeleter deleter) {
 bool Handle_Delete(int32_t handle) {
   HandleDeleter deleter = nullptr;
   {
-    HandleTable& t = Table();
+    HandleTable& t = Handles();
     std::lock_guard<std::mutex> guard(t.lock);
     auto it = t.live.find(handle);
     if (it == t.live.end()) return false;

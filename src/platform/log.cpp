@@ -14,7 +14,7 @@ struct LogState {
   bool started = false;  // the file of this run was created
 };
 
-LogState& State() {
+LogState& Logs() {
   static auto* state = new LogState();  // outlives static destructors at exit
   return *state;
 }
@@ -31,20 +31,20 @@ void AppendLocked(LogState& s, std::string_view text) {
 }  // namespace
 
 void Log_SetEnabled(bool enabled) {
-  LogState& s = State();
+  LogState& s = Logs();
   std::lock_guard<std::mutex> guard(s.lock);
   if (enabled && !s.enabled) s.started = false;
   s.enabled = enabled;
 }
 
 bool Log_IsEnabled() {
-  LogState& s = State();
+  LogState& s = Logs();
   std::lock_guard<std::mutex> guard(s.lock);
   return s.enabled;
 }
 
 void Log_Add(std::string_view text) {
-  LogState& s = State();
+  LogState& s = Logs();
   std::lock_guard<std::mutex> guard(s.lock);
   if (s.enabled) AppendLocked(s, text);
 }

@@ -49,7 +49,7 @@ struct Module {
   std::vector<float> scratch = std::vector<float>(static_cast<size_t>(kMaxBlock) * 2);
 };
 
-Module& M() {
+Module& Midi() {
   static Module* module = new Module();  // lives as long as the mixer that renders it
   return *module;
 }
@@ -60,7 +60,7 @@ std::unique_lock<std::mutex> MixerLock() {
 
 // Called by the mixer under its lock.
 void Render(float* mix, int frames) {
-  Module& m = M();
+  Module& m = Midi();
   if (!m.synth) return;
   frames = std::min(frames, kMaxBlock);
   float* buffer = m.scratch.data();
@@ -125,7 +125,7 @@ std::string Midi_FindSoundFont() {
 }
 
 bool Midi_Open(const std::string& soundFont, std::string& error) {
-  Module& m = M();
+  Module& m = Midi();
   if (m.synth && m.fontPath == soundFont) return true;
   Midi_Close();
   Quiet();
@@ -161,11 +161,11 @@ bool Midi_Open(const std::string& soundFont, std::string& error) {
 }
 
 bool Midi_IsOpen() {
-  return M().synth != nullptr;
+  return Midi().synth != nullptr;
 }
 
 void Midi_Close() {
-  Module& m = M();
+  Module& m = Midi();
   fluid_synth_t* synth = nullptr;
   fluid_settings_t* settings = nullptr;
   {
@@ -184,7 +184,7 @@ void Midi_Close() {
 }
 
 void Midi_AddListFromMemory(std::span<const uint8_t> bytes, int id) {
-  Module& m = M();
+  Module& m = Midi();
   if (!m.synth) return;
   auto song = std::make_shared<Song>();
   song->bytes.assign(bytes.begin(), bytes.end());
@@ -201,15 +201,15 @@ void Midi_AddListFromMemory(std::span<const uint8_t> bytes, int id) {
 }
 
 void Midi_DeleteListItem(int id) {
-  M().list.erase(id);
+  Midi().list.erase(id);
 }
 
 void Midi_ClearList() {
-  M().list.clear();
+  Midi().list.clear();
 }
 
 void Midi_Play(int id, int64_t startMs, int key) {
-  Module& m = M();
+  Module& m = Midi();
   if (!m.synth) return;
   auto it = m.list.find(id);
   auto lock = MixerLock();
@@ -233,7 +233,7 @@ void Midi_Play(int id, int64_t startMs, int key) {
 }
 
 void Midi_Stop() {
-  Module& m = M();
+  Module& m = Midi();
   auto lock = MixerLock();
   if (m.player) fluid_player_stop(m.player);
   if (m.synth) fluid_synth_all_notes_off(m.synth, -1);
@@ -245,7 +245,7 @@ void Midi_Pause() {
 }
 
 void Midi_Restart() {
-  Module& m = M();
+  Module& m = Midi();
   auto lock = MixerLock();
   if (!m.player || m.playing) return;
   fluid_player_play(m.player);
@@ -253,35 +253,35 @@ void Midi_Restart() {
 }
 
 void Midi_SetMasterVolume(int volume) {
-  Module& m = M();
+  Module& m = Midi();
   auto lock = MixerLock();
   m.volume = std::min(volume, 0);
   ApplyGain(m);
 }
 
 void Midi_SetMasterTempo(float factor) {
-  Module& m = M();
+  Module& m = Midi();
   auto lock = MixerLock();
   m.tempo = std::isfinite(factor) ? std::clamp(factor, 0.001f, 1000.0f) : 1.0f;
   if (m.player) fluid_player_set_tempo(m.player, FLUID_PLAYER_TEMPO_INTERNAL, m.tempo);
 }
 
 int64_t Midi_GetPositionMs() {
-  Module& m = M();
+  Module& m = Midi();
   auto lock = MixerLock();
   if (!m.player || !m.song) return 0;
   return Midi_TicksToMs(m.song->info, std::max(0, fluid_player_get_current_tick(m.player)));
 }
 
 int64_t Midi_GetLengthMs(int id) {
-  Module& m = M();
+  Module& m = Midi();
   auto it = m.list.find(id);
   if (it == m.list.end()) return 0;
   return Midi_TicksToMs(it->second->info, it->second->info.lengthTicks);
 }
 
 Midi_State Midi_Inspect() {
-  Module& m = M();
+  Module& m = Midi();
   auto lock = MixerLock();
   Midi_State s;
   s.id = m.id;

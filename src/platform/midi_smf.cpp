@@ -5,9 +5,9 @@
 
 namespace {
 
-class Reader {
+class SmfReader {
  public:
-  Reader(std::span<const uint8_t> bytes) : bytes_(bytes) {}
+  SmfReader(std::span<const uint8_t> bytes) : bytes_(bytes) {}
   bool Has(size_t n) const { return n <= bytes_.size() - pos_; }
   size_t Left() const { return bytes_.size() - pos_; }
   uint32_t Be(int n) {
@@ -56,7 +56,7 @@ void AddPreset(Midi_SongInfo& song, int channel, int bank, int program) {
 }
 
 void ReadTrack(std::span<const uint8_t> track, Midi_SongInfo& song) {
-  Reader r(track);
+  SmfReader r(track);
   int64_t tick = 0;
   uint8_t running = 0;
   std::array<int, 16> bank{};
@@ -128,7 +128,7 @@ double MsPerTick(const Midi_SongInfo& song, int64_t microsPerQuarter) {
 
 Midi_SongInfo Midi_ReadSong(std::span<const uint8_t> bytes) {
   Midi_SongInfo song;
-  Reader r(bytes);
+  SmfReader r(bytes);
   if (!r.Has(14) || r.Be(4) != 0x4D546864) return song;  // "MThd"
   const uint32_t headerLength = r.Be(4);
   if (headerLength < 6 || !r.Has(headerLength)) return song;

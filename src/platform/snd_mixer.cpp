@@ -14,10 +14,10 @@
 
 namespace {
 
-constexpr int kBlock = 1024;          // frames mixed at once
-constexpr int kRampFrames = 48;       // 1 ms from the old gain to the new one
-constexpr int kPendingFrames = 256;   // source frames read ahead for the resampler
-constexpr int kResamplerQuality = 4;  // speexdsp 0..10: 4 is its "default" quality
+constexpr int kBlock = 1024;             // frames mixed at once
+constexpr int kMixRampFrames = 48;       // 1 ms from the old gain to the new one
+constexpr int kPendingFrames = 256;      // source frames read ahead for the resampler
+constexpr int kMixResamplerQuality = 4;  // speexdsp 0..10: 4 is its "default" quality
 
 }  // namespace
 
@@ -138,7 +138,7 @@ void Snd_Mixer::MixVoice(Snd_Voice& v, float* out, int frames) {
     if (!v.resampler) {
       int error = 0;
       v.resampler = speex_resampler_init(2, static_cast<spx_uint32_t>(v.frequency), kSndOutputRate,
-                                         kResamplerQuality, &error);
+                                         kMixResamplerQuality, &error);
       v.resamplerRate = v.frequency;
       if (!v.resampler) {
         v.playing = false;
@@ -182,7 +182,7 @@ void Snd_Mixer::MixVoice(Snd_Voice& v, float* out, int frames) {
 
   const float target = Gain(v.volume);
   float gain = v.gain < 0.0f ? target : v.gain;
-  const int ramp = gain == target ? 0 : std::min(produced, kRampFrames);
+  const int ramp = gain == target ? 0 : std::min(produced, kMixRampFrames);
   const float step = ramp > 0 ? (target - gain) / static_cast<float>(ramp) : 0.0f;
   for (int f = 0; f < produced; ++f) {
     if (f < ramp) gain += step;

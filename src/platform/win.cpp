@@ -10,7 +10,7 @@ namespace {
 
 Win_MessageHook g_hook = nullptr;
 
-Device_WindowState& State() {
+Device_WindowState& Window() {
   return Device_Get().window;
 }
 void Changed(Device_WindowChange what) {
@@ -27,29 +27,29 @@ bool Win_IsEnding() {
 }
 
 void Win_SetTitle(std::string_view utf8) {
-  State().title = std::string(utf8);
+  Window().title = std::string(utf8);
   Changed(Device_WindowChange::Title);
 }
 
 void Win_SetIconId(int id) {
-  State().iconId = id;
+  Window().iconId = id;
   Changed(Device_WindowChange::Icon);
 }
 
 void Win_SetStyleMode(int mode) {
-  State().styleMode = mode;
+  Window().styleMode = mode;
   Changed(Device_WindowChange::Style);
 }
 
 void Win_SetSizeRate(double x, double y) {
   if (y == -1.0) y = x;
-  State().sizeRateX = std::max(x, 0.1);
-  State().sizeRateY = std::max(y, 0.1);
+  Window().sizeRateX = std::max(x, 0.1);
+  Window().sizeRateY = std::max(y, 0.1);
   Changed(Device_WindowChange::Size);
 }
 
 double Win_GetSizeRate() {
-  return State().sizeRateX;
+  return Window().sizeRateX;
 }
 
 void Win_GetPosition(int& x, int& y) {
@@ -57,29 +57,29 @@ void Win_GetPosition(int& x, int& y) {
 }
 
 void Win_SetPosition(int x, int y) {
-  State().x = x;
-  State().y = y;
-  State().positionSet = true;
+  Window().x = x;
+  Window().y = y;
+  Window().positionSet = true;
   Changed(Device_WindowChange::Position);
 }
 
 void Win_SetSizeChangeEnabled(int enabled, int fitScreen) {
-  State().resizable = enabled != 0;
+  Window().resizable = enabled != 0;
   Changed(Device_WindowChange::Resizable);
 }
 
 int Win_ChangeWindowMode(int windowed) {
-  State().windowed = windowed != 0;
+  Window().windowed = windowed != 0;
   Changed(Device_WindowChange::Mode);
   return 0;
 }
 
 bool Win_IsWindowed() {
-  return State().windowed;
+  return Window().windowed;
 }
 
 void Win_SetDisplayIndex(int index) {
-  State().displayIndex = index;
+  Window().displayIndex = index;
   Changed(Device_WindowChange::Display);
 }
 
@@ -131,16 +131,16 @@ int Win_GetDesktopColorBits() {
 }
 
 void Win_SetRunInBackground(int flag) {
-  State().runInBackground = flag != 0;
+  Window().runInBackground = flag != 0;
 }
 
 void Win_SetMouseCursorShown(int shown) {
-  State().cursorShown = shown != 0;
+  Window().cursorShown = shown != 0;
   Changed(Device_WindowChange::Cursor);
 }
 
 bool Win_IsMouseCursorShown() {
-  return State().cursorShown;
+  return Window().cursorShown;
 }
 
 void Win_Maximize() {
@@ -150,7 +150,7 @@ void Win_Restore() {
   Changed(Device_WindowChange::Restore);
 }
 bool Win_IsMaximized() {
-  return State().maximized;
+  return Window().maximized;
 }
 
 void Win_SetMessageHook(Win_MessageHook hook) {

@@ -66,7 +66,7 @@ int32_t PackedStrengths(int32_t p1, int32_t p2, int32_t p3) {
   return Packed(StrengthChannel(p1), StrengthChannel(p2), StrengthChannel(p3));
 }
 
-int32_t Channel(int32_t colour, int shift) {
+int32_t ShiftedChannel(int32_t colour, int shift) {
   return (colour >> shift) & 255;
 }
 
@@ -104,7 +104,7 @@ void DivideAgain(Game_Picture& p) {
 
 // The movie volume curve: 10000 - trunc(trunc((100 - v)^3) / 100), v the percent scaled by
 // the music volume.
-int32_t MovieVolume(int32_t percent) {
+int32_t ClampedMovieVolume(int32_t percent) {
   const double v = static_cast<double>(percent) * G().GameSystem.bgmMasterVolume / 100.0;
   const double cube = std::trunc(std::pow(100.0 - v, 3.0));
   return static_cast<int32_t>(std::clamp(10000.0 - std::trunc(cube / 100.0), -1e9, 1e9));
@@ -124,9 +124,10 @@ void Game_Picture::ApplyEffect(int32_t code, int32_t p1, int32_t p2, int32_t p3,
       int32_t now[3];
       for (int c = 0; c < 3; ++c) {
         const int shift = 16 - 8 * c;
-        now[c] = std::clamp(Current(Channel(effectColor, shift), Channel(effectColorFrom, shift),
-                                    effectColorFramesLeft, effectColorFrames),
-                            0, 200);
+        now[c] = std::clamp(
+            Current(ShiftedChannel(effectColor, shift), ShiftedChannel(effectColorFrom, shift),
+                    effectColorFramesLeft, effectColorFrames),
+            0, 200);
       }
       effectColorFrom = Packed(now[0], now[1], now[2]);
       effectColor = PackedStrengths(p1, p2, p3);
@@ -223,7 +224,7 @@ void Game_Picture::ApplyEffect(int32_t code, int32_t p1, int32_t p2, int32_t p3,
       moviePosition = p1;
       return;
     case kMovieVolume:
-      Movie_SetVolume(MovieVolume(p1), handle);
+      Movie_SetVolume(ClampedMovieVolume(p1), handle);
       movieVolume = p1;
       return;
     case kFilterHsbRelative:

@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr double kPi = 3.1415926535;
+constexpr double kAnglePi = 3.1415926535;
 constexpr double kFullTurn = 6.233185307;  // angle sum above which a polygon holds the point
 constexpr int32_t kPolygonTestVersion = 230;
 constexpr int32_t kEndTolerance = 24;  // ms: a stopped movie this near its end reads as ended
@@ -137,7 +137,8 @@ bool Game_Picture::MouseOver() {
   const Game_Globals& g = G();
   const int64_t e = extraAngle - (int64_t{extraAngle} - extraAngleFrom) * extraAngleFramesLeft /
                                      std::max(extraAngleFrames, 1);
-  const double r = Shown(angle, angleFrom) * kPi / 1800 + static_cast<double>(e) * kPi / 1800;
+  const double r =
+      Shown(angle, angleFrom) * kAnglePi / 1800 + static_cast<double>(e) * kAnglePi / 1800;
   const Point m{static_cast<double>(g.GameInput.mouseX), static_cast<double>(g.GameInput.mouseY)};
   // drawnCorners holds x of corners 1, 3, 2, 4 and y of corners 1, 2, 3, 4.
   const Point tl{drawnCorners[0], drawnCorners[4]}, tr{drawnCorners[2], drawnCorners[5]};

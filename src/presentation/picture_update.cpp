@@ -45,16 +45,16 @@ void ReadMoveTail(const std::vector<int32_t>& e, size_t at, Game_PictureMoveArgs
 
 // Counters and periods can come from a save with any value: the steps saturate instead of
 // overflowing.
-int32_t Saturate(int64_t v) {
+int32_t SaturatedCount(int64_t v) {
   return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
 }
 
 int32_t Decrement(int32_t v) {
-  return Saturate(int64_t{v} - 1);
+  return SaturatedCount(int64_t{v} - 1);
 }
 
 int32_t Twice(int32_t v) {
-  return Saturate(2 * int64_t{v});
+  return SaturatedCount(2 * int64_t{v});
 }
 
 void StepCellAnimation(Game_Picture& p) {
@@ -65,31 +65,31 @@ void StepCellAnimation(Game_Picture& p) {
         p.animInterval = 0;
       } else {
         p.animCountdown = p.animInterval;
-        p.animPattern = Saturate(int64_t{p.animPattern} + s);
+        p.animPattern = SaturatedCount(int64_t{p.animPattern} + s);
         p.pattern = p.animPattern;
       }
       break;
     case 1:
       p.animCountdown = p.animInterval;
       p.animPattern =
-          p.animPattern == p.animLast ? p.animFirst : Saturate(int64_t{p.animPattern} + s);
+          p.animPattern == p.animLast ? p.animFirst : SaturatedCount(int64_t{p.animPattern} + s);
       break;
     case 2:
       p.animCountdown = p.animInterval;
       if (p.animPattern == p.animLast) {
         p.animMode = -2;
-        p.animPattern = Saturate(int64_t{p.animPattern} - s);
+        p.animPattern = SaturatedCount(int64_t{p.animPattern} - s);
       } else {
-        p.animPattern = Saturate(int64_t{p.animPattern} + s);
+        p.animPattern = SaturatedCount(int64_t{p.animPattern} + s);
       }
       break;
     case -2:
       p.animCountdown = p.animInterval;
       if (p.animPattern == p.animFirst) {
         p.animMode = 2;
-        p.animPattern = Saturate(int64_t{p.animPattern} + s);
+        p.animPattern = SaturatedCount(int64_t{p.animPattern} + s);
       } else {
-        p.animPattern = Saturate(int64_t{p.animPattern} - s);
+        p.animPattern = SaturatedCount(int64_t{p.animPattern} - s);
       }
       break;
     default:
@@ -106,7 +106,7 @@ void StepEffects(Game_Picture& p) {
   if (p.shakeCount > 0 && (p.shakePhase = Decrement(p.shakePhase)) <= 0) {
     // An endless shake swings between two counts.
     if (p.shakeCount >= kEndlessShake && p.shakeCount % 2 == 0) {
-      p.shakeCount = Saturate(int64_t{p.shakeCount} + 2);
+      p.shakeCount = SaturatedCount(int64_t{p.shakeCount} + 2);
     }
     --p.shakeCount;
     p.shakePhase = Twice(p.shakeHalfPeriod);
@@ -306,7 +306,7 @@ void Game_Picture::Update() {
   StepEffects(*this);
   UpdateMovie(*this);
 
-  const int32_t c = Saturate(int64_t{moveFramesLeft} - step);
+  const int32_t c = SaturatedCount(int64_t{moveFramesLeft} - step);
   if (erasing) {
     moveFramesLeft = c;
     if (c <= 0) EraseNow();

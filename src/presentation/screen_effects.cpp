@@ -18,7 +18,7 @@ constexpr int kWideBlurFrom = 800;      // strengths above this blur over 16 pix
 constexpr int kWideBlurTargetFrom = 8;  // the same for a reached target, in whole units
 constexpr int kCaptureRemake = 99;
 
-int32_t Clamp32(int64_t v) {
+int32_t ClampToInt32(int64_t v) {
   return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
 }
 
@@ -60,8 +60,8 @@ void ApplyHsb(int32_t screen, const EffectSet& set) {
     if (set.hueMode != 1 && !(r <= 0 && anyTarget)) return;
     for (size_t i = 0; i < 3; ++i) v[i] = set.target[i];
   }
-  Gfx_ApplyFilter(screen, kGfxFilterHsb, set.hueMode, Clamp32(HueInRange(v[0], set.hueMode)),
-                  Clamp32(v[1]), Clamp32(v[2]));
+  Gfx_ApplyFilter(screen, kGfxFilterHsb, set.hueMode, ClampToInt32(HueInRange(v[0], set.hueMode)),
+                  ClampToInt32(v[1]), ClampToInt32(v[2]));
 }
 
 void ApplyBlur(int32_t screen, const EffectSet& set) {
@@ -78,7 +78,7 @@ void ApplyBlur(int32_t screen, const EffectSet& set) {
     strength = int64_t{set.blurTarget} * 100;
     width = set.blurTarget > kWideBlurTargetFrom ? 16 : 8;
   }
-  Gfx_ApplyFilter(screen, kGfxFilterGauss, width, Clamp32(strength));
+  Gfx_ApplyFilter(screen, kGfxFilterGauss, width, ClampToInt32(strength));
 }
 
 bool Alive(int32_t graph) {

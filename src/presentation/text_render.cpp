@@ -15,7 +15,7 @@
 
 namespace {
 
-int8_t SettingByte(size_t index) {
+int8_t TextSettingByte(size_t index) {
   const auto& bytes = G().BasicData.settingBytes;
   return index < bytes.size() ? bytes[index] : 0;
 }
@@ -26,8 +26,8 @@ void LineBreak(Game_Text& text, Game_TextPass& pass) {
     if (pass.LineTracker == 0 && pass.version > 202) pass.LineTracker = text.FontSize;
     text.PenY += text.ScaleX2 * pass.LineTracker / 2;
   }
-  const int32_t f = std::min<int32_t>(SettingByte(0), 32);
-  const int32_t b = SettingByte(11);
+  const int32_t f = std::min<int32_t>(TextSettingByte(0), 32);
+  const int32_t b = TextSettingByte(11);
   const int32_t spacing = pass.LineSpacingSet ? text.ScaleX2 * pass.LineSpacing / 2 * f / 32
                                               : b * f / 32 * text.ScaleX2 / 2;
   const auto line = static_cast<size_t>(std::max(text.Line, 0));
@@ -159,7 +159,7 @@ void Game_Text::Render(bool draw, double angle, double xZoom, double yZoom) {
   }
   pass.ShadowOffset = g.GameSystem.shadowOffset;
   pass.AntiAliasVariant = cache.DefaultVariant;
-  pass.Narrowing = SettingByte(10);
+  pass.Narrowing = TextSettingByte(10);
 
   const auto size = static_cast<int32_t>(Text.size());
   while (ReadPos < size && !pass.stop) {

@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr int kCommandLimit = 5000000;
+constexpr int kFrameCommandBudget = 5000000;
 constexpr int kPngLevel = 6;
 
 std::string ScreenshotName() {
@@ -80,6 +80,6 @@ void TakeScreenshot() {
     Time_Wait(16);
   }
   // The window closed during the notice: the game ends at once.
-  g.GameScreen.commandsThisFrame = kCommandLimit;
+  g.GameScreen.commandsThisFrame = kFrameCommandBudget;
   g.GameScreen.runState = -1;
 }

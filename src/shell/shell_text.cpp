@@ -2,13 +2,13 @@
 
 namespace {
 
-Game_ShellText* StandIn() {
+Game_ShellText* TextStandIn() {
   static Game_ShellText standIn;
   return &standIn;
 }
 
-Game_ShellText*& Installed() {
-  static Game_ShellText* installed = StandIn();
+Game_ShellText*& InstalledText() {
+  static Game_ShellText* installed = TextStandIn();
   return installed;
 }
 
@@ -32,11 +32,11 @@ int Game_ShellText::TextWidth(std::string_view text) {
 void Game_ShellText::DrawText(int, int, std::string_view, uint32_t) {}
 
 Game_ShellText& ShellText() {
-  return *Installed();
+  return *InstalledText();
 }
 
 Game_ShellText* SetShellText(Game_ShellText* text) {
-  Game_ShellText* previous = Installed();
-  Installed() = text != nullptr ? text : StandIn();
+  Game_ShellText* previous = InstalledText();
+  InstalledText() = text != nullptr ? text : TextStandIn();
   return previous;
 }

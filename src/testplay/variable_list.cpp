@@ -14,9 +14,9 @@
 namespace {
 
 constexpr int kColumnWidth = 320;
-constexpr int kLineHeight = 10;
-constexpr int kHoldPolls = 30;  // a held confirm goes on after this many polls
-constexpr int kStringCut = 32;  // bytes of a string value shown
+constexpr int kListLineHeight = 10;
+constexpr int kConfirmHoldPolls = 30;  // a held confirm goes on after this many polls
+constexpr int kStringCut = 32;         // bytes of a string value shown
 
 enum class Section { Numbers, Strings, SystemNumbers, SystemStrings };
 
@@ -40,7 +40,7 @@ class VariableList {
 
   Game_ListBackdrop backdrop_;
   const int offset_, screenWidth_, screenHeight_, width_;
-  int x_ = 0, y_ = kLineHeight;
+  int x_ = 0, y_ = kListLineHeight;
   int total_ = 0, done_ = 0, shown_ = 0;
   int held_ = 0;  // carries over from one wait to the next
 };
@@ -51,7 +51,7 @@ void VariableList::Heading(const char* key) {
     y_ = 0;
   }
   DrawListText(x_ - offset_, y_, LookupMessageUtf8(key), Gfx_MakeColor(255, 255, 111));
-  y_ += kLineHeight;
+  y_ += kListLineHeight;
 }
 
 bool VariableList::Entry(Section section, const std::string& text) {
@@ -68,7 +68,7 @@ bool VariableList::Entry(Section section, const std::string& text) {
   }
   DrawListText(x_ - offset_, y_, text, Gfx_MakeColor(255, 255, 255));
   ++done_;
-  y_ += kLineHeight;
+  y_ += kListLineHeight;
   return true;
 }
 
@@ -96,7 +96,7 @@ bool VariableList::WaitForAuthor() {
     if (!PollListInput()) return false;
     if (input.confirmPressed || input.mouseLeftPressed) return true;
     if (input.confirmHeld || input.mouseLeftHeld) {
-      if (++held_ > kHoldPolls) return true;
+      if (++held_ > kConfirmHoldPolls) return true;
     } else {
       held_ = 0;
     }
