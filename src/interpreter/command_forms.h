@@ -80,6 +80,18 @@ bool BranchOnNumbers(Game_Interpreter& context, const Game_EventCommand& command
 
 }  // namespace command_forms
 
+// The two operands of a 121 (arguments 2 and 3), each a literal or a variable that reads
+// plainly; false when one does not.
+[[gnu::always_inline]] inline bool ReadPlainOperands(Game_Variables& vars, const int32_t* args,
+                                                     int32_t& a, int32_t& b) {
+  using namespace command_forms;
+  const int32_t flags = args[4];
+  a = args[2];
+  b = args[3];
+  return ((flags & kLiteral1) || vars.ReadPlain(args[2], a)) &&
+         ((flags & kLiteral2) || vars.ReadPlain(args[3], b));
+}
+
 // 121, the variable operation, storing a whole number into an existing variable of a set
 // with no watch on it; operators 0..5 and assignment kinds 0..7 (the others draw a random
 // number or use the trigonometry of the general form). The dispatcher, which runs many of
@@ -97,11 +109,9 @@ bool BranchOnNumbers(Game_Interpreter& context, const Game_EventCommand& command
   if ((flags & kGeneral) || kind > 7 || op > 5) return false;
   Game_Variables& vars = g.GameVariables;
   int32_t* slot = vars.SetSlot(args[1]);
-  if (!slot) return false;
-  int32_t a = args[2];
-  int32_t b = args[3];
-  if (!(flags & kLiteral1) && !vars.ReadPlain(args[2], a)) return false;
-  if (!(flags & kLiteral2) && !vars.ReadPlain(args[3], b)) return false;
+  int32_t a = 0;
+  int32_t b = 0;
+  if (!slot || !ReadPlainOperands(vars, args, a, b)) return false;
   g.GameMap.refreshRequested = 1;
   const int32_t v = varmath::IntegerOperator(op, a, b, 0);
   int32_t value = 0;
@@ -127,11 +137,9 @@ bool BranchOnNumbers(Game_Interpreter& context, const Game_EventCommand& command
   const int32_t flags = args[4];
   Game_Variables& vars = g.GameVariables;
   int32_t* slot = vars.SetSlot(args[1]);
-  if (!slot) return false;
-  int32_t a = args[2];
-  int32_t b = args[3];
-  if (!(flags & kLiteral1) && !vars.ReadPlain(args[2], a)) return false;
-  if (!(flags & kLiteral2) && !vars.ReadPlain(args[3], b)) return false;
+  int32_t a = 0;
+  int32_t b = 0;
+  if (!slot || !ReadPlainOperands(vars, args, a, b)) return false;
   g.GameMap.refreshRequested = 1;
   const int32_t sum = varmath::Clamp(int64_t{a} + b);
   *slot = (flags & kAddSum) ? varmath::Clamp(int64_t{*slot} + sum) : sum;
