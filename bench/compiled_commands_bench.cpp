@@ -14,6 +14,7 @@
 #include "interpreter/interpreter_hooks.h"
 #include "interpreter/interpreter_services.h"
 #include "shell/globals.h"
+#include "writers/event_writer.h"
 
 namespace compiled_commands_bench {
 
@@ -22,11 +23,7 @@ namespace {
 using List = std::vector<Game_EventCommand>;
 
 Game_EventCommand Cmd(int32_t code, std::initializer_list<int32_t> args = {}, uint8_t indent = 0) {
-  Game_EventCommand command;
-  command.args = {code};
-  command.args.insert(command.args.end(), args);
-  command.indent = indent;
-  return command;
+  return EventCommandOf(code, args, indent);
 }
 
 constexpr int32_t V(int32_t n) {

@@ -19,17 +19,14 @@
 #include "interpreter/interpreter_hooks.h"
 #include "interpreter/interpreter_services.h"
 #include "shell/globals.h"
+#include "writers/event_writer.h"
 
 namespace {
 
 using List = std::vector<Game_EventCommand>;
 
 Game_EventCommand Cmd(int32_t code, std::initializer_list<int32_t> args = {}, uint8_t indent = 0) {
-  Game_EventCommand command;
-  command.args = {code};
-  command.args.insert(command.args.end(), args);
-  command.indent = indent;
-  return command;
+  return EventCommandOf(code, args, indent);
 }
 
 constexpr int32_t kLiterals = 0xC;  // both operands literal

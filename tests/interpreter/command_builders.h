@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "data/event_command.h"
+#include "writers/event_writer.h"
 
 // Normal variable n and string variable n as variable IDs.
 constexpr int32_t V(int32_t n) {
@@ -19,12 +20,7 @@ constexpr int32_t S(int32_t n) {
 
 inline Game_EventCommand Cmd(int32_t code, std::initializer_list<int32_t> args = {},
                              uint8_t indent = 0, std::vector<std::string> strings = {}) {
-  Game_EventCommand command;
-  command.args = {code};
-  command.args.insert(command.args.end(), args);
-  command.indent = indent;
-  command.strings = std::move(strings);
-  return command;
+  return EventCommandOf(code, args, indent, std::move(strings));
 }
 
 // The variable operation: target, operands, flags (kind << 8, operator << 12, ...).

@@ -56,22 +56,9 @@ constexpr const char* kSteps =
     "shoot \"$shot\" || finish 1\n"
     "finish 0\n";
 
-class DemoWindowPlayTest : public ::testing::Test {
+class DemoWindowPlayTest : public WindowTestFolder {
  protected:
-  DemoWindowPlayTest() {
-    folder_ = fs::path(::testing::TempDir()) / ("demo_window_play_" + std::to_string(::getpid()));
-    fs::remove_all(folder_);
-    fs::create_directories(folder_);
-  }
-  ~DemoWindowPlayTest() override {
-    if (HasFailure()) {  // the frames and the logs stay for a look
-      std::fprintf(stderr, "kept %s\n", folder_.string().c_str());
-      return;
-    }
-    std::error_code ignored;
-    fs::remove_all(folder_, ignored);
-  }
-  fs::path folder_;
+  DemoWindowPlayTest() : WindowTestFolder("demo_window_play") {}
 };
 
 }  // namespace

@@ -4,14 +4,40 @@
 // reference frame, and the comparison of screenshots with that frame.
 #pragma once
 
+#include <gtest/gtest.h>
+#include <unistd.h>
+
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "platform/gfx_image_io.h"
 #include "writers/game_folder_writer.h"
 
 inline constexpr const char* kWindowGameTitle = "Window Shot Check";
+
+// The fixture of a real-window test: a fresh folder named from `stem` and the process id,
+// removed after the test unless it failed (then its frames and logs stay for a look).
+class WindowTestFolder : public ::testing::Test {
+ protected:
+  explicit WindowTestFolder(const std::string& stem)
+      : folder_(std::filesystem::path(::testing::TempDir()) /
+                (stem + "_" + std::to_string(::getpid()))) {
+    std::filesystem::remove_all(folder_);
+    std::filesystem::create_directories(folder_);
+  }
+  ~WindowTestFolder() override {
+    if (HasFailure()) {
+      std::fprintf(stderr, "kept %s\n", folder_.string().c_str());
+      return;
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(folder_, ignored);
+  }
+  std::filesystem::path folder_;
+};
 
 // True when the shell finds `name` on the path.
 bool HaveTool(const std::string& name);

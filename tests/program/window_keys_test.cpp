@@ -37,21 +37,9 @@ size_t NotNearestScaled(const Gfx_Image& big, const Gfx_Image& frame, int factor
   return differing;
 }
 
-class WindowKeysTest : public ::testing::Test {
+class WindowKeysTest : public WindowTestFolder {
  protected:
-  WindowKeysTest() {
-    folder_ = fs::path(::testing::TempDir()) / ("window_keys_" + std::to_string(::getpid()));
-    fs::remove_all(folder_);
-    fs::create_directories(folder_);
-  }
-  ~WindowKeysTest() override {
-    if (HasFailure()) {
-      std::fprintf(stderr, "kept %s\n", folder_.string().c_str());
-      return;
-    }
-    std::error_code ignored;
-    fs::remove_all(folder_, ignored);
-  }
+  WindowKeysTest() : WindowTestFolder("window_keys") {}
 
   // Runs `steps` after the window prologue under openbox in a 1920 x 1080 screen. A step that
   // waits in vain ends the script with its own status (1 no steady shot, 3 no window, 4 no
@@ -76,7 +64,6 @@ class WindowKeysTest : public ::testing::Test {
   }
 
   std::string player_ = std::string(PLAYER_BINARY_DIR) + "/player";
-  fs::path folder_;
 };
 
 TEST_F(WindowKeysTest, ScreenModeScreenshotScalingAndSoftwareDrawing) {

@@ -20,22 +20,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class WindowShotTest : public ::testing::Test {
+class WindowShotTest : public WindowTestFolder {
  protected:
-  WindowShotTest() {
-    folder_ = fs::path(::testing::TempDir()) / ("window_" + std::to_string(::getpid()));
-    fs::remove_all(folder_);
-    fs::create_directories(folder_);
-  }
-  ~WindowShotTest() override {
-    if (HasFailure()) {  // the two pictures and the logs stay for a look
-      std::fprintf(stderr, "kept %s\n", folder_.string().c_str());
-      return;
-    }
-    std::error_code ignored;
-    fs::remove_all(folder_, ignored);
-  }
-  fs::path folder_;
+  WindowShotTest() : WindowTestFolder("window") {}
 };
 
 TEST_F(WindowShotTest, TheWindowShowsTheHeadlessFrame) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <utility>
 #include <vector>
@@ -28,4 +29,13 @@ inline Game_EventCommand EventCommand(std::vector<int32_t> args,
   command.strings = std::move(strings);
   command.indent = indent;
   return command;
+}
+
+// The same from the code and the arguments after it, as code that builds lists by hand
+// writes them.
+inline Game_EventCommand EventCommandOf(int32_t code, std::initializer_list<int32_t> args = {},
+                                        uint8_t indent = 0, std::vector<std::string> strings = {}) {
+  std::vector<int32_t> all{code};
+  all.insert(all.end(), args);
+  return EventCommand(std::move(all), std::move(strings), indent);
 }
