@@ -1,40 +1,28 @@
-// The headless device: virtual clock, scripted input, pass budget, stuck guard, logs.
-#include <atomic>
-#include <chrono>
+// The headless device: virtual clock, scripted input, pass budget (device_script.cpp),
+// stuck guard, logs.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
-#include <thread>
 #include <utility>
 
 #include "platform/device_backend.h"
+#include "platform/device_script.h"
 #include "platform/gfx_surface.h"
 #include "platform/headless.h"
-#include "platform/inp_internal.h"
-#include "platform/png_write.h"
 #include "platform/snd_output.h"
 #include "platform/win.h"
 
 namespace {
 
-// A fixed non-zero start, so that clock readings never look like "unset".
-constexpr int64_t kClockStartMicros = 10'000'000;
-
 class HeadlessDevice final : public Device_Backend {
  public:
-  explicit HeadlessDevice(Headless_Config config) : config_(std::move(config)) {
-    StartPass();  // pass 0: the time before the first pass
-    audio_ = SndOut_HeadlessStart(config_.captureAudio, config_.audioPath);
+  explicit HeadlessDevice(Headless_Config config) : run_(std::move(config)) {
+    audio_ = SndOut_HeadlessStart(run_.config().captureAudio, run_.config().audioPath);
   }
 
   bool IsHeadless() const override { return true; }
-  bool ScriptsTyping() const override {
-    for (const auto& entry : config_.script) {
-      if (!entry.second.text.empty()) return true;
-    }
-    return false;
-  }
+  bool ScriptsTyping() const override { return run_.ScriptsTyping(); }
   bool Init() override { return true; }
   void End() override {
     WriteShot();
@@ -42,17 +30,16 @@ class HeadlessDevice final : public Device_Backend {
   }
 
   int ProcessMessages() override {
-    if (!config_.realClock) micros_ += 1000;
     // A modal wait can come before the first pass too (an error box raised by start-up or
     // by the reset that precedes the frame loop), so every check counts.
-    ++callsSincePass_;
-    TakeCheckInput();
-    if (!stuck_ && config_.stuckLimit > 0 && callsSincePass_ > config_.stuckLimit) {
+    run_.MessageCheck();
+    const Headless_Config& config = run_.config();
+    if (!stuck_ && config.stuckLimit > 0 && run_.checks() > config.stuckLimit) {
       stuck_ = true;
       std::fprintf(stderr, "headless: no new pass after %d message checks: stuck in a modal wait\n",
-                   config_.stuckLimit);
+                   config.stuckLimit);
     }
-    if (stuck_ && config_.exitWhenStuck && callsSincePass_ > 2 * config_.stuckLimit) {
+    if (stuck_ && config.exitWhenStuck && run_.checks() > 2 * config.stuckLimit) {
       // The program ignored the closing window: end the run here.
       WriteShot();
       std::fflush(nullptr);
@@ -62,88 +49,26 @@ class HeadlessDevice final : public Device_Backend {
   }
 
   void BeginPass() override {
-    ++pass_;
-    callsSincePass_ = 0;
-    StartPass();
+    run_.BeginPass();
     SndOut_HeadlessPass();
   }
 
- private:
-  void StartPass() {
-    auto it = config_.script.find(pass_);
-    passInput_ = it == config_.script.end() ? Headless_PassInput{} : it->second;
-    checkInput_ = false;
-    Apply(passInput_);
-    // The keys a field takes for editing, then the text typed in this pass.
-    if (InpInternal_TextInputActive()) {
-      for (int k : passInput_.keys) {
-        if (k == 0x1C) InpInternal_EditKeyPressed(InpInternal_EditKey::Enter);
-        if (k == 0x01) InpInternal_EditKeyPressed(InpInternal_EditKey::Escape);
-        if (k == 0x0E) InpInternal_EditKeyPressed(InpInternal_EditKey::Backspace);
-      }
-    }
-    if (!passInput_.text.empty()) InpInternal_TextTyped(passInput_.text);
-  }
-  void Apply(const Headless_PassInput& input) {
-    current_ = input;
-    if (current_.moveMouse) {
-      mouseX_ = current_.mouseX;
-      mouseY_ = current_.mouseY;
-    }
-    wheel_ += current_.wheel;
-  }
-  // A modal wait reads input once per message check: an entry for this check replaces the
-  // pass's input until the next check.
-  void TakeCheckInput() {
-    if (config_.checkScript.empty()) return;
-    auto it = config_.checkScript.find({pass_, callsSincePass_});
-    if (it != config_.checkScript.end()) {
-      Apply(it->second);
-      checkInput_ = true;
-    } else if (checkInput_) {
-      current_ = passInput_;
-      checkInput_ = false;
-    }
-  }
-
- public:
-  int64_t NowMicros() override {
-    if (!config_.realClock) return micros_;
-    auto elapsed = std::chrono::steady_clock::now() - realStart_;
-    return kClockStartMicros +
-           std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count();
-  }
-  void Wait(int ms) override {
-    if (ms <= 0) return;
-    if (config_.realClock) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-    } else {
-      micros_ += int64_t{ms} * 1000;
-    }
-  }
+  int64_t NowMicros() override { return run_.NowMicros(); }
+  void Wait(int ms) override { run_.Wait(ms); }
 
   void Present(const uint32_t* argb, int width, int height, int pitchPixels) override {
-    frame_.resize(static_cast<size_t>(width) * height);
-    for (int y = 0; y < height; ++y) {
-      const uint32_t* row = argb + static_cast<size_t>(y) * pitchPixels;
-      std::copy(row, row + width, frame_.begin() + static_cast<size_t>(y) * width);
-    }
-    frameWidth_ = width;
-    frameHeight_ = height;
+    run_.Presented(argb, width, height, pitchPixels);
   }
 
   void ReadKeys(uint8_t keys[256]) override {
     std::fill(keys, keys + 256, 0);
-    for (int k : current_.keys) {
+    for (int k : run_.input().keys) {
       if (k >= 0 && k < 256) keys[k] = 1;
     }
   }
-  void MousePos(int& x, int& y) override { x = mouseX_, y = mouseY_; }
-  void WarpMouse(int x, int y) override {
-    mouseX_ = x;
-    mouseY_ = y;
-  }
-  int MouseButtons() override { return current_.mouseButtons; }
+  void MousePos(int& x, int& y) override { x = run_.mouseX(), y = run_.mouseY(); }
+  void WarpMouse(int x, int y) override { run_.WarpMouse(x, y); }
+  int MouseButtons() override { return run_.input().mouseButtons; }
 
   bool DebugWindowOpen(const Device_Rect& place, const Device_Rect& saveButton,
                        std::string_view title) override {
@@ -175,13 +100,13 @@ class HeadlessDevice final : public Device_Backend {
     opened_.push_back(absolutePath);
     return true;
   }
-  int TakeWheel() override { return std::exchange(wheel_, 0); }
+  int TakeWheel() override { return run_.TakeWheel(); }
 
   Device_PadRaw ReadPad(int pad) override {
     Device_PadRaw raw;
     if (pad != 1) return raw;
     raw.present = true;
-    uint32_t bits = current_.padBits;
+    uint32_t bits = run_.input().padBits;
     raw.axes[0] = (bits & 2) ? -32768 : (bits & 4) ? 32767 : 0;
     raw.axes[1] = (bits & 8) ? -32768 : (bits & 1) ? 32767 : 0;
     for (int i = 0; i < 28; ++i) raw.buttons[i] = (bits >> (4 + i)) & 1 ? 0x80 : 0;
@@ -189,9 +114,7 @@ class HeadlessDevice final : public Device_Backend {
   }
 
   bool IsActive() override { return true; }
-  bool IsEnding() override {
-    return stuck_ || (config_.passLimit > 0 && pass_ > config_.passLimit);
-  }
+  bool IsEnding() override { return stuck_ || run_.BudgetSpent(); }
 
   void WindowChanged(Device_WindowChange what) override {
     if (what == Device_WindowChange::Title) titles_.push_back(window.title);
@@ -212,7 +135,7 @@ class HeadlessDevice final : public Device_Backend {
     return true;
   }
 
-  bool SkipsWorkerPauses() const override { return !config_.realWorkerPauses; }
+  bool SkipsWorkerPauses() const override { return !run_.config().realWorkerPauses; }
 
   void OnExit(int& code) override {
     WriteShot();
@@ -220,8 +143,8 @@ class HeadlessDevice final : public Device_Backend {
     if (stuck_) code = kHeadlessStuckExitCode;
   }
 
-  int pass() const { return pass_; }
-  int checks() const { return callsSincePass_; }
+  int pass() const { return run_.pass(); }
+  int checks() const { return run_.checks(); }
   const Headless_DebugWindow& debugWindow() const { return debug_; }
   Device_DebugEvents& debugEvents() { return debugEvents_; }
   const std::vector<std::string>& opened() const { return opened_; }
@@ -230,47 +153,17 @@ class HeadlessDevice final : public Device_Backend {
   const std::vector<std::string>& messages() const { return messages_; }
   const std::string& clipboard() const { return clipboard_; }
   bool LastFrame(std::vector<uint32_t>& argb, int& width, int& height) const {
-    if (frame_.empty()) return false;
-    argb = frame_;
-    width = frameWidth_;
-    height = frameHeight_;
-    return true;
+    return run_.LastFrame(argb, width, height);
   }
 
  private:
-  void WriteShot() {
-    if (config_.shotPath.empty() || shotWritten_) return;
-    shotWritten_ = true;
-    std::vector<uint32_t> pixels = frame_;
-    int width = frameWidth_;
-    int height = frameHeight_;
-    // A run that ends before any frame was shown (a frame is shown at the start of the pass
-    // after the one that drew it) still leaves its picture: the back screen as drawn last.
-    if (pixels.empty() && !Gfx_ReadPixels(kGfxBackScreen, pixels, &width, &height)) {
-      pixels.clear();
-    }
-    if (pixels.empty() || !Png_WriteArgb(config_.shotPath, pixels.data(), width, height, width)) {
-      std::fprintf(stderr, "headless: cannot write the last frame to %s\n",
-                   config_.shotPath.c_str());
-    }
+  static bool BackScreen(std::vector<uint32_t>& pixels, int& width, int& height) {
+    return Gfx_ReadPixels(kGfxBackScreen, pixels, &width, &height);
   }
+  void WriteShot() { run_.WriteShot(&BackScreen); }
 
-  Headless_Config config_;
-  std::chrono::steady_clock::time_point realStart_ = std::chrono::steady_clock::now();
-  std::atomic<int64_t> micros_{kClockStartMicros};  // also read by the download worker
-  int pass_ = 0;
-  int callsSincePass_ = 0;
+  Device_ScriptedRun run_;
   bool stuck_ = false;
-  Headless_PassInput passInput_;  // the pass's scripted input
-  Headless_PassInput current_;    // what the input operations report now
-  bool checkInput_ = false;       // current_ comes from checkScript
-  int mouseX_ = 0;
-  int mouseY_ = 0;
-  int wheel_ = 0;
-  std::vector<uint32_t> frame_;
-  int frameWidth_ = 0;
-  int frameHeight_ = 0;
-  bool shotWritten_ = false;
   int audio_ = 0;  // generation of the sound output this device started
   std::vector<std::string> titles_;
   std::vector<std::string> messages_;
@@ -283,12 +176,6 @@ class HeadlessDevice final : public Device_Backend {
 HeadlessDevice* Running() {
   Device_Backend& d = Device_Get();
   return d.IsHeadless() ? static_cast<HeadlessDevice*>(&d) : nullptr;
-}
-
-[[noreturn]] void ConfigError(const std::string& what) {
-  std::fprintf(stderr, "Error!: headless device: %s\n", what.c_str());
-  std::fflush(nullptr);
-  std::_Exit(2);
 }
 
 }  // namespace
@@ -359,29 +246,8 @@ bool Headless_ParseKeyScript(std::string_view text, std::map<int, Headless_PassI
 }
 
 std::unique_ptr<Device_Backend> Device_MakeHeadlessFromEnvironment() {
-  Headless_Config config;
-  config.passLimit = kHeadlessDefaultPasses;
+  Headless_Config config = Device_ScriptConfigFromEnvironment(kHeadlessDefaultPasses);
   config.exitWhenStuck = true;
-  if (const char* passes = std::getenv("PLAYER_HEADLESS_PASSES")) {
-    char* end = nullptr;
-    long n = std::strtol(passes, &end, 10);
-    if (*passes == 0 || *end != 0 || n < 0 || n > 1000000000) {
-      ConfigError(std::string("PLAYER_HEADLESS_PASSES is not a pass count: ") + passes);
-    }
-    config.passLimit = static_cast<int>(n);
-  }
-  if (const char* keys = std::getenv("PLAYER_HEADLESS_KEYS"); keys && *keys) {
-    std::ifstream file(keys, std::ios::binary);
-    if (!file) ConfigError(std::string("cannot read the key script ") + keys);
-    std::ostringstream text;
-    text << file.rdbuf();
-    std::string error;
-    if (!Headless_ParseKeyScript(text.str(), config.script, error, &config.checkScript)) {
-      ConfigError(std::string(keys) + ": " + error);
-    }
-  }
-  if (const char* shot = std::getenv("PLAYER_HEADLESS_SHOT")) config.shotPath = shot;
-  if (const char* audio = std::getenv("PLAYER_HEADLESS_AUDIO")) config.audioPath = audio;
   return std::make_unique<HeadlessDevice>(std::move(config));
 }
 

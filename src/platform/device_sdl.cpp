@@ -1,17 +1,21 @@
 // The SDL2 device: one window, the frame streamed to one texture and scaled to the window
 // with its aspect kept (whole-number scales in full screen where one fits), keyboard,
-// mouse, game controllers, message boxes and the clipboard.
+// mouse, game controllers, message boxes and the clipboard. Given a key script, it also
+// plays the script's keys and text on the headless device's virtual clock (device_script.h).
 #include <SDL2/SDL.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <memory>
 #include <thread>
 #include <utility>
 #include <vector>
 
 #include "platform/device_backend.h"
+#include "platform/device_script.h"
 #include "platform/inp.h"
 #include "platform/inp_internal.h"
 #include "platform/log.h"
@@ -27,7 +31,8 @@ int FloorDiv(int a, int b) {
 
 class SdlDevice final : public Device_Backend {
  public:
-  SdlDevice() : mainThread_(std::this_thread::get_id()) {}
+  explicit SdlDevice(std::unique_ptr<Device_ScriptedRun> script)
+      : mainThread_(std::this_thread::get_id()), script_(std::move(script)) {}
   ~SdlDevice() override { End(); }
 
   bool IsHeadless() const override { return false; }
@@ -75,9 +80,13 @@ class SdlDevice final : public Device_Backend {
     return true;
   }
 
-  void BeginPass() override { SndOut_SdlPass(); }
+  void BeginPass() override {
+    if (script_) script_->BeginPass();
+    SndOut_SdlPass();
+  }
 
   void End() override {
+    if (script_) script_->WriteShot();
     SndOut_SdlEnd();
     debug_.Close();
     for (Pad& p : pads_) ClosePad(p);
@@ -98,6 +107,10 @@ class SdlDevice final : public Device_Backend {
   }
 
   int ProcessMessages() override {
+    if (script_) {
+      script_->MessageCheck();
+      if (script_->BudgetSpent()) ending_ = true;
+    }
     if (!window_) return ending_ ? 1 : 0;
     SDL_Event e;
     while (SDL_PollEvent(&e)) Handle(e);
@@ -110,17 +123,17 @@ class SdlDevice final : public Device_Backend {
   }
 
   // The system's monotonic clock, which does not start over with the program: the game's
-  // first random seed is a reading of it, so every start plays other random numbers.
-  int64_t NowMicros() override {
-    return std::chrono::duration_cast<std::chrono::microseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-  }
+  // first random seed is a reading of it, so every start plays other random numbers. A
+  // script's run reads the virtual clock instead, and so draws the headless run's numbers.
+  int64_t NowMicros() override { return script_ ? script_->NowMicros() : RealMicros(); }
 
   void Wait(int ms) override {
+    // A script's run moves its clock on and still waits for real, so the window plays at
+    // the game's pace.
+    if (script_) script_->Wait(ms);
     // Slices, so that the window keeps answering the desktop while the game waits.
-    int64_t end = NowMicros() + int64_t{ms} * 1000;
-    for (int64_t now = NowMicros(); now < end; now = NowMicros()) {
+    int64_t end = RealMicros() + int64_t{ms} * 1000;
+    for (int64_t now = RealMicros(); now < end; now = RealMicros()) {
       if (window_ && std::this_thread::get_id() == mainThread_) SDL_PumpEvents();
       int64_t slice = std::min<int64_t>(end - now, 10000);
       std::this_thread::sleep_for(std::chrono::microseconds(slice));
@@ -145,6 +158,7 @@ class SdlDevice final : public Device_Backend {
     SDL_RenderClear(renderer_);
     SDL_RenderCopy(renderer_, texture_, nullptr, &dst);
     debug_.DrawPanel(renderer_, dst);
+    if (script_) KeepFrame(argb, width, height, pitchPixels, dst);
     SDL_RenderPresent(renderer_);
   }
 
@@ -159,6 +173,10 @@ class SdlDevice final : public Device_Backend {
       if (sc == SDL_SCANCODE_LEFTBRACKET && jpAt_) key = 0x91;
       if (sc == SDL_SCANCODE_APOSTROPHE && jpColon_) key = 0x92;
       if (key > 0) keys[key] = 1;
+    }
+    if (!script_) return;
+    for (int k : script_->input().keys) {
+      if (k >= 0 && k < 256) keys[k] = 1;
     }
   }
 
@@ -340,6 +358,10 @@ class SdlDevice final : public Device_Backend {
     return SDL_SetClipboardText(std::string(utf8).c_str()) == 0;
   }
 
+  void OnExit(int& code) override {
+    if (script_) script_->WriteShot();
+  }
+
  private:
   struct Pad {
     SDL_Joystick* joystick = nullptr;
@@ -364,6 +386,29 @@ class SdlDevice final : public Device_Backend {
     if (renderer_ && SDL_GetRendererInfo(renderer_, &info) == 0) {
       Log_Add(std::string("renderer: ") + info.name + "\n");
     }
+  }
+
+  static int64_t RealMicros() {
+    return std::chrono::duration_cast<std::chrono::microseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+  }
+
+  // The frame shown, for the script's shots: when a shot wants it, as the window's back
+  // buffer holds it (read back before it is shown).
+  void KeepFrame(const uint32_t* argb, int width, int height, int pitchPixels,
+                 const SDL_Rect& dst) {
+    if (script_->config().shotPath.empty()) return;
+    if (script_->ShotWanted()) {
+      shown_.resize(static_cast<size_t>(dst.w) * dst.h);
+      if (SDL_RenderReadPixels(renderer_, &dst, SDL_PIXELFORMAT_ARGB8888, shown_.data(),
+                               dst.w * 4) == 0) {
+        script_->Presented(shown_.data(), dst.w, dst.h, dst.w);
+        return;
+      }
+      std::fprintf(stderr, "cannot read the window back: %s\n", SDL_GetError());
+    }
+    script_->Presented(argb, width, height, pitchPixels);
   }
 
   bool EnsureVideo() {
@@ -570,6 +615,8 @@ class SdlDevice final : public Device_Backend {
   int wheel_ = 0;
   std::vector<Pad> pads_;
   Sdl_DebugWindow debug_;
+  std::unique_ptr<Device_ScriptedRun> script_;  // a key script's run, or none
+  std::vector<uint32_t> shown_;                 // a frame read back from the window
 };
 
 Device_PadRaw SdlDevice::ReadPad(int pad) {
@@ -704,5 +751,9 @@ void SdlDevice::WindowChanged(Device_WindowChange what) {
 }  // namespace
 
 std::unique_ptr<Device_Backend> Device_MakeSdl() {
-  return std::make_unique<SdlDevice>();
+  std::unique_ptr<Device_ScriptedRun> script;
+  if (const char* keys = std::getenv("PLAYER_HEADLESS_KEYS"); keys && *keys) {
+    script = std::make_unique<Device_ScriptedRun>(Device_ScriptConfigFromEnvironment(0));
+  }
+  return std::make_unique<SdlDevice>(std::move(script));
 }

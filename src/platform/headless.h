@@ -21,8 +21,15 @@
 // The real executable takes its configuration from the environment: PLAYER_DEVICE=headless,
 // PLAYER_HEADLESS_PASSES=N (default 600), PLAYER_HEADLESS_KEYS=<file of "pass keycode"
 // lines>, PLAYER_HEADLESS_SHOT=<PNG path written at exit with the last frame shown, or the
-// back screen when none was shown yet>,
+// back screen when none was shown yet>, PLAYER_HEADLESS_SHOTS=<passes separated by commas:
+// the frame shown in each also goes to the shot's path with "_<pass>" before ".png">,
 // PLAYER_HEADLESS_AUDIO=<WAV path: everything the mixer produced, 48,000 Hz 16-bit stereo>.
+//
+// The SDL2 device takes the key script too when PLAYER_HEADLESS_KEYS names one (with the
+// budget, without a default, and the shots, read back from the window): it then counts
+// passes and runs on this device's virtual clock, and adds the script's keys and text to
+// the real keyboard's, so a script plays in a window what it plays here (the mouse and the
+// pads stay the real ones).
 //
 // Sound: each pass (Sys_BeginPass) mixes 1/fps of a second (Snd_SetFrameRate, 60 by
 // default), so a 30 fps game's sound runs at its real speed and ends fall on exact passes.
@@ -61,10 +68,11 @@ struct Headless_Config {
   // this entry until the next check, which returns to the pass's input unless it has an
   // entry of its own. A key held over several checks needs an entry for each.
   std::map<std::pair<int, int>, Headless_PassInput> checkScript;
-  std::string shotPath;       // PNG of the last frame shown (else the back screen), at Sys_End
-  bool realClock = false;     // benchmarks: the clocks read real time and waits really wait
-  bool captureAudio = false;  // keep every mixed sample for Headless_AudioCapture
-  std::string audioPath;      // WAV file of the whole mix, complete at Sys_End
+  std::string shotPath;         // PNG of the last frame shown (else the back screen), at Sys_End
+  std::vector<int> shotPasses;  // frames also written, to shotPath with "_<pass>" added
+  bool realClock = false;       // benchmarks: the clocks read real time and waits really wait
+  bool captureAudio = false;    // keep every mixed sample for Headless_AudioCapture
+  std::string audioPath;        // WAV file of the whole mix, complete at Sys_End
   // Worker threads' fixed pauses (the download's) really wait; off, they end at once.
   bool realWorkerPauses = false;
 };

@@ -191,17 +191,20 @@ TEST(Headless, KeysAtMessageChecksHoldForThatCheckOnly) {
   EXPECT_EQ(Headless_ChecksThisPass(), 7);
 }
 
-TEST(Headless, EnvironmentSelectsBudgetScriptAndShot) {
+TEST(Headless, EnvironmentSelectsBudgetScriptAndShots) {
   auto dir = std::filesystem::temp_directory_path() / ("headless_env_" + std::to_string(getpid()));
   std::filesystem::create_directories(dir);
   std::ofstream(dir / "keys.txt") << "2 57\n";
   setenv("PLAYER_HEADLESS_PASSES", "3", 1);
   setenv("PLAYER_HEADLESS_KEYS", (dir / "keys.txt").c_str(), 1);
   setenv("PLAYER_HEADLESS_SHOT", (dir / "shot.png").c_str(), 1);
+  // The frames shown in these passes go to shot_<pass>.png as well.
+  setenv("PLAYER_HEADLESS_SHOTS", "0,4", 1);
   Device_Install(Device_MakeHeadlessFromEnvironment());
   unsetenv("PLAYER_HEADLESS_PASSES");
   unsetenv("PLAYER_HEADLESS_KEYS");
   unsetenv("PLAYER_HEADLESS_SHOT");
+  unsetenv("PLAYER_HEADLESS_SHOTS");
 
   std::vector<PassRecord> run = RunFrameLoop(10);
   ASSERT_EQ(run.size(), 3u);
@@ -211,6 +214,8 @@ TEST(Headless, EnvironmentSelectsBudgetScriptAndShot) {
   const uint32_t frame[2 * 3] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF,
                                  0xFF102030, 0xFFFFFFFF, 0xFF000000};
   Device_Present(frame, 2, 2, 3);  // pitch 3: the third column is not part of the frame
+  EXPECT_TRUE(std::filesystem::exists(dir / "shot_4.png"));   // shown in pass 4
+  EXPECT_FALSE(std::filesystem::exists(dir / "shot_0.png"));  // none shown in pass 0
   Sys_Init();
   Sys_End();
   ASSERT_TRUE(std::filesystem::exists(dir / "shot.png"));
@@ -226,6 +231,14 @@ TEST(Headless, EnvironmentSelectsBudgetScriptAndShot) {
     EXPECT_NE(all.find("1,1: (255,255,255)"), std::string::npos) << all;
   }
   std::filesystem::remove_all(dir);
+
+  // A list that is not one of passes ends the start with the reason.
+  EXPECT_EXIT(
+      {
+        setenv("PLAYER_HEADLESS_SHOTS", "60,x", 1);
+        Device_MakeHeadlessFromEnvironment();
+      },
+      ::testing::ExitedWithCode(2), "PLAYER_HEADLESS_SHOTS is not a list of passes: 60,x");
 }
 
 int g_hookCalls = 0;
