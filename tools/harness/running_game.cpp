@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/gfx_surface.h"
+#include "platform/midi.h"
 #include "platform/sys.h"
 #include "shell/frame_rate.h"
 #include "shell/frame_timing.h"
@@ -28,6 +29,10 @@ Harness_RunningGame::~Harness_RunningGame() {
 
 bool Harness_RunningGame::Start(const Headless_Config& config,
                                 const std::vector<std::string>& words) {
+  // A process starts with no MIDI synthesizer: one left open by an earlier game of this
+  // process would still play that game's song, and its clock would move the new song's
+  // notes, so every in-process game would sound other than the program does.
+  Midi_Close();
   Headless_Start(config);
   if (StartUp(words) != 0) {
     error_ = "start-up failed";

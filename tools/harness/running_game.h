@@ -27,7 +27,8 @@ class Harness_RunningGame {
   Harness_RunningGame& operator=(const Harness_RunningGame&) = delete;
 
   // Starts the device with `config`, the program's start-up (with the command-line `words`)
-  // and the first reset pass; false with error() saying which step failed.
+  // and the first reset pass, with a fresh MIDI synthesizer as a new process has; false
+  // with error() saying which step failed.
   bool Start(const Headless_Config& config = {}, const std::vector<std::string>& words = {});
   // One pass as the frame loop runs it.
   void Pass();
