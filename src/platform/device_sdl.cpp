@@ -128,11 +128,27 @@ class SdlDevice final : public Device_Backend {
   int64_t NowMicros() override { return script_ ? script_->NowMicros() : RealMicros(); }
 
   void Wait(int ms) override {
-    // A script's run moves its clock on and still waits for real, so the window plays at
-    // the game's pace.
-    if (script_) script_->Wait(ms);
+    if (!script_) {
+      WaitUntil(RealMicros() + int64_t{ms} * 1000);
+      return;
+    }
+    // A script's run moves its clock on, and real time follows it: the window plays at the
+    // game's pace. A run that fell behind (a slow start, a slow frame) goes on from where it
+    // is instead of hurrying through the frames it missed.
+    script_->Wait(ms);
+    const int64_t now = RealMicros();
+    const int64_t due = paceReal_ + (script_->NowMicros() - paceVirtual_);
+    if (paceReal_ == 0 || now > due + kScriptLagMicros) {
+      paceReal_ = now;
+      paceVirtual_ = script_->NowMicros();
+      return;
+    }
+    WaitUntil(due);
+  }
+
+  // Waits until the real clock reads `end` (µs).
+  void WaitUntil(int64_t end) {
     // Slices, so that the window keeps answering the desktop while the game waits.
-    int64_t end = RealMicros() + int64_t{ms} * 1000;
     for (int64_t now = RealMicros(); now < end; now = RealMicros()) {
       if (window_ && std::this_thread::get_id() == mainThread_) SDL_PumpEvents();
       int64_t slice = std::min<int64_t>(end - now, 10000);
@@ -616,7 +632,11 @@ class SdlDevice final : public Device_Backend {
   std::vector<Pad> pads_;
   Sdl_DebugWindow debug_;
   std::unique_ptr<Device_ScriptedRun> script_;  // a key script's run, or none
-  std::vector<uint32_t> shown_;                 // a frame read back from the window
+  // A script's run: the real and the virtual clock at the moment its pace was set.
+  static constexpr int64_t kScriptLagMicros = 50'000;
+  int64_t paceReal_ = 0;
+  int64_t paceVirtual_ = 0;
+  std::vector<uint32_t> shown_;  // a frame read back from the window
 };
 
 Device_PadRaw SdlDevice::ReadPad(int pad) {
