@@ -1,10 +1,10 @@
 // The demo played through in a real window: the real executable with the SDL2 device in an
 // X server of its own (xvfb-run) and SDL's `disk` sound driver plays the play-through's key
 // script, which the SDL device takes beside the real keyboard, on the headless device's
-// virtual clock (so the villager draws the same random steps). The frames the window shows
-// at the compared passes, read back from the window, must be the headless run's pixel for
-// pixel, and the sound written by the driver must carry the garden's song. Skipped where
-// xvfb-run is missing.
+// virtual clock (so the villager draws the same random steps) and types the name into the
+// field through the same calls. The frames the window shows at the compared passes, read
+// back from the window, must be the headless run's pixel for pixel, and the sound written by
+// the driver must carry the garden's song. Skipped where xvfb-run is missing.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -32,12 +32,18 @@ namespace {
 
 constexpr int kRunInBackgroundByte = 19;  // no window manager gives the window focus
 
-// The passes whose frames are compared (the last one is the frame the run ends on).
+// The passes whose frames are compared: those of the goldens, and the farewell, which
+// shows the name typed into the field (the last one is the frame the run ends on).
+constexpr int kFarewellPass = kNameEnterPass + 60;
+std::vector<int> ComparedPasses() {
+  std::vector<int> passes = {kFarewellPass};
+  for (const Shot& shot : kShots) passes.push_back(shot.pass);
+  return passes;
+}
 std::string ShotPasses() {
   std::string passes;
-  for (const Shot& shot : kShots) {
-    if (shot.pass == kPasses) continue;
-    passes += (passes.empty() ? "" : ",") + std::to_string(shot.pass);
+  for (int pass : ComparedPasses()) {
+    if (pass != kPasses) passes += (passes.empty() ? "" : ",") + std::to_string(pass);
   }
   return passes;
 }
@@ -95,18 +101,18 @@ TEST_F(DemoWindowPlayTest, ThePlayThroughShowsTheHeadlessFrames) {
   const std::string errors = Harness_ReadFileText(game / "Game_ErrorLog.txt");
   EXPECT_TRUE(errors.empty()) << errors;
 
-  for (const Shot& shot : kShots) {
-    SCOPED_TRACE(shot.name);
+  for (int pass : ComparedPasses()) {
+    SCOPED_TRACE("pass " + std::to_string(pass));
     Gfx_Image expected, actual;
-    ASSERT_TRUE(ReadPng(ShotOf(folder_ / "headless", shot.pass), expected));
-    ASSERT_TRUE(ReadPng(ShotOf(folder_ / "window", shot.pass), actual));
+    ASSERT_TRUE(ReadPng(ShotOf(folder_ / "headless", pass), expected));
+    ASSERT_TRUE(ReadPng(ShotOf(folder_ / "window", pass), actual));
     ASSERT_EQ(actual.width, expected.width);
     ASSERT_EQ(actual.height, expected.height);
     size_t differing = 0;
     for (size_t i = 0; i < actual.argb.size(); ++i) {
       if ((actual.argb[i] & 0xFFFFFFu) != (expected.argb[i] & 0xFFFFFFu)) ++differing;
     }
-    EXPECT_EQ(differing, 0u) << "pass " << shot.pass;
+    EXPECT_EQ(differing, 0u);
   }
 
   // The driver's file: 48,000 Hz stereo floats, silent until the game starts its song (the
@@ -126,6 +132,5 @@ TEST_F(DemoWindowPlayTest, ThePlayThroughShowsTheHeadlessFrames) {
   EXPECT_GT(Audio_Goertzel(mix, from, kFrames, DemoNoteHz(67)), 5 * fSharp4);
   EXPECT_GT(Audio_Goertzel(mix, from, kFrames, DemoNoteHz(72)), 5 * fSharp4);
 }
-
 
 }  // namespace demo_window_play_test
