@@ -1,15 +1,21 @@
 // The demo game running on the headless device: one whole frame (input, update and draw at
 // 640 x 480; goal under 2 ms on one core) and the resident memory of the running game
-// (VmRSS, goal under 80 MB). The frames are stepped as the frame loop runs them, without
-// its waits, so the figure is the game's own work per frame.
+// (VmRSS, goal under 60 MB plus the General MIDI sound font: run once with SOUND_FONT naming
+// no file to see it without). The demo's busiest frame (its pictures, the evening tone, the
+// mist, the gardener's two windows and 20 characters) at 640 x 480 and 1280 x 720 (goals
+// under 1 ms and 2.5 ms). The frames are stepped as the frame loop runs them, without its
+// waits, so the figure is the game's own work per frame.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
 
 #include "demo/demo_game.h"
+#include "demo/demo_screen.h"
+#include "demo_map_tiles.h"
 #include "harness/running_game.h"
 #include "platform/headless.h"
 #include "shell/globals.h"
@@ -87,5 +93,69 @@ void BM_DemoFrameTalking640x480(benchmark::State& state) {
   for (auto _ : state) demo.Pass();
 }
 BENCHMARK(BM_DemoFrameTalking640x480)->Unit(benchmark::kMicrosecond);
+
+// The busiest frame the demo shows, at the screen size of the arguments: the gardener's
+// choices open over his dark panel (two windows and a picture) with the leaf drifting over
+// the lake, the evening tone, the mist, and 20 characters: the party of three, the demo's
+// own events and villagers walking at random. The garden is tiled out to cover the larger
+// screen.
+constexpr size_t kBusiestCharacters = 20;
+constexpr int kPartySize = 3;
+
+void BM_DemoBusiestFrame(benchmark::State& state) {
+  const int width = static_cast<int>(state.range(0)), height = static_cast<int>(state.range(1));
+  Harness_TempFolder folder{"demo_busiest_bench"};
+  std::string error;
+  if (!BuildDemoGame(folder.path(), error)) {  // the images and sounds
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  Writer_GameFolder game = DemoGameData();
+  TileDemoMapOut(game, std::max(kDemoMapWidth, (width + 15) / 16),
+                 std::max(kDemoMapHeight, (height + 15) / 16));
+  Game_MapData& map = game.maps[0].map;
+  int32_t nextId = 0;
+  for (const Game_MapEventData& event : map.events) nextId = std::max(nextId, event.id + 1);
+  for (int32_t i = 0; map.events.size() + kPartySize < kBusiestCharacters; ++i) {
+    Game_MapEventData walker;
+    walker.id = nextId + i;
+    walker.x = 3 + (i % 8) * 4;
+    walker.y = 4 + (i / 8) * 8;
+    walker.pages[0].graphicName = kDemoVillagerImage;
+    walker.pages[0].moveRoute.options[0] = 2;  // random steps
+    map.events.push_back(walker);
+  }
+  game.gameDat.bytes[Game_BasicData::kByteScreenSize] = 1;  // a standard size
+  game.gameDat.words[Game_BasicData::kWordScreenWidth] = static_cast<int16_t>(width);
+  game.gameDat.words[Game_BasicData::kWordScreenHeight] = static_cast<int16_t>(height);
+  if (!game.Write(folder.path())) {
+    state.SkipWithError("the game folder could not be written");
+    return;
+  }
+  Headless_Config config;
+  config.realClock = true;
+  config.script[30].keys = {0xCD};  // one step right to face the gardener
+  config.script[60].keys = {0x1C};  // talk
+  Harness_RunningGame running(folder.path());
+  if (!running.Start(config)) {
+    state.SkipWithError(running.error().c_str());
+    return;
+  }
+  running.RunTo(150);
+  Game_Globals& g = G();
+  if (g.ScreenWidth != width || g.ScreenHeight != height || g.GameScreen.pendingChoices.empty()) {
+    state.SkipWithError("the demo did not start at its size with the gardener's choices open");
+    return;
+  }
+  for (auto _ : state) {
+    g.GameSystem.toneR = kDemoEveningRed;
+    g.GameSystem.toneG = kDemoEveningGreen;
+    g.GameSystem.toneB = kDemoEveningBlue;
+    running.Pass();
+  }
+  state.counters["characters"] = static_cast<double>(g.GameMap.events.size() + kPartySize);
+  state.counters["VmRSS_MB"] = ResidentKilobytes() / 1024.0;
+}
+BENCHMARK(BM_DemoBusiestFrame)->Args({640, 480})->Args({1280, 720})->Unit(benchmark::kMicrosecond);
 
 }  // namespace

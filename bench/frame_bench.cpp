@@ -9,7 +9,7 @@
 #include <string>
 
 #include "demo/demo_game.h"
-
+#include "demo_map_tiles.h"
 #include "harness/running_game.h"
 #include "platform/headless.h"
 #include "shell/game_scene.h"
@@ -23,15 +23,8 @@ namespace {
 constexpr size_t kBusyEvents = 100;
 
 void MakeBusy(Writer_GameFolder& game) {
+  TileDemoMapOut(game, 60, 50);
   Game_MapData& map = game.maps[0].map;
-  const Game_MapData demo = map;
-  map.mapInfo.width = 60;
-  map.mapInfo.height = 50;
-  map.AllocateLayers();
-  for (int layer = 0; layer < 3; ++layer)
-    for (int32_t x = 0; x < 60; ++x)
-      for (int32_t y = 0; y < 50; ++y)
-        map.Cell(layer, x, y) = demo.Cell(layer, x % kDemoMapWidth, y % kDemoMapHeight);
   int32_t nextId = 0;
   for (const Game_MapEventData& event : map.events) nextId = std::max(nextId, event.id + 1);
   for (int32_t i = 0; map.events.size() < kBusyEvents; ++i) {
