@@ -15,23 +15,43 @@
 #include <string>
 #include <vector>
 
+#include "data/game_basic_data.h"
+#include "platform/file.h"
 #include "platform/headless.h"
 #include "platform/midi.h"
 #include "platform/snd.h"
 #include "platform/sys.h"
+#include "shell/globals.h"
+#include "sound/game_sound_manager.h"
+#include "writers/database_writer.h"
 
 namespace sound_bench {
 
 namespace {
 
+// The fixtures' folder, made at the first use and removed when the program ends.
+class FixtureFolder {
+ public:
+  FixtureFolder()
+      : path_(std::filesystem::temp_directory_path() /
+              ("sound_bench_" + std::to_string(::getpid()))) {
+    std::filesystem::create_directories(path_);
+  }
+  ~FixtureFolder() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+  }
+  FixtureFolder(const FixtureFolder&) = delete;
+  FixtureFolder& operator=(const FixtureFolder&) = delete;
+  std::string Path() const { return path_.string() + "/"; }
+
+ private:
+  std::filesystem::path path_;
+};
+
 std::string Folder() {
-  static const std::string folder = [] {
-    const auto path =
-        std::filesystem::temp_directory_path() / ("sound_bench_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(path);
-    return path.string() + "/";
-  }();
-  return folder;
+  static const FixtureFolder folder;
+  return folder.Path();
 }
 
 // A file made once by a shell command ({} stands for its path); empty when the tool failed.
@@ -184,6 +204,44 @@ void BM_OpenOggSongForStreaming(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_OpenOggSongForStreaming)->Unit(benchmark::kMillisecond);
+
+// The frame's sound update with 64 queued effects: 32 playing (each asked whether it still
+// plays) and 32 waiting out their delays, one of which starts. Only that update is timed.
+void BM_UpdateWithQueuedEffects(benchmark::State& state) {
+  ScopedGlobals globals;
+  Game_Globals& g = G();
+  g.ProgramFolder = Folder();
+  g.DataFolder = "Data/";
+  g.DataPath = g.ProgramFolder + g.DataFolder;
+  g.GameScreen.runState = 1;
+  g.BasicData.settingWords[Game_BasicData::kWordVersion] = 250;
+  std::filesystem::create_directories(g.DataPath);
+  File_SetProgramFolder(g.ProgramFolder);
+  if (Fixture("Data/se.wav", "sox -n -r 44100 -c 1 -b 16 {} synth 5 sine 660").empty()) {
+    state.SkipWithError("sox failed");
+    return;
+  }
+  AddDatabaseType(g.SystemDatabase, "Maps", {2000}, 1);
+  for (const char* name : {"BGM", "BGS", "SE"}) {
+    AddDatabaseType(g.SystemDatabase, name, {2000, 1000, 1001, 1002}, 11);
+  }
+  for (int32_t& rows : g.GameScreen.soundRowCount) rows = 1;
+  g.SystemDatabase.SetString(3, 0, 0, "se.wav");
+  StartDevice();
+  Game_SoundManager& manager = g.SoundManager;
+  manager.SizeTables();
+  for (auto _ : state) {
+    state.PauseTiming();
+    manager.StopSe(-1);
+    for (int k = 0; k < 64; ++k) manager.Play(2, 0, k < 32 ? 0 : k - 31, 0, -1);
+    manager.Update();  // the first 32 start
+    state.ResumeTiming();
+    manager.Update();
+  }
+  manager.StopSe(-1);
+  Snd_DeleteAll();
+}
+BENCHMARK(BM_UpdateWithQueuedEffects)->Unit(benchmark::kMicrosecond);
 
 // A format-0 file in which fifteen melodic channels, each with its own instrument, hold
 // four-note chords that change every beat: 60 notes sound at once.
