@@ -127,6 +127,10 @@ void BM_HundredPicturesFrame(benchmark::State& state) {
     theirs += std::chrono::duration<double>(t2 - t1).count();
     benchmark::DoNotOptimize(target.data());
   }
+  // Each iteration times both; these give each side alone (the goal: ours under 2 ms).
+  const auto n = static_cast<double>(state.iterations());
+  state.counters["ours_ms"] = ours / n * 1e3;
+  state.counters["pixman_ms"] = theirs / n * 1e3;
   state.counters["ratio_to_pixman"] = theirs > 0 ? ours / theirs : 0;
   pixman_image_unref(src);
   pixman_image_unref(dst);

@@ -4,32 +4,54 @@
 // for streaming (goal: under 5 ms); a block of dense General MIDI through FluidSynth.
 // Fixtures are made by sox and oggenc.
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include "data/game_basic_data.h"
+#include "platform/file.h"
 #include "platform/headless.h"
 #include "platform/midi.h"
 #include "platform/snd.h"
 #include "platform/sys.h"
+#include "shell/globals.h"
+#include "sound/game_sound_manager.h"
+#include "writers/database_writer.h"
 
 namespace sound_bench {
 
 namespace {
 
+// The fixtures' folder, made at the first use and removed when the program ends.
+class FixtureFolder {
+ public:
+  FixtureFolder()
+      : path_(std::filesystem::temp_directory_path() /
+              ("sound_bench_" + std::to_string(::getpid()))) {
+    std::filesystem::create_directories(path_);
+  }
+  ~FixtureFolder() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+  }
+  FixtureFolder(const FixtureFolder&) = delete;
+  FixtureFolder& operator=(const FixtureFolder&) = delete;
+  std::string Path() const { return path_.string() + "/"; }
+
+ private:
+  std::filesystem::path path_;
+};
+
 std::string Folder() {
-  static const std::string folder = [] {
-    const auto path =
-        std::filesystem::temp_directory_path() / ("sound_bench_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(path);
-    return path.string() + "/";
-  }();
-  return folder;
+  static const FixtureFolder folder;
+  return folder.Path();
 }
 
 // A file made once by a shell command ({} stands for its path); empty when the tool failed.
@@ -55,10 +77,12 @@ void StartDevice() {
   Snd_SetVolumeCurve(0);
 }
 
+// Args: the voices, and the channels of their sound (stereo, and mono as most effects are).
 void BM_MixBlock(benchmark::State& state) {
   StartDevice();
-  const std::vector<uint8_t> tone =
-      Fixture("tone.wav", "sox -n -r 44100 -c 2 -b 16 {} synth 2 sine 440");
+  const std::string channels = std::to_string(state.range(1));
+  const std::vector<uint8_t> tone = Fixture(
+      "tone" + channels + ".wav", "sox -n -r 44100 -c " + channels + " -b 16 {} synth 2 sine 440");
   if (tone.empty()) {
     state.SkipWithError("sox failed");
     return;
@@ -77,7 +101,12 @@ void BM_MixBlock(benchmark::State& state) {
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * 1024);
   Snd_DeleteAll();
 }
-BENCHMARK(BM_MixBlock)->Arg(8)->Arg(32)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MixBlock)
+    ->Args({8, 2})
+    ->Args({32, 2})
+    ->Args({8, 1})
+    ->Args({32, 1})
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_DecodeOggEffect(benchmark::State& state) {
   StartDevice();
@@ -95,17 +124,67 @@ void BM_DecodeOggEffect(benchmark::State& state) {
 }
 BENCHMARK(BM_DecodeOggEffect)->Unit(benchmark::kMillisecond);
 
-// The reference for the line above: oggdec decoding the same file to nothing (its time
-// includes starting the process, so the ratio is an upper bound of ours).
-void BM_OggdecReference(benchmark::State& state) {
-  if (EffectOgg().empty()) {
+// The same decode beside oggdec on the same file, in one run so that both see the same
+// machine: oggdec's CPU time (user + system, from getrusage of the child) less that of
+// oggdec on a 20 ms file (starting the process), against ours (this thread's CPU time).
+// The counter `ratio_to_oggdec` is the goal's figure (1.2 or less).
+double ThreadCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+double ChildCpuSeconds() {
+  rusage u{};
+  getrusage(RUSAGE_CHILDREN, &u);
+  return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+         static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
+}
+
+// Arg: the seconds of the file (1, the effect of the goal; 20, where oggdec's start-up is
+// small beside its decoding, so the ratio is steadier).
+void BM_DecodeOggEffectAgainstOggdec(benchmark::State& state) {
+  StartDevice();
+  const std::string seconds = std::to_string(state.range(0));
+  const std::string name = "effect" + seconds + ".ogg";
+  const std::vector<uint8_t> bytes =
+      Fixture(name, "sox -n -r 44100 -c 2 -b 16 {}.wav synth " + seconds +
+                        " sine 880 && oggenc -Q {}.wav -o {}");
+  const std::vector<uint8_t> blip =
+      Fixture("blip.ogg",
+              "sox -n -r 44100 -c 2 -b 16 {}.wav synth 0.02 sine 880 && oggenc -Q {}.wav -o {}");
+  if (bytes.empty() || blip.empty()) {
     state.SkipWithError("oggenc failed");
     return;
   }
-  const std::string command = "oggdec -Q -o /dev/null " + Folder() + "effect.ogg";
-  for (auto _ : state) benchmark::DoNotOptimize(std::system(command.c_str()));
+  const std::string effect = "oggdec -Q -o /dev/null " + Folder() + name;
+  const std::string start = "oggdec -Q -o /dev/null " + Folder() + "blip.ogg";
+  Snd_SetLoadMode(0);
+  double ours = 0, theirs = 0, starting = 0;
+  for (auto _ : state) {
+    const double t0 = ThreadCpuSeconds();
+    const int32_t h = Snd_LoadFromMem(bytes);
+    benchmark::DoNotOptimize(h);
+    Sys_DeleteHandle(h);
+    ours += ThreadCpuSeconds() - t0;
+    const double c0 = ChildCpuSeconds();
+    benchmark::DoNotOptimize(std::system(effect.c_str()));
+    const double c1 = ChildCpuSeconds();
+    benchmark::DoNotOptimize(std::system(start.c_str()));
+    theirs += c1 - c0;
+    starting += ChildCpuSeconds() - c1;
+  }
+  const auto n = static_cast<double>(state.iterations());
+  state.counters["ours_ms"] = ours / n * 1e3;
+  state.counters["oggdec_ms"] = (theirs - starting) / n * 1e3;
+  state.counters["oggdec_start_ms"] = starting / n * 1e3;
+  state.counters["ratio_to_oggdec"] = theirs > starting ? ours / (theirs - starting) : 0;
 }
-BENCHMARK(BM_OggdecReference)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodeOggEffectAgainstOggdec)
+    ->Arg(1)
+    ->Arg(20)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0);
 
 void BM_OpenOggSongForStreaming(benchmark::State& state) {
   StartDevice();
@@ -125,6 +204,44 @@ void BM_OpenOggSongForStreaming(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_OpenOggSongForStreaming)->Unit(benchmark::kMillisecond);
+
+// The frame's sound update with 64 queued effects: 32 playing (each asked whether it still
+// plays) and 32 waiting out their delays, one of which starts. Only that update is timed.
+void BM_UpdateWithQueuedEffects(benchmark::State& state) {
+  ScopedGlobals globals;
+  Game_Globals& g = G();
+  g.ProgramFolder = Folder();
+  g.DataFolder = "Data/";
+  g.DataPath = g.ProgramFolder + g.DataFolder;
+  g.GameScreen.runState = 1;
+  g.BasicData.settingWords[Game_BasicData::kWordVersion] = 250;
+  std::filesystem::create_directories(g.DataPath);
+  File_SetProgramFolder(g.ProgramFolder);
+  if (Fixture("Data/se.wav", "sox -n -r 44100 -c 1 -b 16 {} synth 5 sine 660").empty()) {
+    state.SkipWithError("sox failed");
+    return;
+  }
+  AddDatabaseType(g.SystemDatabase, "Maps", {2000}, 1);
+  for (const char* name : {"BGM", "BGS", "SE"}) {
+    AddDatabaseType(g.SystemDatabase, name, {2000, 1000, 1001, 1002}, 11);
+  }
+  for (int32_t& rows : g.GameScreen.soundRowCount) rows = 1;
+  g.SystemDatabase.SetString(3, 0, 0, "se.wav");
+  StartDevice();
+  Game_SoundManager& manager = g.SoundManager;
+  manager.SizeTables();
+  for (auto _ : state) {
+    state.PauseTiming();
+    manager.StopSe(-1);
+    for (int k = 0; k < 64; ++k) manager.Play(2, 0, k < 32 ? 0 : k - 31, 0, -1);
+    manager.Update();  // the first 32 start
+    state.ResumeTiming();
+    manager.Update();
+  }
+  manager.StopSe(-1);
+  Snd_DeleteAll();
+}
+BENCHMARK(BM_UpdateWithQueuedEffects)->Unit(benchmark::kMicrosecond);
 
 // A format-0 file in which fifteen melodic channels, each with its own instrument, hold
 // four-note chords that change every beat: 60 notes sound at once.

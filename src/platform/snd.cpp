@@ -181,7 +181,9 @@ int64_t Snd_GetPositionMs(int32_t handle) {
   int64_t ms = -1;
   WithVoice(handle, [&](Snd_Voice& v) {
     // The frames read ahead for the resampler are not heard yet.
-    const int64_t ahead = static_cast<int64_t>(v.pending.size() / 2 - v.pendingOffset);
+    const int64_t ahead =
+        static_cast<int64_t>(v.pending.size() / static_cast<size_t>(v.Channels())) -
+        static_cast<int64_t>(v.pendingOffset);
     ms = std::max<int64_t>(v.position - ahead, 0) * 1000 / v.data->rate;
   });
   return ms;

@@ -2,7 +2,8 @@
 // volume curve with a short ramp so that fades do not click, and the sum of every voice.
 //
 // Mix is the hot path of the audio thread: it never allocates once its buffers exist
-// (blocks are cut to kBlock frames), and a voice at the output rate skips the resampler.
+// (blocks are cut to kBlock frames), a voice at the output rate skips the resampler, and a
+// mono sound is resampled as one channel (half the work) and spread to both sides last.
 #include "platform/snd_mixer.h"
 
 #include <algorithm>
@@ -90,9 +91,9 @@ void Snd_Mixer::MixBlock(float* out, int frames) {
   for (int i = 0; i < frames * 2; ++i) out[i] = std::clamp(out[i], -1.0f, 1.0f);
 }
 
-// Reads up to `frames` stereo frames of the sound, applying its loop. Returns fewer only
-// when a sound that does not loop has ended (or its decoder fails).
-int Snd_Mixer::Pull(Snd_Voice& v, float* stereo, int frames) {
+// Reads up to `frames` frames of the sound (in the voice's channels), applying its loop.
+// Returns fewer only when a sound that does not loop has ended (or its decoder fails).
+int Snd_Mixer::Pull(Snd_Voice& v, float* into, int frames) {
   const Snd_Data& d = *v.data;
   const int64_t length = d.length > 0 ? d.length : INT64_MAX;
   // Loop points that lie outside the sound, or an end at or before the start, are ignored.
@@ -118,7 +119,8 @@ int Snd_Mixer::Pull(Snd_Voice& v, float* stereo, int frames) {
       continue;
     }
     emptyWraps = 0;
-    Snd_CopyChannels(readBuffer_.data(), d.channels, stereo + static_cast<size_t>(got) * 2, 2, n);
+    const int c = v.Channels();
+    Snd_CopyChannels(readBuffer_.data(), d.channels, into + static_cast<size_t>(got) * c, c, n);
     v.position += n;
     got += n;
   }
@@ -127,6 +129,8 @@ int Snd_Mixer::Pull(Snd_Voice& v, float* stereo, int frames) {
 
 void Snd_Mixer::MixVoice(Snd_Voice& v, float* out, int frames) {
   float* buffer = voiceBuffer_.data();
+  const int c = v.Channels();
+  const auto channels = static_cast<size_t>(c);
   int produced = 0;
   bool ended = false;
   if (v.frequency == kSndOutputRate && !v.resampler) {
@@ -137,8 +141,9 @@ void Snd_Mixer::MixVoice(Snd_Voice& v, float* out, int frames) {
   } else {
     if (!v.resampler) {
       int error = 0;
-      v.resampler = speex_resampler_init(2, static_cast<spx_uint32_t>(v.frequency), kSndOutputRate,
-                                         kMixResamplerQuality, &error);
+      v.resampler =
+          speex_resampler_init(static_cast<spx_uint32_t>(c), static_cast<spx_uint32_t>(v.frequency),
+                               kSndOutputRate, kMixResamplerQuality, &error);
       v.resamplerRate = v.frequency;
       if (!v.resampler) {
         v.playing = false;
@@ -153,15 +158,15 @@ void Snd_Mixer::MixVoice(Snd_Voice& v, float* out, int frames) {
       v.pending.reserve(static_cast<size_t>(kPendingFrames) * 2);
     }
     while (produced < frames) {
-      size_t available = v.pending.size() / 2 - v.pendingOffset;
+      size_t available = v.pending.size() / channels - v.pendingOffset;
       if (available == 0) {
         if (v.sourceDone) {
           ended = true;
           break;
         }
-        v.pending.resize(static_cast<size_t>(kPendingFrames) * 2);
+        v.pending.resize(static_cast<size_t>(kPendingFrames) * channels);
         const int n = Pull(v, v.pending.data(), kPendingFrames);
-        v.pending.resize(static_cast<size_t>(n) * 2);
+        v.pending.resize(static_cast<size_t>(n) * channels);
         v.pendingOffset = 0;
         if (n < kPendingFrames ||
             (!v.looping && v.data->length > 0 && v.position >= v.data->length)) {
@@ -172,8 +177,9 @@ void Snd_Mixer::MixVoice(Snd_Voice& v, float* out, int frames) {
       }
       spx_uint32_t inLength = static_cast<spx_uint32_t>(available);
       spx_uint32_t outLength = static_cast<spx_uint32_t>(frames - produced);
-      speex_resampler_process_interleaved_float(v.resampler, v.pending.data() + v.pendingOffset * 2,
-                                                &inLength, buffer + produced * 2, &outLength);
+      speex_resampler_process_interleaved_float(
+          v.resampler, v.pending.data() + v.pendingOffset * channels, &inLength,
+          buffer + produced * channels, &outLength);
       v.pendingOffset += inLength;
       produced += static_cast<int>(outLength);
       if (inLength == 0 && outLength == 0) break;  // cannot happen; never spin
@@ -187,8 +193,10 @@ void Snd_Mixer::MixVoice(Snd_Voice& v, float* out, int frames) {
   for (int f = 0; f < produced; ++f) {
     if (f < ramp) gain += step;
     if (f == ramp) gain = target;
-    out[f * 2] += buffer[f * 2] * gain;
-    out[f * 2 + 1] += buffer[f * 2 + 1] * gain;
+    const float left = buffer[f * c];
+    const float right = buffer[f * c + c - 1];  // the same sample for a mono sound
+    out[f * 2] += left * gain;
+    out[f * 2 + 1] += right * gain;
   }
   v.gain = target;
   if (ended) {

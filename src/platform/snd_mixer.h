@@ -33,10 +33,14 @@ struct Snd_Voice {
   int64_t loopEnd = -1;  // -1: the end of the sound
   float gain = -1.0f;    // the gain the last block ended with; -1 before the first block
 
-  // Resampling state: stereo frames read from the source and not yet resampled.
+  // The channels the voice works in: one for a mono sound, two for everything else (the
+  // decoders give at most two); the mixer spreads a mono voice to both sides last.
+  int Channels() const { return data && data->channels == 1 ? 1 : 2; }
+
+  // Resampling state: frames (in Channels()) read from the source and not yet resampled.
   SpeexResamplerState* resampler = nullptr;
   int resamplerRate = 0;
-  std::vector<float> pending;  // stereo frames
+  std::vector<float> pending;  // interleaved frames of Channels() samples
   size_t pendingOffset = 0;    // frames of `pending` already used
   bool sourceDone = false;     // the source gave its last frame into `pending`
 

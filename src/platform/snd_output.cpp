@@ -10,8 +10,10 @@
 #include <cmath>
 #include <cstdio>
 #include <mutex>
+#include <string>
 
 #include "platform/headless.h"
+#include "platform/log.h"
 #include "platform/snd.h"
 #include "platform/snd_mixer.h"
 
@@ -98,7 +100,8 @@ void SndOut_SdlStart() {
   if (s.device != 0 || s.wallClock) return;
   s.last = std::chrono::steady_clock::now();
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-    std::fprintf(stderr, "sound: no audio device (%s); the game runs silently\n", SDL_GetError());
+    Log_Error(std::string("sound: no audio device (") + SDL_GetError() +
+              "); the game runs silently\n");
     s.wallClock = true;
     return;
   }
@@ -113,7 +116,8 @@ void SndOut_SdlStart() {
   // SDL converts to whatever the device takes (s16 included), so the mixer always makes float.
   s.device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
   if (s.device == 0) {
-    std::fprintf(stderr, "sound: no audio device (%s); the game runs silently\n", SDL_GetError());
+    Log_Error(std::string("sound: no audio device (") + SDL_GetError() +
+              "); the game runs silently\n");
     s.wallClock = true;
     return;
   }
@@ -156,7 +160,7 @@ int SndOut_HeadlessStart(bool capture, const std::string& wavPath) {
   if (!wavPath.empty()) {
     h.wav = std::fopen(wavPath.c_str(), "wb");
     if (!h.wav) {
-      std::fprintf(stderr, "headless: cannot write the sound to %s\n", wavPath.c_str());
+      Log_Error("headless: cannot write the sound to " + wavPath + "\n");
     } else {
       WriteWavHeader(h.wav, 0);
     }

@@ -67,25 +67,37 @@ Opener OpenerFor(Snd_Format format) {
   return nullptr;
 }
 
-// Decodes the whole source into 16-bit PCM, never past kSndMaxDecodedFrames.
-void DecodeWhole(Snd_Source& source, Snd_Data& out) {
+// Decodes the whole source into 16-bit PCM, never past kSndMaxDecodedFrames. `expected`
+// (the length the decoder announced) sizes the buffer once, so that it does not grow and
+// move while it fills; a length no file of `imageBytes` bytes could hold reserves nothing
+// beyond what such a file plausibly decodes to, and the buffer then grows as it fills.
+void DecodeWhole(Snd_Source& source, Snd_Data& out, int64_t expected, size_t imageBytes) {
   constexpr int kChunk = 4096;
-  std::vector<float> chunk(static_cast<size_t>(kChunk) * out.channels);
+  constexpr int64_t kMostFramesPerByte = 16;
+  const auto channels = static_cast<size_t>(out.channels);
+  const int64_t guess = std::min(
+      {expected, kSndMaxDecodedFrames, static_cast<int64_t>(imageBytes) * kMostFramesPerByte});
+  if (guess > 0) out.pcm.reserve(static_cast<size_t>(guess) * channels);
+  std::vector<float> chunk(kChunk * channels);
   for (;;) {
-    const int64_t room = kSndMaxDecodedFrames - static_cast<int64_t>(out.pcm.size()) / out.channels;
+    const int64_t room = kSndMaxDecodedFrames - static_cast<int64_t>(out.pcm.size() / channels);
     if (room <= 0) break;
     const int n = source.Read(chunk.data(), static_cast<int>(std::min<int64_t>(kChunk, room)));
     if (n <= 0) break;
     const size_t base = out.pcm.size();
-    out.pcm.resize(base + static_cast<size_t>(n) * out.channels);
+    const size_t count = static_cast<size_t>(n) * channels;
+    out.pcm.resize(base + count);
     int16_t* dst = out.pcm.data() + base;
-    for (int i = 0; i < n * out.channels; ++i) {
-      const float v = std::clamp(chunk[static_cast<size_t>(i)] * 32768.0f, -32768.0f, 32767.0f);
-      dst[i] = static_cast<int16_t>(std::lrint(v));
+    for (size_t i = 0; i < count; ++i) {
+      // Rounded half away from zero: inline, where lrint is a library call per sample. The
+      // comparison also sends a NaN from a damaged stream to the floor.
+      const float scaled = chunk[i] * 32768.0f;
+      const float v = scaled >= -32768.0f ? std::min(scaled, 32767.0f) : -32768.0f;
+      dst[i] = static_cast<int16_t>(v < 0.0f ? v - 0.5f : v + 0.5f);
     }
   }
-  out.length = static_cast<int64_t>(out.pcm.size()) / out.channels;
-  out.pcm.shrink_to_fit();
+  out.length = static_cast<int64_t>(out.pcm.size() / channels);
+  if (out.pcm.capacity() > out.pcm.size() + out.pcm.size() / 8) out.pcm.shrink_to_fit();
 }
 
 }  // namespace
@@ -140,7 +152,7 @@ std::shared_ptr<const Snd_Data> Snd_MakeData(std::span<const uint8_t> bytes, boo
   pcm->format = Snd_Format::Pcm;
   pcm->rate = data->rate;
   pcm->channels = data->channels;
-  DecodeWhole(*source, *pcm);
+  DecodeWhole(*source, *pcm, data->length, bytes.size());
   if (first) *first = std::make_unique<PcmSource>(pcm);
   return pcm;
 }

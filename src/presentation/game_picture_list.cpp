@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <string>
+#include <type_traits>
 
 #include "catalogue/catalogue.h"
 #include "interpreter/event_location.h"
@@ -11,6 +12,11 @@
 #include "presentation/picture_internal.h"
 #include "shell/error_box.h"
 #include "shell/globals.h"
+
+// Inserting into the sorted list shifts the records after it: they must move (their text
+// included), never copy.
+static_assert(std::is_nothrow_move_constructible_v<Game_Picture> &&
+              std::is_nothrow_move_assignable_v<Game_Picture>);
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include "interpreter/event_location.h"
 #include "interpreter/message_format.h"
 #include "platform/file.h"
+#include "platform/log.h"
 #include "shell/error_box.h"
 #include "sound/game_sound_manager.h"
 #include "sound/sound_common.h"
@@ -36,7 +37,7 @@ bool ReadSoundFile(const std::string& path, std::vector<uint8_t>& bytes) {
 void LogUndecodable(const std::string& path) {
   static std::set<std::string> logged;
   if (logged.insert(path).second) {
-    std::fprintf(stderr, "sound: %s is no sound file this player can decode\n", path.c_str());
+    Log_Error("sound: " + path + " is no sound file this player can decode\n");
   }
 }
 

@@ -115,14 +115,27 @@ TEST_F(SndMixerTest, SpeedOneHundredFiftyTurnsAThousandHertzToneIntoFifteenHundr
     Headless_MixAudio(31900);
     const std::vector<float> out = Headless_AudioCapture();
     EXPECT_EQ(Audio_Loudest(out, 2000, 16000, {1000, 1250, 1500, 1750, 2000}), 1500) << mode;
-    // sox makes its sine at -3 dB: amplitude 0.707.
+    // sox makes its sine at -3 dB: amplitude 0.707, on both sides of a mono sound.
     EXPECT_NEAR(Audio_Goertzel(out, 2000, 16000, 1500), 0.707, 0.02);
+    EXPECT_NEAR(Audio_Goertzel(out, 2000, 16000, 1500, 1), 0.707, 0.02);
     // 1 s of sound at 1.5 times its speed lasts 2/3 s: 32,000 frames.
     EXPECT_GT(Audio_Rms(out, 31000, 900), 0.4);
     EXPECT_EQ(Snd_IsPlaying(h), 1);
     Headless_MixAudio(1000);
     EXPECT_EQ(Snd_IsPlaying(h), 0);
   }
+  // A stereo sound keeps its sides apart through the resampler: 500 Hz left and 1000 Hz
+  // right become 750 and 1500.
+  const std::string stereo = Make("two.wav", "-r 44100 -c 2 -b 16|synth 1 sine 500 sine 1000");
+  StartCapturing();
+  const int32_t h = Load(stereo);
+  Snd_SetFrequency(int64_t{44100} * 150 / 100, h);
+  Snd_Play(h, 1, 1);
+  Headless_MixAudio(20000);
+  const std::vector<float> out = Headless_AudioCapture();
+  EXPECT_EQ(Audio_Loudest(out, 2000, 16000, {500, 750, 1000, 1500}, 0), 750);
+  EXPECT_EQ(Audio_Loudest(out, 2000, 16000, {500, 750, 1000, 1500}, 1), 1500);
+  EXPECT_LT(Audio_Goertzel(out, 2000, 16000, 1500, 0), 0.01);
 }
 
 TEST_F(SndMixerTest, VolumeFollowsTheCurveAndTheOldCurveIsFullAtOneHundred) {

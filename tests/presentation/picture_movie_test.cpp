@@ -4,10 +4,13 @@
 
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 #include "picture_fixture.h"
 #include "platform/movie.h"
+#include "platform/snd_mixer.h"
 #include "platform/timer.h"
+#include "support/audio_support.h"
 #include "support/movie_files.h"
 
 namespace picturetest {
@@ -22,6 +25,18 @@ class PictureMovieTest : public PictureTest {
     // Five seconds at 10 frames per second: 50 frames of 100 ms.
     ASSERT_TRUE(MakeTestMovie((folder_ / "Data" / "m.mp4").string(), "-c:v mpeg4 -c:a aac", "16x16",
                               10, 5));
+  }
+  // The movie's sound over the next `ms` of the clock, mixed in steps as the device
+  // would: the RMS of the left side.
+  static double Heard(int ms) {
+    std::vector<float> all;
+    std::vector<float> block(960 * 2);
+    for (int t = 0; t < ms; t += 20) {
+      Time_Wait(20);
+      Snd_Mixer::Get().Mix(block.data(), 960);
+      all.insert(all.end(), block.begin(), block.end());
+    }
+    return Audio_Rms(all, 0, all.size() / 2);
   }
   void CopyMovie(const std::string& name) {
     fs::copy_file(folder_ / "Data" / "m.mp4", folder_ / "Data" / name,
@@ -76,10 +91,12 @@ TEST_F(PictureMovieTest, InstantEraseStopsAMovieNoOtherPictureShows) {
   ShowImage(2, "m.mp4");
   const int32_t movie = Picture(1).handle;
   ASSERT_EQ(Picture(2).handle, movie);
+  EXPECT_GT(Heard(200), 0.02);
   Picture(1).Erase(0, 0, kPictureKeepColourBit);
   EXPECT_EQ(Movie_IsPlaying(movie), 1);
   Picture(2).Erase(0, 0, kPictureKeepColourBit);
   EXPECT_EQ(Movie_IsPlaying(movie), 0);
+  EXPECT_LT(Heard(200), 0.001);  // its sound stops with it
   // The entry stays cached; a new show starts it from the beginning.
   Time_Wait(700);
   ShowImage(3, "m.mp4");

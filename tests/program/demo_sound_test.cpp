@@ -4,6 +4,7 @@
 // first answer switching to the same song through the MIDI player.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <vector>
@@ -50,6 +51,16 @@ class DemoSoundTest : public ::testing::Test {
   static double At(double hz, size_t from, size_t to) {
     return Audio_Goertzel(Headless_AudioCapture(), from, to - from, hz);
   }
+  // The largest amplitude at `hz` in any 0.2 s of [from, to): a synthesizer's note is found
+  // wherever it falls and whatever its vibrato, which a single long window would smear.
+  static double Peak(const std::vector<float>& out, double hz, size_t from, size_t to) {
+    constexpr size_t kWindow = 9600, kStep = 2400;
+    double best = 0;
+    for (size_t f = from; f + kWindow <= to; f += kStep) {
+      best = std::max(best, Audio_Goertzel(out, f, kWindow, hz));
+    }
+    return best;
+  }
 
   Harness_TempFolder folder_{"demo_sound"};
   Harness_RunningGame game_{folder_.path()};
@@ -94,12 +105,13 @@ TEST_F(DemoSoundTest, TheFirstAnswerPlaysTheSongThroughTheMidiPlayer) {
   EXPECT_EQ(g.SoundManager.fadingBgmHandle,
             0);  // the Ogg song has faded out and gone
   const size_t from = RunTo(490);
-  const size_t to = RunTo(970);  // four seconds: the whole melody, whatever bar it starts on
-  EXPECT_GT(Audio_Rms(Headless_AudioCapture(), from, to - from), 0.02);
-  // The flute's melody: G4 and C5 above a key the song never plays.
-  const double g4 = At(DemoNoteHz(67), from, to);
-  const double c5 = At(DemoNoteHz(72), from, to);
-  const double fSharp4 = At(DemoNoteHz(66), from, to);
+  const size_t to = RunTo(970);  // eight seconds: the whole melody, whatever bar it starts on
+  // The flute's melody: G4 and its one C5 above a key the song never plays.
+  const std::vector<float> out = Headless_AudioCapture();
+  const double g4 = Peak(out, DemoNoteHz(67), from, to);
+  const double c5 = Peak(out, DemoNoteHz(72), from, to);
+  const double fSharp4 = Peak(out, DemoNoteHz(66), from, to);
+  EXPECT_GT(Audio_Rms(out, from, to - from), 0.02);
   EXPECT_GT(g4, 3 * fSharp4);
   EXPECT_GT(c5, 3 * fSharp4);
 }

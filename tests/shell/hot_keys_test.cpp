@@ -72,6 +72,23 @@ TEST_F(HotKeysTest, F12ResetsUnlessTheSettingForbidsIt) {
   EXPECT_TRUE(g.GraphicCache.handleLists.empty());
 }
 
+// Inside an error box a picture command may still be walking the list: F12 there resets at
+// once in everything a game can see (the reset history, the run state) but leaves the
+// pictures and images to the reset pass, which releases them after the command is gone.
+TEST_F(HotKeysTest, F12InsideAnErrorBoxLeavesThePicturesToTheResetPass) {
+  Start(Game(), Keys({}));
+  Game_Globals& g = G();
+  g.F12_Reset = 1;
+  g.PictureList.pictures.emplace_back();
+  Pass();
+  g.GameInput.f12Pressed = true;
+  HandleHotKeys(/*nested=*/true);  // as the error box calls it
+  EXPECT_EQ(g.GameScreen.runState, 0);
+  EXPECT_TRUE(g.GameScreen.resetPending);
+  EXPECT_EQ(g.GameVariables.GetSystemVariable(120), 1);
+  EXPECT_EQ(g.PictureList.pictures.size(), 1u);  // the reset pass clears it
+}
+
 TEST_F(HotKeysTest, F11SwitchesTheScreenModeOutsideTestPlay) {
   Start(Game(), Keys({{1, {kKeyF11}}, {3, {kKeyF11}}, {5, {kKeyF11}}}));
   Game_Globals& g = G();

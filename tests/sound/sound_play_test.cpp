@@ -157,3 +157,47 @@ TEST_F(SoundPlayTest, AHalfSecondEffectFinishesAfterThirtyFramesAndIsReleased) {
 }
 
 }  // namespace
+
+namespace sound_play_test_extremes {
+
+// Volumes, speeds, master volumes and loop starts from game data can be any int: the
+// products stay in 64 bits (the sanitizers watch) and reach the platform clamped: volume
+// 0..255, a frequency of 1/16 to 16 times the sound's own rate, or its own rate where the
+// product is 0 or less (a BGS speed may be negative). A product of 0 or less is silence, or
+// the 1 % floor that background sounds and effects keep (platform volume 2).
+TEST_F(SoundPlayTest, ExtremeVolumesSpeedsAndMastersReachThePlatformClamped) {
+  struct Case {
+    int32_t value;   // volume, speed and loop start of the rows
+    int32_t master;  // every master volume
+    int loudest;     // the platform volume at most (255 is also the least for the first)
+    int rateFactor;  // the frequency as a multiple of the own rate
+  };
+  const Case cases[] = {{INT32_MAX, INT32_MAX, 255, 16},
+                        {INT32_MIN, 100, 2, 1},
+                        {100, INT32_MIN, 2, 1},
+                        {-50, 100, 2, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.value << " " << c.master);
+    Game_System& system = G().GameSystem;
+    system.bgmMasterVolume = system.bgsMasterVolume = system.seMasterVolume = c.master;
+    for (int kind = 0; kind < 3; ++kind) Row(kind, 3, "a.wav", c.value, c.value, c.value);
+    manager().Play(0, 3, 0, 0, -1);
+    manager().Play(1, 3, 0, 0, -1);
+    manager().Play(2, 3, 0, 0, 0);
+    Frame(3);
+    for (int32_t h :
+         {manager().currentBgmHandle, manager().currentBgsHandle, manager().RowHandle(2, 3)}) {
+      const Snd_VoiceInfo v = Snd_Inspect(h);
+      if (!v.playing) continue;  // a silent effect is not started at all
+      EXPECT_LE(v.volume, c.loudest) << h;
+      if (c.loudest == 255) EXPECT_EQ(v.volume, 255) << h;
+      EXPECT_EQ(v.frequency, v.rate * c.rateFactor) << h;
+    }
+    manager().Play(0, -1, 0, 0, -1);
+    manager().Play(1, -1, 0, 0, -1);
+    manager().StopSe(0);
+    Frame(3);
+  }
+}
+
+}  // namespace sound_play_test_extremes
