@@ -2,8 +2,11 @@
 // - both screen-effect sets (hue-saturation-brightness plus a 16-pixel Gaussian each) and
 //   the final copy, at 640x480 and 1280x720: goals under 8 ms and 16 ms on one core; the
 //   Gaussian alone against pixman's separable Gaussian convolution of the same width;
+// - the Gaussian alone at widths 8, 16 and 32 (goal for 16 at 640x480: 3 ms) and the
+//   hue-saturation-brightness filter alone (goal at 640x480: 2 ms);
 // - one frame of a rule transition at 640x480;
-// - 100 shape pictures (boxes, ovals, triangles, gradients) drawn.
+// - 100 shape pictures (boxes, ovals, triangles, gradients) drawn, and one gradient over the
+//   whole screen.
 #include <benchmark/benchmark.h>
 #include <pixman.h>
 
@@ -56,15 +59,41 @@ void BM_ScreenEffects(benchmark::State& state) {
 }
 BENCHMARK(BM_ScreenEffects)->Args({640, 480})->Args({1280, 720})->Unit(benchmark::kMillisecond);
 
+// The Gaussian alone at 640x480, by width: 8 and 16 are the screen effects' widths (with
+// strengths they use), 32 the picture filter's widest.
 void BM_GaussOurs(benchmark::State& state) {
   ScopedGlobals globals;
   StartScreen(640, 480);
+  const int width = static_cast<int>(state.range(0));
+  const int strength = width == 8 ? 600 : width == 16 ? 1200 : 3360;
   const std::vector<uint32_t> picture = Pattern(640, 480);
   const int32_t g = Gfx_CreateFromPixels(picture.data(), 640, 480, 640);
-  for (auto _ : state) Gfx_ApplyFilter(g, kGfxFilterGauss, 16, 1200);
+  for (auto _ : state) Gfx_ApplyFilter(g, kGfxFilterGauss, width, strength);
   Gfx_DeleteAllGraphs(0);
 }
-BENCHMARK(BM_GaussOurs)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GaussOurs)->Arg(8)->Arg(16)->Arg(32)->Unit(benchmark::kMillisecond);
+
+// The hue-saturation-brightness filter over a whole screen of varied colours (goal at
+// 640x480: 2 ms). The picture is drawn anew each time so that every pass sees colours, not
+// the grey a few passes would leave.
+void BM_HsbFullScreen(benchmark::State& state) {
+  ScopedGlobals globals;
+  const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
+  StartScreen(w, h);
+  const std::vector<uint32_t> picture = Pattern(w, h);
+  const int32_t source = Gfx_CreateFromPixels(picture.data(), w, h, w);
+  const int32_t screen = Gfx_MakeScreen(w, h, 0);
+  Gfx_SetDrawScreen(screen);
+  for (auto _ : state) {
+    state.PauseTiming();
+    Gfx_Draw(0, 0, source, 0);
+    state.ResumeTiming();
+    Gfx_ApplyFilter(screen, kGfxFilterHsb, 0, 40, 30, -20);
+  }
+  Gfx_SetDrawScreen(kGfxBackScreen);
+  Gfx_DeleteAllGraphs(0);
+}
+BENCHMARK(BM_HsbFullScreen)->Args({640, 480})->Args({1280, 720})->Unit(benchmark::kMillisecond);
 
 // pixman's own Gaussian: a separable convolution of the same width, composited into a
 // second image (pixman filters while it composites, never in place).
@@ -134,5 +163,21 @@ void BM_ShapePictures(benchmark::State& state) {
   Gfx_DeleteAllGraphs(0);
 }
 BENCHMARK(BM_ShapePictures)->Unit(benchmark::kMillisecond);
+
+// One gradient picture over the whole 640x480 screen: a strip per column, merged where
+// neighbouring columns share a colour.
+void BM_GradientFullScreen(benchmark::State& state) {
+  ScopedGlobals globals;
+  StartScreen(640, 480);
+  G().GameScreen.runState = 1;
+  Game_PictureShowArgs a;
+  a.divisionsX = 640;
+  a.divisionsY = 480;
+  G().PictureList.Show(1, 1, "<GRADX-900-009>", a, false, true);
+  for (auto _ : state) G().PictureList.DrawLayer(0);
+  G().PictureList.Clear(false);
+  Gfx_DeleteAllGraphs(0);
+}
+BENCHMARK(BM_GradientFullScreen)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
