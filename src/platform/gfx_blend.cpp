@@ -11,6 +11,19 @@
 #include "platform/mask_internal.h"
 
 namespace gfx {
+
+bool HaveAvx2() {
+#if defined(__x86_64__)
+  static const bool have = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+  }();
+  return have;
+#else
+  return false;
+#endif
+}
+
 namespace {
 
 constexpr uint32_t kRb = 0x00FF00FFu;
@@ -210,10 +223,7 @@ __attribute__((target("avx2"))) int SolidSpanAvx2(uint32_t* dst, uint32_t c, uin
   return i;
 }
 
-const bool kHaveAvx2 = [] {
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("avx2") != 0;
-}();
+const bool kHaveAvx2 = HaveAvx2();
 #endif
 
 // The tile path: mode 0, no brightness, alpha used. Opaque runs copy, clear runs skip; eight
