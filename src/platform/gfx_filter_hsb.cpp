@@ -98,94 +98,91 @@ uint32_t HsbPixel(uint32_t px, const HsbParams& p) {
 }
 
 #if defined(__x86_64__)
-__attribute__((target("avx2"))) inline __m256i HsbTimes(__m256i x, int k) {
-  return _mm256_mullo_epi32(x, _mm256_set1_epi32(k));
-}
-
-// HsbDiv255Round in every lane.
-__attribute__((target("avx2"))) inline __m256i HsbDiv255x8(__m256i n) {
-  return _mm256_srli_epi32(
-      _mm256_mullo_epi32(_mm256_add_epi32(n, _mm256_set1_epi32(127)), _mm256_set1_epi32(0x8081)),
-      23);
-}
-
 // HsbStraight lane by lane on eight opaque pixels; a group holding any other alpha goes
-// through HsbPixel. Every intermediate fits 32 bits (the largest, 2n + d, is under 2^25).
-// The quotient comes from floats and is then corrected by its remainder, so it is exact.
+// through HsbPixel. The lanes hold floats, but only integers below 2^24 ever (the largest,
+// n + d / 2, is under 1.6e7), so every sum, difference and product is exact. The quotient
+// is estimated and then corrected by its exact remainder, so it is exact as well.
 __attribute__((target("avx2"))) int HsbSpanAvx2(uint32_t* row, int n, const HsbParams& p) {
   const __m256i ff = _mm256_set1_epi32(0xFF);
   const __m256i opaque = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
-  const __m256i zero = _mm256_setzero_si256();
-  const __m256i one = _mm256_set1_epi32(1);
-  const __m256i hue = _mm256_set1_epi32(p.hue);
-  const __m256i a = _mm256_set1_epi32(p.a);
-  const __m256i c255 = _mm256_set1_epi32(255);
-  const __m256i c30600 = _mm256_set1_epi32(30600);
-  const __m256i bright = _mm256_set1_epi32(std::abs(p.bright));
-  const __m256i brightScale = _mm256_set1_epi32(255 + p.bright);
+  const __m256 zero = _mm256_setzero_ps();
+  const __m256 one = _mm256_set1_ps(1.0f);
+  const __m256 c255 = _mm256_set1_ps(255.0f);
+  const __m256 hue = _mm256_set1_ps(static_cast<float>(p.hue));
+  const __m256 a = _mm256_set1_ps(static_cast<float>(p.a));
+  const __m256 bright = _mm256_set1_ps(static_cast<float>(std::abs(p.bright)));
+  const __m256 brightScale = _mm256_set1_ps(static_cast<float>(255 + p.bright));
+  const __m256 inverse255 = _mm256_set1_ps(1.0f / 255.0f);
+  const __m256 signBit = _mm256_set1_ps(-0.0f);
   int i = 0;
   for (; i + 8 <= n; i += 8) {
     const __m256i px = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + i));
     if (static_cast<uint32_t>(_mm256_movemask_epi8(
             _mm256_cmpeq_epi32(_mm256_and_si256(px, opaque), opaque))) != 0xFFFFFFFFu) {
-      for (int k = i; k < i + 8; ++k) row[k] = HsbPixel(row[k], p);
+      for (int j = i; j < i + 8; ++j) row[j] = HsbPixel(row[j], p);
       continue;
     }
-    const __m256i r = _mm256_and_si256(_mm256_srli_epi32(px, 16), ff);
-    const __m256i g = _mm256_and_si256(_mm256_srli_epi32(px, 8), ff);
-    const __m256i b = _mm256_and_si256(px, ff);
-    const __m256i mx = _mm256_max_epi32(r, _mm256_max_epi32(g, b));
-    const __m256i mn = _mm256_min_epi32(r, _mm256_min_epi32(g, b));
-    const __m256i chroma = _mm256_sub_epi32(mx, mn), sum = _mm256_add_epi32(mx, mn);
-    const __m256i turn = HsbTimes(chroma, 360), third = HsbTimes(chroma, 120);
-    const __m256i c60 = HsbTimes(chroma, 60), c240 = HsbTimes(chroma, 240);
-    __m256i hn = _mm256_mullo_epi32(hue, chroma);
+    const __m256 r = _mm256_cvtepi32_ps(_mm256_and_si256(_mm256_srli_epi32(px, 16), ff));
+    const __m256 g = _mm256_cvtepi32_ps(_mm256_and_si256(_mm256_srli_epi32(px, 8), ff));
+    const __m256 b = _mm256_cvtepi32_ps(_mm256_and_si256(px, ff));
+    const __m256 mx = _mm256_max_ps(r, _mm256_max_ps(g, b));
+    const __m256 mn = _mm256_min_ps(r, _mm256_min_ps(g, b));
+    const __m256 chroma = _mm256_sub_ps(mx, mn), sum = _mm256_add_ps(mx, mn);
+    const __m256 c60 = _mm256_mul_ps(chroma, _mm256_set1_ps(60.0f));
+    const __m256 third = _mm256_add_ps(c60, c60);
+    const __m256 c240 = _mm256_add_ps(third, third);
+    const __m256 turn = _mm256_add_ps(c240, third);
+    __m256 hn = _mm256_mul_ps(hue, chroma);
     if (!p.setHue) {
-      const __m256i isR = _mm256_cmpeq_epi32(mx, r);
-      const __m256i isG = _mm256_andnot_si256(isR, _mm256_cmpeq_epi32(mx, g));
-      const __m256i difference = _mm256_blendv_epi8(
-          _mm256_blendv_epi8(_mm256_sub_epi32(r, g), _mm256_sub_epi32(b, r), isG),
-          _mm256_sub_epi32(g, b), isR);
-      const __m256i sector =
-          _mm256_blendv_epi8(_mm256_blendv_epi8(_mm256_set1_epi32(4), _mm256_set1_epi32(2), isG),
-                             _mm256_and_si256(_mm256_cmpgt_epi32(b, g), _mm256_set1_epi32(6)), isR);
-      hn = _mm256_add_epi32(
-          hn, HsbTimes(_mm256_add_epi32(_mm256_mullo_epi32(sector, chroma), difference), 60));
-      hn = _mm256_sub_epi32(hn, _mm256_andnot_si256(_mm256_cmpgt_epi32(turn, hn), turn));
+      const __m256 isR = _mm256_cmp_ps(mx, r, _CMP_EQ_OQ);
+      const __m256 isG = _mm256_andnot_ps(isR, _mm256_cmp_ps(mx, g, _CMP_EQ_OQ));
+      const __m256 difference =
+          _mm256_blendv_ps(_mm256_blendv_ps(_mm256_sub_ps(r, g), _mm256_sub_ps(b, r), isG),
+                           _mm256_sub_ps(g, b), isR);
+      const __m256 sector = _mm256_blendv_ps(
+          _mm256_blendv_ps(_mm256_set1_ps(4.0f), _mm256_set1_ps(2.0f), isG),
+          _mm256_and_ps(_mm256_cmp_ps(g, b, _CMP_LT_OQ), _mm256_set1_ps(6.0f)), isR);
+      hn = _mm256_add_ps(hn, _mm256_add_ps(_mm256_mul_ps(sector, c60),
+                                           _mm256_mul_ps(difference, _mm256_set1_ps(60.0f))));
+      hn = _mm256_sub_ps(hn, _mm256_and_ps(_mm256_cmp_ps(hn, turn, _CMP_GE_OQ), turn));
     }
-    const __m256i cap = _mm256_sub_epi32(c255, _mm256_abs_epi32(_mm256_sub_epi32(sum, c255)));
-    const __m256i scaled = _mm256_mullo_epi32(a, chroma);
-    const __m256i capped = _mm256_cmpgt_epi32(scaled, _mm256_mullo_epi32(cap, c255));
-    // n = base + slope F over the denominator d; d2 = 2d.
-    const __m256i base =
-        _mm256_blendv_epi8(HsbTimes(_mm256_sub_epi32(_mm256_mullo_epi32(sum, c255), scaled), 30),
-                           _mm256_mullo_epi32(_mm256_sub_epi32(sum, cap), c60), capped);
-    const __m256i slope = _mm256_blendv_epi8(a, _mm256_add_epi32(cap, cap), capped);
-    const __m256i d2 = _mm256_blendv_epi8(c30600, HsbTimes(chroma, 240), capped);
-    const __m256 inverse = _mm256_div_ps(_mm256_set1_ps(1.0f), _mm256_cvtepi32_ps(d2));
+    const __m256 cap = _mm256_sub_ps(c255, _mm256_andnot_ps(signBit, _mm256_sub_ps(sum, c255)));
+    const __m256 scaled = _mm256_mul_ps(a, chroma);
+    const __m256 capped = _mm256_cmp_ps(scaled, _mm256_mul_ps(cap, c255), _CMP_GT_OQ);
+    // The channel is floor((n + d / 2) / d) with n = base + slope F.
+    const __m256 base = _mm256_blendv_ps(
+        _mm256_mul_ps(_mm256_sub_ps(_mm256_mul_ps(sum, c255), scaled), _mm256_set1_ps(30.0f)),
+        _mm256_mul_ps(_mm256_sub_ps(sum, cap), c60), capped);
+    const __m256 slope = _mm256_blendv_ps(a, _mm256_add_ps(cap, cap), capped);
+    const __m256 d = _mm256_blendv_ps(_mm256_set1_ps(15300.0f), third, capped);
+    const __m256 halfD = _mm256_blendv_ps(_mm256_set1_ps(7650.0f), c60, capped);
+    const __m256 inverse = _mm256_div_ps(one, d);
     __m256i out = opaque;
-    for (int k = 0; k < 3; ++k) {
-      __m256i t = k == 0 ? _mm256_add_epi32(hn, third) : k == 1 ? hn : _mm256_sub_epi32(hn, third);
-      if (k == 0) t = _mm256_sub_epi32(t, _mm256_andnot_si256(_mm256_cmpgt_epi32(turn, t), turn));
-      if (k == 2) t = _mm256_add_epi32(t, _mm256_and_si256(_mm256_cmpgt_epi32(zero, t), turn));
-      const __m256i f = _mm256_min_epi32(
-          _mm256_max_epi32(_mm256_min_epi32(t, _mm256_sub_epi32(c240, t)), zero), c60);
-      // 2n + d = 2 (base + slope F) + d2 / 2
-      const __m256i num = _mm256_add_epi32(
-          _mm256_slli_epi32(_mm256_add_epi32(base, _mm256_mullo_epi32(slope, f)), 1),
-          _mm256_srli_epi32(d2, 1));
-      __m256i q = _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_cvtepi32_ps(num), inverse));
-      const __m256i rem = _mm256_sub_epi32(num, _mm256_mullo_epi32(q, d2));
-      q = _mm256_add_epi32(q,
-                           _mm256_and_si256(_mm256_cmpgt_epi32(zero, rem), _mm256_set1_epi32(-1)));
-      q = _mm256_add_epi32(
-          q, _mm256_and_si256(_mm256_cmpgt_epi32(rem, _mm256_sub_epi32(d2, one)), one));
+    for (int c = 0; c < 3; ++c) {
+      __m256 t = c == 0 ? _mm256_add_ps(hn, third) : c == 1 ? hn : _mm256_sub_ps(hn, third);
+      if (c == 0) t = _mm256_sub_ps(t, _mm256_and_ps(_mm256_cmp_ps(t, turn, _CMP_GE_OQ), turn));
+      if (c == 2) t = _mm256_add_ps(t, _mm256_and_ps(_mm256_cmp_ps(t, zero, _CMP_LT_OQ), turn));
+      const __m256 f =
+          _mm256_min_ps(_mm256_max_ps(_mm256_min_ps(t, _mm256_sub_ps(c240, t)), zero), c60);
+      const __m256 num = _mm256_add_ps(_mm256_add_ps(base, _mm256_mul_ps(slope, f)), halfD);
+      __m256 q =
+          _mm256_round_ps(_mm256_mul_ps(num, inverse), _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
+      const __m256 rem = _mm256_sub_ps(num, _mm256_mul_ps(q, d));
+      q = _mm256_sub_ps(q, _mm256_and_ps(_mm256_cmp_ps(rem, zero, _CMP_LT_OQ), one));
+      q = _mm256_add_ps(q, _mm256_and_ps(_mm256_cmp_ps(rem, d, _CMP_GE_OQ), one));
+      // Brightness: n / 255 rounded is floor((n + 127.5) / 255), never near a whole number.
+      const __m256 roundUp = _mm256_set1_ps(127.5f);
       if (p.bright > 0) {
-        q = _mm256_add_epi32(q, HsbDiv255x8(_mm256_mullo_epi32(_mm256_sub_epi32(c255, q), bright)));
+        const __m256 lift = _mm256_mul_ps(_mm256_sub_ps(c255, q), bright);
+        q = _mm256_add_ps(q,
+                          _mm256_round_ps(_mm256_mul_ps(_mm256_add_ps(lift, roundUp), inverse255),
+                                          _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC));
       } else if (p.bright < 0) {
-        q = HsbDiv255x8(_mm256_mullo_epi32(q, brightScale));
+        q = _mm256_round_ps(
+            _mm256_mul_ps(_mm256_add_ps(_mm256_mul_ps(q, brightScale), roundUp), inverse255),
+            _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
       }
-      out = _mm256_or_si256(out, _mm256_slli_epi32(q, 16 - 8 * k));
+      out = _mm256_or_si256(out, _mm256_slli_epi32(_mm256_cvtps_epi32(q), 16 - 8 * c));
     }
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + i), out);
   }
