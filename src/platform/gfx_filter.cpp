@@ -43,10 +43,12 @@ void MapColours(const Span2D& v, F&& f) {
 void Levels(const Span2D& v, int inLow, int inHigh, int gamma100, int outLow, int outHigh) {
   uint8_t table[256];
   double gamma = gamma100 > 0 ? gamma100 / 100.0 : 1.0;
+  // In doubles: the levels may be any int, and their differences overflow an int.
+  const double low = inLow, range = static_cast<double>(inHigh) - low,
+               outRange = static_cast<double>(outHigh) - outLow;
   for (int c = 0; c < 256; ++c) {
-    double t = inHigh <= inLow ? (c >= inLow ? 1.0 : 0.0)
-                               : std::clamp(double(c - inLow) / (inHigh - inLow), 0.0, 1.0);
-    double o = outLow + std::pow(t, 1.0 / gamma) * (outHigh - outLow);
+    double t = inHigh <= inLow ? (c >= inLow ? 1.0 : 0.0) : std::clamp((c - low) / range, 0.0, 1.0);
+    double o = outLow + std::pow(t, 1.0 / gamma) * outRange;
     table[c] = static_cast<uint8_t>(std::clamp(std::lround(o), 0L, 255L));
   }
   MapColours(v, [&](int* c) {
