@@ -90,58 +90,81 @@ GaussTerms MakeGaussTerms(const GaussKernel& kernel) {
 }
 
 #if defined(__x86_64__)
-// Term i's sums over eight pixels, in 16 bits: the low and high eight bytes of each half.
+// Term i's sums over eight pixels, in 16 bits: the channels that unpacking the pixels' low and
+// high eight bytes of each 128-bit half gives.
 struct GaussTermSums {
   __m256i lo, hi;
 };
 
-__attribute__((target("avx2"))) inline GaussTermSums GaussTermAt(const uint32_t* const* src, int r,
-                                                                 int i, int x) {
-  const __m256i zero = _mm256_setzero_si256();
-  const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src[i] + x));
-  const __m256i q =
-      i == r ? p : _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src[2 * r - i] + x));
-  return {_mm256_add_epi16(_mm256_unpacklo_epi8(p, zero), _mm256_unpacklo_epi8(q, zero)),
-          _mm256_add_epi16(_mm256_unpackhi_epi8(p, zero), _mm256_unpackhi_epi8(q, zero))};
-}
+// Taps that are pixels: the row pass's shifted copies of a row.
+struct GaussPixelTaps {
+  const uint32_t* const* src;
+  __attribute__((target("avx2"))) GaussTermSums operator()(int r, int i, int x) const {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src[i] + x));
+    const __m256i q = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src[2 * r - i] + x));
+    return {_mm256_add_epi16(_mm256_unpacklo_epi8(p, zero), _mm256_unpacklo_epi8(q, zero)),
+            _mm256_add_epi16(_mm256_unpackhi_epi8(p, zero), _mm256_unpackhi_epi8(q, zero))};
+  }
+};
 
-// Output pixels [0, n) of the taps, eight at a time; returns how many it wrote. Unpacking
-// and packing within 128-bit halves undo each other, so the bytes come out in order.
-__attribute__((target("avx2"))) int GaussTapsAvx2(uint32_t* out, const uint32_t* const* src, int n,
-                                                  int r, const GaussTerms& terms) {
+// Taps that are row-blurred rows kept as those 16-bit channels already: 32 values per block
+// of eight pixels (lo, then hi), so the column pass adds them without unpacking.
+struct GaussChannelTaps {
+  const uint16_t* const* src;
+  __attribute__((target("avx2"))) GaussTermSums operator()(int r, int i, int x) const {
+    const auto* p = reinterpret_cast<const __m256i*>(src[i] + 4 * static_cast<ptrdiff_t>(x));
+    const auto* q =
+        reinterpret_cast<const __m256i*>(src[2 * r - i] + 4 * static_cast<ptrdiff_t>(x));
+    return {_mm256_add_epi16(_mm256_loadu_si256(p), _mm256_loadu_si256(q)),
+            _mm256_add_epi16(_mm256_loadu_si256(p + 1), _mm256_loadu_si256(q + 1))};
+  }
+};
+
+// The eight output pixels at x, as 16-bit channels in the same order (each at most 255).
+template <class Taps>
+__attribute__((target("avx2"))) inline GaussTermSums GaussBlock(const Taps& taps, int r, int x,
+                                                                const GaussTerms& terms) {
   const __m256i half = _mm256_set1_epi32(32768);
   const int termCount = r + 1;
-  int x = 0;
-  for (; x + 8 <= n; x += 8) {
-    __m256i acc0 = half, acc1 = half, acc2 = half, acc3 = half;
-    for (int i = 0; i < termCount; i += 2) {
-      const GaussTermSums a = GaussTermAt(src, r, i, x);
-      const GaussTermSums b = i + 1 < termCount ? GaussTermAt(src, r, i + 1, x) : a;
-      const __m256i w = _mm256_set1_epi32(terms.packed[static_cast<size_t>(i / 2)]);
-      acc0 = _mm256_add_epi32(acc0, _mm256_madd_epi16(_mm256_unpacklo_epi16(a.lo, b.lo), w));
-      acc1 = _mm256_add_epi32(acc1, _mm256_madd_epi16(_mm256_unpackhi_epi16(a.lo, b.lo), w));
-      acc2 = _mm256_add_epi32(acc2, _mm256_madd_epi16(_mm256_unpacklo_epi16(a.hi, b.hi), w));
-      acc3 = _mm256_add_epi32(acc3, _mm256_madd_epi16(_mm256_unpackhi_epi16(a.hi, b.hi), w));
-    }
-    const __m256i lo =
-        _mm256_packus_epi32(_mm256_srli_epi32(acc0, 16), _mm256_srli_epi32(acc1, 16));
-    const __m256i hi =
-        _mm256_packus_epi32(_mm256_srli_epi32(acc2, 16), _mm256_srli_epi32(acc3, 16));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), _mm256_packus_epi16(lo, hi));
+  __m256i acc0 = half, acc1 = half, acc2 = half, acc3 = half;
+  for (int i = 0; i < termCount; i += 2) {
+    const GaussTermSums a = taps(r, i, x);
+    const GaussTermSums b = i + 1 < termCount ? taps(r, i + 1, x) : a;
+    const __m256i w = _mm256_set1_epi32(terms.packed[static_cast<size_t>(i / 2)]);
+    acc0 = _mm256_add_epi32(acc0, _mm256_madd_epi16(_mm256_unpacklo_epi16(a.lo, b.lo), w));
+    acc1 = _mm256_add_epi32(acc1, _mm256_madd_epi16(_mm256_unpackhi_epi16(a.lo, b.lo), w));
+    acc2 = _mm256_add_epi32(acc2, _mm256_madd_epi16(_mm256_unpacklo_epi16(a.hi, b.hi), w));
+    acc3 = _mm256_add_epi32(acc3, _mm256_madd_epi16(_mm256_unpackhi_epi16(a.hi, b.hi), w));
   }
-  return x;
+  return {_mm256_packus_epi32(_mm256_srli_epi32(acc0, 16), _mm256_srli_epi32(acc1, 16)),
+          _mm256_packus_epi32(_mm256_srli_epi32(acc2, 16), _mm256_srli_epi32(acc3, 16))};
 }
-#endif
 
-// out[x] for every x < n from the taps: the wide loop where it can, then one by one.
-void GaussTaps(uint32_t* out, const uint32_t* const* src, int n, const GaussKernel& kernel,
-               const GaussTerms& terms) {
-  int x = 0;
-#if defined(__x86_64__)
-  if (!terms.packed.empty()) x = GaussTapsAvx2(out, src, n, kernel.radius, terms);
-#endif
-  for (; x < n; ++x) out[x] = GaussTapsPixel(src, x, kernel);
+// The row pass over pixels [0, n), n a multiple of eight, into 16-bit channel blocks.
+__attribute__((target("avx2"))) void GaussRowAvx2(uint16_t* out, const uint32_t* const* src, int n,
+                                                  int r, const GaussTerms& terms) {
+  const GaussPixelTaps taps{src};
+  for (int x = 0; x < n; x += 8) {
+    const GaussTermSums block = GaussBlock(taps, r, x, terms);
+    auto* to = reinterpret_cast<__m256i*>(out + 4 * static_cast<ptrdiff_t>(x));
+    _mm256_storeu_si256(to, block.lo);
+    _mm256_storeu_si256(to + 1, block.hi);
+  }
 }
+
+// The column pass over pixels [0, n) from channel blocks. Packing within 128-bit halves undoes
+// the unpacking, so the bytes come out in order.
+__attribute__((target("avx2"))) void GaussColumnAvx2(uint32_t* out, const uint16_t* const* src,
+                                                     int n, int r, const GaussTerms& terms) {
+  const GaussChannelTaps taps{src};
+  for (int x = 0; x < n; x += 8) {
+    const GaussTermSums block = GaussBlock(taps, r, x, terms);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x),
+                        _mm256_packus_epi16(block.lo, block.hi));
+  }
+}
+#endif
 
 }  // namespace
 
@@ -151,15 +174,23 @@ void GaussFilter(const Span2D& v, int width, int strength) {
   const int r = kernel.radius;
   if (kernel.weights[static_cast<size_t>(r)] == 65536) return;  // every pixel stays
   const GaussTerms terms = HaveAvx2() ? MakeGaussTerms(kernel) : GaussTerms{};
-  const auto w = static_cast<size_t>(v.w);
+  // The first `wide` pixels of a row go through the eight-pixel loops, the rest one by one.
+  const int wide = terms.packed.empty() ? 0 : v.w / 8 * 8;
+  const auto w = static_cast<size_t>(v.w), blocks = static_cast<size_t>(wide) * 4,
+             rest = w - static_cast<size_t>(wide);
   const int taps = 2 * r + 1;
-  // Kept between calls: a screen is filtered every frame.
-  thread_local std::vector<uint32_t> line, ring;
+  // Kept between calls: a screen is filtered every frame. The ring holds the last 2r + 1
+  // row-blurred rows: as channel blocks for the wide part, as pixels for the rest.
+  thread_local std::vector<uint32_t> line, ringRest;
+  thread_local std::vector<uint16_t> ringBlocks;
   thread_local std::vector<const uint32_t*> src;
+  thread_local std::vector<const uint16_t*> srcBlocks;
   line.resize(w + 2 * static_cast<size_t>(r));
-  ring.resize(w * static_cast<size_t>(taps));
+  ringBlocks.resize(blocks * static_cast<size_t>(taps));
+  ringRest.resize(rest * static_cast<size_t>(taps));
   src.resize(static_cast<size_t>(taps));
-  const auto ringRow = [&](int y) { return ring.data() + w * static_cast<size_t>(y % taps); };
+  srcBlocks.resize(static_cast<size_t>(taps));
+  const auto slot = [&](int y) { return static_cast<size_t>(y % taps); };
   // Row y blurred along itself into its ring slot. Rows are blurred ahead of the column pass
   // by r, so a row is read before the column pass writes over it.
   const auto blurRow = [&](int y) {
@@ -168,15 +199,25 @@ void GaussFilter(const Span2D& v, int width, int strength) {
     std::copy_n(row, w, line.data() + r);
     std::fill_n(line.data() + r + w, r, row[w - 1]);
     for (int j = 0; j < taps; ++j) src[static_cast<size_t>(j)] = line.data() + j;
-    GaussTaps(ringRow(y), src.data(), v.w, kernel, terms);
+#if defined(__x86_64__)
+    if (wide > 0) GaussRowAvx2(ringBlocks.data() + blocks * slot(y), src.data(), wide, r, terms);
+#endif
+    uint32_t* out = ringRest.data() + rest * slot(y);
+    for (int x = wide; x < v.w; ++x) out[x - wide] = GaussTapsPixel(src.data(), x, kernel);
   };
   int blurred = 0;  // rows [0, blurred) have been blurred along
   for (int y = 0; y < v.h; ++y) {
     for (; blurred < v.h && blurred <= y + r; ++blurred) blurRow(blurred);
     for (int j = 0; j < taps; ++j) {
-      src[static_cast<size_t>(j)] = ringRow(std::clamp(y + j - r, 0, v.h - 1));
+      const size_t from = slot(std::clamp(y + j - r, 0, v.h - 1));
+      srcBlocks[static_cast<size_t>(j)] = ringBlocks.data() + blocks * from;
+      src[static_cast<size_t>(j)] = ringRest.data() + rest * from;
     }
-    GaussTaps(v.Row(y), src.data(), v.w, kernel, terms);
+    uint32_t* row = v.Row(y);
+#if defined(__x86_64__)
+    if (wide > 0) GaussColumnAvx2(row, srcBlocks.data(), wide, r, terms);
+#endif
+    for (int x = wide; x < v.w; ++x) row[x] = GaussTapsPixel(src.data(), x - wide, kernel);
   }
 }
 
