@@ -5,11 +5,12 @@
 // - the Gaussian alone at widths 8, 16 and 32 (goal for 16 at 640x480: 3 ms) and the
 //   hue-saturation-brightness filter alone (goal at 640x480: 2 ms);
 // - one frame of a rule transition at 640x480;
-// - 100 shape pictures (boxes, ovals, triangles, gradients) drawn, and one gradient over the
-//   whole screen.
+// - 100 shape pictures (boxes, ovals, triangles, gradients) drawn, 100 string pictures drawn,
+//   and one gradient over the whole screen.
 #include <benchmark/benchmark.h>
 #include <pixman.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -17,6 +18,7 @@
 
 #include "platform/gfx.h"
 #include "platform/headless.h"
+#include "presentation/font_cache.h"
 #include "presentation/game_picture_list.h"
 #include "shell/globals.h"
 
@@ -163,6 +165,42 @@ void BM_ShapePictures(benchmark::State& state) {
   Gfx_DeleteAllGraphs(0);
 }
 BENCHMARK(BM_ShapePictures)->Unit(benchmark::kMillisecond);
+
+// 100 string pictures of a short line each, typed out, drawn per frame.
+void BM_StringPictures(benchmark::State& state) {
+  ScopedGlobals globals;
+  StartScreen(640, 480);
+  G().GameScreen.runState = 1;
+  Game_FontCache& cache = G().FontCache;
+  cache.DefaultFontName = "DejaVu Sans";
+  cache.FontNames = {"DejaVu Sans", "DejaVu Sans", "IPAGothic", "IPAGothic"};
+  cache.CharSets = {7, 7, 7, 7};
+  cache.Clear();
+  for (int i = 0; i < 100; ++i) {
+    Game_PictureShowArgs a;
+    a.x = (i * 37) % 560;
+    a.y = (i * 53) % 440;
+    a.opacity = 200;
+    G().PictureList.ShowString(i + 1, i + 1, "Picture " + std::to_string(i + 1), a, false);
+    Game_Text& text = G().PictureList.Find(i + 1)->text;
+    text.Colors = {Gfx_MakeColor(255, 255, 255)};
+    text.ColorListDirty = false;
+  }
+  for (int frame = 0; frame < 120; ++frame) G().PictureList.Update();  // typed out
+  for (auto _ : state) {
+    Gfx_ClearScreen();
+    G().PictureList.DrawLayer(0);
+  }
+  // Shows that the text was drawn at all (no font, no pixels).
+  std::vector<uint32_t> frame;
+  int w = 0, h = 0;
+  Gfx_ReadPixels(kGfxBackScreen, frame, &w, &h);
+  state.counters["lit_pixels"] = static_cast<double>(
+      std::count_if(frame.begin(), frame.end(), [](uint32_t p) { return (p & 0xFFFFFF) != 0; }));
+  G().PictureList.Clear(true);
+  Gfx_DeleteAllGraphs(0);
+}
+BENCHMARK(BM_StringPictures)->Unit(benchmark::kMillisecond);
 
 // One gradient picture over the whole 640x480 screen: a strip per column, merged where
 // neighbouring columns share a colour.
