@@ -709,11 +709,18 @@ void BlendRows(uint32_t* dst, int dstStride, const uint32_t* src, int srcStride,
     for (int i = 0; i < h; ++i, dst += dstStride, src += srcStride) BlendSpan(dst, src, w, b);
     return;
   }
-  // The rows' place is found once and the plane's rows are stepped beside them.
+  if (plane == nullptr || w <= 0 || x >= plane->width || y >= plane->height) {
+    for (int i = 0; i < h; ++i, dst += dstStride, src += srcStride) row(dst, src);
+    return;
+  }
+  // The rows' place is found once; every row covers the same blocks of its plane row, so
+  // a row whose blocks are clear costs one test.
+  const int covered = std::min(w, plane->width - x);
+  const uint64_t blocks = plane->BlocksOf(x, int64_t{x} + covered);
+  const int planeRows = std::min(h, plane->height - y);
   for (int i = 0; i < h; ++i, dst += dstStride, src += srcStride) {
-    const uint8_t* keep = nullptr;
-    int covered = 0;
-    if (plane != nullptr && MaskRowAt(*plane, x, y + i, w, keep, covered)) {
+    if (i < planeRows && (plane->rowBlocks[static_cast<size_t>(y + i)] & blocks) != 0) {
+      const uint8_t* keep = plane->bits.data() + static_cast<size_t>(y + i) * plane->width + x;
       MaskedRun(dst, w, keep, covered, [&] { row(dst, src); });
     } else {
       row(dst, src);
