@@ -61,19 +61,25 @@ void BM_ScreenEffects(benchmark::State& state) {
 }
 BENCHMARK(BM_ScreenEffects)->Args({640, 480})->Args({1280, 720})->Unit(benchmark::kMillisecond);
 
-// The Gaussian alone at 640x480, by width: 8 and 16 are the screen effects' widths (with
+// The Gaussian alone, by width and size: 8 and 16 are the screen effects' widths (with
 // strengths they use), 32 the picture filter's widest.
 void BM_GaussOurs(benchmark::State& state) {
   ScopedGlobals globals;
-  StartScreen(640, 480);
   const int width = static_cast<int>(state.range(0));
+  const int w = static_cast<int>(state.range(1)), h = static_cast<int>(state.range(2));
+  StartScreen(w, h);
   const int strength = width == 8 ? 600 : width == 16 ? 1200 : 3360;
-  const std::vector<uint32_t> picture = Pattern(640, 480);
-  const int32_t g = Gfx_CreateFromPixels(picture.data(), 640, 480, 640);
+  const std::vector<uint32_t> picture = Pattern(w, h);
+  const int32_t g = Gfx_CreateFromPixels(picture.data(), w, h, w);
   for (auto _ : state) Gfx_ApplyFilter(g, kGfxFilterGauss, width, strength);
   Gfx_DeleteAllGraphs(0);
 }
-BENCHMARK(BM_GaussOurs)->Arg(8)->Arg(16)->Arg(32)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GaussOurs)
+    ->Args({8, 640, 480})
+    ->Args({16, 640, 480})
+    ->Args({32, 640, 480})
+    ->Args({16, 1280, 720})
+    ->Unit(benchmark::kMillisecond);
 
 // The hue-saturation-brightness filter over a whole screen of varied colours (goal at
 // 640x480: 2 ms). The picture is drawn anew each time so that every pass sees colours, not
