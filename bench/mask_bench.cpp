@@ -1,6 +1,7 @@
 // Mask budgets:
 // - 100 pictures of 64x64 drawn plain: without a plane, with the plane but masking off (goal:
-//   no cost), and with masking on over a half-filled plane (goal: at most 10 % more);
+//   no cost), and with masking on over a half-filled plane, an empty one and one whose rows
+//   must all be read (goal: at most 10 % more);
 // - the replay of a history of 1000 stamps after a graphics reset.
 #include <benchmark/benchmark.h>
 
@@ -22,7 +23,11 @@ void WriteMask(Game_Globals& g, const std::string& name, int w, int h, bool chec
   Gfx_WritePng(g.DataPath + name, pixels.data(), w, h, w);
 }
 
-// state.range(0): 0 no plane, 1 a plane with masking off, 2 masking on.
+// state.range(0): 0 no plane, 1 a plane with masking off, 2 masking on over a plane whose
+// left half keeps drawing out, 3 masking on over a plane that keeps nothing out (every
+// picture drawn, so the whole difference to 0 is the cost of the test), 4 masking on over a
+// plane that keeps out only its left and right columns (every span reads its bytes of the
+// plane and finds nothing to keep out).
 void BM_HundredPictures(benchmark::State& state) {
   BenchScreenGame game("mask_bench");
   const std::vector<uint32_t> pixels(64 * 64, 0xC0804020u);
@@ -30,10 +35,15 @@ void BM_HundredPictures(benchmark::State& state) {
   if (state.range(0) >= 1) {
     WriteMask(game.globals(), "half.png", 320, 480, false);
     Game_MaskScreen& mask = game.globals().MaskScreen;
+    WriteMask(game.globals(), "column.png", 1, 480, false);
     mask.Fill(0);
-    mask.DrawMaskFile(0, 0, 1, 0, "half.png");
+    if (state.range(0) == 2) mask.DrawMaskFile(0, 0, 1, 0, "half.png");
+    if (state.range(0) == 4) {
+      mask.DrawMaskFile(0, 0, 1, 0, "column.png");
+      mask.DrawMaskFile(639, 0, 1, 0, "column.png");
+    }
   }
-  Mask_SetEnabled(state.range(0) == 2 ? 1 : 0);
+  Mask_SetEnabled(state.range(0) >= 2 ? 1 : 0);
   for (auto _ : state) {
     for (int i = 0; i < 100; ++i) Gfx_Draw((i * 53) % 576, (i * 37) % 416, picture, 1);
   }
@@ -41,7 +51,13 @@ void BM_HundredPictures(benchmark::State& state) {
   Mask_DeleteAll();
   Gfx_DeleteAllGraphs(0);
 }
-BENCHMARK(BM_HundredPictures)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HundredPictures)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(3)
+    ->Arg(4)
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_MaskRestoreOf1000Stamps(benchmark::State& state) {
   BenchScreenGame game("mask_bench");

@@ -58,11 +58,12 @@
 //   1 Gaussian (width w in 8/16/32, strength s): sigma = s / 100 pixels, taps -w/2..w/2,
 //     weights exp(-i^2 / (2 sigma^2)) scaled to integers summing to 65536; rows then columns,
 //     edges repeated, on all four premultiplied channels, each pass (sum + 32768) >> 16.
-//     s <= 0 leaves the graphic as it is.
+//     s <= 0 leaves the graphic as it is; widths past 256 blur as 256.
 //   5 hue-saturation-brightness (mode, hue, saturation, brightness): HSL of the colour; mode 0
 //     adds hue degrees (-180..180), mode 1 sets the hue (0..360); saturation -255..255 scales S
-//     by (255 + sat) / 255 (clamped to 0..1); back to RGB (rounded); then brightness
-//     b > 0: c += (255 - c) * b / 255, b < 0: c = c * (255 + b) / 255 (rounded).
+//     by (255 + sat) / 255 (clamped to 0..1); back to RGB (rounded, halves up: the sums are
+//     exact integers); then brightness b > 0: c += (255 - c) * b / 255, b < 0:
+//     c = c * (255 + b) / 255 (rounded).
 //   6 invert: Pc := Pa - Pc (255 - c in straight colour).
 //   7 levels (inLow, inHigh, gamma x 100, outLow, outHigh): t = clamp((c - inLow) /
 //     (inHigh - inLow), 0, 1) (inHigh <= inLow: t = c >= inLow), c := round(outLow +

@@ -11,6 +11,19 @@
 #include "platform/mask_internal.h"
 
 namespace gfx {
+
+bool HaveAvx2() {
+#if defined(__x86_64__)
+  static const bool have = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+  }();
+  return have;
+#else
+  return false;
+#endif
+}
+
 namespace {
 
 constexpr uint32_t kRb = 0x00FF00FFu;
@@ -210,10 +223,7 @@ __attribute__((target("avx2"))) int SolidSpanAvx2(uint32_t* dst, uint32_t c, uin
   return i;
 }
 
-const bool kHaveAvx2 = [] {
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("avx2") != 0;
-}();
+const bool kHaveAvx2 = HaveAvx2();
 #endif
 
 // The tile path: mode 0, no brightness, alpha used. Opaque runs copy, clear runs skip; eight
@@ -578,35 +588,101 @@ bool TargetPosition(const uint32_t* dst, int& x, int& y) {
   return true;
 }
 
-// Runs `draw` over the n pixels at dst, then puts back those the mask plane keeps out. The
-// plane is tested once per span, so drawing with masking off costs one load.
+// Whether any of a span's plane bytes keeps drawing out, and whether all do.
+struct KeptBytes {
+  bool any = false;
+  bool all = true;
+};
+
+// From byte i on, eight at a time, then one by one. The plane holds only 0 and 1: the OR of
+// the bytes tells whether any is 1, the AND whether all are.
+inline KeptBytes ScanKeptTail(const uint8_t* keep, int i, int n, KeptBytes kept) {
+  uint64_t any = 0;
+  uint64_t all = 0x0101010101010101u;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t word = 0;
+    std::memcpy(&word, keep + i, sizeof word);
+    any |= word;
+    all &= word;
+  }
+  kept.any = kept.any || any != 0;
+  kept.all = kept.all && all == 0x0101010101010101u;
+  for (; i < n; ++i) {
+    kept.any = kept.any || keep[i] != 0;
+    kept.all = kept.all && keep[i] != 0;
+  }
+  return kept;
+}
+
+#if defined(__x86_64__)
+__attribute__((target("avx2"))) KeptBytes ScanKeptAvx2(const uint8_t* keep, int n) {
+  __m256i any = _mm256_setzero_si256();
+  const __m256i ones = _mm256_set1_epi8(1);
+  __m256i all = ones;
+  int i = 0;
+  for (; i + 32 <= n; i += 32) {
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(keep + i));
+    any = _mm256_or_si256(any, v);
+    all = _mm256_and_si256(all, v);
+  }
+  KeptBytes kept;
+  kept.any = _mm256_testz_si256(any, any) == 0;
+  kept.all = _mm256_movemask_epi8(_mm256_cmpeq_epi8(all, ones)) == -1;
+  return ScanKeptTail(keep, i, n, kept);
+}
+#endif
+
+inline KeptBytes ScanKept(const uint8_t* keep, int n) {
+#if defined(__x86_64__)
+  if (kHaveAvx2) return ScanKeptAvx2(keep, n);
+#endif
+  return ScanKeptTail(keep, 0, n, KeptBytes{});
+}
+
+// Runs `draw` over the n pixels at dst, then puts back those that `keep` (the plane's bytes
+// under the first `covered` of them) keeps out.
+template <class Draw>
+void MaskedRun(uint32_t* dst, int n, const uint8_t* keep, int covered, Draw&& draw) {
+  const KeptBytes kept = ScanKept(keep, covered);
+  if (!kept.any) {  // nothing kept out on this span
+    draw();
+    return;
+  }
+  if (covered == n && kept.all) return;  // everything kept out
+  thread_local std::vector<uint32_t> saved;
+  saved.assign(dst, dst + covered);
+  draw();
+  for (int k = 0; k < covered; ++k) {
+    if (keep[k] != 0) dst[k] = saved[static_cast<size_t>(k)];
+  }
+}
+
+// The plane's bytes under the span of n pixels at (x, y) of the target: false when the span
+// lies off the plane or over clear blocks only (nothing there keeps drawing out).
+bool MaskRowAt(const mask::Plane& plane, int x, int y, int n, const uint8_t*& keep, int& covered) {
+  if (n <= 0 || y >= plane.height || x >= plane.width) return false;
+  const int64_t end = std::min<int64_t>(int64_t{x} + n, plane.width);
+  if ((plane.rowBlocks[static_cast<size_t>(y)] & plane.BlocksOf(x, end)) == 0) return false;
+  keep = plane.bits.data() + static_cast<size_t>(y) * plane.width + x;
+  covered = std::min(n, plane.width - x);
+  return true;
+}
+
+// `draw` over the n pixels at dst, masked when masking is on. The plane is tested once per
+// span, so drawing with masking off costs one load.
 template <class Draw>
 void Masked(uint32_t* dst, int n, Draw&& draw) {
   const mask::Plane* plane = mask::ActivePlane();
   int x = 0;
   int y = 0;
-  if (plane == nullptr || n <= 0 || !TargetPosition(dst, x, y) || y >= plane->height ||
-      x >= plane->width) {
+  const uint8_t* keep = nullptr;
+  int covered = 0;
+  if (plane == nullptr || !TargetPosition(dst, x, y) ||
+      !MaskRowAt(*plane, x, y, n, keep, covered)) {
     draw();
     return;
   }
-  const int covered = std::min(n, plane->width - x);
-  const uint8_t* keep = plane->bits.data() + static_cast<size_t>(y) * plane->width + x;
-  // The plane holds only 0 and 1, so two byte searches tell the common cases apart.
-  const auto* first = static_cast<const uint8_t*>(std::memchr(keep, 1, covered));
-  if (first == nullptr) {  // nothing kept out on this span
-    draw();
-    return;
-  }
-  if (covered == n && first == keep && std::memchr(keep, 0, covered) == nullptr) {
-    return;  // everything kept out
-  }
-  thread_local std::vector<uint32_t> saved;
-  saved.assign(dst, dst + covered);
-  draw();
-  for (int i = static_cast<int>(first - keep); i < covered; ++i) {
-    if (keep[i] != 0) dst[i] = saved[static_cast<size_t>(i)];
-  }
+  MaskedRun(dst, n, keep, covered, draw);
 }
 
 }  // namespace
@@ -618,13 +694,36 @@ void BlendSpan(uint32_t* dst, const uint32_t* src, int n, const Blend& b) {
 void BlendRows(uint32_t* dst, int dstStride, const uint32_t* src, int srcStride, int w, int h,
                const Blend& b) {
   const bool over = b.mode == 0 && !b.brightOn && !b.opaqueSource;
-  if (mask::ActivePlane() != nullptr) {
-    for (int y = 0; y < h; ++y, dst += dstStride, src += srcStride) BlendSpan(dst, src, w, b);
-  } else if (over) {
-    for (int y = 0; y < h; ++y, dst += dstStride, src += srcStride) OverSpan(dst, src, w);
-  } else {
-    for (int y = 0; y < h; ++y, dst += dstStride, src += srcStride) {
-      BlendSpanUnmasked(dst, src, w, b);
+  const auto row = [&](uint32_t* d, const uint32_t* s) {
+    if (over) {
+      OverSpan(d, s, w);
+    } else {
+      BlendSpanUnmasked(d, s, w, b);
+    }
+  };
+  const mask::Plane* plane = mask::ActivePlane();
+  int x = 0;
+  int y = 0;
+  if (plane != nullptr && (dstStride != Target().View().stride || !TargetPosition(dst, x, y))) {
+    // Rows that are not the target's own: each finds its place.
+    for (int i = 0; i < h; ++i, dst += dstStride, src += srcStride) BlendSpan(dst, src, w, b);
+    return;
+  }
+  if (plane == nullptr || w <= 0 || x >= plane->width || y >= plane->height) {
+    for (int i = 0; i < h; ++i, dst += dstStride, src += srcStride) row(dst, src);
+    return;
+  }
+  // The rows' place is found once; every row covers the same blocks of its plane row, so
+  // a row whose blocks are clear costs one test.
+  const int covered = std::min(w, plane->width - x);
+  const uint64_t blocks = plane->BlocksOf(x, int64_t{x} + covered);
+  const int planeRows = std::min(h, plane->height - y);
+  for (int i = 0; i < h; ++i, dst += dstStride, src += srcStride) {
+    if (i < planeRows && (plane->rowBlocks[static_cast<size_t>(y + i)] & blocks) != 0) {
+      const uint8_t* keep = plane->bits.data() + static_cast<size_t>(y + i) * plane->width + x;
+      MaskedRun(dst, w, keep, covered, [&] { row(dst, src); });
+    } else {
+      row(dst, src);
     }
   }
 }

@@ -1,4 +1,5 @@
-// Filters applied in place to a graphic's view, and drawing through a rule graphic.
+// Filters applied in place to a graphic's view, and drawing through a rule graphic. The
+// hue-saturation-brightness filter and the Gaussian have files of their own.
 #include "platform/gfx_filter.h"
 
 #include <algorithm>
@@ -6,6 +7,7 @@
 #include <vector>
 
 #include "platform/file.h"
+#include "platform/gfx_filter_internal.h"
 #include "platform/gfx_image_io.h"
 #include "platform/gfx_internal.h"
 #include "platform/gfx_surface.h"
@@ -38,114 +40,15 @@ void MapColours(const Span2D& v, F&& f) {
   }
 }
 
-// Rows then columns, each pass over whole rows so that the inner loops run along memory.
-// The weights sum to exactly 65536 and are never negative, so a channel's sum stays below
-// 2^24 and 32-bit accumulators give the same integers as wider ones.
-void Gauss(const Span2D& v, int width, int strength) {
-  if (strength <= 0 || v.w == 0) return;
-  double sigma = strength / 100.0;
-  int r = std::max(1, width / 2);
-  std::vector<double> wd(2 * r + 1);
-  double sum = 0;
-  for (int i = -r; i <= r; ++i) sum += wd[i + r] = std::exp(-double(i) * i / (2 * sigma * sigma));
-  std::vector<uint32_t> k(2 * r + 1);
-  int64_t total = 0;
-  for (int i = 0; i <= 2 * r; ++i) {
-    const int64_t weight = std::llround(wd[i] / sum * 65536);
-    k[i] = static_cast<uint32_t>(weight);
-    total += weight;
-  }
-  k[r] = static_cast<uint32_t>(int64_t{k[r]} + 65536 - total);  // the sum is exactly 65536
-  const auto pack = [](const uint32_t* acc) {
-    uint32_t out = 0;
-    for (int c = 0; c < 4; ++c) out |= std::min<uint32_t>(255, acc[c] >> 16) << (8 * c);
-    return out;
-  };
-  const size_t w = static_cast<size_t>(v.w);
-  std::vector<uint32_t> acc(4 * w);
-  // Rows: each row's channels spread into a line padded with its edge pixels.
-  std::vector<uint32_t> line(4 * (w + 2 * r));
-  for (int y = 0; y < v.h; ++y) {
-    uint32_t* row = v.Row(y);
-    for (size_t i = 0; i < w + 2 * r; ++i) {
-      const uint32_t p = row[std::clamp<int64_t>(static_cast<int64_t>(i) - r, 0, v.w - 1)];
-      for (int c = 0; c < 4; ++c) line[4 * i + c] = Ch(p, 8 * c);
-    }
-    for (size_t x = 0; x < w; ++x) {
-      uint32_t a[4] = {32768, 32768, 32768, 32768};
-      const uint32_t* src = line.data() + 4 * x;
-      for (int j = 0; j <= 2 * r; ++j) {
-        for (int c = 0; c < 4; ++c) a[c] += k[j] * src[4 * j + c];
-      }
-      row[x] = pack(a);
-    }
-  }
-  // Columns: every output row sums whole rows of a copy, edges repeated.
-  std::vector<uint32_t> copy(w * static_cast<size_t>(v.h));
-  for (int y = 0; y < v.h; ++y) std::copy_n(v.Row(y), w, copy.data() + w * y);
-  for (int y = 0; y < v.h; ++y) {
-    std::fill(acc.begin(), acc.end(), 32768u);
-    for (int j = -r; j <= r; ++j) {
-      const uint32_t* src = copy.data() + w * std::clamp(y + j, 0, v.h - 1);
-      const uint32_t kj = k[j + r];
-      for (size_t x = 0; x < w; ++x) {
-        const uint32_t p = src[x];
-        for (int c = 0; c < 4; ++c) acc[4 * x + c] += kj * Ch(p, 8 * c);
-      }
-    }
-    uint32_t* row = v.Row(y);
-    for (size_t x = 0; x < w; ++x) row[x] = pack(acc.data() + 4 * x);
-  }
-}
-
-void Hsb(const Span2D& v, int mode, int hue, int saturation, int brightness) {
-  double satScale = (255.0 + std::clamp(saturation, -255, 255)) / 255.0;
-  int b = std::clamp(brightness, -255, 255);
-  MapColours(v, [&](int* c) {
-    double r = c[0] / 255.0, g = c[1] / 255.0, bl = c[2] / 255.0;
-    double mx = std::max({r, g, bl}), mn = std::min({r, g, bl});
-    double l = (mx + mn) / 2, s = 0, h = 0;
-    if (mx != mn) {
-      double d = mx - mn;
-      s = l > 0.5 ? d / (2 - mx - mn) : d / (mx + mn);
-      if (mx == r) {
-        h = (g - bl) / d + (g < bl ? 6 : 0);
-      } else if (mx == g) {
-        h = (bl - r) / d + 2;
-      } else {
-        h = (r - g) / d + 4;
-      }
-      h *= 60;
-    }
-    h = mode == 1 ? hue : h + hue;
-    h = std::fmod(std::fmod(h, 360) + 360, 360);
-    s = std::clamp(s * satScale, 0.0, 1.0);
-    double q = l < 0.5 ? l * (1 + s) : l + s - l * s, p = 2 * l - q;
-    auto channel = [&](double t) {
-      t = t < 0 ? t + 1 : t > 1 ? t - 1 : t;
-      if (t < 1.0 / 6) return p + (q - p) * 6 * t;
-      if (t < 0.5) return q;
-      if (t < 2.0 / 3) return p + (q - p) * (2.0 / 3 - t) * 6;
-      return p;
-    };
-    double hh = h / 360;
-    double out[3] = {channel(hh + 1.0 / 3), channel(hh), channel(hh - 1.0 / 3)};
-    for (int i = 0; i < 3; ++i) {
-      int x = static_cast<int>(std::lround(out[i] * 255));
-      if (b > 0) x = x + static_cast<int>(std::lround((255 - x) * b / 255.0));
-      if (b < 0) x = static_cast<int>(std::lround(x * (255 + b) / 255.0));
-      c[i] = x;
-    }
-  });
-}
-
 void Levels(const Span2D& v, int inLow, int inHigh, int gamma100, int outLow, int outHigh) {
   uint8_t table[256];
   double gamma = gamma100 > 0 ? gamma100 / 100.0 : 1.0;
+  // In doubles: the levels may be any int, and their differences overflow an int.
+  const double low = inLow, range = static_cast<double>(inHigh) - low,
+               outRange = static_cast<double>(outHigh) - outLow;
   for (int c = 0; c < 256; ++c) {
-    double t = inHigh <= inLow ? (c >= inLow ? 1.0 : 0.0)
-                               : std::clamp(double(c - inLow) / (inHigh - inLow), 0.0, 1.0);
-    double o = outLow + std::pow(t, 1.0 / gamma) * (outHigh - outLow);
+    double t = inHigh <= inLow ? (c >= inLow ? 1.0 : 0.0) : std::clamp((c - low) / range, 0.0, 1.0);
+    double o = outLow + std::pow(t, 1.0 / gamma) * outRange;
     table[c] = static_cast<uint8_t>(std::clamp(std::lround(o), 0L, 255L));
   }
   MapColours(v, [&](int* c) {
@@ -177,10 +80,10 @@ int Gfx_ApplyFilter(int32_t graph, int type, int a, int b, int c, int d, int e) 
   g->pixels->rectClass.clear();
   switch (type) {
     case kGfxFilterGauss:
-      Gauss(v, a, b);
+      GaussFilter(v, a, b);
       return 0;
     case kGfxFilterHsb:
-      Hsb(v, a, b, c, d);
+      HsbFilter(v, a, b, c, d);
       return 0;
     case kGfxFilterInvert:
       Invert(v);

@@ -125,6 +125,9 @@ void BlendSpanCover(uint32_t* dst, const uint32_t* src, const uint8_t* cover, in
 // One colour (premultiplied ARGB) through an optional coverage row.
 void BlendSolid(uint32_t* dst, uint32_t colour, const uint8_t* cover, int n, const Blend& b);
 
+// Whether this processor runs AVX2, for the loops that have an eight-pixel form.
+bool HaveAvx2();
+
 inline uint32_t Div255(uint32_t x) {
   return (x + 128 + ((x + 128) >> 8)) >> 8;
 }

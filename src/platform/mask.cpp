@@ -19,6 +19,7 @@ struct Image {
   std::vector<uint8_t> bits;
   int width = 0;
   int height = 0;
+  std::vector<int> rowFirst, rowEnd;  // per row, where its 1s begin and end (empty: 0, 0)
 };
 
 struct State {
@@ -84,6 +85,7 @@ int Mask_CreateScreen() {
   s.plane.width = w;
   s.plane.height = h;
   s.plane.bits.assign(static_cast<size_t>(w) * static_cast<size_t>(h), 0);
+  s.plane.ResetBlocks(false);
   s.planeExists = true;
   s.Refresh();
   return 0;
@@ -101,6 +103,7 @@ int Mask_FillScreen(int value) {
   auto& s = M();
   if (!s.planeExists) return -1;
   std::fill(s.plane.bits.begin(), s.plane.bits.end(), value != 0 ? 1 : 0);
+  s.plane.ResetBlocks(value != 0);
   return 0;
 }
 
@@ -121,6 +124,18 @@ int32_t Mask_Load(std::string_view path) {
   m.height = image.height;
   m.bits.resize(image.argb.size());
   std::transform(image.argb.begin(), image.argb.end(), m.bits.begin(), mask::BitOf);
+  m.rowFirst.assign(static_cast<size_t>(m.height), 0);
+  m.rowEnd.assign(static_cast<size_t>(m.height), 0);
+  for (size_t y = 0; y < static_cast<size_t>(m.height); ++y) {
+    const auto begin = m.bits.begin() + static_cast<ptrdiff_t>(y * static_cast<size_t>(m.width));
+    const auto end = begin + m.width;
+    const auto first = std::find(begin, end, 1);
+    if (first == end) continue;
+    m.rowFirst[y] = static_cast<int>(first - begin);
+    m.rowEnd[y] = static_cast<int>(
+        std::find(std::make_reverse_iterator(end), std::make_reverse_iterator(first), 1).base() -
+        begin);
+  }
   mask::RegisterDeleter();
   const int32_t handle = Handle_Allocate(HandleKind::Mask);
   if (handle < 0) return -1;
@@ -153,9 +168,14 @@ int Mask_Draw(int x, int y, int32_t mask, int mode) {
     const int64_t n = x1 - x0;
     if (mode == 0) {
       for (int64_t i = 0; i < n; ++i) row[x0 + i] &= src[i];
-    } else {
-      for (int64_t i = 0; i < n; ++i) row[x0 + i] |= src[i];
+      continue;
     }
+    for (int64_t i = 0; i < n; ++i) row[x0 + i] |= src[i];
+    // The stamp row's 1s, clipped, mark the row's blocks.
+    const auto stampRow = static_cast<size_t>(py - y);
+    const int64_t first = std::max<int64_t>(x + int64_t{m.rowFirst[stampRow]}, x0);
+    const int64_t end = std::min<int64_t>(x + int64_t{m.rowEnd[stampRow]}, x1);
+    if (first < end) p.rowBlocks[static_cast<size_t>(py)] |= p.BlocksOf(first, end);
   }
   return 0;
 }

@@ -1,4 +1,5 @@
 // Filters and drawing through a rule graphic, against the maths of gfx.h.
+#include <climits>
 #include <cmath>
 #include <fstream>
 
@@ -27,6 +28,11 @@ TEST_F(GfxFilter, LevelsWithGamma) {
   Gfx_ApplyFilter(h, kGfxFilterLevels, 0, 255, 200, 20, 255);
   uint32_t want = static_cast<uint32_t>(std::lround(20 + std::sqrt(128.0 / 255) * 235));
   EXPECT_EQ(Pixels(h), (Px{0xFF000000u | want * 0x010101u, 0xFF141414u}));
+  // Levels at the ends of int: their differences do not fit an int. The input range spans
+  // 2^32 - 1 around 0, so each channel moves by less than one level.
+  int32_t wide = Make(2, 1, {0xFF000000u, 0xFFFFFFFFu});
+  EXPECT_EQ(Gfx_ApplyFilter(wide, kGfxFilterLevels, INT_MIN, INT_MAX, 100, INT_MIN, INT_MAX), 0);
+  EXPECT_EQ(Pixels(wide), (Px{0xFF000000u, 0xFFFFFFFFu}));
 }
 
 TEST_F(GfxFilter, HueSaturationBrightness) {

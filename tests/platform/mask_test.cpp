@@ -180,4 +180,50 @@ TEST_F(MaskTest, HandlesAndThePlaneLifecycle) {
   EXPECT_EQ(Pixels(), Px(8, kWhite));
 }
 
+// On a screen wide enough that the plane's rows are summed up by blocks of several pixels,
+// spans of every length and alignment keep out exactly the plane's 1s: single 1s on block
+// edges and in the last column, a row cleared by AND stamps after a fill, and clear rows.
+TEST_F(MaskTest, SpansAtEveryAlignmentKeepOutExactlyThePlanesOnes) {
+  constexpr int kW = 300, kH = 4;
+  ASSERT_EQ(Gfx_SetGraphMode(kW, kH, 32, 60), 0);
+  ASSERT_EQ(Mask_CreateScreen(), 0);
+  const int32_t dot = LoadMask("dot.png", 1, 1, {kWhite});
+  const int32_t hole = LoadMask("hole.png", 3, 1, {kBlack, kBlack, kBlack});
+  ASSERT_GT(dot, 0);
+  ASSERT_GT(hole, 0);
+  for (int x : {0, 7, 8, 15, 16, 150, 298, 299}) ASSERT_EQ(Mask_Draw(x, 1, dot, 1), 0);
+  const int32_t full = LoadMask("full.png", kW, 1, Px(kW, kWhite));
+  ASSERT_EQ(Mask_Draw(0, 2, full, 1), 0);
+  for (int x : {0, 100, 297}) ASSERT_EQ(Mask_Draw(x, 2, hole, 0), 0);
+  const std::vector<uint8_t> plane = Plane();
+  const int32_t wide = Fill(kW, kH, 0xFF204060u);
+  const int32_t small = Fill(3, kH, 0xFF6080A0u);
+  const struct {
+    const char* name;
+    std::function<void()> draw;
+  } cases[] = {
+      {"box", [&] { Gfx_DrawBox(0, 0, kW, kH, 0xFFC08040u, 1); }},
+      {"whole rows", [&] { Gfx_Draw(0, 0, wide, 1); }},
+      {"short spans",
+       [&] {
+         for (int x = -2; x < kW; x += 4) Gfx_Draw(x, 0, small, 1);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Gfx_ClearScreen();
+    Mask_SetEnabled(0);
+    c.draw();
+    const Px plain = Pixels();
+    Gfx_ClearScreen();
+    Mask_SetEnabled(1);
+    c.draw();
+    Mask_SetEnabled(0);
+    const Px masked = Pixels();
+    for (size_t i = 0; i < plane.size(); ++i) {
+      EXPECT_EQ(masked[i], plane[i] != 0 ? kBlack : plain[i]) << i % kW << "," << i / kW;
+    }
+  }
+}
+
 }  // namespace mask_test

@@ -1,0 +1,224 @@
+// The Gaussian blur: rows, then columns, each pass (sum of weight x channel + 32768) >> 16 on
+// all four premultiplied channels, edges repeated.
+//
+// The weights are never negative and sum to exactly 65536, so no sum passes 2^24. They are
+// also symmetric and the centre one is even (65536 less twice the others), which the wide
+// loop uses: it adds the two pixels of each symmetric pair first, takes the centre pixel
+// twice at half its weight, and multiplies two such terms at once in 16 bits (_mm256_madd_epi16),
+// which the weights fit unless the kernel is the identity.
+//
+// The passes share one loop over "taps": tap j of output pixel x is src[j][x]. A row's taps
+// are its own pixels shifted along an edge-padded copy; a column's are the rows above and
+// below, kept in a ring of row-blurred rows so the image is filtered in place.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
+#include "platform/gfx_filter_internal.h"
+
+namespace gfx {
+namespace {
+
+// Wider kernels than this blur as this one: they would only make the image flat, and a
+// width from a save must not size an allocation.
+constexpr int kGaussMaxRadius = 128;
+
+struct GaussKernel {
+  int radius = 1;
+  std::vector<uint32_t> weights;  // 2 radius + 1
+};
+
+GaussKernel MakeGaussKernel(int width, int strength) {
+  GaussKernel kernel;
+  const int r = std::clamp(width / 2, 1, kGaussMaxRadius);
+  kernel.radius = r;
+  const double sigma = strength / 100.0;
+  std::vector<double> wd(static_cast<size_t>(2 * r + 1));
+  double sum = 0;
+  for (int i = -r; i <= r; ++i) sum += wd[i + r] = std::exp(-double(i) * i / (2 * sigma * sigma));
+  kernel.weights.resize(wd.size());
+  int64_t total = 0;
+  for (size_t i = 0; i < wd.size(); ++i) {
+    const int64_t weight = std::llround(wd[i] / sum * 65536);
+    kernel.weights[i] = static_cast<uint32_t>(weight);
+    total += weight;
+  }
+  kernel.weights[r] = static_cast<uint32_t>(int64_t{kernel.weights[r]} + 65536 - total);
+  return kernel;
+}
+
+// Output pixel x of the taps src[0..2r].
+inline uint32_t GaussTapsPixel(const uint32_t* const* src, int x, const GaussKernel& kernel) {
+  uint32_t acc[4] = {32768, 32768, 32768, 32768};
+  for (size_t j = 0; j < kernel.weights.size(); ++j) {
+    const uint32_t p = src[j][x], k = kernel.weights[j];
+    for (int c = 0; c < 4; ++c) acc[c] += k * Ch(p, 8 * c);
+  }
+  uint32_t out = 0;
+  for (int c = 0; c < 4; ++c) out |= std::min<uint32_t>(255, acc[c] >> 16) << (8 * c);
+  return out;
+}
+
+// The kernel as the wide loop wants it: term i is the pair (i, 2r - i) at weight k[i] for
+// i < r, and the centre pixel doubled at k[r] / 2; terms go two to a madd, a lone last one
+// beside a zero weight. Empty when a weight does not fit 16 signed bits.
+struct GaussTerms {
+  std::vector<int32_t> packed;  // per madd: weight of the first term | second << 16
+};
+
+GaussTerms MakeGaussTerms(const GaussKernel& kernel) {
+  GaussTerms terms;
+  const int r = kernel.radius;
+  std::vector<uint32_t> w(static_cast<size_t>(r) + 1);
+  for (int i = 0; i < r; ++i) w[static_cast<size_t>(i)] = kernel.weights[static_cast<size_t>(i)];
+  const uint32_t centre = kernel.weights[static_cast<size_t>(r)];
+  if (centre % 2 != 0) return terms;
+  w[static_cast<size_t>(r)] = centre / 2;
+  for (uint32_t k : w) {
+    if (k > 32767) return terms;
+  }
+  w.push_back(0);
+  for (size_t i = 0; i + 1 < w.size(); i += 2) {
+    terms.packed.push_back(static_cast<int32_t>(w[i] | w[i + 1] << 16));
+  }
+  return terms;
+}
+
+#if defined(__x86_64__)
+// Term i's sums over eight pixels, in 16 bits: the channels that unpacking the pixels' low and
+// high eight bytes of each 128-bit half gives.
+struct GaussTermSums {
+  __m256i lo, hi;
+};
+
+// Taps that are pixels: the row pass's shifted copies of a row.
+struct GaussPixelTaps {
+  const uint32_t* const* src;
+  __attribute__((target("avx2"))) GaussTermSums operator()(int r, int i, int x) const {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src[i] + x));
+    const __m256i q = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src[2 * r - i] + x));
+    return {_mm256_add_epi16(_mm256_unpacklo_epi8(p, zero), _mm256_unpacklo_epi8(q, zero)),
+            _mm256_add_epi16(_mm256_unpackhi_epi8(p, zero), _mm256_unpackhi_epi8(q, zero))};
+  }
+};
+
+// Taps that are row-blurred rows kept as those 16-bit channels already: 32 values per block
+// of eight pixels (lo, then hi), so the column pass adds them without unpacking.
+struct GaussChannelTaps {
+  const uint16_t* const* src;
+  __attribute__((target("avx2"))) GaussTermSums operator()(int r, int i, int x) const {
+    const auto* p = reinterpret_cast<const __m256i*>(src[i] + 4 * static_cast<ptrdiff_t>(x));
+    const auto* q =
+        reinterpret_cast<const __m256i*>(src[2 * r - i] + 4 * static_cast<ptrdiff_t>(x));
+    return {_mm256_add_epi16(_mm256_loadu_si256(p), _mm256_loadu_si256(q)),
+            _mm256_add_epi16(_mm256_loadu_si256(p + 1), _mm256_loadu_si256(q + 1))};
+  }
+};
+
+// The eight output pixels at x, as 16-bit channels in the same order (each at most 255).
+template <class Taps>
+__attribute__((target("avx2"))) inline GaussTermSums GaussBlock(const Taps& taps, int r, int x,
+                                                                const GaussTerms& terms) {
+  const __m256i half = _mm256_set1_epi32(32768);
+  const int termCount = r + 1;
+  __m256i acc0 = half, acc1 = half, acc2 = half, acc3 = half;
+  for (int i = 0; i < termCount; i += 2) {
+    const GaussTermSums a = taps(r, i, x);
+    const GaussTermSums b = i + 1 < termCount ? taps(r, i + 1, x) : a;
+    const __m256i w = _mm256_set1_epi32(terms.packed[static_cast<size_t>(i / 2)]);
+    acc0 = _mm256_add_epi32(acc0, _mm256_madd_epi16(_mm256_unpacklo_epi16(a.lo, b.lo), w));
+    acc1 = _mm256_add_epi32(acc1, _mm256_madd_epi16(_mm256_unpackhi_epi16(a.lo, b.lo), w));
+    acc2 = _mm256_add_epi32(acc2, _mm256_madd_epi16(_mm256_unpacklo_epi16(a.hi, b.hi), w));
+    acc3 = _mm256_add_epi32(acc3, _mm256_madd_epi16(_mm256_unpackhi_epi16(a.hi, b.hi), w));
+  }
+  return {_mm256_packus_epi32(_mm256_srli_epi32(acc0, 16), _mm256_srli_epi32(acc1, 16)),
+          _mm256_packus_epi32(_mm256_srli_epi32(acc2, 16), _mm256_srli_epi32(acc3, 16))};
+}
+
+// The row pass over pixels [0, n), n a multiple of eight, into 16-bit channel blocks.
+__attribute__((target("avx2"))) void GaussRowAvx2(uint16_t* out, const uint32_t* const* src, int n,
+                                                  int r, const GaussTerms& terms) {
+  const GaussPixelTaps taps{src};
+  for (int x = 0; x < n; x += 8) {
+    const GaussTermSums block = GaussBlock(taps, r, x, terms);
+    auto* to = reinterpret_cast<__m256i*>(out + 4 * static_cast<ptrdiff_t>(x));
+    _mm256_storeu_si256(to, block.lo);
+    _mm256_storeu_si256(to + 1, block.hi);
+  }
+}
+
+// The column pass over pixels [0, n) from channel blocks. Packing within 128-bit halves undoes
+// the unpacking, so the bytes come out in order.
+__attribute__((target("avx2"))) void GaussColumnAvx2(uint32_t* out, const uint16_t* const* src,
+                                                     int n, int r, const GaussTerms& terms) {
+  const GaussChannelTaps taps{src};
+  for (int x = 0; x < n; x += 8) {
+    const GaussTermSums block = GaussBlock(taps, r, x, terms);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x),
+                        _mm256_packus_epi16(block.lo, block.hi));
+  }
+}
+#endif
+
+}  // namespace
+
+void GaussFilter(const Span2D& v, int width, int strength) {
+  if (strength <= 0 || v.w == 0 || v.h == 0) return;
+  const GaussKernel kernel = MakeGaussKernel(width, strength);
+  const int r = kernel.radius;
+  if (kernel.weights[static_cast<size_t>(r)] == 65536) return;  // every pixel stays
+  const GaussTerms terms = HaveAvx2() ? MakeGaussTerms(kernel) : GaussTerms{};
+  // The first `wide` pixels of a row go through the eight-pixel loops, the rest one by one.
+  const int wide = terms.packed.empty() ? 0 : v.w / 8 * 8;
+  const auto w = static_cast<size_t>(v.w), blocks = static_cast<size_t>(wide) * 4,
+             rest = w - static_cast<size_t>(wide);
+  const int taps = 2 * r + 1;
+  // Kept between calls: a screen is filtered every frame. The ring holds the last 2r + 1
+  // row-blurred rows: as channel blocks for the wide part, as pixels for the rest.
+  thread_local std::vector<uint32_t> line, ringRest;
+  thread_local std::vector<uint16_t> ringBlocks;
+  thread_local std::vector<const uint32_t*> src;
+  thread_local std::vector<const uint16_t*> srcBlocks;
+  line.resize(w + 2 * static_cast<size_t>(r));
+  ringBlocks.resize(blocks * static_cast<size_t>(taps));
+  ringRest.resize(rest * static_cast<size_t>(taps));
+  src.resize(static_cast<size_t>(taps));
+  srcBlocks.resize(static_cast<size_t>(taps));
+  const auto slot = [&](int y) { return static_cast<size_t>(y % taps); };
+  // Row y blurred along itself into its ring slot. Rows are blurred ahead of the column pass
+  // by r, so a row is read before the column pass writes over it.
+  const auto blurRow = [&](int y) {
+    const uint32_t* row = v.Row(y);
+    std::fill_n(line.data(), r, row[0]);
+    std::copy_n(row, w, line.data() + r);
+    std::fill_n(line.data() + r + w, r, row[w - 1]);
+    for (int j = 0; j < taps; ++j) src[static_cast<size_t>(j)] = line.data() + j;
+#if defined(__x86_64__)
+    if (wide > 0) GaussRowAvx2(ringBlocks.data() + blocks * slot(y), src.data(), wide, r, terms);
+#endif
+    uint32_t* out = ringRest.data() + rest * slot(y);
+    for (int x = wide; x < v.w; ++x) out[x - wide] = GaussTapsPixel(src.data(), x, kernel);
+  };
+  int blurred = 0;  // rows [0, blurred) have been blurred along
+  for (int y = 0; y < v.h; ++y) {
+    for (; blurred < v.h && blurred <= y + r; ++blurred) blurRow(blurred);
+    for (int j = 0; j < taps; ++j) {
+      const size_t from = slot(std::clamp(y + j - r, 0, v.h - 1));
+      srcBlocks[static_cast<size_t>(j)] = ringBlocks.data() + blocks * from;
+      src[static_cast<size_t>(j)] = ringRest.data() + rest * from;
+    }
+    uint32_t* row = v.Row(y);
+#if defined(__x86_64__)
+    if (wide > 0) GaussColumnAvx2(row, srcBlocks.data(), wide, r, terms);
+#endif
+    for (int x = wide; x < v.w; ++x) row[x] = GaussTapsPixel(src.data(), x - wide, kernel);
+  }
+}
+
+}  // namespace gfx
