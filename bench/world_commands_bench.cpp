@@ -49,6 +49,10 @@ template <typename Change>
 bool StartGame(Harness_TempFolder& folder, Harness_RunningGame& running, Change change) {
   Writer_GameFolder game = Writer_GameFolder::Minimal();
   game.systemDatabase.typeData[0].rows[0].numberCells.assign(6, -2);  // no map music
+  // System-database types 13 to 15: the normal variables (100 of them) and a spare set.
+  AddDatabaseType(game.systemDatabase, "Type13", {1000}, 1);
+  AddDatabaseType(game.systemDatabase, "Variables", {1000}, 100);
+  AddDatabaseType(game.systemDatabase, "SpareVariables1", {1000}, 1);
   change(game);
   if (!game.Write(folder.path())) return false;
   Headless_Config config;
@@ -117,6 +121,9 @@ void BM_DatabaseCellWritesByName(benchmark::State& state) {
     g.GameScreen.commandsThisFrame = 0;
     context.ExecuteCommands();
   }
+  // Every write landed: row 0 takes kWrites / kNamedRows additions per run.
+  const int64_t expected = state.iterations() * (kWrites / kNamedRows);
+  if (g.VariableDatabase.GetNumber(0, 0, 1) != expected) state.SkipWithError("writes were lost");
   state.SetItemsProcessed(state.iterations() * kWrites);
 }
 BENCHMARK(BM_DatabaseCellWritesByName)->Unit(benchmark::kMillisecond);
