@@ -1,5 +1,6 @@
 // Database CSV (251) and database insert, remove and copy (252) on databases written by our
 // writers, with CSV files in the game folder.
+#include <climits>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -184,6 +185,12 @@ TEST_F(DatabaseRowsTest, InsertIsCutToTenThousandRows) {
   // 2,000 at 9,000 of a type with 10 rows: cut to 1,000, not refused.
   Run({RowOp(kPlants, 9000, 0, 2000)});
   EXPECT_EQ(RowCount(kPlants), 10000);
+  // Sums past int32 (clean under UBSan): an insert beyond the last row adds nothing, a
+  // removal of INT_MAX rows ends at the end of the type.
+  // Numbers this large reach the command through variables.
+  SetVar(1, INT_MAX);
+  Run({RowOp(kPlants, V(1), 0, V(1)), RowOp(kPlants, 5, Dir(1), V(1))});
+  EXPECT_EQ(RowCount(kPlants), 5);
   EXPECT_TRUE(boxes.empty());
 }
 
