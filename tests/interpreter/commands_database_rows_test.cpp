@@ -129,6 +129,28 @@ TEST_F(DatabaseRowsTest, ImportOfAMissingFileIsReportedByBothPasses) {
   EXPECT_EQ(boxes[0].line2, "データファイル missing.csv がありません");
 }
 
+// Damaged files are read as far as they go, with no box per line: a row missing its second
+// column keeps that cell's old value, a quote left open runs on to the next quote, and a
+// huge file stops at the 10,000-row limit.
+TEST_F(DatabaseRowsTest, DamagedOrHugeFilesImportWithoutAFloodOfBoxes) {
+  Start();
+  WriteFile("short.csv", "\"Name\",\"Size\",\r\n\"a\",1,\r\n\"b\",\r\n\"c\",3,\r\n");
+  WriteFile("open.csv", "\"Name\",\"Size\",\r\n\"x\",7,\r\n\"never closed,8,\r\n\"y\",9,\r\n");
+  WriteFile("huge.csv", CsvOf(30000));
+  Run({Csv(kPlants, 0, kImport, 3, {"short.csv"})});
+  EXPECT_EQ(Name(1), "b");
+  EXPECT_EQ(Size(1), 10);  // the cell the file left out
+  EXPECT_EQ(Size(2), 3);
+  Run({Csv(kPlants, 0, kImport, 5, {"open.csv"})});
+  EXPECT_EQ(Size(0), 7);
+  // The open text runs on to the next quote, line break and all.
+  EXPECT_EQ(Name(1), "never closed,8,\r\n");
+  Run({Csv(kPlants, 0, kImport, 30000, {"huge.csv"})});
+  EXPECT_EQ(RowCount(kPlants), 10000);
+  EXPECT_EQ(Name(9999), "file9999");
+  EXPECT_TRUE(boxes.empty());
+}
+
 TEST_F(DatabaseRowsTest, RefusalsTouchNoFileAndNoDatabase) {
   Start();
   WriteFile("in.csv", CsvOf(3));
