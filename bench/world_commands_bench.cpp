@@ -2,10 +2,10 @@
 // of 1,000 events each (goal under 10 ms, the new map's file read included), 100,000
 // database cell writes addressed by row name (the names are looked up through maps, never
 // walked), and the fill of a whole 500 x 500 layer with the autotiles joined around it
-// (goal under 5 ms). Also the review's speed goals of these commands: rows inserted and
-// removed at the front of a 10,000-row type (under 5 ms each), a CSV import of 10,000 rows of
-// 20 items, counting and storing (under 100 ms), and the screen saved as JPEG at quality 95
-// (under 10 ms at 640 x 480, 25 ms at 1280 x 720).
+// (goal under 5 ms). Also the review's speed goals of these commands: a thousand 1 x 1 tile
+// fills in one frame (under 2 ms), rows inserted and removed at the front of a 10,000-row type
+// (under 5 ms each), a CSV import of 10,000 rows of 20 items, counting and storing (under 100 ms),
+// and the screen saved as JPEG at quality 95 (under 10 ms at 640 x 480, 25 ms at 1280 x 720).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -182,6 +182,42 @@ void BM_InsertAndRemoveRowsAtTheFront(benchmark::State& state) {
   state.SetLabel("insert and remove");
 }
 BENCHMARK(BM_InsertAndRemoveRowsAtTheFront)->Unit(benchmark::kMillisecond);
+
+// 242: a thousand 1 x 1 fills of an autotile, scattered over a 500 x 500 map, in one frame,
+// and the frame that draws them (the tiles are taken up once a frame, never per command).
+void BM_ThousandSingleTileFillsInAFrame(benchmark::State& state) {
+  Harness_TempFolder folder("tile_fills_bench");
+  Harness_RunningGame running(folder.path());
+  const bool started = StartGame(folder, running, [](Writer_GameFolder& game) {
+    game.maps[0].map.mapInfo.width = kLargeMap;
+    game.maps[0].map.mapInfo.height = kLargeMap;
+    game.maps[0].map.AllocateLayers();
+    game.tileSets[0].flagWords.assign(64, 0);  // the autotiles and chips the fills name
+    game.tileSets[0].tagBytes.assign(64, 0);
+  });
+  if (!started) {
+    state.SkipWithError(running.error().c_str());
+    return;
+  }
+  std::vector<Game_EventCommand> list;
+  for (int i = 0; i < 1000; ++i) {
+    list.push_back(EventCommand({242, 1, (i * 37) % kLargeMap, (i * 91) % kLargeMap, 1, 1, 1}));
+  }
+  list.push_back(EventCommand({-1}));
+  // The main context runs them in the frame, as a game does.
+  Game_Interpreter& main = G().GameSystem.MainInterpreter;
+  for (auto _ : state) {
+    main.Clear();
+    main.RunOwnCopy(list);
+    running.Pass();
+  }
+  int32_t joined = 0;
+  for (int i = 0; i < 1000; ++i) {
+    joined += G().GameMap.mapData.Cell(0, (i * 37) % kLargeMap, (i * 91) % kLargeMap) / 100000 == 2;
+  }
+  if (main.commands() != nullptr || joined != 1000) state.SkipWithError("fills were lost");
+}
+BENCHMARK(BM_ThousandSingleTileFillsInAFrame)->Unit(benchmark::kMillisecond);
 
 // 251's import: a file of 10,000 rows of 20 items (a text and 19 numbers), read twice as the
 // command does, once to count and once to store.
