@@ -1,7 +1,9 @@
 // What a panorama and a fog add to a drawn map frame: both layers drawn over a back screen
 // of 640 x 480 and of 1280 x 720, each image the screen's size and scrolled off its corner
 // (four pieces each), the fog in each of its blend kinds (alpha, add, subtract, multiply).
-// Goals: under 1 ms together at 640 x 480, under 2 ms at 1280 x 720.
+// Goals: under 1 ms together at 640 x 480, under 2 ms at 1280 x 720. And the whole drawn frame
+// of a running game (an empty map of the screen's size) with both layers against the same
+// frame without them.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -11,12 +13,15 @@
 #include <vector>
 
 #include "bench_screen_game.h"
+#include "data/game_basic_data.h"
+#include "harness/running_game.h"
 #include "map/parallax_layer.h"
 #include "platform/gfx.h"
 #include "platform/headless.h"
 #include "platform/sys.h"
 #include "presentation/graphic_cache.h"
 #include "shell/globals.h"
+#include "writers/game_folder_writer.h"
 
 namespace {
 
@@ -64,6 +69,52 @@ void BM_PanoramaAndFog(benchmark::State& state) {
 BENCHMARK(BM_PanoramaAndFog)
     ->ArgNames({"width", "fogKind"})
     ->ArgsProduct({{640, 1280}, {0, 1, 2, 3}})
+    ->Unit(benchmark::kMicrosecond);
+
+void BM_MapFrameWithAndWithoutLayers(benchmark::State& state) {
+  const int w = static_cast<int>(state.range(0));
+  const int h = w == 640 ? 480 : 720;
+  const bool layers = state.range(1) != 0;
+  Harness_TempFolder folder("parallax_frame_bench");
+  Harness_RunningGame running(folder.path());
+  Writer_GameFolder game = Writer_GameFolder::Minimal();
+  Game_MapData& map = game.maps[0].map;
+  map.mapInfo.width = w / 32 + 2;
+  map.mapInfo.height = h / 32 + 2;
+  map.AllocateLayers();
+  game.gameDat.bytes[Game_BasicData::kByteScreenSize] = 1;  // a standard size
+  game.gameDat.words[Game_BasicData::kWordScreenWidth] = static_cast<int16_t>(w);
+  game.gameDat.words[Game_BasicData::kWordScreenHeight] = static_cast<int16_t>(h);
+  Headless_Config config;
+  config.realClock = true;
+  if (!game.Write(folder.path()) || !running.Start(config)) {
+    state.SkipWithError("the game did not start");
+    return;
+  }
+  Game_Globals& g = G();
+  WriteImage(g.DataPath + "pano.png", w, h, false);
+  WriteImage(g.DataPath + "fog.png", w, h, true);
+  if (layers) {
+    Game_System& s = g.GameSystem;
+    s.panoramaNumber = s.fogNumber = -2;
+    s.panoramaFileName = "pano.png\n24\n8";
+    s.fogFileName = "fog.png\n-16\n8";
+    s.fogBlendKind = 0;
+    s.fogOpacity = 200;
+    g.GameScreen.reloadPanorama = g.GameScreen.reloadFog = true;
+  }
+  for (int f = 0; f < 37; ++f) running.Pass();  // off the corner: four pieces each
+  const Game_ParallaxLayer* fog = g.GameScreen.fogLayer;
+  if (layers && (fog == nullptr || fog->graphic < 0)) {
+    state.SkipWithError("the layers were not loaded");
+    return;
+  }
+  for (auto _ : state) running.Pass();
+  state.SetLabel(layers ? "panorama and fog" : "no layers");
+}
+BENCHMARK(BM_MapFrameWithAndWithoutLayers)
+    ->ArgNames({"width", "layers"})
+    ->ArgsProduct({{640, 1280}, {0, 1}})
     ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

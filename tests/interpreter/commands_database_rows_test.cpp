@@ -1,5 +1,6 @@
 // Database CSV (251) and database insert, remove and copy (252) on databases written by our
 // writers, with CSV files in the game folder.
+#include <climits>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -128,6 +129,28 @@ TEST_F(DatabaseRowsTest, ImportOfAMissingFileIsReportedByBothPasses) {
   EXPECT_EQ(boxes[0].line2, "データファイル missing.csv がありません");
 }
 
+// Damaged files are read as far as they go, with no box per line: a row missing its second
+// column keeps that cell's old value, a quote left open runs on to the next quote, and a
+// huge file stops at the 10,000-row limit.
+TEST_F(DatabaseRowsTest, DamagedOrHugeFilesImportWithoutAFloodOfBoxes) {
+  Start();
+  WriteFile("short.csv", "\"Name\",\"Size\",\r\n\"a\",1,\r\n\"b\",\r\n\"c\",3,\r\n");
+  WriteFile("open.csv", "\"Name\",\"Size\",\r\n\"x\",7,\r\n\"never closed,8,\r\n\"y\",9,\r\n");
+  WriteFile("huge.csv", CsvOf(30000));
+  Run({Csv(kPlants, 0, kImport, 3, {"short.csv"})});
+  EXPECT_EQ(Name(1), "b");
+  EXPECT_EQ(Size(1), 10);  // the cell the file left out
+  EXPECT_EQ(Size(2), 3);
+  Run({Csv(kPlants, 0, kImport, 5, {"open.csv"})});
+  EXPECT_EQ(Size(0), 7);
+  // The open text runs on to the next quote, line break and all.
+  EXPECT_EQ(Name(1), "never closed,8,\r\n");
+  Run({Csv(kPlants, 0, kImport, 30000, {"huge.csv"})});
+  EXPECT_EQ(RowCount(kPlants), 10000);
+  EXPECT_EQ(Name(9999), "file9999");
+  EXPECT_TRUE(boxes.empty());
+}
+
 TEST_F(DatabaseRowsTest, RefusalsTouchNoFileAndNoDatabase) {
   Start();
   WriteFile("in.csv", CsvOf(3));
@@ -184,6 +207,12 @@ TEST_F(DatabaseRowsTest, InsertIsCutToTenThousandRows) {
   // 2,000 at 9,000 of a type with 10 rows: cut to 1,000, not refused.
   Run({RowOp(kPlants, 9000, 0, 2000)});
   EXPECT_EQ(RowCount(kPlants), 10000);
+  // Sums past int32 (clean under UBSan): an insert beyond the last row adds nothing, a
+  // removal of INT_MAX rows ends at the end of the type.
+  // Numbers this large reach the command through variables.
+  SetVar(1, INT_MAX);
+  Run({RowOp(kPlants, V(1), 0, V(1)), RowOp(kPlants, 5, Dir(1), V(1))});
+  EXPECT_EQ(RowCount(kPlants), 5);
   EXPECT_TRUE(boxes.empty());
 }
 

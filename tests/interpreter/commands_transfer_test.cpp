@@ -5,6 +5,7 @@
 
 #include "data/game_basic_data.h"
 #include "map/game_player.h"
+#include "platform/gfx_surface.h"
 #include "world_fixture.h"
 
 namespace commands_transfer_test {
@@ -371,6 +372,7 @@ namespace {
 // Option word bits 4-7: transition mode 2, two phases (the old screen dissolves into a
 // cleared screen, which then dissolves into the new scene).
 constexpr int32_t kTwoPhase = 0x20;
+constexpr int32_t kCrossfade = 0x10;
 
 TEST_F(TransferTest, TwoPhaseTransitionRunsBothHalvesAndEnds) {
   Start();
@@ -389,16 +391,62 @@ TEST_F(TransferTest, TwoPhaseTransitionRunsBothHalvesAndEnds) {
   EXPECT_EQ(G().GameMap.mapId, 1);
 }
 
+// The frames of a two-phase transfer: the scene (a steady green flash over the map) is
+// never drawn in the first half, where the captured old screen dissolves into black; the
+// second half dissolves that black into the new scene.
+TEST_F(TransferTest, TwoPhaseFramesShowOnlyTheTransitionUntilTheFirstHalfEnds) {
+  Start();
+  Game_Globals& g = G();
+  Game_System& system = g.GameSystem;
+  system.flashR = system.flashB = 0;
+  system.flashG = 255;
+  system.flashRemaining = system.flashTotal = 30000;
+  Game_Screen& screen = g.GameScreen;
+  screen.transitionFrames = 4;
+  const auto green = [&] {
+    const uint32_t p = Gfx_GetPixel(kGfxBackScreen, g.ScreenWidth / 2, g.ScreenHeight / 2);
+    EXPECT_EQ(p & 0xFF00FF, 0u);
+    return static_cast<int>(p >> 8 & 0xFF);
+  };
+  Pass();
+  const int scene = green();
+  ASSERT_GE(scene, 250);
+  Begin({Transfer(-1, 3, 2, 1, kTwoPhase)});
+  std::vector<int> first, second;
+  for (int pass = 0; pass < 30 && (first.empty() || screen.transitionActive); ++pass) {
+    const bool firstHalf = screen.transitionStartRequest;
+    Pass();
+    (firstHalf || screen.transitionStartRequest ? first : second).push_back(green());
+  }
+  EXPECT_EQ(g.GameMap.mapId, 1);
+  ASSERT_GE(first.size(), 2u);
+  ASSERT_GE(second.size(), 2u);
+  for (size_t i = 0; i < first.size(); ++i) {
+    EXPECT_LT(first[i], scene) << "scene drawn in the first half, frame " << i;
+    if (i > 0) EXPECT_LE(first[i], first[i - 1]);
+  }
+  EXPECT_EQ(first.back(), 0);
+  for (size_t i = 1; i < second.size(); ++i) EXPECT_GE(second[i], second[i - 1]);
+  EXPECT_GE(second.back(), scene - 2);
+  EXPECT_FALSE(screen.transitionActive);
+}
+
 // A request without a running transition would hide the scene until some later transition
-// ended: it is set only when the transition starts.
-TEST_F(TransferTest, NoTwoPhaseRequestWhileAMessageShows) {
+// ended: it is set only when the transition starts. While a message shows neither a
+// crossfade nor a two-phase transition starts.
+TEST_F(TransferTest, NoTransitionWhileAMessageShows) {
   Start();
   Game_Screen& screen = G().GameScreen;
-  Begin({Transfer(-1, 3, 2, 1, kTwoPhase)});
-  screen.messageShowing = true;
-  Pass();
-  EXPECT_FALSE(screen.transitionActive);
-  EXPECT_FALSE(screen.transitionStartRequest);
+  for (int32_t mode : {kCrossfade, kTwoPhase}) {
+    SCOPED_TRACE(mode);
+    Begin({Transfer(-1, 3, 2, G().GameMap.mapId == 0 ? 1 : 0, mode)});
+    screen.messageShowing = true;
+    Pass();
+    EXPECT_FALSE(screen.transitionActive);
+    EXPECT_FALSE(screen.transitionStartRequest);
+    screen.messageShowing = false;
+    Pass(2);
+  }
 }
 
 }  // namespace

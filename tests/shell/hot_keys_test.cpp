@@ -10,9 +10,11 @@
 #include "platform/gfx.h"
 #include "platform/timer.h"
 #include "platform/win.h"
+#include "presentation/game_picture_list.h"
 #include "running_game_fixture.h"
 #include "shell/hot_keys.h"
 #include "writers/data_file_writer.h"
+#include "writers/event_writer.h"
 #include "writers/map_writer.h"
 
 namespace {
@@ -118,7 +120,13 @@ TEST_F(HotKeysTest, TestPlayF11ReloadsTheDataAndShiftF11SwitchesTheMode) {
       WriteBytesToFile(Path("Data/") + edited.maps[0].fileName, WriteMapFile(edited.maps[0].map)));
   g.GameMap.scrollX = 44;
   g.SoundManager.bgmSpeed = 150;  // a level the fresh sound tables set back
-  Pass();                         // F11: the notice, then the reload
+  // The main context shows a message when F11 comes: the reload lets go of its window.
+  g.GameSystem.MainInterpreter.RunOwnCopy(
+      {EventCommand({101}, {"Before the reload"}), EventCommand({-1})});
+  Pass();  // F11: the notice, then the reload
+  EXPECT_EQ(g.GameScreen.messageOwner, nullptr);
+  EXPECT_TRUE(g.GameScreen.pendingMessage.empty());
+  EXPECT_EQ(g.GameSystem.MainInterpreter.commands(), nullptr);
   EXPECT_EQ(g.GameMap.mapData.Cell(0, 3, 4), 7);
   EXPECT_EQ(g.GameMap.scrollX, 44);
   EXPECT_TRUE(g.GameScreen.resetPending);
@@ -177,6 +185,20 @@ TEST_F(HotKeysTest, F2CopiesTheChoiceUnderTheCursor) {
   g.GameScreen.choiceTexts[1] = "No";
   HandleHotKeys();
   EXPECT_EQ(Headless_Clipboard(), "Yes");
+
+  // No choice open: the later of two overlapping string pictures under the mouse, once a
+  // frame has drawn them.
+  g.ClipBoard_Use = 1;
+  g.GameScreen.choiceCursorShown = -1;
+  Game_PictureShowArgs at;
+  at.x = at.y = 10;
+  g.PictureList.ShowString(1, 1, "lower text", at, false);
+  g.PictureList.ShowString(2, 2, "upper text", at, false);
+  Pass();
+  g.GameInput.mouseX = g.GameInput.mouseY = 14;
+  g.GameInput.f2Pressed = true;
+  HandleHotKeys();
+  EXPECT_EQ(Headless_Clipboard(), "upper text");
 }
 
 // The file name of a shot taken now, formatted by the C library from the headless clock.
