@@ -158,6 +158,11 @@ int32_t ReadCommonEventsDat(Game_DataCursor& cursor, std::string_view path,
   ResizeCommonEventList(list, static_cast<size_t>(count));
   for (int32_t i = 0; i < count; ++i) {
     Game_CommonEvent& e = list[static_cast<size_t>(i)];
+    // Each record is read fresh, as into an empty list; only its command list is read over
+    // the one it held, which keeps that list's storage.
+    std::vector<Game_EventCommand> commands = std::move(e.commands);
+    e = Game_CommonEvent();
+    e.commands = std::move(commands);
     const bool ok = e.Read(cursor);
     e.id = i;
     if (!ok) {
