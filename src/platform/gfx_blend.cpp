@@ -544,11 +544,10 @@ struct CoverOver4 {
 };
 #endif
 
-void CoverOverSpan(uint32_t* dst, uint32_t px, const uint8_t* cover, int n) {
-  int i = 0;
 #if defined(__x86_64__)
-  const CoverOver4 step(px);
-  const bool opaque = px >> 24 == 255;
+inline void CoverOverRow(const CoverOver4& step, bool opaque, uint32_t* dst, uint32_t px,
+                         const uint8_t* cover, int n) {
+  int i = 0;
   for (; i + 4 <= n; i += 4) {
     uint32_t c4;
     std::memcpy(&c4, cover + i, 4);
@@ -559,11 +558,34 @@ void CoverOverSpan(uint32_t* dst, uint32_t px, const uint8_t* cover, int n) {
     }
     step.Step(dst + i, c4);
   }
-#endif
   for (; i < n; ++i) {
     const uint32_t k = cover[i];
     if (k != 0) dst[i] = Over(k == 255 ? px : Mul(px, k), dst[i]);
   }
+}
+#endif
+
+// CoverOverSpan over h rows (dst stride in pixels, coverage pitch in bytes).
+void CoverOverRows(uint32_t* dst, int dstStride, uint32_t px, const uint8_t* cover, int pitch,
+                   int n, int h) {
+#if defined(__x86_64__)
+  const CoverOver4 step(px);
+  const bool opaque = px >> 24 == 255;
+  for (int y = 0; y < h; ++y, dst += dstStride, cover += pitch) {
+    CoverOverRow(step, opaque, dst, px, cover, n);
+  }
+#else
+  for (int y = 0; y < h; ++y, dst += dstStride, cover += pitch) {
+    for (int i = 0; i < n; ++i) {
+      const uint32_t k = cover[i];
+      if (k != 0) dst[i] = Over(k == 255 ? px : Mul(px, k), dst[i]);
+    }
+  }
+#endif
+}
+
+void CoverOverSpan(uint32_t* dst, uint32_t px, const uint8_t* cover, int n) {
+  CoverOverRows(dst, 0, px, cover, 0, n, 1);
 }
 
 void BlendSolidUnmasked(uint32_t* dst, uint32_t colour, const uint8_t* cover, int n,
@@ -664,10 +686,8 @@ void BlendSolid(uint32_t* dst, uint32_t colour, const uint8_t* cover, int n, con
 void BlendSolidRows(uint32_t* dst, int dstStride, uint32_t colour, const uint8_t* cover,
                     int coverPitch, int w, int h, const Blend& b) {
   if (cover != nullptr && b.mode == 0 && !b.brightOn && mask::ActivePlane() == nullptr) {
-    const uint32_t px = colour | (b.opaqueSource ? 0xFF000000u : 0u);
-    for (int y = 0; y < h; ++y, dst += dstStride, cover += coverPitch) {
-      CoverOverSpan(dst, px, cover, w);
-    }
+    CoverOverRows(dst, dstStride, colour | (b.opaqueSource ? 0xFF000000u : 0u), cover, coverPitch,
+                  w, h);
     return;
   }
   for (int y = 0; y < h; ++y, dst += dstStride) {
