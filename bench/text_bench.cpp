@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "bench_allocations.h"
+#include "data/game_basic_data.h"
 #include "platform/gfx.h"
 #include "presentation/font_cache.h"
 #include "presentation/game_text.h"
@@ -40,12 +42,33 @@ void BM_MessageDrawnPerFrame(benchmark::State& state) {
   ScopedGlobals globals;
   Game_Text text;
   SetUpText(text);
+  const long before = BenchAllocationCount();
   for (auto _ : state) {
     text.Render(true, 0.0, 1.0, 1.0);
     benchmark::ClobberMemory();
   }
+  ReportAllocationsSince(state, before);
 }
 BENCHMARK(BM_MessageDrawnPerFrame)->Unit(benchmark::kMicrosecond);
+
+// The same message zoomed by 1.5 (arg 0) or also turned by 0.3 radians (arg 1): each character
+// is drawn through the transformed path. "allocs" is the heap allocations per frame.
+void BM_TransformedMessageDrawnPerFrame(benchmark::State& state) {
+  ScopedGlobals globals;
+  globals->BasicData.settingWords[Game_BasicData::kWordVersion] = 320;  // turned text allowed
+  Game_Text text;
+  SetUpText(text);
+  const double angle = state.range(0) == 1 ? 0.3 : 0.0;
+  text.OriginY = 100;
+  text.Render(true, angle, 1.5, 1.5);
+  const long before = BenchAllocationCount();
+  for (auto _ : state) {
+    text.Render(true, angle, 1.5, 1.5);
+    benchmark::ClobberMemory();
+  }
+  ReportAllocationsSince(state, before);
+}
+BENCHMARK(BM_TransformedMessageDrawnPerFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 void BM_ManySizesThrashTheFontCache(benchmark::State& state) {
   ScopedGlobals globals;

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <new>
 
+#include "bench_allocations.h"
 #include "data/database.h"
 #include "interpreter/interpreter.h"
 #include "interpreter/interpreter_services.h"
@@ -43,16 +44,19 @@ void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
   std::free(p);
 }
 
-namespace {
+long BenchAllocationCount() {
+  return allocations.load(std::memory_order_relaxed);
+}
 
-constexpr int kAccesses = 10000000;
-
-// Allocations per iteration of the state's loop, from the count taken before it.
-void ReportAllocations(benchmark::State& state, long before) {
-  const long made = allocations.load(std::memory_order_relaxed) - before;
+void ReportAllocationsSince(benchmark::State& state, long before) {
+  const long made = BenchAllocationCount() - before;
   state.counters["allocs"] =
       static_cast<double>(made) / static_cast<double>(std::max<int64_t>(state.iterations(), 1));
 }
+
+namespace {
+
+constexpr int kAccesses = 10000000;
 
 void SetUpStore() {
   ResetInterpreterServices();
@@ -78,7 +82,7 @@ void BM_NormalVariables(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(vars.variableSets[0].data());
   }
-  ReportAllocations(state, before);
+  ReportAllocationsSince(state, before);
   state.SetItemsProcessed(state.iterations() * kAccesses);
 }
 BENCHMARK(BM_NormalVariables)->Unit(benchmark::kMillisecond);
@@ -97,7 +101,7 @@ void BM_SelfVariablesThroughContext(benchmark::State& state) {
       ctx.WriteNumber(id, ctx.ReadNumber(id) + 1);
     }
   }
-  ReportAllocations(state, before);
+  ReportAllocationsSince(state, before);
   state.SetItemsProcessed(state.iterations() * kAccesses);
 }
 BENCHMARK(BM_SelfVariablesThroughContext)->Unit(benchmark::kMillisecond);
@@ -113,7 +117,7 @@ void BM_DatabaseCells(benchmark::State& state) {
       vars.SetNumber(id, vars.GetNumber(id) + 1);
     }
   }
-  ReportAllocations(state, before);
+  ReportAllocationsSince(state, before);
   state.SetItemsProcessed(state.iterations() * kAccesses);
 }
 BENCHMARK(BM_DatabaseCells)->Unit(benchmark::kMillisecond);

@@ -1,6 +1,6 @@
 // The text renderer's walk over any bytes: tokens with any length and code, cut characters
-// and tokens at the end, measure and draw passes at several typing counts. Nothing may read
-// past the text or crash.
+// and tokens at the end, measure and draw passes at several typing counts, plain, zoomed and
+// turned. Nothing may read past the text or crash.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -32,5 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     text.WaitCounter = 0;
     text.Render(true, 0.0, 1.0, 1.0);
   }
+  // Zoomed and turned: each character through a kept text graphic, twice so the second pass
+  // draws from them.
+  for (int pass = 0; pass < 2; ++pass) text.Render(true, 0.4, 1.5, 0.75);
   return 0;
 }

@@ -63,6 +63,35 @@ bool ReadSectionA(Game_DataCursor& cursor, Game_CommonEvent& e) {
   return ReadGrowingList(cursor, e.initialValues, 4, ReadNumber);
 }
 
+// Makes a record read before equal to a fresh one as far as Read can tell, its lists keeping
+// their storage: the command list is read over in place (ReadEventCommandList), so a reset
+// that reads the same file again allocates nothing per command. Every field is set here; a
+// field added to the record must be added too.
+void ClearKeepingStorage(Game_CommonEvent& e) {
+  static_assert(sizeof(Game_CommonEvent) == 360,
+                "a new field of Game_CommonEvent must be cleared here");
+  e.id = 0;
+  e.name.clear();
+  e.trigger = 0x20;
+  e.conditionVariable = 2000000;
+  e.conditionValue = 0;
+  e.argCounts = {0, 0};
+  // The command list is left to Read, which reads over it; only a record damaged before its
+  // list (and so a failed load) keeps the old commands.
+  e.options.assign(1, 0);
+  e.memo.clear();
+  e.argNames.assign(Game_CommonEvent::kArgNameCount, std::string());
+  e.argSettings.assign(Game_CommonEvent::kArgSettingCount, 0);
+  e.selectionTexts.assign(Game_CommonEvent::kSelectionCount, {});
+  e.selectionValues.assign(Game_CommonEvent::kSelectionCount, {});
+  e.initialValues.assign(Game_CommonEvent::kInitialValueCount, 0);
+  e.extraNumber = 0;
+  e.selfVariableNames.assign(Game_CommonEvent::kSelfVariableCount, std::string());
+  e.extraText1.clear();
+  e.extraText2.clear();
+  e.returnSlot = -1;
+}
+
 void ShowDamagedFile(std::string_view path) {
   ShowDataMessageBox(
       "Error", FormatMessageText(
@@ -158,6 +187,7 @@ int32_t ReadCommonEventsDat(Game_DataCursor& cursor, std::string_view path,
   ResizeCommonEventList(list, static_cast<size_t>(count));
   for (int32_t i = 0; i < count; ++i) {
     Game_CommonEvent& e = list[static_cast<size_t>(i)];
+    ClearKeepingStorage(e);
     const bool ok = e.Read(cursor);
     e.id = i;
     if (!ok) {

@@ -72,7 +72,9 @@ void ResizeCommonEventList(std::vector<Game_CommonEvent>& list, size_t n);
 // Loads a CommonEvent.dat at the full path `path` into `list` (the game's own: the data path's
 // "BasicData/CommonEvent.dat" into the global common events). 1 when loaded; 0 when it cannot
 // be opened, is damaged (message boxes) or its version or trailer byte is wrong (the
-// damaged-file message). A checksum mismatch runs the broken-file procedure.
+// damaged-file message). A checksum mismatch runs the broken-file procedure. Once the count
+// is read the list holds exactly that many records, each read as into an empty list; the
+// records it held lend their command lists' storage (a reset loads the same file again).
 int32_t LoadCommonEvents(std::string_view path, std::vector<Game_CommonEvent>& list);
 
 // Reads the records of a .common file into `list` from `firstSlot` on, growing the list to

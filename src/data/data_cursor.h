@@ -14,8 +14,11 @@
 //   `textsAreUtf8` is set; the result is always UTF-8.
 #pragma once
 
+#include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string>
 #include <vector>
@@ -47,6 +50,24 @@ class Game_DataCursor {
     const uint32_t v =
         uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
     return static_cast<int32_t>(v);
+  }
+  // Reads out.size() int32 values at once; on a short buffer fills `out` with zeros, reads
+  // nothing and sets `overrun`.
+  void ReadInt32s(std::span<int32_t> out) {
+    const uint8_t* p = Take(out.size() * 4);
+    if (!p) {
+      std::fill(out.begin(), out.end(), 0);
+      return;
+    }
+    if constexpr (std::endian::native == std::endian::little) {
+      if (!out.empty()) std::memcpy(out.data(), p, out.size() * 4);
+    } else {
+      for (int32_t& v : out) {
+        v = static_cast<int32_t>(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 |
+                                 uint32_t(p[3]) << 24);
+        p += 4;
+      }
+    }
   }
   int16_t ReadInt16();
   uint8_t ReadByte() {

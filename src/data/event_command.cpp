@@ -13,7 +13,7 @@ constexpr size_t kMaxMoveTextBytes = 254;
 bool ReadInt32List(Game_DataCursor& cursor, int64_t count, std::vector<int32_t>& out) {
   if (!cursor.CheckCount(count, 4)) return false;
   out.resize(static_cast<size_t>(count));
-  for (int32_t& v : out) v = cursor.ReadInt32();
+  cursor.ReadInt32s(out);
   return !cursor.overrun;
 }
 
@@ -72,6 +72,23 @@ Game_EventCommand CommandWithoutArguments() {
           .plan = {}};
 }
 
+// Makes a command of a list read before equal to CommandWithoutArguments() while its vectors
+// keep their capacity: a list read again over itself (a reset reads every common event again)
+// then reads each command with no allocation. Every field is set here; a field added to the
+// record must be added too.
+void ClearKeepingStorage(Game_EventCommand& command) {
+  static_assert(
+      sizeof(Game_EventCommand) == 5 * sizeof(std::vector<int32_t>) + 8 + sizeof(Game_CommandPlan),
+      "a new field of Game_EventCommand must be cleared here");
+  command.args.clear();
+  command.indent = 0;
+  command.strings.clear();
+  command.moveRoutes.clear();
+  command.jumpLinks.clear();
+  command.resolvedSlots.clear();
+  command.plan = {};
+}
+
 // Game_EventCommand::Read; `argsRead` false when the argument count was refused, which
 // leaves the arguments as they were.
 bool ReadCommand(Game_DataCursor& cursor, Game_EventCommand& command, bool& argsRead) {
@@ -100,15 +117,22 @@ bool Game_EventCommand::Read(Game_DataCursor& cursor) {
 
 bool ReadEventCommandList(Game_DataCursor& cursor, int32_t count,
                           std::vector<Game_EventCommand>& out) {
-  out.clear();
   bool ok = cursor.CheckCount(count, kMinEventCommandSize);
-  if (ok) {
+  if (!ok) {
+    out.clear();
+  } else {
     // Each command starts with no arguments rather than the default one, so that reading
-    // its own costs one allocation instead of two and a free. After a damaged command the
-    // list is filled up to its count with default ones.
-    out.reserve(static_cast<size_t>(count));
-    for (int32_t i = 0; i < count; ++i) {
-      Game_EventCommand& command = out.emplace_back(CommandWithoutArguments());
+    // its own costs one allocation instead of two and a free; commands the list already
+    // holds are read over, keeping their storage. After a damaged command the list is
+    // filled up to its count with default ones.
+    const size_t n = static_cast<size_t>(count);
+    if (out.size() > n) out.resize(n);
+    out.reserve(n);
+    size_t i = 0;
+    for (; i < n; ++i) {
+      Game_EventCommand& command =
+          i < out.size() ? out[i] : out.emplace_back(CommandWithoutArguments());
+      ClearKeepingStorage(command);
       bool argsRead = false;
       if (!ReadCommand(cursor, command, argsRead)) {
         if (!argsRead) command.args = {0};
@@ -116,7 +140,10 @@ bool ReadEventCommandList(Game_DataCursor& cursor, int32_t count,
         break;
       }
     }
-    out.resize(static_cast<size_t>(count));
+    if (!ok) {
+      out.resize(i + 1);
+      out.resize(n);
+    }
   }
   // The interpreter stops at the last command; a list that stores none still needs one.
   if (out.empty()) out.emplace_back();

@@ -9,13 +9,16 @@
 #include FT_STROKER_H
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <unordered_map>
 #include <vector>
 
 #include "platform/gfx.h"
+#include "platform/gfx_internal.h"
 #include "platform/handles.h"
 
 namespace {
@@ -48,13 +51,52 @@ struct Font {
 
 constexpr size_t kGlyphsPerFont = 4096;
 
+// Text drawn scaled or turned is first rendered into a graphic of its own. The graphics of
+// short texts (a character at a time, as messages draw) are kept by font, text and colours,
+// so that a steady frame redraws them without rendering or allocating anything. They are
+// dropped together when a font goes (its handle may come back for another font) or when
+// they grow past their budget.
+constexpr size_t kTextKeyBytes = 16;
+constexpr size_t kTextGraphicBudget = 16 << 20;  // bytes of pixels kept
+
+struct TextKey {
+  int32_t handle = 0;
+  uint32_t colour = 0, edgeColour = 0;
+  uint32_t length = 0;
+  std::array<char, kTextKeyBytes> bytes{};
+  bool operator==(const TextKey&) const = default;
+};
+
+struct TextKeyHash {
+  size_t operator()(const TextKey& k) const {
+    uint64_t h = 1469598103934665603ull;
+    auto mix = [&h](uint64_t v) { h = (h ^ v) * 1099511628211ull; };
+    mix(static_cast<uint32_t>(k.handle));
+    mix(k.colour);
+    mix(k.edgeColour);
+    mix(k.length);
+    uint64_t words[kTextKeyBytes / 8];
+    std::memcpy(words, k.bytes.data(), sizeof words);
+    for (uint64_t w : words) mix(w);
+    return static_cast<size_t>(h ^ (h >> 29));
+  }
+};
+
+struct TextGraphic {
+  gfx::Graph graph;
+  int pad = 0;
+};
+
 struct FontState {
   FT_Library library = nullptr;
   std::map<int32_t, std::unique_ptr<Font>> fonts;
+  std::unordered_map<TextKey, TextGraphic, TextKeyHash> texts;
+  size_t textBytes = 0;
   int defaultSize = 16, defaultThickness = 5, defaultType = 34;
   std::string defaultName = "MS Gothic";
   bool deleterSet = false;
   ~FontState() {
+    texts.clear();
     fonts.clear();
     if (library != nullptr) FT_Done_FreeType(library);
   }
@@ -201,25 +243,63 @@ void BlendInto(std::vector<uint32_t>& buffer, int bufferWidth, int bufferHeight,
   }
 }
 
-// The text rendered into a new graphic with `pad` pixels around the line box; -1 on failure.
-int32_t TextGraphic(Font& font, std::string_view text, uint32_t colour, uint32_t edgeColour,
-                    int* pad) {
-  *pad = font.edge + 2;
-  const int width = std::max(1, ForEachGlyph(font, text, [](const Glyph&, int) {}) + 2 * *pad);
-  const int height = std::max(1, font.ascent + font.descent + 2 * *pad);
-  std::vector<uint32_t> buffer(static_cast<size_t>(width) * height, 0);
-  const int baseline = *pad + font.ascent;
+// The text rendered into a graphic of its own with `pad` pixels around the line box; false
+// when the size is beyond what a graphic may have.
+bool RenderTextGraphic(Font& font, std::string_view text, uint32_t colour, uint32_t edgeColour,
+                       TextGraphic& out) {
+  const int pad = font.edge + 2;
+  const int width = std::max(1, ForEachGlyph(font, text, [](const Glyph&, int) {}) + 2 * pad);
+  const int height = std::max(1, font.ascent + font.descent + 2 * pad);
+  if (width > 16384 || height > 16384) return false;
+  out.pad = pad;
+  out.graph.pixels = gfx::NewPixels(width, height, 0);
+  out.graph.w = width;
+  out.graph.h = height;
+  std::vector<uint32_t>& buffer = out.graph.pixels->data;
+  const int baseline = pad + font.ascent;
   if (font.edged) {
     ForEachGlyph(font, text, [&](const Glyph& g, int pen) {
-      BlendInto(buffer, width, height, *pad + pen + g.edge.left, baseline - g.edge.top, g.edge,
+      BlendInto(buffer, width, height, pad + pen + g.edge.left, baseline - g.edge.top, g.edge,
                 Premultiply(edgeColour));
     });
   }
   ForEachGlyph(font, text, [&](const Glyph& g, int pen) {
-    BlendInto(buffer, width, height, *pad + pen + g.body.left, baseline - g.body.top, g.body,
+    BlendInto(buffer, width, height, pad + pen + g.body.left, baseline - g.body.top, g.body,
               Premultiply(colour));
   });
-  return Gfx_CreateFromPixels(buffer.data(), width, height, width);
+  return true;
+}
+
+void ForgetTextGraphics() {
+  FontState& state = State();
+  state.texts.clear();
+  state.textBytes = 0;
+}
+
+// Draws the text's graphic through `draw(graphic)`: the kept one, or one rendered now (and
+// kept when the text is short and the budget allows). -1 when it cannot be rendered.
+template <typename Draw>
+int WithTextGraphic(int32_t handle, Font& font, std::string_view text, uint32_t colour,
+                    uint32_t edgeColour, Draw&& draw) {
+  FontState& state = State();
+  TextKey key;
+  const bool keep = text.size() <= kTextKeyBytes;
+  if (keep) {
+    key.handle = handle;
+    key.colour = colour;
+    key.edgeColour = edgeColour;
+    key.length = static_cast<uint32_t>(text.size());
+    std::copy(text.begin(), text.end(), key.bytes.begin());
+    auto it = state.texts.find(key);
+    if (it != state.texts.end()) return draw(it->second);
+  }
+  TextGraphic made;
+  if (!RenderTextGraphic(font, text, colour, edgeColour, made)) return -1;
+  const size_t bytes = made.graph.pixels->data.size() * sizeof(uint32_t);
+  if (!keep || bytes > kTextGraphicBudget / 4) return draw(made);
+  if (state.textBytes + bytes > kTextGraphicBudget) ForgetTextGraphics();
+  state.textBytes += bytes;
+  return draw(state.texts.emplace(key, std::move(made)).first->second);
 }
 
 void DeleteFontHandle(int32_t handle) {
@@ -297,12 +377,14 @@ int Font_Delete(int32_t handle) {
   auto& fonts = State().fonts;
   auto it = fonts.find(handle);
   if (it == fonts.end()) return -1;
+  ForgetTextGraphics();
   fonts.erase(it);
   Handle_Release(handle);
   return 0;
 }
 
 void Font_DeleteAll() {
+  ForgetTextGraphics();
   auto& fonts = State().fonts;
   for (auto& [handle, font] : fonts) Handle_Release(handle);
   fonts.clear();
@@ -367,16 +449,11 @@ int Font_DrawScaledF(double x, double y, double xScale, double yScale, std::stri
     return Font_DrawTextWith(static_cast<int>(x), static_cast<int>(y), text, colour, handle,
                              edgeColour, vertical);
   }
-  int pad = 0;
-  const int32_t graph = TextGraphic(*font, text, colour, edgeColour, &pad);
-  if (graph < 0) return -1;
-  int width = 0, height = 0;
-  Gfx_GetSize(graph, &width, &height);
-  const int result =
-      Gfx_DrawStretchedF(x - pad * xScale, y - pad * yScale, x + (width - pad) * xScale,
-                         y + (height - pad) * yScale, graph, 1);
-  Gfx_DeleteGraph(graph);
-  return result;
+  return WithTextGraphic(handle, *font, text, colour, edgeColour, [&](TextGraphic& t) {
+    const int pad = t.pad;
+    return gfx::StretchGraph(t.graph, x - pad * xScale, y - pad * yScale,
+                             x + (t.graph.w - pad) * xScale, y + (t.graph.h - pad) * yScale, 1);
+  });
 }
 
 int Font_DrawRotated(int x, int y, double xScale, double yScale, double cx, double cy, double angle,
@@ -384,12 +461,9 @@ int Font_DrawRotated(int x, int y, double xScale, double yScale, double cx, doub
                      std::string_view text) {
   Font* font = Find(handle);
   if (font == nullptr) return -1;
-  int pad = 0;
-  const int32_t graph = TextGraphic(*font, text, colour, edgeColour, &pad);
-  if (graph < 0) return -1;
-  const int result = Gfx_DrawRotatedXY(x, y, cx + pad, cy + pad, xScale, yScale, angle, graph, 1);
-  Gfx_DeleteGraph(graph);
-  return result;
+  return WithTextGraphic(handle, *font, text, colour, edgeColour, [&](TextGraphic& t) {
+    return gfx::RotateGraph(t.graph, x, y, cx + t.pad, cy + t.pad, xScale, yScale, angle, 1, 0, 0);
+  });
 }
 
 size_t Font_CachedGlyphCount() {

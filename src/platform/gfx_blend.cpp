@@ -520,37 +520,82 @@ void SolidSpan(uint32_t* dst, uint32_t colour, int n, const Blend& b) {
 
 // Glyphs: one colour through a coverage row in mode 0 without brightness, in one pass (the
 // colour scaled by each coverage, then laid over), four pixels at a time; the rounding is
-// that of scaling into a row and blending it.
-void CoverOverSpan(uint32_t* dst, uint32_t px, const uint8_t* cover, int n) {
-  int i = 0;
+// that of scaling into a row and blending it. Four pixels fully covered by an opaque colour
+// take the colour itself (what the equations give).
 #if defined(__x86_64__)
-  const __m128i zero = _mm_setzero_si128();
-  const __m128i half = _mm_set1_epi16(0x80);
-  const __m128i m257 = _mm_set1_epi16(0x101);
-  const __m128i all = _mm_set1_epi16(0xFF);
-  const __m128i colour = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(px)), zero);
-  auto div255 = [&](__m128i x) { return _mm_mulhi_epu16(_mm_add_epi16(x, half), m257); };
+struct CoverOver4 {
+  __m128i zero = _mm_setzero_si128();
+  __m128i half = _mm_set1_epi16(0x80);
+  __m128i m257 = _mm_set1_epi16(0x101);
+  __m128i all = _mm_set1_epi16(0xFF);
+  __m128i colour;
+  __m128i solid;
+
+  explicit CoverOver4(uint32_t px)
+      : colour(_mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(px)), _mm_setzero_si128())),
+        solid(_mm_set1_epi32(static_cast<int>(px))) {}
+
+  __m128i Div255(__m128i x) const { return _mm_mulhi_epu16(_mm_add_epi16(x, half), m257); }
+
+  // The four pixels at `dst` under coverages c4 (one byte each, not all 0).
+  void Step(uint32_t* dst, uint32_t c4) const {
+    __m128i k = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(c4)), zero);
+    k = _mm_unpacklo_epi16(k, k);  // c0 c0 c1 c1 c2 c2 c3 c3
+    __m128i s0 = Div255(_mm_mullo_epi16(colour, _mm_unpacklo_epi32(k, k)));  // pixels 0, 1
+    __m128i s1 = Div255(_mm_mullo_epi16(colour, _mm_unpackhi_epi32(k, k)));  // pixels 2, 3
+    __m128i a0 = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s0, 0xFF), 0xFF);
+    __m128i a1 = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s1, 0xFF), 0xFF);
+    __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst));
+    __m128i d0 = Div255(_mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), _mm_sub_epi16(all, a0)));
+    __m128i d1 = Div255(_mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), _mm_sub_epi16(all, a1)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst),
+                     _mm_adds_epu8(_mm_packus_epi16(s0, s1), _mm_packus_epi16(d0, d1)));
+  }
+};
+#endif
+
+#if defined(__x86_64__)
+inline void CoverOverRow(const CoverOver4& step, bool opaque, uint32_t* dst, uint32_t px,
+                         const uint8_t* cover, int n) {
+  int i = 0;
   for (; i + 4 <= n; i += 4) {
     uint32_t c4;
     std::memcpy(&c4, cover + i, 4);
     if (c4 == 0) continue;
-    __m128i k = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(c4)), zero);
-    k = _mm_unpacklo_epi16(k, k);  // c0 c0 c1 c1 c2 c2 c3 c3
-    __m128i s0 = div255(_mm_mullo_epi16(colour, _mm_unpacklo_epi32(k, k)));  // pixels 0, 1
-    __m128i s1 = div255(_mm_mullo_epi16(colour, _mm_unpackhi_epi32(k, k)));  // pixels 2, 3
-    __m128i a0 = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s0, 0xFF), 0xFF);
-    __m128i a1 = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s1, 0xFF), 0xFF);
-    __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
-    __m128i d0 = div255(_mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), _mm_sub_epi16(all, a0)));
-    __m128i d1 = div255(_mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), _mm_sub_epi16(all, a1)));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i),
-                     _mm_adds_epu8(_mm_packus_epi16(s0, s1), _mm_packus_epi16(d0, d1)));
+    if (c4 == 0xFFFFFFFFu && opaque) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), step.solid);
+      continue;
+    }
+    step.Step(dst + i, c4);
   }
-#endif
   for (; i < n; ++i) {
     const uint32_t k = cover[i];
     if (k != 0) dst[i] = Over(k == 255 ? px : Mul(px, k), dst[i]);
   }
+}
+#endif
+
+// CoverOverSpan over h rows (dst stride in pixels, coverage pitch in bytes).
+void CoverOverRows(uint32_t* dst, int dstStride, uint32_t px, const uint8_t* cover, int pitch,
+                   int n, int h) {
+#if defined(__x86_64__)
+  const CoverOver4 step(px);
+  const bool opaque = px >> 24 == 255;
+  for (int y = 0; y < h; ++y, dst += dstStride, cover += pitch) {
+    CoverOverRow(step, opaque, dst, px, cover, n);
+  }
+#else
+  for (int y = 0; y < h; ++y, dst += dstStride, cover += pitch) {
+    for (int i = 0; i < n; ++i) {
+      const uint32_t k = cover[i];
+      if (k != 0) dst[i] = Over(k == 255 ? px : Mul(px, k), dst[i]);
+    }
+  }
+#endif
+}
+
+void CoverOverSpan(uint32_t* dst, uint32_t px, const uint8_t* cover, int n) {
+  CoverOverRows(dst, 0, px, cover, 0, n, 1);
 }
 
 void BlendSolidUnmasked(uint32_t* dst, uint32_t colour, const uint8_t* cover, int n,
@@ -735,6 +780,19 @@ void BlendSpanCover(uint32_t* dst, const uint32_t* src, const uint8_t* cover, in
 
 void BlendSolid(uint32_t* dst, uint32_t colour, const uint8_t* cover, int n, const Blend& b) {
   Masked(dst, n, [&] { BlendSolidUnmasked(dst, colour, cover, n, b); });
+}
+
+void BlendSolidRows(uint32_t* dst, int dstStride, uint32_t colour, const uint8_t* cover,
+                    int coverPitch, int w, int h, const Blend& b) {
+  if (cover != nullptr && b.mode == 0 && !b.brightOn && mask::ActivePlane() == nullptr) {
+    CoverOverRows(dst, dstStride, colour | (b.opaqueSource ? 0xFF000000u : 0u), cover, coverPitch,
+                  w, h);
+    return;
+  }
+  for (int y = 0; y < h; ++y, dst += dstStride) {
+    BlendSolid(dst, colour,
+               cover != nullptr ? cover + static_cast<ptrdiff_t>(y) * coverPitch : nullptr, w, b);
+  }
 }
 
 }  // namespace gfx

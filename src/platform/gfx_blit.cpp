@@ -168,8 +168,6 @@ void Gfx_DrawCoverage(int x, int y, const uint8_t* coverage, int width, int heig
   int cy1 = static_cast<int>(std::clamp<int64_t>(int64_t{tv.h} - y, 0, height));
   if (cx1 <= cx0 || cy1 <= cy0) return;
   Blend b = Blend::FromState(true);
-  for (int cy = cy0; cy < cy1; ++cy) {
-    BlendSolid(tv.Row(y + cy) + x + cx0, colour, coverage + static_cast<size_t>(cy) * pitch + cx0,
-               cx1 - cx0, b);
-  }
+  BlendSolidRows(tv.Row(y + cy0) + x + cx0, tv.stride, colour,
+                 coverage + static_cast<size_t>(cy0) * pitch + cx0, pitch, cx1 - cx0, cy1 - cy0, b);
 }

@@ -124,6 +124,9 @@ void BlendSpanCover(uint32_t* dst, const uint32_t* src, const uint8_t* cover, in
                     const Blend& b);
 // One colour (premultiplied ARGB) through an optional coverage row.
 void BlendSolid(uint32_t* dst, uint32_t colour, const uint8_t* cover, int n, const Blend& b);
+// BlendSolid over h rows (dst stride in pixels, coverage pitch in bytes; cover may be null).
+void BlendSolidRows(uint32_t* dst, int dstStride, uint32_t colour, const uint8_t* cover,
+                    int coverPitch, int w, int h, const Blend& b);
 
 // Whether this processor runs AVX2, for the loops that have an eight-pixel form.
 bool HaveAvx2();
@@ -141,5 +144,13 @@ inline uint32_t Ch(uint32_t p, int shift) {
 // current state; clips to both. The untransformed path of Draw and DrawRect.
 void BlitRect(Graph& target, Graph& src, int dx, int dy, int sx, int sy, int w, int h,
               bool transparent);
+
+// --- transformed drawing (gfx_transform.cpp) ---
+
+// Gfx_DrawStretchedF and Gfx_DrawRotatedXY on a graphic itself, which may have no handle
+// (the text graphics the font family keeps).
+int StretchGraph(Graph& graph, double x1, double y1, double x2, double y2, int transparent);
+int RotateGraph(Graph& graph, double x, double y, double cx, double cy, double xs, double ys,
+                double angle, int transparent, int reverseX, int reverseY);
 
 }  // namespace gfx

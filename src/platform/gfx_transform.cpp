@@ -104,7 +104,8 @@ void DrawAffine(Graph& src, const double* px, const double* py, const Affine& m,
                                s.x1 - s.x0, 1);
     }
   }
-  pixman_image_set_transform(image, nullptr);
+  // The transform stays set: every transformed draw sets its own before sampling, and
+  // taking it off would free it, so that the next draw allocates it again.
   // The sampled alpha carries the transparent flag (an opaque read gives 255).
   Blend b = Blend::FromState(true);
   for (const SpanRec& s : sc.spans) {
@@ -117,10 +118,11 @@ bool IsInt(double v) {
   return v == std::floor(v) && std::fabs(v) < 1e9;
 }
 
+}  // namespace
+
 // Stretch of the whole graphic onto (x1, y1)-(x2, y2).
-int Stretch(int32_t graph, double x1, double y1, double x2, double y2, int transparent) {
-  Graph* g = Find(graph);
-  if (!g) return -1;
+int StretchGraph(Graph& graph, double x1, double y1, double x2, double y2, int transparent) {
+  Graph* g = &graph;
   if (g->w <= 0 || g->h <= 0 || x1 == x2 || y1 == y2) return 0;
   if (IsInt(x1) && IsInt(y1) && x2 - x1 == g->w && y2 - y1 == g->h) {
     BlitRect(Target(), *g, static_cast<int>(x1), static_cast<int>(y1), 0, 0, g->w, g->h,
@@ -135,10 +137,9 @@ int Stretch(int32_t graph, double x1, double y1, double x2, double y2, int trans
 }
 
 // The graphic's point (cx, cy) at (x, y), scaled and turned; mirror flags flip it first.
-int Rotated(double x, double y, double cx, double cy, double xs, double ys, double angle,
-            int32_t graph, int transparent, int reverseX, int reverseY) {
-  Graph* g = Find(graph);
-  if (!g) return -1;
+int RotateGraph(Graph& graph, double x, double y, double cx, double cy, double xs, double ys,
+                double angle, int transparent, int reverseX, int reverseY) {
+  Graph* g = &graph;
   if (xs == 0 || ys == 0 || !std::isfinite(xs) || !std::isfinite(ys) || !std::isfinite(angle))
     return 0;
   double w = g->w, h = g->h;
@@ -166,6 +167,19 @@ int Rotated(double x, double y, double cx, double cy, double xs, double ys, doub
   if (reverseY) m = {m.a, m.b, m.c, -m.d, -m.e, h - m.f};
   DrawAffine(*g, px, py, m, transparent != 0, false);
   return 0;
+}
+
+namespace {
+
+int Stretch(int32_t graph, double x1, double y1, double x2, double y2, int transparent) {
+  Graph* g = Find(graph);
+  return g ? StretchGraph(*g, x1, y1, x2, y2, transparent) : -1;
+}
+
+int Rotated(double x, double y, double cx, double cy, double xs, double ys, double angle,
+            int32_t graph, int transparent, int reverseX, int reverseY) {
+  Graph* g = Find(graph);
+  return g ? RotateGraph(*g, x, y, cx, cy, xs, ys, angle, transparent, reverseX, reverseY) : -1;
 }
 
 uint32_t SampleNearest(const Span2D& v, double u, double w) {

@@ -37,9 +37,11 @@ void ReloadGameDat() {
 
 bool LoadCommonEventsAndNames() {
   Game_Globals& g = G();
-  g.CommonEvents.clear();
+  // Read over the previous list, whose command lists keep their storage: a reset then reads
+  // and compiles them with no allocation per command. A failed load leaves no stale record.
   const bool loaded =
       LoadCommonEvents(g.DataPath + "BasicData/CommonEvent.dat", g.CommonEvents) != 0;
+  if (!loaded) g.CommonEvents.clear();
   IndexCommonEventNames(g);
   return loaded;
 }

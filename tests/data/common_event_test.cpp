@@ -71,6 +71,69 @@ TEST_F(CommonEventTest, DatFileRoundTripsPlainAndScrambled) {
   EXPECT_TRUE(hooks.reports.empty());
 }
 
+// A reset loads the file again over the list it loaded before; every record must come out as
+// if read into an empty list, whatever the older one held (longer command lists, routes,
+// compiled links, sections the new file does not store).
+TEST_F(CommonEventTest, LoadingOverAnOlderListReadsAsIntoAnEmptyOne) {
+  Writer_CommonEventDat older;
+  for (int i = 0; i < 4; ++i) {
+    Game_CommonEvent e = SampleEvent(i + 10);
+    e.commands.assign(6, Game_EventCommand{});
+    for (Game_EventCommand& command : e.commands) {
+      command.args = {150, 1, 2, 3, 4, 5, 6, 7};
+      command.indent = 3;
+      command.strings = {"a longer string than fits inline", "b"};
+      Game_MoveRoute route;
+      route.commands = {{7, {1}, "x"}};
+      command.moveRoutes = {route};
+    }
+    older.events.push_back(e);
+  }
+  Writer_CommonEventDat newer;
+  newer.sections = 1;
+  for (int i = 0; i < 3; ++i) {
+    Game_CommonEvent e = SampleEvent(i);
+    e.commands.insert(e.commands.begin(), Game_EventCommand{});
+    e.commands[0].args = {121, 1, 2};
+    newer.events.push_back(e);
+  }
+  newer.events[1].commands.resize(1);  // shorter than what the slot held
+  std::vector<Game_CommonEvent> fresh;
+  ASSERT_EQ(LoadDat(newer, fresh), 1);
+
+  std::vector<Game_CommonEvent> reused;
+  ASSERT_EQ(LoadDat(older, reused), 1);
+  for (Game_CommonEvent& e : reused) {
+    // What the compilation and the interpreter leave in a list.
+    for (Game_EventCommand& command : e.commands) {
+      command.jumpLinks = {1, 2, 3};
+      command.resolvedSlots.resize(2);
+      command.plan.index = 5;
+    }
+  }
+  ASSERT_EQ(LoadDat(newer, reused), 1);
+  ASSERT_EQ(reused.size(), fresh.size());
+  for (size_t i = 0; i < fresh.size(); ++i) {
+    EXPECT_EQ(reused[i], fresh[i]) << i;
+    for (size_t k = 0; k < fresh[i].commands.size(); ++k) {
+      EXPECT_TRUE(reused[i].commands[k].jumpLinks.empty());
+      EXPECT_TRUE(reused[i].commands[k].resolvedSlots.empty());
+      EXPECT_EQ(reused[i].commands[k].plan.index, -1);
+    }
+  }
+  // A damaged command ends the list early: the rest are default commands, none left over.
+  std::vector<Game_EventCommand> list = reused[0].commands;
+  list.resize(5, list[0]);
+  Game_DataCursor cut(std::vector<uint8_t>{1, 7, 0, 0, 0, 0, 0, 0, 2, 0x65, 0, 0, 0});
+  EXPECT_FALSE(ReadEventCommandList(cut, 3, list));
+  ASSERT_EQ(list.size(), 3u);
+  EXPECT_EQ(list[0].args, std::vector<int32_t>{7});
+  EXPECT_TRUE(list[0].strings.empty());
+  EXPECT_EQ(list[1], Game_EventCommand{});
+  EXPECT_EQ(list[2].Code(), kEndOfCommandList);
+  EXPECT_TRUE(list[2].strings.empty());
+}
+
 TEST_F(CommonEventTest, HandBuiltRecordReadsAsTheLayoutSays) {
   const std::vector<uint8_t> bytes = {
       0x8E,                                                        // marker, not 0

@@ -187,10 +187,14 @@ TEST_F(GfxBlend, LongRowsBoxesAndCoverageMatchTheEquations) {
           Gfx_DrawBox(0, 0, n, 1, colour, 1);
           check(false, colour, mode, p, br, 1);
         }
-  // Glyph coverage along the row: the colour scaled by each coverage, then blended.
+  // Glyph coverage along the row: the colour scaled by each coverage, then blended; a run of
+  // full coverage (the inside of a glyph) among the mixed values.
   std::vector<uint8_t> cover;
   for (int i = 0; i < n; ++i) {
-    cover.push_back(i % 6 == 0 ? 0 : i % 6 == 1 ? 255 : static_cast<uint8_t>(i * 37));
+    cover.push_back(i >= 40 && i < 53 ? 255
+                    : i % 6 == 0      ? 0
+                    : i % 6 == 1      ? 255
+                                      : static_cast<uint8_t>(i * 37));
   }
   auto scaled = [](uint32_t c, uint32_t k) {
     uint32_t out = 0;
@@ -199,7 +203,7 @@ TEST_F(GfxBlend, LongRowsBoxesAndCoverageMatchTheEquations) {
     }
     return out;
   };
-  for (uint32_t colour : {Gfx_MakeColor(200, 100, 50), 0x80402010u})
+  for (uint32_t colour : {Gfx_MakeColor(200, 100, 50), 0x80402010u, 0xFF000000u})
     for (int mode : {0, 1}) {
       Gfx_WritePixels(target, dstRow.data(), n, 1, n);
       Gfx_SetDrawScreen(target);

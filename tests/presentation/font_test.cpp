@@ -1,6 +1,9 @@
 // The font family over FreeType and fontconfig.
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <vector>
+
 #include "platform/font.h"
 #include "platform/gfx.h"
 #include "presentation/font_cache.h"
@@ -94,6 +97,63 @@ TEST_F(FontTest, ScaledAndRotatedDrawingCoverMoreOrMovedPixels) {
             0);
   EXPECT_GT(InkCount(270, 100, 301, 150), plain / 2);
   EXPECT_EQ(InkCount(302, 0, 640, 480), 0);
+}
+
+// Scaled and turned text is drawn through graphics the font family keeps: a draw served from
+// them must give the pixels of the draw that made them, and a text in other colours or
+// another font must never be served another's graphic.
+TEST_F(FontTest, KeptTextGraphicsDrawLikeTheDrawThatMadeThem) {
+  const int32_t edged = Font_Create(kLatin, 18, 5, 35, 7, 2);
+  const int32_t plain = Font_Create(kLatin, 18, 5, 34, 7, 0);
+  ASSERT_GT(edged, 0);
+  ASSERT_GT(plain, 0);
+  const uint32_t white = Gfx_MakeColor(255, 255, 255);
+  const uint32_t red = Gfx_MakeColor(255, 0, 0);
+  const uint32_t blue = Gfx_MakeColor(0, 0, 255);
+  struct Case {
+    int32_t font;
+    const char* text;
+    uint32_t colour, edge;
+    double zoom, angle;
+  };
+  const Case cases[] = {
+      {edged, "g", white, red, 1.5, 0.0},
+      {edged, "g", red, white, 1.5, 0.0},
+      {edged, "g", white, blue, 1.5, 0.0},
+      {plain, "g", white, red, 1.5, 0.0},
+      {edged, "g", white, red, 1.5, 0.3},
+      {edged, "W", white, red, 0.75, 0.0},
+      {edged, "漢", white, red, 2.0, -1.2},
+      {plain, "Text and more", blue, red, 1.25, 0.0},
+      {plain, "A long text of more than sixteen bytes", white, red, 1.5, 0.2},
+  };
+  auto draw = [](const Case& c) {
+    Gfx_ClearScreen();
+    if (c.angle == 0.0) {
+      EXPECT_EQ(Font_DrawScaledF(100.5, 120.25, c.zoom, c.zoom, c.text, c.colour, c.font, c.edge),
+                0);
+    } else {
+      EXPECT_EQ(Font_DrawRotated(320, 200, c.zoom, c.zoom, 3.0, 4.0, c.angle, c.colour, c.font,
+                                 c.edge, 0, c.text),
+                0);
+    }
+    std::vector<uint32_t> pixels;
+    int w = 0, h = 0;
+    Gfx_ReadPixels(kGfxBackScreen, pixels, &w, &h);
+    return pixels;
+  };
+  std::vector<std::vector<uint32_t>> first;
+  for (const Case& c : cases) first.push_back(draw(c));
+  for (size_t i = 1; i < 4; ++i) EXPECT_NE(first[i], first[0]) << i;
+  for (int round = 0; round < 2; ++round) {
+    for (size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(draw(cases[i]), first[i]) << i;
+  }
+  // The graphics go with the font: another font made in its place draws afresh.
+  Font_Delete(plain);
+  const int32_t bigger = Font_Create(kLatin, 30, 5, 34, 7, 0);
+  Case grown = cases[3];
+  grown.font = bigger;
+  EXPECT_NE(draw(grown), first[3]);
 }
 
 }  // namespace
