@@ -1,12 +1,12 @@
 // Compiled common events against the same lists run plain: one frame's budget of 5,000,000
 // commands in a loop of variable operations and a branch. The goal is the compiled form at
-// least twice the plain form's speed ("vs_plain" below 0.5, both measured in the same run)
-// and the whole budget within a frame of 16.7 ms. Also the compilation itself over 2,000
-// common events of 200 commands, which every reset and load pays.
+// least twice the plain form's speed ("vs_plain" below 0.5, best frames of both measured in
+// the same run) and the whole budget within a frame of 16.7 ms. Also the compilation itself over
+// 2,000 common events of 200 commands, which every reset and load pays.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 #include <initializer_list>
 
 #include "interpreter/command_table.h"
@@ -83,36 +83,50 @@ struct Stage {
   }
 };
 
+// The thread's processor time: on a shared machine a frame that is preempted would
+// otherwise count the other process's time.
+double ThreadSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
 double SecondsPerFrame(Stage& stage, int frames) {
   double best = 1e9;
   for (int i = 0; i < frames; ++i) {
-    const auto start = std::chrono::steady_clock::now();
+    const double start = ThreadSeconds();
     stage.Frame();
-    best = std::min(
-        best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    best = std::min(best, ThreadSeconds() - start);
   }
   return best;
 }
 
-// The compiled frames, with the plain form's time of the same list in the same run.
+// The compiled frames, with the plain form's time of the same list in the same run. The
+// machine may be busy: the ratio takes the best frame of each form in processor time, the
+// plain one over as many frames as the compiled one runs (at least five).
 void RunCompiledAgainstPlain(benchmark::State& state, const List& list) {
+  Stage compiled(list, true);
+  double seconds = 0;
+  double best = 1e9;
+  for (auto _ : state) {
+    const double start = ThreadSeconds();
+    compiled.Frame();
+    const double frame = ThreadSeconds() - start;
+    seconds += frame;
+    best = std::min(best, frame);
+  }
+  const int64_t frames = std::max<int64_t>(state.iterations(), 1);
+  seconds /= static_cast<double>(frames);
+  benchmark::DoNotOptimize(G().GameVariables.variableSets[0].data());
   double plainSeconds = 0;
   {
     Stage plain(list, false);
-    plainSeconds = SecondsPerFrame(plain, 3);
+    plainSeconds = SecondsPerFrame(plain, static_cast<int>(std::max<int64_t>(frames, 5)));
   }
-  Stage compiled(list, true);
-  double seconds = 0;
-  for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
-    compiled.Frame();
-    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  }
-  seconds /= static_cast<double>(std::max<int64_t>(state.iterations(), 1));
-  benchmark::DoNotOptimize(G().GameVariables.variableSets[0].data());
   state.SetItemsProcessed(state.iterations() * kCommandBudget);
+  state.counters["best_ms"] = best * 1e3;
   state.counters["plain_ms"] = plainSeconds * 1e3;
-  state.counters["vs_plain"] = seconds / plainSeconds;
+  state.counters["vs_plain"] = best / plainSeconds;
 }
 
 void BM_CompiledVariableOperationsAndBranch(benchmark::State& state) {

@@ -69,7 +69,8 @@ Game_EventCommand CommandWithoutArguments() {
           .moveRoutes = {},
           .jumpLinks = {},
           .resolvedSlots = {},
-          .plan = {}};
+          .plan = {},
+          .operands = {}};
 }
 
 // Game_EventCommand::Read; `argsRead` false when the argument count was refused, which

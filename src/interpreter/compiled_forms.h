@@ -159,6 +159,93 @@ inline bool Inside(int32_t index, size_t size) {
   return index >= 0 && static_cast<size_t>(index) < size;
 }
 
+// What a cached variable operation does (Game_CompiledOperands::shape).
+enum CalcShape : uint8_t {
+  kCalcNothing,  // a code that does nothing
+  kCalcSet,      // target = first + second
+  kCalcAdd,      // target += first + second
+  kCalcGeneral,  // Operator, then Assign
+};
+
+// Where a literal operand past the command's arguments, or the second operand of a sum with
+// a literal 0 (link 0 = 2), reads from.
+inline constexpr int32_t kZeroOperand = 0;
+
+// The storage behind an operand slot: a cell of the stores, or the command's own argument
+// (which reads as the command does); null when it no longer exists.
+inline const int32_t* OperandCell(Game_Variables& vars, const Game_EventCommand& command,
+                                  const Game_VariableSlot& slot) {
+  if (slot.kind == Game_VariableSlot::Kind::Literal) {
+    const size_t at = static_cast<uint32_t>(slot.a);
+    return at < command.args.size() ? command.args.data() + at : &kZeroOperand;
+  }
+  return StoreCell(vars, slot);
+}
+
+// Resolves a compiled variable operation's slots into its cache, for the store's current
+// layout; null, with the cache left unusable, when one no longer resolves.
+[[gnu::noinline]] inline const Game_CompiledOperands* FillCalcOperands(
+    Game_Variables& vars, const Game_EventCommand& command) {
+  command.operands.Invalidate();
+  if (command.resolvedSlots.size() < 3) return nullptr;
+  int32_t mode = 1;
+  int32_t kind = 0;
+  int32_t op = 0;
+  uint8_t shape = kCalcGeneral;
+  if (command.Code() == 121) {
+    // The fast form of a 121 that no opcode covers: its links say how.
+    if (command.jumpLinks.size() < 3) return nullptr;
+    mode = command.jumpLinks[0];
+    kind = command.jumpLinks[1];
+    op = command.jumpLinks[2];
+    if (mode != 1 && mode != 2) return nullptr;
+  } else if (!CalcOpcode(command.Code(), kind, op)) {
+    shape = kCalcNothing;
+  }
+  Game_CompiledOperands& record = command.operands.Record();
+  if (shape != kCalcNothing) {
+    const Game_VariableSlot* slots = command.resolvedSlots.data();
+    int32_t* target = StoreCell(vars, slots[0]);
+    const int32_t* first = OperandCell(vars, command, slots[1]);
+    const int32_t* second = OperandCell(vars, command, slots[2]);
+    if (!target || !first || !second) return nullptr;
+    if (mode == 2) {
+      // The second operand is the literal 0 under + or -: the value is the first operand,
+      // which is the sum with 0.
+      second = &kZeroOperand;
+      op = 0;
+    }
+    if (op == 0 && (kind == 0 || kind == 1)) shape = kind == 0 ? kCalcSet : kCalcAdd;
+    record.target = target;
+    record.first = first;
+    record.second = second;
+  }
+  record.shape = shape;
+  record.kind = static_cast<uint8_t>(kind);
+  record.op = static_cast<uint8_t>(op);
+  record.generation = vars.layoutGeneration.Value();
+  return &record;
+}
+
+// Resolves a compiled single-condition branch's slots and links into its cache; null when
+// a slot no longer resolves or the links are missing.
+[[gnu::noinline]] inline const Game_CompiledOperands* FillBranchOperands(
+    Game_Variables& vars, const Game_EventCommand& command) {
+  command.operands.Invalidate();
+  if (command.jumpLinks.size() < 11 || command.resolvedSlots.size() < 2) return nullptr;
+  const int32_t* left = OperandCell(vars, command, command.resolvedSlots[0]);
+  const int32_t* right = OperandCell(vars, command, command.resolvedSlots[1]);
+  if (!left || !right) return nullptr;
+  Game_CompiledOperands& record = command.operands.Record();
+  record.first = left;
+  record.second = right;
+  record.into = command.jumpLinks[6];
+  record.otherwise = command.jumpLinks[10];
+  record.op = static_cast<uint8_t>(command.Code() - 111000);
+  record.generation = vars.layoutGeneration.Value();
+  return &record;
+}
+
 }  // namespace compiled_forms
 
 // 103000, 179000, 498000: on to the command after link 0. Returns the index to go on from,
@@ -168,64 +255,58 @@ inline int32_t CompiledJumpForm(const Game_EventCommand& command, size_t size) {
   return command.jumpLinks[0];
 }
 
-// 2100xx, and 121 with links, on slots of the stores.
-[[gnu::always_inline]] inline bool CompiledCalcForm(const Game_EventCommand& command) {
+// 2100xx, and 121 with links, on slots of the stores, with no watch on writes (the
+// dispatcher tests that once per run of forms). The operands come from the command's cache,
+// resolved again whenever the store's layout changed.
+[[gnu::always_inline]] inline bool CompiledCalcForm(Game_Globals& g,
+                                                    const Game_EventCommand& command) {
   using namespace compiled_forms;
-  if (command.resolvedSlots.size() < 3) return false;
-  int32_t mode = 1;
-  int32_t kind = 0;
-  int32_t op = 0;
-  if (command.Code() == 121) {
-    // The fast form of a 121 that no opcode covers: its links say how.
-    if (command.jumpLinks.size() < 3) return false;
-    mode = command.jumpLinks[0];
-    kind = command.jumpLinks[1];
-    op = command.jumpLinks[2];
-    if (mode != 1 && mode != 2) return false;
-  } else if (!CalcOpcode(command.Code(), kind, op)) {
+  Game_Variables& vars = g.GameVariables;
+  const Game_CompiledOperands* cached = command.operands.Current(vars.layoutGeneration.Value());
+  if (!cached) [[unlikely]] {
+    cached = FillCalcOperands(vars, command);
+    if (!cached) return false;
+  }
+  const uint8_t shape = cached->shape;
+  if (shape == kCalcNothing) [[unlikely]] {
     return true;
   }
-  Game_Globals& g = G();
-  Game_Variables& vars = g.GameVariables;
-  const Game_VariableSlot* slots = command.resolvedSlots.data();
-  int32_t* target = StoreCell(vars, slots[0]);
-  int32_t a = 0;
-  int32_t b = 0;
-  if (!target || !StoreValue(vars, command, slots[1], a) ||
-      !StoreValue(vars, command, slots[2], b) || WatchingWrites()) {
-    return false;
-  }
   g.GameMap.refreshRequested = 1;
-  int32_t v = a;
-  if (mode == 2) {
-    // The second operand is the literal 0 under + or -: the value is the first operand.
-    b = 0;
-  } else {
-    v = Operator(op, a, b);
+  int32_t* target = cached->target;
+  const uint32_t sum = U(*cached->first) + U(*cached->second);
+  if (shape == kCalcSet) {
+    *target = S(sum);
+    return true;
   }
+  if (shape == kCalcAdd) {
+    *target = S(U(*target) + sum);
+    return true;
+  }
+  const int32_t a = *cached->first;
+  int32_t b = *cached->second;
+  const int32_t v = Operator(cached->op, a, b);
   int32_t value = 0;
-  if (Assign(kind, *target, v, a, b, value)) *target = value;
+  if (Assign(cached->kind, *target, v, a, b, value)) *target = value;
   return true;
 }
 
 // 111000 + operator on slots of the stores: into the case (its marker's index) or to the
 // else marker or the branch end. Returns the index to go on from, or -1 to decline.
-inline int32_t CompiledBranchForm(Game_Interpreter& context, const Game_EventCommand& command,
-                                  size_t size) {
+[[gnu::always_inline]] inline int32_t CompiledBranchForm(Game_Interpreter& context,
+                                                         Game_Variables& vars,
+                                                         const Game_EventCommand& command,
+                                                         size_t size) {
   using namespace compiled_forms;
-  if (command.jumpLinks.size() < 11 || command.resolvedSlots.size() < 2) return -1;
-  const int32_t into = command.jumpLinks[6];
-  const int32_t otherwise = command.jumpLinks[10];
-  if (!Inside(into, size) || !Inside(otherwise, size)) return -1;
-  Game_Variables& vars = G().GameVariables;
-  int32_t left = 0;
-  int32_t right = 0;
-  if (!StoreValue(vars, command, command.resolvedSlots[0], left) ||
-      !StoreValue(vars, command, command.resolvedSlots[1], right)) {
-    return -1;
+  const Game_CompiledOperands* cached = command.operands.Current(vars.layoutGeneration.Value());
+  if (!cached) [[unlikely]] {
+    cached = FillBranchOperands(vars, command);
+    if (!cached) return -1;
   }
+  const int32_t into = cached->into;
+  const int32_t otherwise = cached->otherwise;
+  if (!Inside(into, size) || !Inside(otherwise, size)) return -1;
   context.branchStates[command.indent] = command_forms::kCaseEntered;
-  return varmath::CompareNumbers(command.Code() - 111000, left, right) ? into : otherwise;
+  return varmath::CompareNumbers(cached->op, *cached->first, *cached->second) ? into : otherwise;
 }
 
 // 401, 420, 420000 and the choice markers: the plain case form without links; with links

@@ -159,10 +159,10 @@ bool Game_Interpreter::ExecuteCommands() {
     PLAYER_FORM_DONE();
   }
   compiledCalc:
-    if (!CompiledCalcForm(*command)) goto handler;
+    if (!formsWrite || !CompiledCalcForm(g, *command)) goto handler;
     PLAYER_FORM_DONE();
   compiledBranch : {
-    const int32_t next = CompiledBranchForm(*this, *command, size);
+    const int32_t next = CompiledBranchForm(*this, g.GameVariables, *command, size);
     if (next < 0) goto handler;
     at = next;
     PLAYER_FORM_DONE();
