@@ -1,12 +1,12 @@
 // Compiled common events against the same lists run plain: one frame's budget of 5,000,000
 // commands in a loop of variable operations and a branch. The goal is the compiled form at
-// least twice the plain form's speed ("vs_plain" below 0.5, both measured in the same run)
-// and the whole budget within a frame of 16.7 ms. Also the compilation itself over 2,000
-// common events of 200 commands, which every reset and load pays.
+// least twice the plain form's speed ("vs_plain" below 0.5, best frames of both measured in
+// the same run) and the whole budget within a frame of 16.7 ms. Also the compilation itself over
+// 2,000 common events of 200 commands, which every reset and load pays.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 #include <initializer_list>
 
 #include "interpreter/command_table.h"
@@ -60,59 +60,63 @@ List Arithmetic() {
   return list;
 }
 
-// Common event 0 holding `list`, compiled or not, run by one context.
+// Two common events holding `list`: 0 plain, 1 compiled, each run by its own context, on
+// the same variables.
 struct Stage {
   ScopedGlobals globals;
-  Game_Interpreter context;
-  Stage(const List& list, bool compiled) {
+  Game_Interpreter plain;
+  Game_Interpreter compiled;
+  explicit Stage(const List& list) {
     ResetInterpreterServices();
     ResetInterpreterHooks();
-    G().CommonEvents.resize(1);
+    G().CommonEvents.assign(2, Game_CommonEvent{});
+    G().CommonEvents[1].commands = list;
+    G().GameVariables.Reset(2, std::vector<int32_t>{100});
+    G().GameVariables.CompileCommonEvents();
     G().CommonEvents[0].commands = list;
-    G().GameVariables.Reset(1, std::vector<int32_t>{100});
-    if (compiled) G().GameVariables.CompileCommonEvents();
     G().GameScreen.runState = 1;
-    context.Reset(false);
-    context.commonEventId = 0;
-    context.RunCommonEventList(G().CommonEvents, 0);
+    Start(plain, 0);
+    Start(compiled, 1);
   }
-  void Frame() {
+  static void Start(Game_Interpreter& context, int32_t event) {
+    context.Reset(false);
+    context.commonEventId = event;
+    context.RunCommonEventList(G().CommonEvents, event);
+  }
+  // One frame's budget for `context`; its processor time in seconds.
+  static double Frame(Game_Interpreter& context) {
+    const double start = ThreadSeconds();
     G().GameScreen.commandsThisFrame = 0;
     context.ExecuteCommands();
     ++context.pc;  // as the frame update goes on after a stop
+    return ThreadSeconds() - start;
+  }
+  // The thread's processor time: on a shared machine a frame that is preempted would
+  // otherwise count the other process's time.
+  static double ThreadSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
   }
 };
 
-double SecondsPerFrame(Stage& stage, int frames) {
-  double best = 1e9;
-  for (int i = 0; i < frames; ++i) {
-    const auto start = std::chrono::steady_clock::now();
-    stage.Frame();
-    best = std::min(
-        best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-  }
-  return best;
-}
-
-// The compiled frames, with the plain form's time of the same list in the same run.
+// The compiled frames, each followed by a plain frame of the same list. The machine may be
+// busy: the ratio takes the best frame of each form, in processor time.
 void RunCompiledAgainstPlain(benchmark::State& state, const List& list) {
-  double plainSeconds = 0;
-  {
-    Stage plain(list, false);
-    plainSeconds = SecondsPerFrame(plain, 3);
-  }
-  Stage compiled(list, true);
-  double seconds = 0;
+  Stage stage(list);
+  double best = 1e9;
+  double plainBest = 1e9;
   for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
-    compiled.Frame();
-    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    best = std::min(best, Stage::Frame(stage.compiled));
+    state.PauseTiming();
+    plainBest = std::min(plainBest, Stage::Frame(stage.plain));
+    state.ResumeTiming();
   }
-  seconds /= static_cast<double>(std::max<int64_t>(state.iterations(), 1));
   benchmark::DoNotOptimize(G().GameVariables.variableSets[0].data());
   state.SetItemsProcessed(state.iterations() * kCommandBudget);
-  state.counters["plain_ms"] = plainSeconds * 1e3;
-  state.counters["vs_plain"] = seconds / plainSeconds;
+  state.counters["best_ms"] = best * 1e3;
+  state.counters["plain_ms"] = plainBest * 1e3;
+  state.counters["vs_plain"] = best / plainBest;
 }
 
 void BM_CompiledVariableOperationsAndBranch(benchmark::State& state) {

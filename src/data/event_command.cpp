@@ -69,7 +69,8 @@ Game_EventCommand CommandWithoutArguments() {
           .moveRoutes = {},
           .jumpLinks = {},
           .resolvedSlots = {},
-          .plan = {}};
+          .plan = {},
+          .operands = {}};
 }
 
 // Makes a command of a list read before equal to CommandWithoutArguments() while its vectors

@@ -19,6 +19,7 @@
 
 #include "data/data_cursor.h"
 #include "data/data_writer.h"
+#include "data/operand_cache.h"
 #include "data/variable_slot.h"
 
 inline constexpr int32_t kMaxMoveCommands = 65536;
@@ -71,6 +72,8 @@ struct Game_EventCommand {
   std::vector<Game_VariableSlot> resolvedSlots;  // filled by the common-event compilation
   // Filled by the interpreter when it first runs the list, even a list it may not change.
   mutable Game_CommandPlan plan;
+  // Filled by the compiled forms when they first run the command (operand_cache.h).
+  mutable Game_OperandCache operands;
 
   int32_t Code() const { return args.empty() ? 0 : args[0]; }
   bool Read(Game_DataCursor& cursor);

@@ -7,7 +7,6 @@
 #include "catalogue/catalogue.h"
 #include "data/database.h"
 #include "interpreter/command_args.h"
-#include "interpreter/command_plan.h"
 #include "interpreter/label_scan.h"
 #include "interpreter/variable_ids.h"
 #include "interpreter/variables.h"
@@ -438,6 +437,10 @@ void ResetCompiledList(List& list) {
     if (plain != code) SetCode(command, plain);
     command.jumpLinks.clear();
     command.resolvedSlots.clear();
+    command.operands.Invalidate();
+    // Codes change: the dispatcher prepares the list again when it first runs it, so lists
+    // that never run cost no preparation.
+    command.plan.index = -1;
   }
 }
 
@@ -451,20 +454,20 @@ bool HasValueWatch(const List& list) {
 void CompileCommandList(List& list, int32_t commonEvent, const Game_Variables& variables,
                         bool testPlay) {
   Compiler(list, commonEvent, variables, testPlay).Run();
-  PrepareCommandList(list);
 }
 
 void Game_Variables::CompileCommonEvents() {
   Game_Globals& g = G();
   const bool testPlay = g.TestPlayMode == 1;
+  // Decided before any list changes; a list compiled before keeps its debug texts in test
+  // play, so the scan reads it as it reads a plain one.
   bool watch = false;
-  for (Game_CommonEvent& event : g.CommonEvents) {
-    ResetCompiledList(event.commands);
-    watch = watch || (testPlay && HasValueWatch(event.commands));
+  for (size_t i = 0; testPlay && !watch && i < g.CommonEvents.size(); ++i) {
+    watch = HasValueWatch(g.CommonEvents[i].commands);
   }
   if (watch) {
     // A value watch needs the plain lists (it watches writes the opcodes make directly).
-    for (Game_CommonEvent& event : g.CommonEvents) PrepareCommandList(event.commands);
+    for (Game_CommonEvent& event : g.CommonEvents) ResetCompiledList(event.commands);
     Win_SetTitle(LookupMessageUtf8(
         "* ValWatch機能が使われているためコモンイベント高速化「オフ」で起動します。"));
     Sys_ProcessMessages();
@@ -474,6 +477,9 @@ void Game_Variables::CompileCommonEvents() {
   for (size_t i = 0; i < g.CommonEvents.size(); ++i) {
     // The window stays responsive during a long compilation.
     if (i % kEventsPerMessageCheck == 0) Sys_ProcessMessages();
-    CompileCommandList(g.CommonEvents[i].commands, static_cast<int32_t>(i), *this, testPlay);
+    // Set back and compiled in one visit, while the list is still in the cache.
+    std::vector<Game_EventCommand>& list = g.CommonEvents[i].commands;
+    ResetCompiledList(list);
+    CompileCommandList(list, static_cast<int32_t>(i), *this, testPlay);
   }
 }

@@ -16,7 +16,8 @@
 
 class Game_Variables;
 
-// Every compiled code back to its plain command, every jump link and slot gone.
+// Every compiled code back to its plain command, every jump link and slot gone, and the
+// list's plan out of date (the dispatcher prepares it again when it first runs it).
 void ResetCompiledList(std::vector<Game_EventCommand>& list);
 
 // True when the list holds a debug text that starts a value watch ("ValWatch:"), which in
@@ -24,7 +25,7 @@ void ResetCompiledList(std::vector<Game_EventCommand>& list);
 bool HasValueWatch(const std::vector<Game_EventCommand>& list);
 
 // Compiles `list`, the list of common event `commonEvent`, whose slots `variables` gives;
-// `testPlay` keeps the debug texts. The list must be plain (ResetCompiledList). Prepares the
-// list's plan again afterwards.
+// `testPlay` keeps the debug texts. The list must be plain (ResetCompiledList), which also
+// leaves its plan to be prepared again.
 void CompileCommandList(std::vector<Game_EventCommand>& list, int32_t commonEvent,
                         const Game_Variables& variables, bool testPlay);

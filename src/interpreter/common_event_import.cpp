@@ -13,6 +13,7 @@ namespace {
 
 // Every new common event gets its self variables: 100 number slots and the five texts.
 void GrowCommonSelfVariables(Game_Variables& variables, size_t count) {
+  variables.layoutGeneration.Renew();
   if (variables.commonSelfNumbers.size() < count) {
     variables.commonSelfNumbers.resize(count, std::vector<int32_t>(varid::kCommonSelfSlots, 0));
   }

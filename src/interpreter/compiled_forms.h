@@ -13,6 +13,7 @@
 #include "data/event_command.h"
 #include "interpreter/command_args.h"
 #include "interpreter/command_forms.h"
+#include "interpreter/command_plan.h"
 #include "interpreter/interpreter.h"
 #include "interpreter/interpreter_services.h"
 #include "interpreter/value_watch.h"
@@ -159,6 +160,174 @@ inline bool Inside(int32_t index, size_t size) {
   return index >= 0 && static_cast<size_t>(index) < size;
 }
 
+// What a command's cache holds (Game_CompiledOperands::shape).
+enum CachedShape : uint8_t {
+  kCalcNothing,    // a variable operation whose code does nothing
+  kCalcSet,        // target = first + second
+  kCalcAdd,        // target += first + second
+  kCalcBasic,      // target (=, +=, -=, *=) first (+, -, x) second
+  kCalcQuotient,   // target = first / second (first when second is 0)
+  kCalcRemainder,  // target = first mod second (0 when second is 0)
+  kCalcGeneral,    // Operator, then Assign
+  kBranch,         // a single-condition branch: operator `op` between first and second
+};
+
+// Where a literal operand past the command's arguments, or the second operand of a sum with
+// a literal 0 (link 0 = 2), reads from.
+inline constexpr int32_t kZeroOperand = 0;
+
+// The storage behind an operand slot: a cell of the stores, or the command's own argument
+// (which reads as the command does); null when it no longer exists.
+inline const int32_t* OperandCell(Game_Variables& vars, const Game_EventCommand& command,
+                                  const Game_VariableSlot& slot) {
+  if (slot.kind == Game_VariableSlot::Kind::Literal) {
+    const size_t at = static_cast<uint32_t>(slot.a);
+    return at < command.args.size() ? command.args.data() + at : &kZeroOperand;
+  }
+  return StoreCell(vars, slot);
+}
+
+// Resolves a compiled variable operation's slots into its cache, for the store's current
+// layout; null, with the cache left unusable, when one no longer resolves.
+[[gnu::noinline]] inline const Game_CompiledOperands* FillCalcOperands(
+    Game_Variables& vars, const Game_EventCommand& command) {
+  command.operands.Invalidate();
+  if (command.resolvedSlots.size() < 3) return nullptr;
+  int32_t mode = 1;
+  int32_t kind = 0;
+  int32_t op = 0;
+  uint8_t shape = kCalcGeneral;
+  if (command.Code() == 121) {
+    // The fast form of a 121 that no opcode covers: its links say how.
+    if (command.jumpLinks.size() < 3) return nullptr;
+    mode = command.jumpLinks[0];
+    kind = command.jumpLinks[1];
+    op = command.jumpLinks[2];
+    if (mode != 1 && mode != 2) return nullptr;
+  } else if (!CalcOpcode(command.Code(), kind, op)) {
+    shape = kCalcNothing;
+  }
+  Game_CompiledOperands& record = command.operands.Record();
+  if (shape != kCalcNothing) {
+    const Game_VariableSlot* slots = command.resolvedSlots.data();
+    int32_t* target = StoreCell(vars, slots[0]);
+    const int32_t* first = OperandCell(vars, command, slots[1]);
+    const int32_t* second = OperandCell(vars, command, slots[2]);
+    if (!target || !first || !second) return nullptr;
+    if (mode == 2) {
+      // The second operand is the literal 0 under + or -: the value is the first operand,
+      // which is the sum with 0.
+      second = &kZeroOperand;
+      op = 0;
+    }
+    if (op == 0 && (kind == 0 || kind == 1)) {
+      shape = kind == 0 ? kCalcSet : kCalcAdd;
+    } else if (kind >= 0 && kind < 4 && op >= 0 && op < 3) {
+      shape = kCalcBasic;
+    } else if (kind == 0 && (op == 3 || op == 4)) {
+      shape = op == 3 ? kCalcQuotient : kCalcRemainder;
+    }
+    record.target = target;
+    record.first = first;
+    record.second = second;
+  }
+  record.shape = shape;
+  record.kind = static_cast<uint8_t>(kind);
+  record.op = static_cast<uint8_t>(op);
+  record.generation = vars.layoutGeneration.Value();
+  return &record;
+}
+
+// Resolves a compiled single-condition branch's slots and links into its cache; null when
+// a slot no longer resolves or the links are missing.
+[[gnu::noinline]] inline const Game_CompiledOperands* FillBranchOperands(
+    Game_Variables& vars, const Game_EventCommand& command) {
+  command.operands.Invalidate();
+  if (command.jumpLinks.size() < 11 || command.resolvedSlots.size() < 2) return nullptr;
+  const int32_t* left = OperandCell(vars, command, command.resolvedSlots[0]);
+  const int32_t* right = OperandCell(vars, command, command.resolvedSlots[1]);
+  if (!left || !right) return nullptr;
+  Game_CompiledOperands& record = command.operands.Record();
+  record.first = left;
+  record.second = right;
+  record.into = command.jumpLinks[6];
+  record.otherwise = command.jumpLinks[10];
+  record.shape = kBranch;
+  record.op = static_cast<uint8_t>(command.Code() - 111000);
+  record.generation = vars.layoutGeneration.Value();
+  return &record;
+}
+
+// A cached variable operation (any shape but kBranch). The basic shapes choose among their
+// results without a jump: scripts mix them, and a mispredicted jump costs more than the
+// arithmetic.
+[[gnu::always_inline]] inline void RunCachedCalc(Game_Globals& g,
+                                                 const Game_CompiledOperands& cached) {
+  const uint8_t shape = cached.shape;
+  if (shape == kCalcNothing) [[unlikely]] {
+    return;
+  }
+  g.GameMap.refreshRequested = 1;
+  int32_t* target = cached.target;
+  const uint32_t a = U(*cached.first);
+  const uint32_t b = U(*cached.second);
+  if (shape == kCalcSet) {
+    *target = S(a + b);
+  } else if (shape == kCalcAdd) {
+    *target = S(U(*target) + a + b);
+  } else if (shape == kCalcBasic) {
+    const uint8_t op = cached.op;
+    const uint32_t v = op == 0 ? a + b : op == 1 ? a - b : a * b;
+    const uint32_t c = U(*target);
+    const uint8_t kind = cached.kind;
+    const uint32_t sum = c + v;
+    const uint32_t difference = c - v;
+    const uint32_t product = c * v;
+    *target = S(kind == 0 ? v : kind == 1 ? sum : kind == 2 ? difference : product);
+  } else if (shape == kCalcQuotient) {
+    *target = b == 0 ? S(a) : WrapDivide(S(a), S(b));
+  } else if (shape == kCalcRemainder) {
+    *target = b == 0 ? 0 : WrapRemainder(S(a), S(b));
+  } else {
+    const int32_t first = S(a);
+    int32_t second = S(b);
+    const int32_t v = Operator(cached.op, first, second);
+    int32_t value = 0;
+    if (Assign(cached.kind, *target, v, first, second, value)) *target = value;
+  }
+}
+
+// varmath::CompareNumbers for operators 0..6, every comparison made and the operator's
+// taken: compiled branches of all operators share this code, where a jump on the operator
+// would often be mispredicted.
+[[gnu::always_inline]] inline bool CompareWithoutJump(uint8_t op, int32_t left, int32_t right) {
+  const uint32_t results =
+      static_cast<uint32_t>(left > right) | static_cast<uint32_t>(left >= right) << 1 |
+      static_cast<uint32_t>(left == right) << 2 | static_cast<uint32_t>(left <= right) << 3 |
+      static_cast<uint32_t>(left < right) << 4 | static_cast<uint32_t>(left != right) << 5 |
+      static_cast<uint32_t>((left & right) == right) << 6;
+  return (results >> (op & 31)) & 1;
+}
+
+// A cached branch: the index to go on from (its case's marker, or the else marker or the
+// branch end), or -1 when a link lies outside the list.
+[[gnu::always_inline]] inline int32_t RunCachedBranch(Game_Interpreter& context,
+                                                      const Game_EventCommand& command,
+                                                      const Game_CompiledOperands& cached,
+                                                      size_t size) {
+  const int32_t into = cached.into;
+  const int32_t otherwise = cached.otherwise;
+  if (!Inside(into, size) || !Inside(otherwise, size)) return -1;
+  context.branchStates[command.indent] = command_forms::kCaseEntered;
+  if (CompareWithoutJump(cached.op, *cached.first, *cached.second)) {
+    // A jump, not a select: the processor then goes on along the predicted case instead of
+    // waiting for the operands before it knows which command comes next.
+    asm volatile("");
+    return into;
+  }
+  return otherwise;
+}
+
 }  // namespace compiled_forms
 
 // 103000, 179000, 498000: on to the command after link 0. Returns the index to go on from,
@@ -168,64 +337,35 @@ inline int32_t CompiledJumpForm(const Game_EventCommand& command, size_t size) {
   return command.jumpLinks[0];
 }
 
-// 2100xx, and 121 with links, on slots of the stores.
-[[gnu::always_inline]] inline bool CompiledCalcForm(const Game_EventCommand& command) {
+// 2100xx, and 121 with links, on slots of the stores, with no watch on writes (the
+// dispatcher tests that once per run of forms). The operands come from the command's cache,
+// resolved again whenever the store's layout changed.
+[[gnu::always_inline]] inline bool CompiledCalcForm(Game_Globals& g,
+                                                    const Game_EventCommand& command) {
   using namespace compiled_forms;
-  if (command.resolvedSlots.size() < 3) return false;
-  int32_t mode = 1;
-  int32_t kind = 0;
-  int32_t op = 0;
-  if (command.Code() == 121) {
-    // The fast form of a 121 that no opcode covers: its links say how.
-    if (command.jumpLinks.size() < 3) return false;
-    mode = command.jumpLinks[0];
-    kind = command.jumpLinks[1];
-    op = command.jumpLinks[2];
-    if (mode != 1 && mode != 2) return false;
-  } else if (!CalcOpcode(command.Code(), kind, op)) {
-    return true;
-  }
-  Game_Globals& g = G();
   Game_Variables& vars = g.GameVariables;
-  const Game_VariableSlot* slots = command.resolvedSlots.data();
-  int32_t* target = StoreCell(vars, slots[0]);
-  int32_t a = 0;
-  int32_t b = 0;
-  if (!target || !StoreValue(vars, command, slots[1], a) ||
-      !StoreValue(vars, command, slots[2], b) || WatchingWrites()) {
-    return false;
+  const Game_CompiledOperands* cached = command.operands.Current(vars.layoutGeneration.Value());
+  if (!cached || cached->shape == kBranch) [[unlikely]] {
+    cached = FillCalcOperands(vars, command);
+    if (!cached) return false;
   }
-  g.GameMap.refreshRequested = 1;
-  int32_t v = a;
-  if (mode == 2) {
-    // The second operand is the literal 0 under + or -: the value is the first operand.
-    b = 0;
-  } else {
-    v = Operator(op, a, b);
-  }
-  int32_t value = 0;
-  if (Assign(kind, *target, v, a, b, value)) *target = value;
+  RunCachedCalc(g, *cached);
   return true;
 }
 
 // 111000 + operator on slots of the stores: into the case (its marker's index) or to the
 // else marker or the branch end. Returns the index to go on from, or -1 to decline.
-inline int32_t CompiledBranchForm(Game_Interpreter& context, const Game_EventCommand& command,
-                                  size_t size) {
+[[gnu::always_inline]] inline int32_t CompiledBranchForm(Game_Interpreter& context,
+                                                         Game_Variables& vars,
+                                                         const Game_EventCommand& command,
+                                                         size_t size) {
   using namespace compiled_forms;
-  if (command.jumpLinks.size() < 11 || command.resolvedSlots.size() < 2) return -1;
-  const int32_t into = command.jumpLinks[6];
-  const int32_t otherwise = command.jumpLinks[10];
-  if (!Inside(into, size) || !Inside(otherwise, size)) return -1;
-  Game_Variables& vars = G().GameVariables;
-  int32_t left = 0;
-  int32_t right = 0;
-  if (!StoreValue(vars, command, command.resolvedSlots[0], left) ||
-      !StoreValue(vars, command, command.resolvedSlots[1], right)) {
-    return -1;
+  const Game_CompiledOperands* cached = command.operands.Current(vars.layoutGeneration.Value());
+  if (!cached || cached->shape != kBranch) [[unlikely]] {
+    cached = FillBranchOperands(vars, command);
+    if (!cached) return -1;
   }
-  context.branchStates[command.indent] = command_forms::kCaseEntered;
-  return varmath::CompareNumbers(command.Code() - 111000, left, right) ? into : otherwise;
+  return RunCachedBranch(context, command, *cached, size);
 }
 
 // 401, 420, 420000 and the choice markers: the plain case form without links; with links
@@ -248,4 +388,59 @@ inline int32_t CaseStepForm(Game_Interpreter& context, const Game_EventCommand& 
     return at;
   }
   return command.jumpLinks[1] - 1;
+}
+
+// After a form ran the command `index` and left the run at `at`: counts it against the
+// budget, then runs the compiled operations and branches that follow while their cells are
+// cached, without going through the dispatch (their caches say what they are: a cache is
+// filled only by a command's own compiled form and emptied whenever the list is compiled
+// again or the command copied). Writes no watched value: call it only while no write is
+// watched. False when the budget ran out after `index`; the dispatcher then stops there.
+[[gnu::always_inline]] inline bool RunCompiledChain(Game_Interpreter& context, Game_Globals& g,
+                                                    const Game_EventCommand* first, size_t size,
+                                                    int32_t& at, int32_t& index, int32_t& count) {
+  using namespace compiled_forms;
+  const uint64_t generation = g.GameVariables.layoutGeneration.Value();
+  for (;;) {
+    if (++count >= kCommandBudget) [[unlikely]] {
+      return false;
+    }
+    const int32_t next = at + 1;
+    if (static_cast<size_t>(next) >= size) return true;
+    const Game_EventCommand& command = first[next];
+    const Game_CompiledOperands* cached = command.operands.Current(generation);
+    if (!cached) {
+      // The branch ends, case markers and jumps of a compiled list, whose forms need no
+      // cache; anything else goes back to the dispatch.
+      if (PlanPlace(command.plan) != PlanPlaceFor(next, size)) return true;
+      int32_t target = next;
+      switch (command.plan.step) {
+        case kStepBranchEndForm:
+          BranchEndForm(context, command);
+          break;
+        case kStepCaseForm:
+          target = CaseStepForm(context, command, next, size);
+          break;
+        case kStepCompiledJump:
+          target = CompiledJumpForm(command, size);
+          break;
+        default:
+          return true;
+      }
+      if (target < 0) return true;
+      index = next;
+      at = target;
+      continue;
+    }
+    if (cached->shape == kBranch) {
+      const int32_t target = RunCachedBranch(context, command, *cached, size);
+      if (target < 0) return true;
+      index = next;
+      at = target;
+      continue;
+    }
+    RunCachedCalc(g, *cached);
+    index = next;
+    at = next;
+  }
 }

@@ -152,20 +152,26 @@ bool Game_Interpreter::ExecuteCommands() {
   loopEnd:
     at = LoopEndForm(*this, *command, at);
     PLAYER_FORM_DONE();
+  // The compiled forms go on through the compiled commands that follow them while they can.
   compiledJump : {
     const int32_t next = CompiledJumpForm(*command, size);
     if (next < 0) goto handler;
     at = next;
-    PLAYER_FORM_DONE();
+    if (!formsWrite) PLAYER_FORM_DONE();
+    if (!RunCompiledChain(*this, g, first, size, at, index, count)) return stop(index);
+    PLAYER_NEXT_STEP();
   }
   compiledCalc:
-    if (!CompiledCalcForm(*command)) goto handler;
-    PLAYER_FORM_DONE();
+    if (!formsWrite || !CompiledCalcForm(g, *command)) goto handler;
+    if (!RunCompiledChain(*this, g, first, size, at, index, count)) return stop(index);
+    PLAYER_NEXT_STEP();
   compiledBranch : {
-    const int32_t next = CompiledBranchForm(*this, *command, size);
+    const int32_t next = CompiledBranchForm(*this, g.GameVariables, *command, size);
     if (next < 0) goto handler;
     at = next;
-    PLAYER_FORM_DONE();
+    if (!formsWrite) PLAYER_FORM_DONE();
+    if (!RunCompiledChain(*this, g, first, size, at, index, count)) return stop(index);
+    PLAYER_NEXT_STEP();
   }
 #undef PLAYER_FORM_DONE
 #undef PLAYER_NEXT_STEP

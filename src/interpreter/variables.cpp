@@ -16,6 +16,7 @@ bool Inside(const std::vector<T>& list, int32_t index) {
 }  // namespace
 
 void Game_Variables::Reset(std::size_t commonEventCount, std::span<const int32_t> setRowCounts) {
+  layoutGeneration.Renew();
   mapSelfVariables.clear();
   stringVariables.clear();
   commonSelfNumbers.assign(commonEventCount, std::vector<int32_t>(kCommonSelfSlots, 0));

@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "data/operand_cache.h"
 #include "data/variable_slot.h"
 #include "interpreter/variable_ids.h"
 
@@ -108,6 +109,11 @@ class Game_Variables {
   // refused (negative, more than 9,999 sets or 10,000 common-event lists); what was read so
   // far stays.
   bool ReadSaveData(Game_SaveCursor& cursor, bool apply);
+
+  // Renewed by every change of the sizes of the sets or the common events' self slots (and
+  // by every copy), so that the compiled forms' cached cells (operand_cache.h) are used only
+  // while they still point into these rows. Code that resizes a row directly renews it.
+  Game_LayoutGeneration layoutGeneration;
 
   // The system state this store belongs to; null: the live one.
   SystemValueLink* systemState = nullptr;

@@ -84,6 +84,8 @@ bool Game_Variables::WriteSaveData(Game_SaveCursor& c) const {
 }
 
 bool Game_Variables::ReadSaveData(Game_SaveCursor& c, bool apply) {
+  // The rows may change size from here on, whatever the part turns out to hold.
+  layoutGeneration.Renew();
   int32_t seed = 0;
   if (!c.ReadInt32(seed)) return false;
   if (apply) NextRandom(2, static_cast<uint32_t>(seed));
