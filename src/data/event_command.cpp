@@ -78,9 +78,10 @@ Game_EventCommand CommandWithoutArguments() {
 // then reads each command with no allocation. Every field is set here; a field added to the
 // record must be added too.
 void ClearKeepingStorage(Game_EventCommand& command) {
-  static_assert(
-      sizeof(Game_EventCommand) == 5 * sizeof(std::vector<int32_t>) + 8 + sizeof(Game_CommandPlan),
-      "a new field of Game_EventCommand must be cleared here");
+  static_assert(sizeof(Game_EventCommand) == 5 * sizeof(std::vector<int32_t>) + 8 +
+                                                 sizeof(Game_CommandPlan) +
+                                                 sizeof(Game_OperandCache),
+                "a new field of Game_EventCommand must be cleared here");
   command.args.clear();
   command.indent = 0;
   command.strings.clear();
@@ -88,6 +89,7 @@ void ClearKeepingStorage(Game_EventCommand& command) {
   command.jumpLinks.clear();
   command.resolvedSlots.clear();
   command.plan = {};
+  command.operands = {};
 }
 
 // Game_EventCommand::Read; `argsRead` false when the argument count was refused, which
