@@ -83,6 +83,11 @@ Game_EventCommand Command(Bytes& in) {
     // The flag words and counts take small values more often than operands do.
     command.args.push_back((in.Next() & 1) ? Operand(in) : static_cast<int32_t>(in.Next()) << 4);
   }
+  // A variable operation's range count is bounded only by the block of IDs it starts in
+  // (up to a million writes per command, which a loop repeats thousands of times a frame):
+  // legal for a game, far too slow for one input. Small counts still cross the small blocks.
+  const bool variableOperation = command.args[0] == 121 || command.args[0] / 100 == 2100;
+  if (variableOperation && command.args.size() > 5) command.args[5] %= 4096;
   const int strings = in.Next() % 5;
   static const char* const kTexts[] = {"",       "top",   "ValWatch:ON=2000001", "MessageBox:x",
                                        "Garden", "\\v[1]"};
