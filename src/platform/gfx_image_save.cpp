@@ -4,8 +4,11 @@
 #include <algorithm>
 #include <csetjmp>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <span>
 #include <string>
+#include <vector>
 
 #include <jpeglib.h>
 
@@ -176,20 +179,27 @@ int Gfx_SaveScreenJpeg(int x1, int y1, int x2, int y2, std::string_view path, in
   x2 = std::min(x2, v.w);
   y2 = std::min(y2, v.h);
   if (x2 <= x1 || y2 <= y1) return -1;
-  File file = OpenForWrite(path);
-  if (!file) {
-    ReportError("cannot write " + std::string(path));
-    return -1;
-  }
+  // Encoded in memory, then written whole through the replacing write: a full disk or a
+  // crash never leaves half a picture under the name.
   jpeg_compress_struct info;
   JpegError err;
   info.err = jpeg_std_error(&err.base);
   err.base.error_exit = OnJpegError;
   jpeg_create_compress(&info);
-  jpeg_stdio_dest(&info, file.get());
+  unsigned char* encoded = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&info, &encoded, &size);
   std::vector<uint8_t> row(static_cast<size_t>(x2 - x1) * 3);
-  bool ok =
+  const bool ok =
       WriteJpegRows(info, err, v, x1, y1, x2 - x1, y2 - y1, quality, sample21 != 0, row.data());
   jpeg_destroy_compress(&info);
-  return ok && std::fflush(file.get()) == 0 ? 0 : -1;
+  // The buffer is handed back only by a finished compression: after a failure the library's
+  // last buffer is not known here, and an earlier one may have been freed already.
+  if (!ok || encoded == nullptr) return -1;
+  const std::unique_ptr<unsigned char, decltype(&std::free)> owned(encoded, &std::free);
+  if (!File_WriteAtomic(path, std::span<const uint8_t>(encoded, size))) {
+    ReportError("cannot write " + std::string(path));
+    return -1;
+  }
+  return 0;
 }

@@ -9,7 +9,9 @@
 #include <random>
 
 #include "harness/file_text.h"
+#include "platform/file_write.h"
 #include "platform/gfx_image_io.h"
+#include "platform/gfx_shapes.h"
 #include "platform/gfx_surface.h"
 #include "shell/game_main.h"
 #include "world_fixture.h"
@@ -185,6 +187,15 @@ TEST_F(SystemOperationTest, ScreenIsSavedAsJpegOfTheLastDrawnFrame) {
   }
   Gfx_DeleteGraph(shot);
   EXPECT_LT(difference / samples, 6);
+
+  // A write that fails part way, as on a full disk, leaves the picture saved before (the
+  // screen has changed since, so a written file would differ).
+  const std::string before = ReadBytes("shot.jpg");
+  Gfx_DrawBox(0, 0, g.ScreenWidth, g.ScreenHeight, Gfx_MakeColor(255, 0, 0), 1);
+  File_FailWritesAfterForTests(100);
+  Run({SystemOperation(kSaveJpeg, "shot.jpg")});
+  File_FailWritesAfterForTests(-1);
+  EXPECT_EQ(ReadBytes("shot.jpg"), before);
 }
 
 TEST_F(SystemOperationTest, RestartEndsTheRunWithTheRestartRequest) {
