@@ -83,9 +83,15 @@ class Game_OperandCache {
   // Where the command goes on from, once worked out from the list's links (which change
   // only with a new compilation): a jump (or a case marker that leaves its branch) has
   // Jump() >= 0 and Otherwise() < 0; a compiled branch has both, its case's marker and its
-  // else marker or end; -1 and -1 when not known.
+  // else marker or end; a branch end of a compiled list has Otherwise() kBranchEnd; -1 and
+  // -1 when not known.
+  static constexpr int32_t kBranchEnd = -2;
   int32_t Jump() const { return jump_; }
   int32_t Otherwise() const { return otherwise_; }
+  void SetBranchEnd() {
+    jump_ = -1;
+    otherwise_ = kBranchEnd;
+  }
   void SetJump(int32_t index) {
     jump_ = index;
     otherwise_ = -1;

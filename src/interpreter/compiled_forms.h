@@ -463,11 +463,19 @@ inline int32_t CaseStepForm(Game_Interpreter& context, const Game_EventCommand& 
       continue;
     }
     const int32_t jump = command.operands.Jump();
-    if (jump >= 0 && command.operands.Otherwise() < 0) {
+    const int32_t otherwise = command.operands.Otherwise();
+    if (jump >= 0 && otherwise < 0) {
       // A jump seen before.
       if (static_cast<size_t>(jump) >= size) return true;
       index = next;
       at = jump;
+      continue;
+    }
+    if (otherwise == Game_OperandCache::kBranchEnd) {
+      // A branch end seen before.
+      BranchEndForm(context, command);
+      index = next;
+      at = next;
       continue;
     }
     // The branch ends, case markers and jumps of a compiled list, whose forms need no
@@ -477,6 +485,7 @@ inline int32_t CaseStepForm(Game_Interpreter& context, const Game_EventCommand& 
     switch (command.plan.step) {
       case kStepBranchEndForm:
         BranchEndForm(context, command);
+        command.operands.SetBranchEnd();
         break;
       case kStepCaseForm:
         target = CaseStepForm(context, command, next, size);
