@@ -1,12 +1,13 @@
 // Builds a common event from arbitrary bytes (codes of the flow and number commands, any
 // indents, operands drawn from every kind of variable slot and from edge values), compiles
-// it and runs it for a few bounded frames. No list may make the compiler or a compiled
-// opcode read or write outside its list, its slots or its cells (the sanitizers watch), and
-// compiling a compiled list again must change nothing.
+// it and runs it for a few bounded frames, laying the stores out again between them. No list
+// may make the compiler or a compiled opcode read or write outside its list, its slots or
+// its cells (the sanitizers watch), and compiling a compiled list again must change nothing.
 #include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "data/data_report.h"
@@ -135,10 +136,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   context.RunCommonEventList(g.CommonEvents, 1);
   context.commonEventId = 1;
   g.GameScreen.runState = 1;
+  // The last byte lays the stores out again between frames, under the cells the compiled
+  // commands keep.
+  const uint8_t relayout = size > 0 ? data[size - 1] : 0;
   for (int frame = 0; frame < 3 && context.commands(); ++frame) {
     // A short share of the frame's budget keeps every input quick.
     g.GameScreen.commandsThisFrame = kCommandBudget - 20000;
     context.Update();
+    switch ((relayout >> (2 * frame)) & 3) {
+      case 1:
+        g.GameVariables.Reset(3 + relayout % 2, std::vector<int32_t>{relayout % 24});
+        break;
+      case 2: {
+        Game_Variables copy = g.GameVariables;
+        g.GameVariables = std::move(copy);
+        break;
+      }
+      case 3:
+        g.VariableDatabase.SetDataCount(0, relayout % 6);
+        break;
+      default:
+        break;
+    }
   }
   ResetInterpreterServices();
   SetDataReportSink(nullptr);

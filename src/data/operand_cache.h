@@ -54,7 +54,9 @@ struct Game_CompiledOperands {
 };
 
 // A command's cache: empty until a compiled form fills it; copies start empty, moves keep it
-// (the arguments it points into move with it).
+// (the arguments it points into move with it). Besides the operands, the places a compiled
+// jump, a case marker that leaves its branch or a compiled branch go on from are kept in the
+// command itself, so that finding the next command waits for one load only.
 class Game_OperandCache {
  public:
   Game_OperandCache() = default;
@@ -78,10 +80,34 @@ class Game_OperandCache {
     if (!cells_) cells_ = std::make_unique<Game_CompiledOperands>();
     return *cells_;
   }
+  // Where the command goes on from, once worked out from the list's links (which change
+  // only with a new compilation): a jump (or a case marker that leaves its branch) has
+  // Jump() >= 0 and Otherwise() < 0; a compiled branch has both, its case's marker and its
+  // else marker or end; a branch end of a compiled list has Otherwise() kBranchEnd; -1 and
+  // -1 when not known.
+  static constexpr int32_t kBranchEnd = -2;
+  int32_t Jump() const { return jump_; }
+  int32_t Otherwise() const { return otherwise_; }
+  void SetBranchEnd() {
+    jump_ = -1;
+    otherwise_ = kBranchEnd;
+  }
+  void SetJump(int32_t index) {
+    jump_ = index;
+    otherwise_ = -1;
+  }
+  void SetBranchExits(int32_t into, int32_t otherwise) {
+    jump_ = into;
+    otherwise_ = otherwise;
+  }
   void Invalidate() {
     if (cells_) cells_->generation = 0;
+    jump_ = -1;
+    otherwise_ = -1;
   }
 
  private:
   std::unique_ptr<Game_CompiledOperands> cells_;
+  int32_t jump_ = -1;
+  int32_t otherwise_ = -1;
 };

@@ -263,50 +263,72 @@ inline const int32_t* OperandCell(Game_Variables& vars, const Game_EventCommand&
 // arithmetic.
 [[gnu::always_inline]] inline void RunCachedCalc(Game_Globals& g,
                                                  const Game_CompiledOperands& cached) {
-  const uint8_t shape = cached.shape;
-  if (shape == kCalcNothing) [[unlikely]] {
-    return;
+  int32_t* target = cached.target;
+  switch (cached.shape) {
+    case kCalcSet:
+      *target = S(U(*cached.first) + U(*cached.second));
+      break;
+    case kCalcAdd:
+      *target = S(U(*target) + U(*cached.first) + U(*cached.second));
+      break;
+    case kCalcBasic: {
+      const uint32_t a = U(*cached.first);
+      const uint32_t b = U(*cached.second);
+      const uint8_t op = cached.op;
+      const uint32_t v = op == 0 ? a + b : op == 1 ? a - b : a * b;
+      const uint32_t c = U(*target);
+      const uint8_t kind = cached.kind;
+      const uint32_t sum = c + v;
+      const uint32_t difference = c - v;
+      const uint32_t product = c * v;
+      *target = S(kind == 0 ? v : kind == 1 ? sum : kind == 2 ? difference : product);
+      break;
+    }
+    case kCalcQuotient: {
+      const int32_t b = *cached.second;
+      *target = b == 0 ? *cached.first : WrapDivide(*cached.first, b);
+      break;
+    }
+    case kCalcRemainder: {
+      const int32_t b = *cached.second;
+      *target = b == 0 ? 0 : WrapRemainder(*cached.first, b);
+      break;
+    }
+    case kCalcGeneral: {
+      const int32_t first = *cached.first;
+      int32_t second = *cached.second;
+      const int32_t v = Operator(cached.op, first, second);
+      int32_t value = 0;
+      if (Assign(cached.kind, *target, v, first, second, value)) *target = value;
+      break;
+    }
+    default:
+      // kCalcNothing stores nothing and asks for no refresh.
+      return;
   }
   g.GameMap.refreshRequested = 1;
-  int32_t* target = cached.target;
-  const uint32_t a = U(*cached.first);
-  const uint32_t b = U(*cached.second);
-  if (shape == kCalcSet) {
-    *target = S(a + b);
-  } else if (shape == kCalcAdd) {
-    *target = S(U(*target) + a + b);
-  } else if (shape == kCalcBasic) {
-    const uint8_t op = cached.op;
-    const uint32_t v = op == 0 ? a + b : op == 1 ? a - b : a * b;
-    const uint32_t c = U(*target);
-    const uint8_t kind = cached.kind;
-    const uint32_t sum = c + v;
-    const uint32_t difference = c - v;
-    const uint32_t product = c * v;
-    *target = S(kind == 0 ? v : kind == 1 ? sum : kind == 2 ? difference : product);
-  } else if (shape == kCalcQuotient) {
-    *target = b == 0 ? S(a) : WrapDivide(S(a), S(b));
-  } else if (shape == kCalcRemainder) {
-    *target = b == 0 ? 0 : WrapRemainder(S(a), S(b));
-  } else {
-    const int32_t first = S(a);
-    int32_t second = S(b);
-    const int32_t v = Operator(cached.op, first, second);
-    int32_t value = 0;
-    if (Assign(cached.kind, *target, v, first, second, value)) *target = value;
-  }
 }
 
-// varmath::CompareNumbers for operators 0..6, every comparison made and the operator's
-// taken: compiled branches of all operators share this code, where a jump on the operator
-// would often be mispredicted.
-[[gnu::always_inline]] inline bool CompareWithoutJump(uint8_t op, int32_t left, int32_t right) {
-  const uint32_t results =
-      static_cast<uint32_t>(left > right) | static_cast<uint32_t>(left >= right) << 1 |
-      static_cast<uint32_t>(left == right) << 2 | static_cast<uint32_t>(left <= right) << 3 |
-      static_cast<uint32_t>(left < right) << 4 | static_cast<uint32_t>(left != right) << 5 |
-      static_cast<uint32_t>((left & right) == right) << 6;
-  return (results >> (op & 31)) & 1;
+// varmath::CompareNumbers, inline: the compiled branches run it in the dispatcher's loop.
+[[gnu::always_inline]] inline bool CompareOperands(uint8_t op, int32_t left, int32_t right) {
+  switch (op) {
+    case 0:
+      return left > right;
+    case 1:
+      return left >= right;
+    case 2:
+      return left == right;
+    case 3:
+      return left <= right;
+    case 4:
+      return left < right;
+    case 5:
+      return left != right;
+    case 6:
+      return (left & right) == right;
+    default:
+      return false;
+  }
 }
 
 // A cached branch: the index to go on from (its case's marker, or the else marker or the
@@ -319,7 +341,7 @@ inline const int32_t* OperandCell(Game_Variables& vars, const Game_EventCommand&
   const int32_t otherwise = cached.otherwise;
   if (!Inside(into, size) || !Inside(otherwise, size)) return -1;
   context.branchStates[command.indent] = command_forms::kCaseEntered;
-  if (CompareWithoutJump(cached.op, *cached.first, *cached.second)) {
+  if (CompareOperands(cached.op, *cached.first, *cached.second)) {
     // A jump, not a select: the processor then goes on along the predicted case instead of
     // waiting for the operands before it knows which command comes next.
     asm volatile("");
@@ -409,38 +431,78 @@ inline int32_t CaseStepForm(Game_Interpreter& context, const Game_EventCommand& 
     if (static_cast<size_t>(next) >= size) return true;
     const Game_EventCommand& command = first[next];
     const Game_CompiledOperands* cached = command.operands.Current(generation);
-    if (!cached) {
-      // The branch ends, case markers and jumps of a compiled list, whose forms need no
-      // cache; anything else goes back to the dispatch.
-      if (PlanPlace(command.plan) != PlanPlaceFor(next, size)) return true;
-      int32_t target = next;
-      switch (command.plan.step) {
-        case kStepBranchEndForm:
-          BranchEndForm(context, command);
-          break;
-        case kStepCaseForm:
-          target = CaseStepForm(context, command, next, size);
-          break;
-        case kStepCompiledJump:
-          target = CompiledJumpForm(command, size);
-          break;
-        default:
-          return true;
+    if (cached) [[likely]] {
+      if (cached->shape != kBranch) {
+        RunCachedCalc(g, *cached);
+        index = next;
+        at = next;
+        continue;
       }
-      if (target < 0) return true;
-      index = next;
-      at = target;
-      continue;
-    }
-    if (cached->shape == kBranch) {
+      const int32_t into = command.operands.Jump();
+      const int32_t otherwise = command.operands.Otherwise();
+      if (otherwise >= 0) {
+        // Its exits seen before, kept in the command.
+        if (static_cast<size_t>(into) >= size || static_cast<size_t>(otherwise) >= size) {
+          return true;
+        }
+        context.branchStates[command.indent] = command_forms::kCaseEntered;
+        index = next;
+        if (CompareOperands(cached->op, *cached->first, *cached->second)) {
+          asm volatile("");  // a jump, as in RunCachedBranch
+          at = into;
+        } else {
+          at = otherwise;
+        }
+        continue;
+      }
       const int32_t target = RunCachedBranch(context, command, *cached, size);
       if (target < 0) return true;
+      command.operands.SetBranchExits(cached->into, cached->otherwise);
       index = next;
       at = target;
       continue;
     }
-    RunCachedCalc(g, *cached);
+    const int32_t jump = command.operands.Jump();
+    const int32_t otherwise = command.operands.Otherwise();
+    if (jump >= 0 && otherwise < 0) {
+      // A jump seen before.
+      if (static_cast<size_t>(jump) >= size) return true;
+      index = next;
+      at = jump;
+      continue;
+    }
+    if (otherwise == Game_OperandCache::kBranchEnd) {
+      // A branch end seen before.
+      BranchEndForm(context, command);
+      index = next;
+      at = next;
+      continue;
+    }
+    // The branch ends, case markers and jumps of a compiled list, whose forms need no
+    // cache; anything else goes back to the dispatch.
+    if (PlanPlace(command.plan) != PlanPlaceFor(next, size)) return true;
+    int32_t target = next;
+    switch (command.plan.step) {
+      case kStepBranchEndForm:
+        BranchEndForm(context, command);
+        command.operands.SetBranchEnd();
+        break;
+      case kStepCaseForm:
+        target = CaseStepForm(context, command, next, size);
+        // A marker linked to its branch end always goes there.
+        if (target >= 0 && command.jumpLinks.size() >= 2 && command.jumpLinks[0] == 2) {
+          command.operands.SetJump(target);
+        }
+        break;
+      case kStepCompiledJump:
+        target = CompiledJumpForm(command, size);
+        if (target >= 0) command.operands.SetJump(target);
+        break;
+      default:
+        return true;
+    }
+    if (target < 0) return true;
     index = next;
-    at = next;
+    at = target;
   }
 }

@@ -4,7 +4,8 @@
 // laid out again while the loop is still running, and the loop goes on. Compiled and plain
 // must end with the same stores, and the compiled loop must keep counting in the new rows:
 // a cache that outlived the layout would write into freed rows (an ASan report) or lose
-// the counts.
+// the counts. Also the budget stopping a run of compiled commands that the dispatcher runs
+// in one go.
 #include <functional>
 #include <utility>
 
@@ -134,6 +135,39 @@ TEST_F(CompiledOperandCacheTest, TheLoopCountsOnInTheNewRows) {
   EXPECT_EQ(after.sets[0][3], 0);
   // Row 2 item 0: 1 + 2 + 3 before, then 101 + 102 + 103.
   EXPECT_EQ(G().VariableDatabase.GetNumber(1, 2, 0), 6 + 306);
+}
+
+TEST_F(CompiledOperandCacheTest, TheBudgetStopsARunOfCompiledCommandsWhereThePlainFormStops) {
+  // v1 += 1; v2 += v1 in an endless loop: three commands count per pass in both forms (the
+  // two operations and the loop end), so both stop at the same command of every frame.
+  for (const bool compiled : {false, true}) {
+    SCOPED_TRACE(compiled ? "compiled" : "plain");
+    Game_Globals& g = G();
+    g.CommonEvents.assign(3, Game_CommonEvent{});
+    g.CommonEvents[kEvent].commands =
+        Script({Cmd(170), Calc(V(1), 1, 0, Kind(1), 1), Calc(V(2), V(2), V(1), 0, 1), Cmd(498)});
+    g.GameVariables.Reset(3, std::vector<int32_t>{100});
+    if (compiled) {
+      g.GameVariables.CompileCommonEvents();
+      ASSERT_EQ(g.CommonEvents[kEvent].commands[3].Code(), 498000);
+    }
+    ctx.Reset(false);
+    ctx.RunCommonEventList(g.CommonEvents, kEvent);
+    ctx.commonEventId = kEvent;
+    // 11 commands left: the loop start, three passes, and the first operation of a fourth.
+    // (The dispatcher alone: the update would report the budget spent.)
+    g.GameScreen.commandsThisFrame = kCommandBudget - 11;
+    ctx.ExecuteCommands();
+    ++ctx.pc;  // as the update goes on after a stop
+    EXPECT_EQ(g.GameScreen.commandsThisFrame, kCommandBudget);
+    EXPECT_EQ(Var(1), 4);
+    EXPECT_EQ(Var(2), 1 + 2 + 3);
+    // 5 more: the rest of that pass, then a whole one.
+    g.GameScreen.commandsThisFrame = kCommandBudget - 5;
+    ctx.ExecuteCommands();
+    EXPECT_EQ(Var(1), 5);
+    EXPECT_EQ(Var(2), 1 + 2 + 3 + 4 + 5);
+  }
 }
 
 }  // namespace
