@@ -113,21 +113,8 @@ void BM_DemoBusiestFrame(benchmark::State& state) {
   Writer_GameFolder game = DemoGameData();
   TileDemoMapOut(game, std::max(kDemoMapWidth, (width + 15) / 16),
                  std::max(kDemoMapHeight, (height + 15) / 16));
-  Game_MapData& map = game.maps[0].map;
-  int32_t nextId = 0;
-  for (const Game_MapEventData& event : map.events) nextId = std::max(nextId, event.id + 1);
-  for (int32_t i = 0; map.events.size() + kPartySize < kBusiestCharacters; ++i) {
-    Game_MapEventData walker;
-    walker.id = nextId + i;
-    walker.x = 3 + (i % 8) * 4;
-    walker.y = 4 + (i / 8) * 8;
-    walker.pages[0].graphicName = kDemoVillagerImage;
-    walker.pages[0].moveRoute.options[0] = 2;  // random steps
-    map.events.push_back(walker);
-  }
-  game.gameDat.bytes[Game_BasicData::kByteScreenSize] = 1;  // a standard size
-  game.gameDat.words[Game_BasicData::kWordScreenWidth] = static_cast<int16_t>(width);
-  game.gameDat.words[Game_BasicData::kWordScreenHeight] = static_cast<int16_t>(height);
+  AddRandomWalkers(game, kBusiestCharacters - kPartySize, 8, 3, 4, 4, 8);
+  SetScreenSize(game, width, height);
   if (!game.Write(folder.path())) {
     state.SkipWithError("the game folder could not be written");
     return;

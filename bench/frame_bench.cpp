@@ -24,18 +24,7 @@ constexpr size_t kBusyEvents = 100;
 
 void MakeBusy(Writer_GameFolder& game) {
   TileDemoMapOut(game, 60, 50);
-  Game_MapData& map = game.maps[0].map;
-  int32_t nextId = 0;
-  for (const Game_MapEventData& event : map.events) nextId = std::max(nextId, event.id + 1);
-  for (int32_t i = 0; map.events.size() < kBusyEvents; ++i) {
-    Game_MapEventData walker;
-    walker.id = nextId + i;
-    walker.x = 2 + (i % 14) * 4;
-    walker.y = 2 + (i / 14) * 6;
-    walker.pages[0].graphicName = kDemoVillagerImage;
-    walker.pages[0].moveRoute.options[0] = 2;  // random steps
-    map.events.push_back(walker);
-  }
+  AddRandomWalkers(game, kBusyEvents, 14, 2, 2, 4, 6);
 }
 
 class RunningGame {
@@ -55,9 +44,7 @@ class RunningGame {
       map.mapInfo.height = height / 32 + 2;
       map.AllocateLayers();
     }
-    game.gameDat.bytes[Game_BasicData::kByteScreenSize] = 1;  // a standard size
-    game.gameDat.words[Game_BasicData::kWordScreenWidth] = static_cast<int16_t>(width);
-    game.gameDat.words[Game_BasicData::kWordScreenHeight] = static_cast<int16_t>(height);
+    SetScreenSize(game, width, height);
     if (!game.Write(folder_.path())) {
       error_ = "the game folder could not be written";
       return;

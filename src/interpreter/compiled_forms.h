@@ -309,26 +309,9 @@ inline const int32_t* OperandCell(Game_Variables& vars, const Game_EventCommand&
   g.GameMap.refreshRequested = 1;
 }
 
-// varmath::CompareNumbers, inline: the compiled branches run it in the dispatcher's loop.
+// The compiled branches run the comparison in the dispatcher's loop, so it must inline there.
 [[gnu::always_inline]] inline bool CompareOperands(uint8_t op, int32_t left, int32_t right) {
-  switch (op) {
-    case 0:
-      return left > right;
-    case 1:
-      return left >= right;
-    case 2:
-      return left == right;
-    case 3:
-      return left <= right;
-    case 4:
-      return left < right;
-    case 5:
-      return left != right;
-    case 6:
-      return (left & right) == right;
-    default:
-      return false;
-  }
+  return varmath::CompareNumbers(op, left, right);
 }
 
 // A cached branch: the index to go on from (its case's marker, or the else marker or the

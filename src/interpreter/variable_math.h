@@ -148,7 +148,7 @@ bool DatabaseOperator(int32_t op, int32_t current, int32_t value, int32_t& out);
 
 // The number comparison of branches and common-event conditions: operator 0 >, 1 >=, 2 ==,
 // 3 <=, 4 <, 5 !=, 6 all bits of `right` set in `left`; any other operator is false.
-inline bool CompareNumbers(int32_t op, int32_t left, int32_t right) {
+[[gnu::always_inline]] inline bool CompareNumbers(int32_t op, int32_t left, int32_t right) {
   switch (op) {
     case 0:
       return left > right;
