@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "data/game_basic_data.h"
+#include "harness/running_game.h"
 #include "platform/file.h"
 #include "platform/headless.h"
 #include "platform/midi.h"
@@ -30,28 +31,9 @@ namespace sound_bench {
 namespace {
 
 // The fixtures' folder, made at the first use and removed when the program ends.
-class FixtureFolder {
- public:
-  FixtureFolder()
-      : path_(std::filesystem::temp_directory_path() /
-              ("sound_bench_" + std::to_string(::getpid()))) {
-    std::filesystem::create_directories(path_);
-  }
-  ~FixtureFolder() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  FixtureFolder(const FixtureFolder&) = delete;
-  FixtureFolder& operator=(const FixtureFolder&) = delete;
-  std::string Path() const { return path_.string() + "/"; }
-
- private:
-  std::filesystem::path path_;
-};
-
 std::string Folder() {
-  static const FixtureFolder folder;
-  return folder.Path();
+  static const Harness_TempFolder folder("sound_bench");
+  return folder.path() + "/";
 }
 
 // A file made once by a shell command ({} stands for its path); empty when the tool failed.
