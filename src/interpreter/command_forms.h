@@ -39,7 +39,8 @@ enum : int32_t {
 
 // The shape most variable operations take: operator 0 (the sum), assignment kind 0 or 1, no
 // narrowing and none of the general flags, into an ID of the variable sets. The dispatcher
-// runs it as its own step (kStepSumForm), worked out once when the list is prepared.
+// runs it as its own step (kStepSumForm, or kStepSetConstant / kStepAddConstant when both
+// operands are constants), worked out once when the list is prepared.
 inline bool IsSumShape(const Game_EventCommand& command) {
   constexpr int32_t kOtherFlags = kNarrowResult | kRealMode | kIndirectTarget | kIndirect1 |
                                   kIndirect2 | kRange | 0xF000 | 0x0E00;
@@ -80,16 +81,48 @@ bool BranchOnNumbers(Game_Interpreter& context, const Game_EventCommand& command
 
 }  // namespace command_forms
 
+// The variables the forms read and write, with the normal variables (set 0, the usual
+// target) at hand: the dispatcher takes them once per run of forms, since no form changes
+// the sizes of the sets; every other ID goes through the store as before.
+struct FormCells {
+  explicit FormCells(Game_Variables& store) : vars(store) {
+    if (!store.variableSets.empty()) {
+      std::vector<int32_t>& set = store.variableSets.front();
+      normals = set.data();
+      // Past a set's size in IDs, an ID names the next set.
+      normalCount = static_cast<uint32_t>(std::min<size_t>(set.size(), varid::kSetSize));
+    }
+  }
+  // What Game_Variables::SetSlot gives.
+  [[gnu::always_inline]] int32_t* Slot(int32_t id) const {
+    const uint32_t offset = static_cast<uint32_t>(id) - uint32_t{varid::kVariableSets};
+    return offset < normalCount ? normals + offset : vars.SetSlot(id);
+  }
+  // What Game_Variables::ReadPlain gives.
+  [[gnu::always_inline]] bool Read(int32_t id, int32_t& value) const {
+    const uint32_t offset = static_cast<uint32_t>(id) - uint32_t{varid::kVariableSets};
+    if (offset < normalCount) {
+      value = normals[offset];
+      return true;
+    }
+    return vars.ReadPlain(id, value);
+  }
+
+  Game_Variables& vars;
+  int32_t* normals = nullptr;
+  uint32_t normalCount = 0;
+};
+
 // The two operands of a 121 (arguments 2 and 3), each a literal or a variable that reads
 // plainly; false when one does not.
-[[gnu::always_inline]] inline bool ReadPlainOperands(Game_Variables& vars, const int32_t* args,
+[[gnu::always_inline]] inline bool ReadPlainOperands(const FormCells& cells, const int32_t* args,
                                                      int32_t& a, int32_t& b) {
   using namespace command_forms;
   const int32_t flags = args[4];
   a = args[2];
   b = args[3];
-  return ((flags & kLiteral1) || vars.ReadPlain(args[2], a)) &&
-         ((flags & kLiteral2) || vars.ReadPlain(args[3], b));
+  return ((flags & kLiteral1) || cells.Read(args[2], a)) &&
+         ((flags & kLiteral2) || cells.Read(args[3], b));
 }
 
 // 121, the variable operation, storing a whole number into an existing variable of a set
@@ -97,7 +130,7 @@ bool BranchOnNumbers(Game_Interpreter& context, const Game_EventCommand& command
 // number or use the trigonometry of the general form). The dispatcher, which runs many of
 // them between handlers, tests the watch once (no form can change it) and calls the
 // unwatched form with the live globals.
-[[gnu::always_inline]] inline bool UnwatchedNumberForm(Game_Globals& g,
+[[gnu::always_inline]] inline bool UnwatchedNumberForm(Game_Globals& g, const FormCells& cells,
                                                        const Game_EventCommand& command) {
   using namespace command_forms;
   constexpr int32_t kGeneral = kRealMode | kIndirectTarget | kIndirect1 | kIndirect2 | kRange;
@@ -107,11 +140,10 @@ bool BranchOnNumbers(Game_Interpreter& context, const Game_EventCommand& command
   const int32_t kind = (flags >> 8) & 0xF;
   const int32_t op = (flags >> 12) & 0xF;
   if ((flags & kGeneral) || kind > 7 || op > 5) return false;
-  Game_Variables& vars = g.GameVariables;
-  int32_t* slot = vars.SetSlot(args[1]);
+  int32_t* slot = cells.Slot(args[1]);
   int32_t a = 0;
   int32_t b = 0;
-  if (!slot || !ReadPlainOperands(vars, args, a, b)) return false;
+  if (!slot || !ReadPlainOperands(cells, args, a, b)) return false;
   g.GameMap.refreshRequested = 1;
   const int32_t v = varmath::IntegerOperator(op, a, b, 0);
   int32_t value = 0;
@@ -124,45 +156,64 @@ bool BranchOnNumbers(Game_Interpreter& context, const Game_EventCommand& command
 }
 
 [[gnu::always_inline]] inline bool PlainNumberForm(const Game_EventCommand& command) {
-  return !WatchingWrites() && UnwatchedNumberForm(G(), command);
+  if (WatchingWrites()) return false;
+  Game_Globals& g = G();
+  return UnwatchedNumberForm(g, FormCells(g.GameVariables), command);
 }
 
 // 121 of the sum shape (IsSumShape): the sum of two plain operands assigned to or added to
 // an existing variable of a set with no watch on it; what UnwatchedNumberForm does for that
 // shape, without decoding the flags again.
-[[gnu::always_inline]] inline bool UnwatchedSumForm(Game_Globals& g,
+[[gnu::always_inline]] inline bool UnwatchedSumForm(Game_Globals& g, const FormCells& cells,
                                                     const Game_EventCommand& command) {
   using namespace command_forms;
   const int32_t* args = command.args.data();
   const int32_t flags = args[4];
-  Game_Variables& vars = g.GameVariables;
-  int32_t* slot = vars.SetSlot(args[1]);
+  int32_t* slot = cells.Slot(args[1]);
   int32_t a = 0;
   int32_t b = 0;
-  if (!slot || !ReadPlainOperands(vars, args, a, b)) return false;
+  if (!slot || !ReadPlainOperands(cells, args, a, b)) return false;
   g.GameMap.refreshRequested = 1;
   const int32_t sum = varmath::Clamp(int64_t{a} + b);
   *slot = (flags & kAddSum) ? varmath::Clamp(int64_t{*slot} + sum) : sum;
   return true;
 }
 
+// 121 of the sum shape with both operands constant, into a normal variable
+// (kStepSetConstant, kStepAddConstant): the plan keeps the operands' sum. What
+// UnwatchedSumForm does for that shape; false, with nothing stored, when the variable does
+// not exist.
+[[gnu::always_inline]] inline bool ConstantSumForm(Game_Globals& g, const FormCells& cells,
+                                                   const Game_EventCommand& command, bool add) {
+  const uint32_t offset = static_cast<uint32_t>(command.args[1]) - uint32_t{varid::kVariableSets};
+  if (offset >= cells.normalCount) [[unlikely]] {
+    return false;
+  }
+  int32_t& cell = cells.normals[offset];
+  const int32_t constant = command.plan.passEnd;
+  g.GameMap.refreshRequested = 1;
+  cell = add ? varmath::Clamp(int64_t{cell} + constant) : constant;
+  return true;
+}
+
 // 111, the branch on numbers, when every operand it reads is plain. One condition, the
 // usual shape, is worked out here; more go through the general loop.
-[[gnu::always_inline]] inline bool PlainBranchForm(Game_Interpreter& context, Game_Variables& vars,
+[[gnu::always_inline]] inline bool PlainBranchForm(Game_Interpreter& context,
+                                                   const FormCells& cells,
                                                    const Game_EventCommand& command) {
   if (command.args.size() >= 5 && (command.args[1] & 0x0F) == 1) [[likely]] {
     const int32_t* args = command.args.data();
     const int32_t flags = args[4];
     int32_t left = 0;
     int32_t right = args[3];
-    if (!vars.ReadPlain(args[2], left)) return false;
-    if (!(flags & 0x10) && !vars.ReadPlain(args[3], right)) return false;
+    if (!cells.Read(args[2], left)) return false;
+    if (!(flags & 0x10) && !cells.Read(args[3], right)) return false;
     context.branchStates[command.indent] =
         varmath::CompareNumbers(flags & 0x0F, left, right) ? 1 : 0;
     return true;
   }
   return command_forms::BranchOnNumbers(
-      context, command, [&vars](int32_t id, int32_t& value) { return vars.ReadPlain(id, value); });
+      context, command, [&cells](int32_t id, int32_t& value) { return cells.Read(id, value); });
 }
 
 // 401 and 420 without jump links, 402 and 421: enter the case when the branch state of the

@@ -52,6 +52,32 @@ uint8_t StepOf(const Game_EventCommand& command, const Game_CommandEntry* entry)
   return kStepCall;
 }
 
+// The step of a 121 of the sum shape when both operands are constants and its target a
+// normal variable, with the constant it stores or adds; kStepSumForm otherwise.
+uint8_t ConstantSumStep(const Game_EventCommand& command, int32_t& constant) {
+  using namespace command_forms;
+  const int32_t* args = command.args.data();
+  const uint32_t target = static_cast<uint32_t>(args[1]) - uint32_t{varid::kVariableSets};
+  // An ID below the variables reads as itself, as a literal does.
+  const auto constantOperand = [&](int32_t flag, int32_t id) {
+    return (args[4] & flag) || id < varid::kLiteralEnd;
+  };
+  if (target >= uint32_t{varid::kSetSize} || !constantOperand(kLiteral1, args[2]) ||
+      !constantOperand(kLiteral2, args[3])) {
+    return kStepSumForm;
+  }
+  constant = varmath::Clamp(int64_t{args[2]} + args[3]);
+  return (args[4] & kAddSum) ? kStepAddConstant : kStepSetConstant;
+}
+
+// Where the pass of the loop ending at `end` (its start at `back`) goes on: past the run of
+// commands with nothing to run after the start.
+int32_t LoopLanding(std::span<const Game_EventCommand> list, int32_t back, int32_t end) {
+  if (back < 0) return end + 1;
+  const Game_CommandPlan& after = list[static_cast<size_t>(back) + 1].plan;
+  return back + 1 < end && after.step == kStepPass ? after.passEnd : back + 1;
+}
+
 }  // namespace
 
 void PrepareCommandList(std::span<const Game_EventCommand> list) {
@@ -82,5 +108,15 @@ void PrepareCommandList(std::span<const Game_EventCommand> list) {
     seen[command.indent] = i;
     if (command.plan.step != kStepPass) passEnd = i;
     command.plan.passEnd = command.plan.step == kStepPass ? passEnd : i + 1;
+  }
+  // What the steps keep in passEnd (command_plan.h); the runs are all known now.
+  for (int32_t i = 0; i < count; ++i) {
+    const Game_EventCommand& command = list[static_cast<size_t>(i)];
+    Game_CommandPlan& plan = command.plan;
+    if (plan.step == kStepSumForm) {
+      plan.step = ConstantSumStep(command, plan.passEnd);
+    } else if (plan.step == kStepLoopEndForm) {
+      plan.passEnd = LoopLanding(list, plan.back, i);
+    }
   }
 }

@@ -33,8 +33,18 @@ enum Game_CommandStep : uint8_t {
   kStepCompiledJump = 10,    // 103000, 179000, 498000
   kStepCompiledCalc = 11,    // 2100xx, 121 with jump links
   kStepCompiledBranch = 12,  // 111000..111006
-  kStepShort = 0x10          // flag: fewer arguments than the row reads (noticed in test play)
+  // 121 of the sum shape whose operands are both constants, into a normal variable: the
+  // sum is worked out once and kept in Game_CommandPlan::passEnd.
+  kStepSetConstant = 13,  // v = constant
+  kStepAddConstant = 14,  // v += constant
+  kStepShort = 0x10       // flag: fewer arguments than the row reads (noticed in test play)
 };
+
+// Game_CommandPlan::passEnd is the end of the run for kStepPass; other steps keep there
+// what they work out once:
+//   kStepSetConstant, kStepAddConstant: the constant (the operands' clamped sum);
+//   kStepLoopEndForm: where a pass goes on after going back to its loop start, past the run
+//   of commands with nothing to run that follows the start (the start + 1 when none).
 
 // Fills the plan of every command of `list` (whatever plans they carried).
 void PrepareCommandList(std::span<const Game_EventCommand> list);

@@ -57,8 +57,9 @@ void NoticeShortCommand(const Game_CommandEntry& entry) {
 // context and the globals are brought up to date before a handler runs and before every
 // return, so a handler and every caller see exactly the state that stepping one command at
 // a time would leave. The forms read no location and report nothing, so they never need it;
-// they change neither the list, the globals' identity nor the value watch, so those are
-// taken once per run of forms, after each handler.
+// they change neither the list, the globals' identity, the value watch nor the sizes of the
+// variable sets, so those (and the normal variables' storage) are taken once per run of
+// forms, after each handler.
 //
 // Each form ends in its own jump to the next command's step (labels as values), so the
 // processor learns which step follows which: a single shared jump would be mispredicted
@@ -71,11 +72,11 @@ bool Game_Interpreter::ExecuteCommands() {
   const Game_CommandEntry* const table = CommandTable().data();
   // By Game_CommandStep; the short flag and every other step go to the handler.
   static const void* const kStepLabels[32] = {
-      &&handler,        &&pass,      &&handler, &&handler, &&numberForm,   &&branchForm,
-      &&caseForm,       &&branchEnd, &&loopEnd, &&sumForm, &&compiledJump, &&compiledCalc,
-      &&compiledBranch, &&handler,   &&handler, &&handler, &&handler,      &&handler,
-      &&handler,        &&handler,   &&handler, &&handler, &&handler,      &&handler,
-      &&handler,        &&handler,   &&handler, &&handler, &&handler,      &&handler,
+      &&handler,        &&pass,        &&handler,     &&handler, &&numberForm,   &&branchForm,
+      &&caseForm,       &&branchEnd,   &&loopEnd,     &&sumForm, &&compiledJump, &&compiledCalc,
+      &&compiledBranch, &&setConstant, &&addConstant, &&handler, &&handler,      &&handler,
+      &&handler,        &&handler,     &&handler,     &&handler, &&handler,      &&handler,
+      &&handler,        &&handler,     &&handler,     &&handler, &&handler,      &&handler,
       &&handler,        &&handler};
   for (;;) {
     // Only a handler can set it, so it is tested once per handler, not once per command.
@@ -85,9 +86,11 @@ bool Game_Interpreter::ExecuteCommands() {
     const size_t size = list ? list->size() : 0;
     // A watched write goes through the handler, which logs it.
     const bool formsWrite = !WatchingWrites();
+    const FormCells cells(g.GameVariables);
     int32_t at = pc;
     int32_t count = screen.commandsThisFrame;
     int32_t index = at;
+    int32_t passEnd = 0;
     const Game_EventCommand* command = nullptr;
     // Leaves the pass at `index`, the command just run, with pc at `at`.
     auto stop = [&](int32_t last) {
@@ -119,9 +122,12 @@ bool Game_Interpreter::ExecuteCommands() {
   } while (false)
 
     PLAYER_NEXT_STEP();
-  pass : {
-    // The whole run of such commands counts one by one against the budget.
-    const int32_t run = command->plan.passEnd - at;
+  pass:
+    passEnd = command->plan.passEnd;
+  passRun : {
+    // The whole run of such commands, from `at` to `passEnd`, counts one by one against
+    // the budget.
+    const int32_t run = passEnd - at;
     if (run >= kCommandBudget - count) [[unlikely]] {
       at += kCommandBudget - count - 1;
       count = kCommandBudget;
@@ -132,13 +138,19 @@ bool Game_Interpreter::ExecuteCommands() {
     PLAYER_NEXT_STEP();
   }
   numberForm:
-    if (!formsWrite || !UnwatchedNumberForm(g, *command)) goto handler;
+    if (!formsWrite || !UnwatchedNumberForm(g, cells, *command)) goto handler;
     PLAYER_FORM_DONE();
   sumForm:
-    if (!formsWrite || !UnwatchedSumForm(g, *command)) goto handler;
+    if (!formsWrite || !UnwatchedSumForm(g, cells, *command)) goto handler;
+    PLAYER_FORM_DONE();
+  setConstant:
+    if (!formsWrite || !ConstantSumForm(g, cells, *command, false)) goto handler;
+    PLAYER_FORM_DONE();
+  addConstant:
+    if (!formsWrite || !ConstantSumForm(g, cells, *command, true)) goto handler;
     PLAYER_FORM_DONE();
   branchForm:
-    if (!PlainBranchForm(*this, g.GameVariables, *command)) goto handler;
+    if (!PlainBranchForm(*this, cells, *command)) goto handler;
     PLAYER_FORM_DONE();
   caseForm : {
     const int32_t next = CaseStepForm(*this, *command, at, size);
@@ -149,9 +161,26 @@ bool Game_Interpreter::ExecuteCommands() {
   branchEnd:
     BranchEndForm(*this, *command);
     PLAYER_FORM_DONE();
-  loopEnd:
-    at = LoopEndForm(*this, *command, at);
-    PLAYER_FORM_DONE();
+  loopEnd : {
+    const int32_t start = LoopEndForm(*this, *command, at);
+    if (start == at) PLAYER_FORM_DONE();  // out of the loop
+    // Back to the loop start; the run of commands with nothing to run after it passes in
+    // this same step, and a loop of nothing else comes straight back to this loop end.
+    if (++count >= kCommandBudget) [[unlikely]] {
+      at = start;
+      return stop(index);
+    }
+    passEnd = command->plan.passEnd;
+    if (passEnd == index) {
+      const int32_t run = passEnd - (start + 1);
+      if (run < kCommandBudget - count) [[likely]] {
+        count += run;
+        goto loopEnd;
+      }
+    }
+    at = start + 1;
+    goto passRun;
+  }
   // The compiled forms go on through the compiled commands that follow them while they can.
   compiledJump : {
     const int32_t next = CompiledJumpForm(*command, size);

@@ -197,6 +197,105 @@ TEST_F(FormsTest, SumsAndOneConditionBranchesAtTheLimitsMatchTheHandlers) {
   EXPECT_EQ(Run(script, true, 4), Run(script, false, 4));
 }
 
+// The sums of two constants into a normal variable are worked out once, when the list is
+// planned. Operands without the literal flag are constants too when their ID lies below the
+// variables (it reads as itself, down to the lowest int32); targets past the normal
+// variables, in a spare set, or missing, and operands that are variables, take the general
+// forms. All leave what the handlers leave.
+TEST_F(FormsTest, ConstantSumsWorkedOutOnceMatchTheHandlers) {
+  const int32_t values[] = {INT32_MIN, -2000000001, -1000000, -1, 0, 1, 999999, 1000000};
+  const int32_t targets[] = {V(0), V(7), V(99), V(100), V(100000), 2100003, 999};
+  std::vector<Game_EventCommand> script = {Cmd(179, {3})};
+  int32_t n = 0;
+  for (int32_t a : values) {
+    for (int32_t b : values) {
+      for (int32_t flags : {0, kLits, kLit1, kLit2}) {
+        ++n;
+        // Set, then add: twice a large sum clamps.
+        const int32_t target = targets[n % std::size(targets)];
+        script.push_back(Calc(target, a, b, flags, 1));
+        script.push_back(Calc(target, a, b, flags | Kind(1), 1));
+        script.push_back(Calc(V(20 + n % 20), target, 0, kLit2 | Kind(1), 1));
+      }
+    }
+  }
+  script.push_back(Cmd(498));
+  EXPECT_EQ(Run(script, true, 4), Run(script, false, 4));
+}
+
+// A normal set longer than the IDs it owns: the ID past them names the next set's first
+// variable, for the forms as for the handlers.
+TEST_F(FormsTest, IdsPastTheNormalVariablesNameTheNextSet) {
+  G().GameVariables.Reset(1, std::vector<int32_t>{100001, 3});
+  Start({Calc(2100000, 5, 0, kLits), Calc(V(99999), 2100000, 1, kLit2),
+         Calc(V(1), 2100000, 0, kLit2 | Kind(1)), Cmd(111, {1, 2100000, 5, 0x10 | 2}),
+         Cmd(401, {1}), Calc(V(2), 1, 0, kLits, 1), Cmd(499)});
+  RunToEnd();
+  const Game_Variables& vars = G().GameVariables;
+  EXPECT_EQ(vars.variableSets[1][0], 5);
+  EXPECT_EQ(vars.variableSets[0][99999], 6);
+  EXPECT_EQ(vars.variableSets[0][1], 5);
+  EXPECT_EQ(vars.variableSets[0][2], 1);
+  EXPECT_EQ(vars.variableSets[0][100000], 0);
+}
+
+// A loop end goes back past the run of commands with nothing to run after its loop start in
+// one step (a loop of nothing else comes straight back to its end), yet the budget counts
+// each of them and a frame stops at exactly the budget wherever it falls in that run. The
+// reference: the same lists with each of those commands replaced by one that runs.
+TEST_F(FormsTest, LoopEndsPassTheCommentsAfterTheirStartOneByOne) {
+  struct Outcome {
+    std::vector<int32_t> pcs;
+    std::vector<int32_t> budgets;
+    std::vector<int32_t> counters;
+    int32_t body = 0;
+    int32_t after = 0;
+    bool operator==(const Outcome&) const = default;
+  };
+  const auto run = [this](const std::vector<Game_EventCommand>& script, int32_t perFrame) {
+    G().GameVariables.Reset(20, std::vector<int32_t>{100});
+    ctx.Reset(false);
+    Start(script);
+    Outcome out;
+    for (int f = 0; f < 300 && ctx.commands(); ++f) {
+      G().GameScreen.commandsThisFrame = kCommandBudget - perFrame;
+      ctx.Update();
+      out.pcs.push_back(ctx.pc);
+      out.budgets.push_back(G().GameScreen.commandsThisFrame);
+      out.counters.push_back(ctx.loopCounters.empty() ? -1 : ctx.loopCounters.back());
+    }
+    out.body = Var(1);
+    out.after = Var(2);
+    return out;
+  };
+  for (int32_t start : {170, 179}) {
+    for (int comments = 1; comments <= 4; ++comments) {
+      for (bool body : {false, true}) {
+        std::vector<Game_EventCommand> script = {Cmd(start, {9})};
+        std::vector<Game_EventCommand> reference = script;
+        for (int i = 0; i < comments; ++i) {
+          script.push_back(Cmd(103, {}, 1));
+          reference.push_back(Calc(V(19), 0, 0, kLits, 1));
+        }
+        if (body) {
+          for (std::vector<Game_EventCommand>* list : {&script, &reference}) {
+            list->push_back(Calc(V(1), 1, 0, kLits | Kind(1), 1));
+            list->push_back(Cmd(103, {}, 1));
+          }
+        }
+        for (std::vector<Game_EventCommand>* list : {&script, &reference}) {
+          list->push_back(Cmd(498));
+          list->push_back(Calc(V(2), 1, 0, kLits | Kind(1)));
+        }
+        for (int32_t perFrame = 1; perFrame <= 2 * comments + 5; ++perFrame) {
+          ASSERT_EQ(run(script, perFrame), run(reference, perFrame))
+              << start << " " << comments << " " << body << " " << perFrame;
+        }
+      }
+    }
+  }
+}
+
 // A list whose false branch skips a long block, and a loop end that finds its start by the
 // plan, also where the list is malformed (no later command of the indent, no earlier start).
 TEST_F(FormsTest, SkipsAndLoopEndsFollowTheIndents) {
