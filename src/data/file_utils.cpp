@@ -88,14 +88,15 @@ bool MoveFile(const fs::path& from, const std::string& target) {
 bool AppendErrorLog(std::string_view text) {
   if (!File_IsInsideGameFolder(DataSettings().ProgramFolder + "Game_ErrorLog.txt")) return false;
   fs::path log = PathOf(DataSettings().ProgramFolder + "Game_ErrorLog.txt");
+  std::error_code ec;
+  const bool existed = fs::exists(log, ec);
   const bool appended = AppendLine(log, text);
   if (!appended) {
-    std::error_code ec;
     fs::remove(log, ec);
     { std::ofstream create(log, std::ios::binary | std::ios::trunc); }
     AppendLine(log, text);
   }
-  File_NoteChanged(log.string());  // the first line makes the file
+  if (!existed || !appended) File_NoteChanged(log.string());
   return appended;
 }
 

@@ -278,8 +278,8 @@ int StartUp(std::span<const std::string> words) {
     // The box names the screen mode that could not be set (the game data was read well).
     MsgBox_Show(LookupMessageUtf8("初期化失敗"),
                 LookupMessageUtf8("画面モード調整") + std::string(": ") +
-                    std::to_string(g.ScreenWidth) + " x " + std::to_string(g.ScreenHeight) + ", " +
-                    std::to_string(colourDepth) + " bit");
+                    std::to_string(g.ScreenWidth) + " x " + std::to_string(g.ScreenHeight) +
+                    ", " + std::to_string(colourDepth) + " bit");
     return -1;
   }
   Win_SetSizeChangeEnabled(1, 1);
