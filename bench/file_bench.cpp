@@ -1,7 +1,10 @@
 // The file layer in a large game folder: case-insensitive lookups (names in another case
 // and names that are missing) and wildcard searches in a folder of 10,000 files, with the
 // folder quiet, changed by another program before each round, or written by the player
-// before each round. Only the lookups are timed; each round's change is not.
+// before each round. Only the lookups are timed; each round's change is not. With the second
+// argument 1 the archive search is on and the folder is the game folder, as in a game: every
+// lookup then also looks for the archives that could hold the file ("Data.DXA" and
+// "Data/Picture.DXA") and checks that its path stays inside the game folder.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -13,7 +16,10 @@
 #include <string>
 #include <vector>
 
+#include "data/archive_reader.h"
 #include "platform/file.h"
+#include "platform/file_archive.h"
+#include "platform/file_guard.h"
 #include "platform/file_write.h"
 
 namespace fs = std::filesystem;
@@ -28,7 +34,7 @@ enum Folder { kQuiet = 0, kChangedByAnother = 1, kWrittenByPlayer = 2 };
 // A game folder whose "Data/Picture" holds `kFiles` files "Pic<n>.png", made an hour old.
 class LargeGame {
  public:
-  LargeGame() {
+  explicit LargeGame(bool asGame) : asGame_(asGame) {
     root_ = fs::temp_directory_path() / ("file_bench_" + std::to_string(::getpid()));
     fs::remove_all(root_);
     fs::create_directories(Pictures());
@@ -44,8 +50,19 @@ class LargeGame {
     }
     saved_ = File_GetCurrentDir();
     File_SetProgramFolder(root_.string());
+    savedProvider_ = File_GetArchiveProvider();
+    if (asGame_) {
+      const std::string folders[] = {root_.string()};
+      File_SetGameFolders(folders);
+      EnableArchiveLookup(1);
+    } else {
+      File_SetArchiveProvider(nullptr);
+    }
   }
   ~LargeGame() {
+    if (asGame_) EnableArchiveLookup(0);
+    File_SetArchiveProvider(savedProvider_);
+    File_SetGameFolders({});
     File_SetCurrentDir(saved_);
     fs::remove_all(root_);
   }
@@ -64,8 +81,10 @@ class LargeGame {
   }
 
  private:
+  bool asGame_;
   fs::path root_;
   std::string saved_;
+  File_ArchiveProvider* savedProvider_ = nullptr;
 };
 
 const char* FolderLabel(int64_t how) {
@@ -78,7 +97,7 @@ const char* FolderLabel(int64_t how) {
 // missing names ("Data/Picture/Pic<n>.jpg"), spread over the folder.
 void BM_CaseInsensitiveLookups(benchmark::State& state) {
   const Folder how = static_cast<Folder>(state.range(0));
-  LargeGame game;
+  LargeGame game(state.range(1) != 0);
   std::vector<std::string> hits, misses;
   for (int i = 0; i < kLookups; ++i) {
     const int n = (i * 7919) % kFiles;
@@ -97,19 +116,17 @@ void BM_CaseInsensitiveLookups(benchmark::State& state) {
     }
   }
   if (wrong != 0) state.SkipWithError("a lookup gave a wrong answer");
-  state.SetLabel(FolderLabel(how));
+  state.SetLabel(std::string(FolderLabel(how)) + (state.range(1) ? ", as a game" : ""));
   state.counters["per_lookup"] = benchmark::Counter(
       2.0 * kLookups, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_CaseInsensitiveLookups)
-    ->Arg(kQuiet)
-    ->Arg(kChangedByAnother)
-    ->Arg(kWrittenByPlayer)
+    ->ArgsProduct({{kQuiet, kChangedByAnother, kWrittenByPlayer}, {0, 1}})
     ->Unit(benchmark::kMillisecond);
 
 // Per round: 100 searches for "pic12*.png" (111 matches each) in the quiet folder.
 void BM_WildcardSearches(benchmark::State& state) {
-  LargeGame game;
+  LargeGame game(false);
   int64_t found = 0;
   for (auto _ : state) {
     for (int i = 0; i < 100; ++i) {

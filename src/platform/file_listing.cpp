@@ -92,13 +92,14 @@ FolderIdentity IdentityOf(const struct stat& st) {
   return {st.st_dev, st.st_ino, Nanoseconds(st.st_mtim), Nanoseconds(st.st_ctim)};
 }
 
+// Kept only when read a whole tick after the folder's last change, so that no later change
+// can leave the folder's times as they were.
 struct FolderListing {
   FolderIdentity identity;
-  // A change after the reading cannot leave the folder's times as they were.
-  bool trusted = false;
   std::vector<std::string> names;                          // as on disk
   std::unordered_map<std::string, uint32_t> byFoldedName;  // folded -> index in names
   std::vector<uint32_t> searchOrder;                       // made when a search asks
+  bool caseTwins = false;                                  // some names differ only in case
 };
 
 struct ListingTable {
@@ -112,37 +113,48 @@ ListingTable& Listings() {
   return *table;
 }
 
-enum class FolderState { Gone, Unreadable, Listed };
+enum class FolderState { Gone, Unreadable, Kept, Fresh };
 
-// Reads `folder` into `listing`. `st` is the folder's state, taken before the reading
-// begins (a change during it then shows as a change of times later); `startNs` is the
-// stamp clock read before that.
-FolderState ReadFolder(const std::string& folder, const struct stat& st, int64_t startNs,
-                       FolderListing& listing) {
-  listing = FolderListing();
+// Calls `each` with every name in `folder` but "." and ".."; false when it cannot be read.
+template <typename Each>
+bool ScanFolder(const std::string& folder, Each&& each) {
   DIR* dir = opendir(folder.c_str());
-  if (!dir) return FolderState::Unreadable;
+  if (!dir) return false;
   Listings().readings.fetch_add(1, std::memory_order_relaxed);
   while (const struct dirent* entry = readdir(dir)) {
     const char* name = entry->d_name;
     if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0))) continue;
-    listing.names.emplace_back(name);
+    each(std::string_view(name));
   }
   closedir(dir);
+  return true;
+}
+
+// Reads `folder` into `listing`, to be kept.
+bool ReadFolder(const std::string& folder, const struct stat& st, FolderListing& listing) {
+  listing = FolderListing();
+  if (!ScanFolder(folder, [&](std::string_view name) { listing.names.emplace_back(name); })) {
+    return false;
+  }
   listing.identity = IdentityOf(st);
-  listing.trusted = startNs >= Nanoseconds(st.st_mtim) + TickBoundNs(st.st_mtim);
   listing.byFoldedName.reserve(listing.names.size());
   for (uint32_t i = 0; i < listing.names.size(); ++i) {
     // Of names that differ only in case, the first in byte order is the one found.
     auto [it, added] = listing.byFoldedName.emplace(FoldListingName(listing.names[i]), i);
-    if (!added && listing.names[i] < listing.names[it->second]) it->second = i;
+    if (added) continue;
+    listing.caseTwins = true;
+    if (listing.names[i] < listing.names[it->second]) it->second = i;
   }
-  return FolderState::Listed;
+  return true;
 }
 
-// The listing of `folder`, read again unless it is known, trusted and the folder unchanged.
-// nullptr when the folder is gone or unreadable (`state` says which). Lock held.
+// The kept listing of `folder`, read now when it is missing or the folder changed. When the
+// folder changed within a tick of now, nothing is kept and the state is Fresh: the caller
+// reads the folder itself for its one question (no index is worth building for one
+// question). nullptr also when the folder is gone or unreadable. Lock held.
 FolderListing* CurrentListing(ListingTable& t, const std::string& folder, FolderState& state) {
+  // The stamp clock is read before the folder's times, and those before the reading: a
+  // change during the reading then shows as a change of times at the next question.
   const int64_t startNs = StampClockNs();
   struct stat st;
   if (stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
@@ -151,16 +163,23 @@ FolderListing* CurrentListing(ListingTable& t, const std::string& folder, Folder
     return nullptr;
   }
   auto it = t.byFolder.find(folder);
-  if (it != t.byFolder.end() && it->second.trusted && it->second.identity == IdentityOf(st)) {
-    state = FolderState::Listed;
+  if (it != t.byFolder.end() && it->second.identity == IdentityOf(st)) {
+    state = FolderState::Kept;
     return &it->second;
   }
-  if (it == t.byFolder.end()) it = t.byFolder.emplace(folder, FolderListing()).first;
-  state = ReadFolder(folder, st, startNs, it->second);
-  if (state != FolderState::Listed) {
-    t.byFolder.erase(it);
+  if (startNs < Nanoseconds(st.st_mtim) + TickBoundNs(st.st_mtim)) {
+    // A change in this tick could come and leave the times as they are now.
+    if (it != t.byFolder.end()) t.byFolder.erase(it);
+    state = FolderState::Fresh;
     return nullptr;
   }
+  if (it == t.byFolder.end()) it = t.byFolder.emplace(folder, FolderListing()).first;
+  if (!ReadFolder(folder, st, it->second)) {
+    t.byFolder.erase(it);
+    state = FolderState::Unreadable;
+    return nullptr;
+  }
+  state = FolderState::Kept;
   return &it->second;
 }
 
@@ -185,11 +204,23 @@ void ForgetFolderLocked(ListingTable& t, const std::string& folder) {
 std::string FileInternal_RealName(const std::string& folder, const std::string& name) {
   ListingTable& t = Listings();
   std::lock_guard<std::mutex> guard(t.lock);
+  const std::string folded = FoldListingName(name);
   FolderState state;
-  const FolderListing* listing = CurrentListing(t, folder, state);
-  if (!listing) return {};
-  auto found = listing->byFoldedName.find(FoldListingName(name));
-  return found == listing->byFoldedName.end() ? std::string() : listing->names[found->second];
+  if (const FolderListing* listing = CurrentListing(t, folder, state)) {
+    auto found = listing->byFoldedName.find(folded);
+    return found == listing->byFoldedName.end() ? std::string() : listing->names[found->second];
+  }
+  std::string real;
+  if (state == FolderState::Fresh) {
+    ScanFolder(folder, [&](std::string_view candidate) {
+      if (candidate.size() != folded.size() || (!real.empty() && candidate >= real)) return;
+      for (size_t i = 0; i < folded.size(); ++i) {
+        if (FoldListingChar(candidate[i]) != folded[i]) return;
+      }
+      real = candidate;
+    });
+  }
+  return real;
 }
 
 int FileInternal_ListFolder(const std::string& folder, std::string_view pattern,
@@ -197,21 +228,44 @@ int FileInternal_ListFolder(const std::string& folder, std::string_view pattern,
   names.clear();
   ListingTable& t = Listings();
   std::lock_guard<std::mutex> guard(t.lock);
+  const bool everything = pattern.empty() || pattern == "*" || pattern == "*.*";
   FolderState state;
   FolderListing* listing = CurrentListing(t, folder, state);
-  if (!listing) return state == FolderState::Gone ? 0 : 1;
-  if (listing->searchOrder.size() != listing->names.size()) {
-    listing->searchOrder.resize(listing->names.size());
-    for (uint32_t i = 0; i < listing->searchOrder.size(); ++i) listing->searchOrder[i] = i;
-    std::sort(listing->searchOrder.begin(), listing->searchOrder.end(),
-              [&](uint32_t a, uint32_t b) {
-                return LessFoldedName(listing->names[a], listing->names[b]);
-              });
+  if (!listing) {
+    if (state != FolderState::Fresh) return state == FolderState::Gone ? 0 : 1;
+    if (!ScanFolder(folder, [&](std::string_view name) {
+          if (everything || File_MatchWildcard(name, pattern)) names.emplace_back(name);
+        })) {
+      return 1;
+    }
+    std::sort(names.begin(), names.end(), LessFoldedName);
+    return 2;
   }
-  for (uint32_t i : listing->searchOrder) {
-    const std::string& name = listing->names[i];
-    if (pattern.empty() || File_MatchWildcard(name, pattern)) names.push_back(name);
+  auto less = [&](uint32_t a, uint32_t b) {
+    return LessFoldedName(listing->names[a], listing->names[b]);
+  };
+  if (everything) {
+    // The whole folder: its order is worked out once for the listing.
+    if (listing->searchOrder.size() != listing->names.size()) {
+      listing->searchOrder.resize(listing->names.size());
+      for (uint32_t i = 0; i < listing->searchOrder.size(); ++i) listing->searchOrder[i] = i;
+      std::sort(listing->searchOrder.begin(), listing->searchOrder.end(), less);
+    }
+    for (uint32_t i : listing->searchOrder) names.push_back(listing->names[i]);
+    return 2;
   }
+  std::vector<uint32_t> matches;
+  if (pattern.find_first_of("*?") == std::string_view::npos && !listing->caseTwins) {
+    // A plain name matches the one name of the same letters, if any.
+    auto found = listing->byFoldedName.find(FoldListingName(pattern));
+    if (found != listing->byFoldedName.end()) matches.push_back(found->second);
+  } else {
+    for (uint32_t i = 0; i < listing->names.size(); ++i) {
+      if (File_MatchWildcard(listing->names[i], pattern)) matches.push_back(i);
+    }
+    std::sort(matches.begin(), matches.end(), less);
+  }
+  for (uint32_t i : matches) names.push_back(listing->names[i]);
   return 2;
 }
 

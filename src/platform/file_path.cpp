@@ -83,13 +83,34 @@ std::string File_GetFullPath(std::string_view path) {
 
 std::string File_NativePath(std::string_view path) {
   std::vector<std::string> parts = FileInternal_SplitFull(path);
+  // Most paths name what exists as it is named, or all of it but a last part still to be
+  // made or found: one look at the whole, or at its folder, spares a look at each folder on
+  // the way.
+  size_t known = 0;  // leading parts that exist as named
+  bool lastMissing = false;
+  if (!parts.empty()) {
+    std::string whole;
+    for (const std::string& part : parts) whole += "/" + part;
+    struct stat st;
+    if (lstat(whole.c_str(), &st) == 0) {
+      known = parts.size();
+    } else if (parts.size() > 1) {
+      whole.resize(whole.size() - parts.back().size() - 1);
+      if (lstat(whole.c_str(), &st) == 0) {
+        known = parts.size() - 1;
+        lastMissing = true;
+      }
+    }
+  }
   std::string folder;
+  for (size_t i = 0; i < known; ++i) folder += "/" + parts[i];
   bool exists = true;
-  for (const std::string& part : parts) {
+  for (size_t i = known; i < parts.size(); ++i) {
+    const std::string& part = parts[i];
     if (exists) {
       std::string candidate = folder + "/" + part;
       struct stat st;
-      if (lstat(candidate.c_str(), &st) != 0) {
+      if (lastMissing || lstat(candidate.c_str(), &st) != 0) {
         std::string real = FileInternal_RealName(folder.empty() ? "/" : folder, part);
         if (real.empty()) {
           exists = false;
