@@ -103,16 +103,26 @@ class FileListingTest : public testing::Test {
     std::vector<std::string> listed;
     ASSERT_TRUE(File_ListPlainFolder("Data/Picture", listed));
     EXPECT_EQ(listed, FreshNames(Pictures()));
-    std::vector<std::string> found;
-    File_FindInfo info;
-    const int32_t h = File_FindFirst("DATA/picture/*.*", info);
-    ASSERT_GT(h, 0);
-    do found.push_back(info.name);
-    while (File_FindNext(h, info) == 0);
-    File_FindClose(h);
-    std::vector<std::string> expected{".", ".."};
-    for (const std::string& n : FreshNames(Pictures())) expected.push_back(n);
-    EXPECT_EQ(found, expected);
+    // Searches for everything, for a wildcard and for each plain name asked.
+    std::vector<std::string> patterns{"*.*", "*.PNG"};
+    for (const std::string& name : asked) patterns.push_back(Folded(name));
+    for (const std::string& pattern : patterns) {
+      SCOPED_TRACE(pattern);
+      std::vector<std::string> found;
+      File_FindInfo info;
+      const int32_t h = File_FindFirst("DATA/picture/" + pattern, info);
+      if (h > 0) {
+        do found.push_back(info.name);
+        while (File_FindNext(h, info) == 0);
+        File_FindClose(h);
+      }
+      std::vector<std::string> expected;
+      if (pattern == "*.*") expected = {".", ".."};
+      for (const std::string& n : FreshNames(Pictures())) {
+        if (File_MatchWildcard(n, pattern)) expected.push_back(n);
+      }
+      EXPECT_EQ(found, expected);
+    }
   }
 
   fs::path root_;
