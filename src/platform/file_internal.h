@@ -18,6 +18,11 @@ bool FileInternal_StatInfo(const std::string& nativePath, File_FindInfo& out);
 // when no name matches. Of names that differ only in case, the first in byte order.
 std::string FileInternal_RealName(const std::string& folder, const std::string& name);
 
+// The same from a listing of `folder` kept already (none is made for it): 1 with `real` the
+// exact name when it exists, else as above; 0 when no name matches; -1 when no listing is
+// kept or it cannot answer alone (the caller then looks at the disk).
+int FileInternal_KeptName(const std::string& folder, const std::string& name, std::string& real);
+
 // The names in `folder` (as above) matching `pattern` (every name when empty), without "."
 // and "..", in case-insensitive name order. 2 when listed, 1 for a folder that cannot be
 // read, 0 when it is no folder.

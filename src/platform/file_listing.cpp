@@ -223,6 +223,22 @@ std::string FileInternal_RealName(const std::string& folder, const std::string& 
   return real;
 }
 
+int FileInternal_KeptName(const std::string& folder, const std::string& name, std::string& real) {
+  ListingTable& t = Listings();
+  std::lock_guard<std::mutex> guard(t.lock);
+  if (!t.byFolder.contains(folder)) return -1;
+  FolderState state;
+  const FolderListing* listing = CurrentListing(t, folder, state);
+  if (!listing) return -1;
+  auto found = listing->byFoldedName.find(FoldListingName(name));
+  if (found == listing->byFoldedName.end()) return 0;
+  const std::string& first = listing->names[found->second];
+  // With names that differ only in case, the exact one may be another than the first.
+  if (first != name && listing->caseTwins) return -1;
+  real = first;
+  return 1;
+}
+
 int FileInternal_ListFolder(const std::string& folder, std::string_view pattern,
                             std::vector<std::string>& names) {
   names.clear();

@@ -109,8 +109,14 @@ std::string File_NativePath(std::string_view path) {
     const std::string& part = parts[i];
     if (exists) {
       std::string candidate = folder + "/" + part;
+      // A folder whose listing is kept answers from it, for the exact name too.
+      std::string kept;
+      const int keptAnswer = FileInternal_KeptName(folder.empty() ? "/" : folder, part, kept);
       struct stat st;
-      if (lastMissing || lstat(candidate.c_str(), &st) != 0) {
+      if (keptAnswer >= 0) {
+        exists = keptAnswer == 1;
+        if (exists) candidate = folder + "/" + kept;
+      } else if (lastMissing || lstat(candidate.c_str(), &st) != 0) {
         std::string real = FileInternal_RealName(folder.empty() ? "/" : folder, part);
         if (real.empty()) {
           exists = false;
