@@ -3,8 +3,8 @@
 // and the first frame (which enters the start map and draws it). The virtual clock makes
 // the start-up's fixed waits free, so the figure is the program's own work. Two games made
 // by our writers: the minimal one and the demo game. Goal: under 150 ms. Also the minimal
-// game beside 10,000 files of a busy parent folder, and one reset pass on a game with a
-// large common-event file.
+// game beside 10,000 files of a busy parent folder or among them, and one reset pass on a
+// game with a large common-event file.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -127,6 +127,39 @@ void BM_StartUpInBusyParent(benchmark::State& state) {
   fs::remove_all(parent);
 }
 BENCHMARK(BM_StartUpInBusyParent)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The minimal game in a folder that itself holds 10,000 more files and changed just before
+// each start (the archive probes look for names missing there). "vs_quiet" as above.
+void BM_StartUpInBusyGameFolder(benchmark::State& state) {
+  const fs::path quiet = MakeFolder("quiet_game");
+  const fs::path busy = MakeFolder("busy_game");
+  for (int i = 0; i < 10000; ++i) std::ofstream(busy / ("file" + std::to_string(i) + ".txt"));
+  if (!Writer_GameFolder::Minimal().Write(quiet.string()) ||
+      !Writer_GameFolder::Minimal().Write(busy.string())) {
+    state.SkipWithError("cannot write the game");
+    return;
+  }
+  double busySeconds = 0.0, quietSeconds = 0.0;
+  for (auto _ : state) {
+    const fs::path mark = busy / "changed.txt";
+    fs::remove(mark);
+    std::ofstream(mark).put('x');
+    const double busyTime = StartSeconds(busy);
+    const double quietTime = StartSeconds(quiet);
+    if (busyTime < 0.0 || quietTime < 0.0) {
+      state.SkipWithError("start-up failed");
+      break;
+    }
+    state.SetIterationTime(busyTime);
+    busySeconds += busyTime;
+    quietSeconds += quietTime;
+  }
+  Sys_End();
+  if (quietSeconds > 0.0) state.counters["vs_quiet"] = busySeconds / quietSeconds;
+  fs::remove_all(quiet);
+  fs::remove_all(busy);
+}
+BENCHMARK(BM_StartUpInBusyGameFolder)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

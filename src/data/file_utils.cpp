@@ -68,13 +68,18 @@ bool MoveFile(const fs::path& from, const std::string& target) {
   if (!File_IsInsideGameFolder(target)) return false;
   std::error_code ec;
   fs::rename(from, PathOf(target), ec);
-  if (!ec) return true;
+  if (!ec) {
+    File_NoteChanged(from.string());
+    File_NoteChanged(target);
+    return true;
+  }
   if (ec != std::errc::cross_device_link) return false;
   std::ifstream in(from, std::ios::binary);
   std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   if (!in.good() && !in.eof()) return false;
   if (!File_WriteAtomic(target, bytes)) return false;
   fs::remove(from, ec);
+  File_NoteChanged(from.string());
   return true;
 }
 
@@ -83,12 +88,16 @@ bool MoveFile(const fs::path& from, const std::string& target) {
 bool AppendErrorLog(std::string_view text) {
   if (!File_IsInsideGameFolder(DataSettings().ProgramFolder + "Game_ErrorLog.txt")) return false;
   fs::path log = PathOf(DataSettings().ProgramFolder + "Game_ErrorLog.txt");
-  if (AppendLine(log, text)) return true;
   std::error_code ec;
-  fs::remove(log, ec);
-  { std::ofstream create(log, std::ios::binary | std::ios::trunc); }
-  AppendLine(log, text);
-  return false;
+  const bool existed = fs::exists(log, ec);
+  const bool appended = AppendLine(log, text);
+  if (!appended) {
+    fs::remove(log, ec);
+    { std::ofstream create(log, std::ios::binary | std::ios::trunc); }
+    AppendLine(log, text);
+  }
+  if (!existed || !appended) File_NoteChanged(log.string());
+  return appended;
 }
 
 std::string GetExeFolder() {
@@ -139,7 +148,7 @@ bool MoveFolderContents(std::string_view source, std::string_view target) {
       !File_IsInsideGameFolder(dst)) {
     return false;
   }
-  fs::create_directory(PathOf(dst), ec);
+  if (fs::create_directory(PathOf(dst), ec)) File_NoteChanged(dst);
 
   fs::directory_iterator it(PathOf(src), ec);
   if (ec) return false;
@@ -152,7 +161,8 @@ bool MoveFolderContents(std::string_view source, std::string_view target) {
     if (ec || fs::is_symlink(status)) continue;  // a link stays where it is, unfollowed
     if (fs::is_directory(status)) {
       if (!MoveFolderContents(src + name, dst + name)) return false;
-      fs::remove(it->path(), ec);  // stays when it still holds dot files or links
+      // Stays when it still holds dot files or links.
+      if (fs::remove(it->path(), ec)) File_NoteChanged(it->path().string());
     } else if (!MoveFile(it->path(), dst + name)) {
       return false;
     }
@@ -170,5 +180,5 @@ void MergeNetDownloadFolder() {
   // A link in the folder's place is left alone: only a real folder is merged and removed.
   if (!fs::is_directory(fs::symlink_status(PathOf(net), ec))) return;
   MoveFolderContents(net, folder.substr(0, folder.size() - 1));
-  fs::remove(PathOf(net), ec);
+  if (fs::remove(PathOf(net), ec)) File_NoteChanged(net);
 }

@@ -5,7 +5,8 @@
 // also the "current folder" of the current-folder operations: nothing here ever changes
 // the process's real current folder). Each component of a path is matched against the real
 // folders without regard to ASCII letter case, the exact name winning when it exists;
-// listings are cached per folder and re-read when the folder's modification time changes.
+// folder listings are kept for the run and read again when the folder changes (its times
+// move, or the player writes there).
 // Once start-up names the game folder (file_guard.h), reads and searches outside it fail.
 #pragma once
 
@@ -108,6 +109,14 @@ std::string File_GetFullPath(std::string_view path);
 // exists matched case-insensitively to its real name; components that do not exist (a
 // file about to be written) are kept as given.
 std::string File_NativePath(std::string_view path);
+
+// The player made, replaced, removed or renamed `path` by other means than the writes of
+// file_write.h and file_safe.h (which see to it themselves): the kept listings of its
+// folder, and of it and below when it is a folder, are read again when next asked.
+void File_NoteChanged(std::string_view path);
+
+// Tests: how many times a folder has been listed since the program started.
+int64_t File_FolderReadingsForTests();
 
 // True when the name matches the pattern: "*" any run, "?" any one character (UTF-8),
 // ASCII letters without regard to case; "*.*" matches every name.

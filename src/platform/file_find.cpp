@@ -1,5 +1,5 @@
-// Folder searches of the file layer: archives through the provider, plain folders listed
-// in a stable case-insensitive order.
+// Folder searches of the file layer: archives through the provider, plain folders from
+// their kept listings (file_listing.cpp) in a stable case-insensitive order.
 #include <fcntl.h>
 #include <sys/stat.h>
 
@@ -44,15 +44,10 @@ SearchTable& Searches() {
   return *table;
 }
 
-bool LessFolded(const std::string& a, const std::string& b) {
-  size_t n = std::min(a.size(), b.size());
-  for (size_t i = 0; i < n; ++i) {
-    char ca = (a[i] >= 'a' && a[i] <= 'z') ? static_cast<char>(a[i] - 32) : a[i];
-    char cb = (b[i] >= 'a' && b[i] <= 'z') ? static_cast<char>(b[i] - 32) : b[i];
-    if (ca != cb) return static_cast<unsigned char>(ca) < static_cast<unsigned char>(cb);
-  }
-  if (a.size() != b.size()) return a.size() < b.size();
-  return a < b;
+// The native folder without its trailing '/' ("/" for the root), as the listings name it.
+std::string ListingKey(std::string folder) {
+  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  return folder;
 }
 
 std::vector<File_FindInfo> PlainMatches(std::string_view pattern) {
@@ -62,15 +57,8 @@ std::vector<File_FindInfo> PlainMatches(std::string_view pattern) {
   std::string folderPath = full.substr(0, cut + 1);
   std::string namePattern = full.substr(cut + 1);
   std::string folder = File_NativePath(folderPath);
-  std::error_code ec;
-  if (!fs::is_directory(folder, ec)) return {};
-
   std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder, ec)) {
-    std::string name = entry.path().filename().string();
-    if (File_MatchWildcard(name, namePattern)) names.push_back(std::move(name));
-  }
-  std::sort(names.begin(), names.end(), LessFolded);
+  if (FileInternal_ListFolder(ListingKey(folder), namePattern, names) == 0) return {};
   if (folder != "/") {
     for (const char* dot : {"..", "."}) {
       if (File_MatchWildcard(dot, namePattern)) names.insert(names.begin(), dot);
@@ -143,12 +131,7 @@ int File_PlainKind(std::string_view path) {
 bool File_ListPlainFolder(std::string_view path, std::vector<std::string>& names) {
   names.clear();
   if (File_PlainKind(path) != 2) return false;
-  std::error_code ec;
-  for (const auto& entry : fs::directory_iterator(File_NativePath(path), ec)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end(), LessFolded);
-  return !ec;
+  return FileInternal_ListFolder(ListingKey(File_NativePath(path)), {}, names) == 2;
 }
 
 int File_FindNext(int32_t handle, File_FindInfo& out) {

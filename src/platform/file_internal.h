@@ -12,3 +12,23 @@ std::vector<std::string> FileInternal_SplitFull(std::string_view path);
 
 // Search information of an existing plain file or folder; false when `nativePath` is gone.
 bool FileInternal_StatInfo(const std::string& nativePath, File_FindInfo& out);
+
+// The real name of `name` in the folder `folder` (native, absolute, no trailing '/'; "/" for
+// the root) matched without regard to ASCII case, from the folder's kept listing; empty
+// when no name matches. Of names that differ only in case, the first in byte order.
+std::string FileInternal_RealName(const std::string& folder, const std::string& name);
+
+// The same from a listing of `folder` kept already (none is made for it): 1 with `real` the
+// exact name when it exists, else as above; 0 when no name matches; -1 when no listing is
+// kept or it cannot answer alone (the caller then looks at the disk).
+int FileInternal_KeptName(const std::string& folder, const std::string& name, std::string& real);
+
+// The names in `folder` (as above) matching `pattern` (every name when empty), without "."
+// and "..", in case-insensitive name order. 2 when listed, 1 for a folder that cannot be
+// read, 0 when it is no folder.
+int FileInternal_ListFolder(const std::string& folder, std::string_view pattern,
+                            std::vector<std::string>& names);
+
+// The file layer made, replaced, removed or renamed the native path `nativePath`: the
+// listings of its folder, and of it and below when it is a folder, are dropped.
+void FileInternal_ForgetEntry(std::string_view nativePath);

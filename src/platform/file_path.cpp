@@ -1,5 +1,6 @@
 // Path forms of the file layer: the full path, the native path found case-insensitively
-// through cached folder listings, the current folder, wildcards and local dates.
+// through the kept folder listings (file_listing.cpp), the current folder, wildcards and local
+// dates.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,7 +11,6 @@
 #include <mutex>
 #include <string>
 #include <system_error>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/file.h"
@@ -24,31 +24,14 @@ char FoldAscii(char c) {
   return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
 }
 
-std::string Fold(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = FoldAscii(c);
-  return out;
-}
-
-struct Listing {
-  int64_t mtimeNs = -1;
-  int64_t listedNs = 0;                                       // wall-clock time of the reading
-  std::unordered_map<std::string, std::string> byFoldedName;  // folded -> first real name
-};
-
 struct PathState {
   std::mutex lock;
   std::string currentDir;  // absolute, ends with '/'; empty until first use
-  std::unordered_map<std::string, Listing> listings;
 };
 
 PathState& Paths() {
   static PathState* state = new PathState();  // outlives static destructors at exit
   return *state;
-}
-
-int64_t MtimeNs(const struct stat& st) {
-  return static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
 }
 
 const std::string& CurrentDirLocked(PathState& s) {
@@ -59,39 +42,6 @@ const std::string& CurrentDirLocked(PathState& s) {
     if (s.currentDir.back() != '/') s.currentDir += '/';
   }
   return s.currentDir;
-}
-
-// The real name of `name` inside `folder` (absolute, no trailing '/'), or empty when the
-// folder holds no such name in any letter case.
-std::string RealNameLocked(PathState& s, const std::string& folder, const std::string& name) {
-  struct stat st;
-  const std::string dir = folder.empty() ? "/" : folder;
-  if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return {};
-  Listing& listing = s.listings[dir];
-  auto read = [&] {
-    listing.byFoldedName.clear();
-    listing.mtimeNs = MtimeNs(st);
-    struct timespec now;
-    clock_gettime(CLOCK_REALTIME, &now);
-    listing.listedNs = static_cast<int64_t>(now.tv_sec) * 1000000000LL + now.tv_nsec;
-    std::error_code ec;
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir, ec)) {
-      names.push_back(entry.path().filename().string());
-    }
-    // Sorted, so that of two names differing only in case the same one always wins.
-    std::sort(names.begin(), names.end());
-    for (const std::string& n : names) listing.byFoldedName.emplace(Fold(n), n);
-  };
-  if (listing.mtimeNs != MtimeNs(st)) read();
-  auto it = listing.byFoldedName.find(Fold(name));
-  // Folder times are coarse: a listing read within moments of the folder's last change may
-  // miss a name added in the same tick, so a miss then reads the folder again.
-  if (it == listing.byFoldedName.end() && listing.listedNs - listing.mtimeNs < 2000000000LL) {
-    read();
-    it = listing.byFoldedName.find(Fold(name));
-  }
-  return it == listing.byFoldedName.end() ? std::string() : it->second;
 }
 
 }  // namespace
@@ -133,16 +83,41 @@ std::string File_GetFullPath(std::string_view path) {
 
 std::string File_NativePath(std::string_view path) {
   std::vector<std::string> parts = FileInternal_SplitFull(path);
-  PathState& s = Paths();
-  std::lock_guard<std::mutex> guard(s.lock);
+  // Most paths name what exists as it is named, or all of it but a last part still to be
+  // made or found: one look at the whole, or at its folder, spares a look at each folder on
+  // the way.
+  size_t known = 0;  // leading parts that exist as named
+  bool lastMissing = false;
+  if (!parts.empty()) {
+    std::string whole;
+    for (const std::string& part : parts) whole += "/" + part;
+    struct stat st;
+    if (lstat(whole.c_str(), &st) == 0) {
+      known = parts.size();
+    } else if (parts.size() > 1) {
+      whole.resize(whole.size() - parts.back().size() - 1);
+      if (lstat(whole.c_str(), &st) == 0) {
+        known = parts.size() - 1;
+        lastMissing = true;
+      }
+    }
+  }
   std::string folder;
+  for (size_t i = 0; i < known; ++i) folder += "/" + parts[i];
   bool exists = true;
-  for (const std::string& part : parts) {
+  for (size_t i = known; i < parts.size(); ++i) {
+    const std::string& part = parts[i];
     if (exists) {
       std::string candidate = folder + "/" + part;
+      // A folder whose listing is kept answers from it, for the exact name too.
+      std::string kept;
+      const int keptAnswer = FileInternal_KeptName(folder.empty() ? "/" : folder, part, kept);
       struct stat st;
-      if (lstat(candidate.c_str(), &st) != 0) {
-        std::string real = RealNameLocked(s, folder, part);
+      if (keptAnswer >= 0) {
+        exists = keptAnswer == 1;
+        if (exists) candidate = folder + "/" + kept;
+      } else if (lastMissing || lstat(candidate.c_str(), &st) != 0) {
+        std::string real = FileInternal_RealName(folder.empty() ? "/" : folder, part);
         if (real.empty()) {
           exists = false;
         } else {

@@ -11,8 +11,23 @@
 
 #include "platform/file.h"
 #include "platform/file_guard.h"
+#include "platform/file_internal.h"
 
 namespace {
+
+int RenameNoReplaceNative(const std::string& source, const std::string& target) {
+  if (::renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) {
+    return 0;
+  }
+  // File systems without the no-replace rename: a hard link fails on a taken name too.
+  if (errno != EINVAL && errno != ENOSYS) return -1;
+  if (::link(source.c_str(), target.c_str()) != 0) return -1;
+  if (::unlink(source.c_str()) != 0) {
+    ::unlink(target.c_str());
+    return -1;
+  }
+  return 0;
+}
 
 bool IsFolder(const std::string& path) {
   struct stat st {};
@@ -41,7 +56,9 @@ bool File_MakeFoldersInside(std::string_view root, std::string_view relative) {
     struct stat st {};
     if (::lstat(native.c_str(), &st) != 0) {
       if (errno != ENOENT) return false;
-      if (::mkdir(native.c_str(), 0777) != 0 && errno != EEXIST) return false;
+      const bool made = ::mkdir(native.c_str(), 0777) == 0;
+      if (made) FileInternal_ForgetEntry(native);
+      if (!made && errno != EEXIST) return false;
     }
     if (!IsFolder(native) || !File_IsInsideFolder(sofar, root)) return false;
   }
@@ -58,24 +75,19 @@ bool File_MakeFolder(std::string_view path) {
   if (path.empty() || !File_IsInsideGameFolder(path)) return false;
   std::string native = File_NativePath(path);
   while (native.size() > 1 && native.back() == '/') native.pop_back();
-  return ::mkdir(native.c_str(), 0777) == 0;
+  if (::mkdir(native.c_str(), 0777) != 0) return false;
+  FileInternal_ForgetEntry(native);
+  return true;
 }
 
 int File_RenameNoReplace(std::string_view from, std::string_view to) {
   if (!File_IsInsideGameFolder(from) || !File_IsInsideGameFolder(to)) return -1;
   const std::string source = File_NativePath(from);
   const std::string target = File_NativePath(to);
-  if (::renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) {
-    return 0;
-  }
-  // File systems without the no-replace rename: a hard link fails on a taken name too.
-  if (errno != EINVAL && errno != ENOSYS) return -1;
-  if (::link(source.c_str(), target.c_str()) != 0) return -1;
-  if (::unlink(source.c_str()) != 0) {
-    ::unlink(target.c_str());
-    return -1;
-  }
-  return 0;
+  const int result = RenameNoReplaceNative(source, target);
+  FileInternal_ForgetEntry(source);
+  FileInternal_ForgetEntry(target);
+  return result;
 }
 
 bool File_CreateIfAbsent(std::string_view path) {
@@ -84,6 +96,7 @@ bool File_CreateIfAbsent(std::string_view path) {
   const int fd = ::open(native.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
   if (fd >= 0) {
     ::close(fd);
+    FileInternal_ForgetEntry(native);
     return true;
   }
   if (errno != EEXIST) return false;

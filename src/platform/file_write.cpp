@@ -15,6 +15,7 @@
 
 #include "platform/file.h"
 #include "platform/file_guard.h"
+#include "platform/file_internal.h"
 
 namespace {
 
@@ -129,6 +130,8 @@ class Replacement {
   ~Replacement() {
     if (fd_ >= 0) close(fd_);
     if (!temporary_.empty()) unlink(temporary_.c_str());
+    // The folder held a temporary name for a while and may hold a new one now.
+    if (!folder_.empty()) FileInternal_ForgetEntry(target_);
   }
 
  private:

@@ -12,6 +12,7 @@
 
 #include <jpeglib.h>
 
+#include "platform/file.h"
 #include "platform/file_write.h"
 #include "platform/gfx_image_io.h"
 #include "platform/gfx_internal.h"
@@ -27,7 +28,9 @@ using File = std::unique_ptr<std::FILE, FileCloser>;
 File OpenForWrite(std::string_view path) {
   std::string p(path);
   std::replace(p.begin(), p.end(), '\\', '/');
-  return File(std::fopen(p.c_str(), "wb"));
+  File file(std::fopen(p.c_str(), "wb"));
+  if (file) File_NoteChanged(p);
+  return file;
 }
 
 // Straight colour from premultiplied: c = round(Pc * 255 / Pa).

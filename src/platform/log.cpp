@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/file.h"
+#include "platform/file_internal.h"
 
 namespace {
 
@@ -23,6 +24,7 @@ void AppendLocked(LogState& s, std::string_view text) {
   std::string path = File_NativePath("Log.txt");
   std::FILE* f = std::fopen(path.c_str(), s.started ? "ab" : "wb");
   if (!f) return;
+  if (!s.started) FileInternal_ForgetEntry(path);  // made or emptied now
   s.started = true;
   std::fwrite(text.data(), 1, text.size(), f);
   std::fclose(f);

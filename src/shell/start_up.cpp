@@ -348,7 +348,9 @@ int StartUp(std::span<const std::string> words) {
   Win_SetMessageHook(TrackMaximizeHook);
   Win_SetHookResultUsed(0);
   std::error_code ignored;
-  std::filesystem::remove(File_NativePath(g.ProgramFolder + "Game_ErrorLog.txt"), ignored);
+  if (std::filesystem::remove(File_NativePath(g.ProgramFolder + "Game_ErrorLog.txt"), ignored)) {
+    File_NoteChanged(g.ProgramFolder + "Game_ErrorLog.txt");
+  }
   ShowStartupTitle(1);
   if (line.useDebugWindow && g.WindowModeFlag != 0) ShellLinks().OpenDebugWindow();
   if (bytes[Game_BasicData::kByteMidi] == 1) StartMidi();
