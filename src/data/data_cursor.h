@@ -82,6 +82,9 @@ class Game_DataCursor {
   std::string ReadString();
   // The same layout, the bytes kept as stored (no code-page conversion).
   std::string ReadRawString();
+  // `out = ReadString()` without a text made and moved in: a record read again over itself
+  // reuses the storage of its texts.
+  void ReadStringInto(std::string& out);
 
   // Advances by n bytes; past the end sets `overrun`.
   void Skip(size_t n);

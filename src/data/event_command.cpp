@@ -10,7 +10,8 @@ constexpr size_t kMinEventCommandSize = 4;  // n, indent, m, route flag
 constexpr size_t kMinMoveCommandSize = 3;   // code, n, L
 constexpr size_t kMaxMoveTextBytes = 254;
 
-bool ReadInt32List(Game_DataCursor& cursor, int64_t count, std::vector<int32_t>& out) {
+template <typename List>
+bool ReadInt32List(Game_DataCursor& cursor, int64_t count, List& out) {
   if (!cursor.CheckCount(count, 4)) return false;
   out.resize(static_cast<size_t>(count));
   cursor.ReadInt32s(out);
@@ -78,9 +79,9 @@ Game_EventCommand CommandWithoutArguments() {
 // then reads each command with no allocation. Every field is set here; a field added to the
 // record must be added too.
 void ClearKeepingStorage(Game_EventCommand& command) {
-  static_assert(sizeof(Game_EventCommand) == 5 * sizeof(std::vector<int32_t>) + 8 +
-                                                 sizeof(Game_CommandPlan) +
-                                                 sizeof(Game_OperandCache),
+  static_assert(sizeof(Game_EventCommand) ==
+                    sizeof(Game_CommandArgs) + 4 + 4 * sizeof(Game_CompactList<int32_t>) +
+                        sizeof(Game_CommandPlan) + sizeof(Game_OperandCache),
                 "a new field of Game_EventCommand must be cleared here");
   command.args.clear();
   command.indent = 0;
@@ -102,7 +103,7 @@ bool ReadCommand(Game_DataCursor& cursor, Game_EventCommand& command, bool& args
   int8_t stringCount = cursor.ReadSignedByte();
   if (!cursor.CheckCount(stringCount, 4)) return false;
   command.strings.resize(static_cast<size_t>(stringCount));
-  for (std::string& s : command.strings) s = cursor.ReadString();
+  for (std::string& s : command.strings) cursor.ReadStringInto(s);
   if (cursor.ReadSignedByte() >= 1) {
     command.moveRoutes.resize(1);
     // A refused route leaves the rest of the command list to be read from where it stopped.
