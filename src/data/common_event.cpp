@@ -33,6 +33,12 @@ bool ReadGrowingList(Game_DataCursor& cursor, std::vector<T>& list, size_t minWi
   return !cursor.overrun;
 }
 
+// `texts.assign(n, std::string())`, the texts kept keeping their storage.
+void ClearTexts(std::vector<std::string>& texts, size_t n) {
+  texts.resize(n);
+  for (std::string& text : texts) text.clear();
+}
+
 void ReadText(Game_DataCursor& c, std::string& out) {
   c.ReadStringInto(out);
 }
@@ -83,7 +89,7 @@ void ClearKeepingStorage(Game_CommonEvent& e) {
   // The argument names and settings, selection lists and initial values: Read sets them
   // back before it reads anything.
   e.extraNumber = 0;
-  e.selfVariableNames.assign(Game_CommonEvent::kSelfVariableCount, std::string());
+  ClearTexts(e.selfVariableNames, Game_CommonEvent::kSelfVariableCount);
   e.extraText1.clear();
   e.extraText2.clear();
   e.returnSlot = -1;
@@ -98,7 +104,7 @@ void ShowDamagedFile(std::string_view path) {
 }  // namespace
 
 bool Game_CommonEvent::Read(Game_DataCursor& cursor) {
-  argNames.assign(kArgNameCount, std::string());
+  ClearTexts(argNames, kArgNameCount);
   argSettings.assign(kArgSettingCount, 0);
   selectionTexts.assign(kSelectionCount, {});
   selectionValues.assign(kSelectionCount, {});

@@ -329,14 +329,15 @@ class Game_CommandArgs {
     size_ = 0;
     resize(n, value);
   }
-  // n values copied from `values` (which must not lie in this list).
-  void AssignFrom(const int32_t* values, size_t n) {
+  // n items whose values the caller writes next (a reader fills them from the file), so
+  // they are not set to 0 first; the first of them.
+  int32_t* ResizeForOverwrite(size_t n) {
     if (n > capacity_) {
       size_ = 0;
       Regrow(n);
     }
-    if (n != 0) std::memcpy(data(), values, n * sizeof(int32_t));
     size_ = static_cast<uint16_t>(n);
+    return data();
   }
 
   void push_back(int32_t value) {

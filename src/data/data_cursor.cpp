@@ -43,7 +43,7 @@ std::string Game_DataCursor::ReadRawString() {
   return std::string(p, len);
 }
 
-void Game_DataCursor::ReadStringInto(std::string& out) {
+void Game_DataCursor::ReadStoredStringInto(std::string& out) {
   const int32_t n = ReadInt32();
   if (!CheckCount(n, 1)) {
     out.clear();

@@ -10,8 +10,7 @@ constexpr size_t kMinEventCommandSize = 4;  // n, indent, m, route flag
 constexpr size_t kMinMoveCommandSize = 3;   // code, n, L
 constexpr size_t kMaxMoveTextBytes = 254;
 
-template <typename List>
-bool ReadInt32List(Game_DataCursor& cursor, int64_t count, List& out) {
+bool ReadInt32List(Game_DataCursor& cursor, int64_t count, std::vector<int32_t>& out) {
   if (!cursor.CheckCount(count, 4)) return false;
   out.resize(static_cast<size_t>(count));
   cursor.ReadInt32s(out);
@@ -98,7 +97,10 @@ void ClearKeepingStorage(Game_EventCommand& command) {
 bool ReadCommand(Game_DataCursor& cursor, Game_EventCommand& command, bool& argsRead) {
   const int8_t argCount = cursor.ReadSignedByte();
   argsRead = cursor.CheckCount(argCount, 4);
-  if (!argsRead || !ReadInt32List(cursor, argCount, command.args)) return false;
+  if (!argsRead) return false;
+  const size_t n = static_cast<size_t>(argCount);
+  cursor.ReadInt32s({command.args.ResizeForOverwrite(n), n});
+  if (cursor.overrun) return false;
   command.indent = cursor.ReadByte();
   int8_t stringCount = cursor.ReadSignedByte();
   if (!cursor.CheckCount(stringCount, 4)) return false;
