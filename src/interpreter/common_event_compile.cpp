@@ -20,7 +20,7 @@ namespace {
 using Slot = Game_VariableSlot;
 using List = std::vector<Game_EventCommand>;
 
-constexpr int32_t kCompiledJump = 103000;
+constexpr int32_t kCompiledJump = 103000;  // the smallest compiled code
 constexpr int32_t kCompiledBranch = 111000;
 constexpr int32_t kCompiledBreak = 171000;
 constexpr int32_t kCompiledContinue = 176000;
@@ -429,6 +429,12 @@ class Compiler {
 void ResetCompiledList(List& list) {
   for (Game_EventCommand& command : list) {
     const int32_t code = command.Code();
+    // A command that is plain already (as every command of a list just read usually is) is
+    // left as it is: the pass then writes nothing into it.
+    if (code < kCompiledJump && command.plan.index == -1 && command.jumpLinks.empty() &&
+        command.resolvedSlots.empty() && command.operands.Invalidated()) {
+      continue;
+    }
     int32_t plain = code;
     if (code == kCompiledJump) {
       plain = 103;
