@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_allocations.h"
 #include "demo/demo_game.h"
 #include "platform/headless.h"
 #include "platform/sys.h"
@@ -196,10 +197,16 @@ void BM_ResetPassLargeCommonEvents(benchmark::State& state) {
       state.SkipWithError("start-up failed");
     } else {
       Game_Scene scene;
+      // The first reset reads over the start-up's lists; from then on the commands keep their
+      // storage, so "allocs" (per reset) does not grow with the commands.
+      globals->GameScreen.runState = 0;
+      ResetPass(scene, false);
+      const long before = BenchAllocationCount();
       for (auto _ : state) {
         globals->GameScreen.runState = 0;  // a reset is asked for
         benchmark::DoNotOptimize(ResetPass(scene, false));
       }
+      ReportAllocationsSince(state, before);
       state.counters["commands"] = events * 201.0;
     }
     ExitGame();

@@ -29,18 +29,24 @@ bool ReadGrowingList(Game_DataCursor& cursor, std::vector<T>& list, size_t minWi
   const int32_t n = cursor.ReadInt32();
   if (!cursor.CheckCount(n, minWidth)) return false;
   if (list.size() < static_cast<size_t>(n)) list.resize(static_cast<size_t>(n));
-  for (int32_t i = 0; i < n; ++i) list[static_cast<size_t>(i)] = readOne(cursor);
+  for (int32_t i = 0; i < n; ++i) readOne(cursor, list[static_cast<size_t>(i)]);
   return !cursor.overrun;
 }
 
-std::string ReadText(Game_DataCursor& c) {
-  return c.ReadString();
+// `texts.assign(n, std::string())`, the texts kept keeping their storage.
+void ClearTexts(std::vector<std::string>& texts, size_t n) {
+  texts.resize(n);
+  for (std::string& text : texts) text.clear();
 }
-int32_t ReadNumber(Game_DataCursor& c) {
-  return c.ReadInt32();
+
+void ReadText(Game_DataCursor& c, std::string& out) {
+  c.ReadStringInto(out);
 }
-uint8_t ReadOneByte(Game_DataCursor& c) {
-  return c.ReadByte();
+void ReadNumber(Game_DataCursor& c, int32_t& out) {
+  out = c.ReadInt32();
+}
+void ReadOneByte(Game_DataCursor& c, uint8_t& out) {
+  out = c.ReadByte();
 }
 
 bool ReadSectionA(Game_DataCursor& cursor, Game_CommonEvent& e) {
@@ -80,13 +86,10 @@ void ClearKeepingStorage(Game_CommonEvent& e) {
   // list (and so a failed load) keeps the old commands.
   e.options.assign(1, 0);
   e.memo.clear();
-  e.argNames.assign(Game_CommonEvent::kArgNameCount, std::string());
-  e.argSettings.assign(Game_CommonEvent::kArgSettingCount, 0);
-  e.selectionTexts.assign(Game_CommonEvent::kSelectionCount, {});
-  e.selectionValues.assign(Game_CommonEvent::kSelectionCount, {});
-  e.initialValues.assign(Game_CommonEvent::kInitialValueCount, 0);
+  // The argument names and settings, selection lists and initial values: Read sets them
+  // back before it reads anything.
   e.extraNumber = 0;
-  e.selfVariableNames.assign(Game_CommonEvent::kSelfVariableCount, std::string());
+  ClearTexts(e.selfVariableNames, Game_CommonEvent::kSelfVariableCount);
   e.extraText1.clear();
   e.extraText2.clear();
   e.returnSlot = -1;
@@ -101,7 +104,7 @@ void ShowDamagedFile(std::string_view path) {
 }  // namespace
 
 bool Game_CommonEvent::Read(Game_DataCursor& cursor) {
-  argNames.assign(kArgNameCount, std::string());
+  ClearTexts(argNames, kArgNameCount);
   argSettings.assign(kArgSettingCount, 0);
   selectionTexts.assign(kSelectionCount, {});
   selectionValues.assign(kSelectionCount, {});
@@ -113,14 +116,14 @@ bool Game_CommonEvent::Read(Game_DataCursor& cursor) {
   conditionVariable = cursor.ReadInt32();
   conditionValue = cursor.ReadInt32();
   cursor.ReadBytes(argCounts);
-  name = cursor.ReadString();
+  cursor.ReadStringInto(name);
   if (!ReadEventCommandList(cursor, cursor.ReadInt32(), commands)) return false;
 
   const int32_t optionCount = cursor.ReadInt32();
   if (!cursor.CheckCount(optionCount, 1)) return false;
   if (options.size() < static_cast<size_t>(optionCount)) options.resize(optionCount);
   cursor.ReadBytes({options.data(), static_cast<size_t>(optionCount)});
-  if (optionCount >= 1) memo = cursor.ReadString();
+  if (optionCount >= 1) cursor.ReadStringInto(memo);
   if (cursor.overrun) return false;
 
   if (Marker m = ReadMarker(cursor, 0x8E, 0x8F, 0x90); m != Marker::kNext) {
@@ -133,18 +136,18 @@ bool Game_CommonEvent::Read(Game_DataCursor& cursor) {
   }
   extraNumber = cursor.ReadInt32();
   selfVariableNames.resize(kSelfVariableCount);
-  for (std::string& s : selfVariableNames) s = cursor.ReadString();
+  for (std::string& s : selfVariableNames) cursor.ReadStringInto(s);
   if (cursor.overrun) return false;
 
   if (Marker m = ReadMarker(cursor, 0x90, 0x91); m != Marker::kNext) {
     return m == Marker::kEnd;
   }
-  extraText1 = cursor.ReadString();
+  cursor.ReadStringInto(extraText1);
 
   if (Marker m = ReadMarker(cursor, 0x91, 0x92); m != Marker::kNext) {
     return m == Marker::kEnd;
   }
-  extraText2 = cursor.ReadString();
+  cursor.ReadStringInto(extraText2);
   returnSlot = cursor.ReadInt32();
 
   // The last marker: 0x92 ends the record; there is no further section to open.

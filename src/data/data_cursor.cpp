@@ -43,6 +43,26 @@ std::string Game_DataCursor::ReadRawString() {
   return std::string(p, len);
 }
 
+void Game_DataCursor::ReadStoredStringInto(std::string& out) {
+  const int32_t n = ReadInt32();
+  if (!CheckCount(n, 1)) {
+    out.clear();
+    return;
+  }
+  const char* p = reinterpret_cast<const char*>(Take(static_cast<size_t>(n)));
+  if (!p) {
+    out.clear();
+    return;
+  }
+  const void* nul = std::memchr(p, 0, static_cast<size_t>(n));
+  const size_t len = nul ? static_cast<size_t>(static_cast<const char*>(nul) - p) : size_t(n);
+  if (textsAreUtf8 || len == 0) {
+    out.assign(p, len);
+  } else {
+    out = CodePageToUtf8(std::string_view(p, len), GameCodePageName());
+  }
+}
+
 std::string Game_DataCursor::ReadString() {
   std::string raw = ReadRawString();
   if (textsAreUtf8 || raw.empty()) return raw;

@@ -60,7 +60,7 @@ class Game_DataCursor {
       return;
     }
     if constexpr (std::endian::native == std::endian::little) {
-      if (!out.empty()) std::memcpy(out.data(), p, out.size() * 4);
+      CopyFew(out.data(), p, out.size() * 4);
     } else {
       for (int32_t& v : out) {
         v = static_cast<int32_t>(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 |
@@ -82,6 +82,17 @@ class Game_DataCursor {
   std::string ReadString();
   // The same layout, the bytes kept as stored (no code-page conversion).
   std::string ReadRawString();
+  // `out = ReadString()` without a text made and moved in: a record read again over itself
+  // reuses the storage of its texts. Most stored texts are empty (a count of 1 and the NUL).
+  void ReadStringInto(std::string& out) {
+    const uint8_t* p = buffer.data() + position;
+    if (Remaining() >= 5 && p[0] == 1 && p[1] == 0 && p[2] == 0 && p[3] == 0 && p[4] == 0) {
+      position += 5;
+      out.clear();
+      return;
+    }
+    ReadStoredStringInto(out);
+  }
 
   // Advances by n bytes; past the end sets `overrun`.
   void Skip(size_t n);
@@ -104,6 +115,26 @@ class Game_DataCursor {
   }
 
  private:
+  void ReadStoredStringInto(std::string& out);
+  // Copies n bytes by fixed-size moves: a command's few arguments cost less that way than a
+  // call or a string move sized at run time.
+  static void CopyFew(void* to, const uint8_t* from, size_t n) {
+    auto* d = static_cast<uint8_t*>(to);
+    if (n > 32) {
+      std::memcpy(d, from, n);
+    } else if (n >= 16) {
+      std::memcpy(d, from, 16);
+      std::memcpy(d + n - 16, from + n - 16, 16);
+    } else if (n >= 8) {
+      std::memcpy(d, from, 8);
+      std::memcpy(d + n - 8, from + n - 8, 8);
+    } else if (n >= 4) {
+      std::memcpy(d, from, 4);
+      std::memcpy(d + n - 4, from + n - 4, 4);
+    } else {
+      for (size_t i = 0; i < n; ++i) d[i] = from[i];
+    }
+  }
   const uint8_t* Take(size_t n) {
     if (n > Remaining()) {
       position = buffer.size();

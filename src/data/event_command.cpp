@@ -78,9 +78,9 @@ Game_EventCommand CommandWithoutArguments() {
 // then reads each command with no allocation. Every field is set here; a field added to the
 // record must be added too.
 void ClearKeepingStorage(Game_EventCommand& command) {
-  static_assert(sizeof(Game_EventCommand) == 5 * sizeof(std::vector<int32_t>) + 8 +
-                                                 sizeof(Game_CommandPlan) +
-                                                 sizeof(Game_OperandCache),
+  static_assert(sizeof(Game_EventCommand) ==
+                    sizeof(Game_CommandArgs) + 4 + 4 * sizeof(Game_CompactList<int32_t>) +
+                        sizeof(Game_CommandPlan) + sizeof(Game_OperandCache),
                 "a new field of Game_EventCommand must be cleared here");
   command.args.clear();
   command.indent = 0;
@@ -97,12 +97,15 @@ void ClearKeepingStorage(Game_EventCommand& command) {
 bool ReadCommand(Game_DataCursor& cursor, Game_EventCommand& command, bool& argsRead) {
   const int8_t argCount = cursor.ReadSignedByte();
   argsRead = cursor.CheckCount(argCount, 4);
-  if (!argsRead || !ReadInt32List(cursor, argCount, command.args)) return false;
+  if (!argsRead) return false;
+  const size_t n = static_cast<size_t>(argCount);
+  cursor.ReadInt32s({command.args.ResizeForOverwrite(n), n});
+  if (cursor.overrun) return false;
   command.indent = cursor.ReadByte();
   int8_t stringCount = cursor.ReadSignedByte();
   if (!cursor.CheckCount(stringCount, 4)) return false;
   command.strings.resize(static_cast<size_t>(stringCount));
-  for (std::string& s : command.strings) s = cursor.ReadString();
+  for (std::string& s : command.strings) cursor.ReadStringInto(s);
   if (cursor.ReadSignedByte() >= 1) {
     command.moveRoutes.resize(1);
     // A refused route leaves the rest of the command list to be read from where it stopped.

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "data/compact_list.h"
 #include "data/data_cursor.h"
 #include "data/data_writer.h"
 #include "data/operand_cache.h"
@@ -63,13 +64,15 @@ struct Game_CommandPlan {
   bool operator==(const Game_CommandPlan&) const { return true; }
 };
 
+// Lists a game holds hundreds of thousands of are kept small (compact_list.h): the
+// arguments inline, the rarer lists one pointer each.
 struct Game_EventCommand {
-  std::vector<int32_t> args = {0};  // args[0] is the command code
+  Game_CommandArgs args = {0};  // args[0] is the command code
   uint8_t indent = 0;
-  std::vector<std::string> strings;
-  std::vector<Game_MoveRoute> moveRoutes;  // one element when the command carries a route
-  std::vector<int32_t> jumpLinks;          // filled by the common-event compilation
-  std::vector<Game_VariableSlot> resolvedSlots;  // filled by the common-event compilation
+  Game_CompactList<std::string> strings;
+  Game_CompactList<Game_MoveRoute> moveRoutes;  // one element when the command carries a route
+  Game_CompactList<int32_t> jumpLinks;          // filled by the common-event compilation
+  Game_CompactList<Game_VariableSlot> resolvedSlots;  // filled by the common-event compilation
   // Filled by the interpreter when it first runs the list, even a list it may not change.
   mutable Game_CommandPlan plan;
   // Filled by the compiled forms when they first run the command (operand_cache.h).

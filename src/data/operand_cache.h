@@ -105,6 +105,10 @@ class Game_OperandCache {
     jump_ = -1;
     otherwise_ = -1;
   }
+  // True when Invalidate() would change nothing.
+  bool Invalidated() const {
+    return jump_ == -1 && otherwise_ == -1 && (!cells_ || cells_->generation == 0);
+  }
 
  private:
   std::unique_ptr<Game_CompiledOperands> cells_;

@@ -20,7 +20,7 @@ namespace {
 using Slot = Game_VariableSlot;
 using List = std::vector<Game_EventCommand>;
 
-constexpr int32_t kCompiledJump = 103000;
+constexpr int32_t kCompiledJump = 103000;  // the smallest compiled code
 constexpr int32_t kCompiledBranch = 111000;
 constexpr int32_t kCompiledBreak = 171000;
 constexpr int32_t kCompiledContinue = 176000;
@@ -131,6 +131,20 @@ class Compiler {
  private:
   Game_EventCommand& At(int32_t i) { return list_[static_cast<size_t>(i)]; }
 
+  // The slot of variable `id` for this list's common event. The variables do not change
+  // while a list compiles, and a list tends to name one variable in many commands in a row,
+  // so the last answer is kept.
+  Slot SlotOf(int32_t id) {
+    if (!lastSlotKnown_ || id != lastSlotId_) {
+      lastSlot_ = vars_.SlotAddress(id, event_);
+      lastSlotId_ = id;
+      lastSlotKnown_ = true;
+    }
+    return lastSlot_;
+  }
+  // A literal (any ID below the literal end, negative ones too) is always a number.
+  bool IsNumber(int32_t id) const { return IsLiteral(id) || vars_.IsNumberSlot(id); }
+
   // A debug text that does nothing outside test play, or a comment. A message box never is:
   // it shows in every mode.
   bool Skippable(const Game_EventCommand& command) const {
@@ -227,11 +241,11 @@ class Compiler {
       const int32_t right = CommandArg(command, base + 1);
       const int32_t flags = CommandArg(command, base + 2);
       if (left >= varid::kVariableDb) return;
-      const Slot leftSlot = vars_.SlotAddress(left, event_);
+      const Slot leftSlot = SlotOf(left);
       if (leftSlot.kind == Slot::Kind::None) return;
       Slot rightSlot = Literal(base + 1);
       if (!(flags & 0x10) && !IsLiteral(right)) {
-        rightSlot = vars_.SlotAddress(right, event_);
+        rightSlot = SlotOf(right);
         if (rightSlot.kind == Slot::Kind::None) return;
       }
       slots[2 * static_cast<size_t>(k)] = leftSlot;
@@ -287,13 +301,12 @@ class Compiler {
     const int32_t b = CommandArg(command, 3);
     const int32_t flags = CommandArg(command, 4);
     if (target == kDatabaseTarget || (flags & 0x100FF) != 0) return;
-    if (a >= kDatabaseIds || b >= kDatabaseIds || !vars_.IsNumberSlot(a) ||
-        !vars_.IsNumberSlot(b)) {
+    if (a >= kDatabaseIds || b >= kDatabaseIds || !IsNumber(a) || !IsNumber(b)) {
       return;
     }
-    const Slot targetSlot = vars_.SlotAddress(target, event_);
-    const Slot first = IsLiteral(a) ? Literal(2) : vars_.SlotAddress(a, event_);
-    const Slot second = IsLiteral(b) ? Literal(3) : vars_.SlotAddress(b, event_);
+    const Slot targetSlot = SlotOf(target);
+    const Slot first = IsLiteral(a) ? Literal(2) : SlotOf(a);
+    const Slot second = IsLiteral(b) ? Literal(3) : SlotOf(b);
     if (targetSlot.kind == Slot::Kind::None || first.kind == Slot::Kind::None ||
         second.kind == Slot::Kind::None) {
       return;
@@ -360,17 +373,16 @@ class Compiler {
     const int32_t direction = (flags >> 12) & 0xF;
     // By-name parts left unresolved must report as the plain command does.
     if ((flags & 0x7000F) != 0) return;
-    if (value >= kDatabaseIds || !vars_.IsNumberSlot(value)) return;
+    if (value >= kDatabaseIds || !IsNumber(value)) return;
     if (type < 0 || type > kDbMaxIdType || item < 0 || item > kDbMaxIdItem || data < 0) return;
     // Writes always go to the variable database; reads to the chosen one.
     Game_Database* db = direction == 1 ? DatabaseBySelector(selector) : &G().VariableDatabase;
     if (!db || type >= db->TypeCount()) return;
     const int32_t kind = db->GetItemKind(type, item);
     if (!IsDbNumberKind(kind)) return;
-    const Slot dataSlot = IsLiteral(data) ? Literal(2) : vars_.SlotAddress(data, event_);
+    const Slot dataSlot = IsLiteral(data) ? Literal(2) : SlotOf(data);
     // A read stores into its variable: never into the command's own argument.
-    const Slot valueSlot =
-        IsLiteral(value) && direction != 1 ? Literal(5) : vars_.SlotAddress(value, event_);
+    const Slot valueSlot = IsLiteral(value) && direction != 1 ? Literal(5) : SlotOf(value);
     if (dataSlot.kind == Slot::Kind::None || valueSlot.kind == Slot::Kind::None) return;
     const bool noCheck = (selector == 1 || selector == 2) && direction == 1 && IsLiteral(data) &&
                          data < db->GetDataCount(type);
@@ -407,6 +419,9 @@ class Compiler {
   const Game_Variables& vars_;
   const bool testPlay_;
   bool labelsHoldCodes_ = false;
+  bool lastSlotKnown_ = false;
+  int32_t lastSlotId_ = 0;
+  Slot lastSlot_;
 };
 
 }  // namespace
@@ -414,6 +429,12 @@ class Compiler {
 void ResetCompiledList(List& list) {
   for (Game_EventCommand& command : list) {
     const int32_t code = command.Code();
+    // A command that is plain already (as every command of a list just read usually is) is
+    // left as it is: the pass then writes nothing into it.
+    if (code < kCompiledJump && command.plan.index == -1 && command.jumpLinks.empty() &&
+        command.resolvedSlots.empty() && command.operands.Invalidated()) {
+      continue;
+    }
     int32_t plain = code;
     if (code == kCompiledJump) {
       plain = 103;

@@ -236,6 +236,8 @@ TEST_F(VariablesTest, IsNumberSlot) {
                      1250000000, 1400000000}) {
     EXPECT_TRUE(vars().IsNumberSlot(id)) << id;
   }
+  // Every literal is a number (the common-event compilation takes them so without asking).
+  for (int32_t id : {INT32_MIN, -1, 999999}) EXPECT_TRUE(vars().IsNumberSlot(id)) << id;
   // Database cells by item kind; the data index is not checked.
   EXPECT_TRUE(vars().IsNumberSlot(1000000001));
   EXPECT_FALSE(vars().IsNumberSlot(1000000002));
