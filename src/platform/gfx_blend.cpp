@@ -223,6 +223,84 @@ __attribute__((target("avx2"))) int SolidSpanAvx2(uint32_t* dst, uint32_t c, uin
   return i;
 }
 
+// The alpha word of each pixel of 16-bit lanes to its four lanes.
+__attribute__((target("avx2"))) inline __m256i SpreadAlpha16(__m256i x) {
+  return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(x, 0xFF), 0xFF);
+}
+
+// Every mode with brightness, parameter and the opaque flag, eight pixels at a time: the
+// four-pixel SSE2 loop of SimdSpan in 256-bit registers, lane by lane the same steps.
+template <int Mode>
+__attribute__((target("avx2"))) int SimdSpanAvx2(uint32_t* dst, const uint32_t* src, int n,
+                                                 const Blend& b) {
+  const uint32_t p = static_cast<uint32_t>(b.param);
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i all = _mm256_set1_epi16(0xFF);
+  const __m256i forceV = _mm256_set1_epi32(b.opaqueSource ? static_cast<int>(0xFF000000u) : 0);
+  const __m256i bright = _mm256_set1_epi64x(static_cast<int64_t>(
+      uint64_t{static_cast<uint16_t>(b.bright[2])} |
+      uint64_t{static_cast<uint16_t>(b.bright[1])} << 16 |
+      uint64_t{static_cast<uint16_t>(b.bright[0])} << 32 | uint64_t{255} << 48));
+  const __m256i param = _mm256_set1_epi16(static_cast<int16_t>(p));
+  const __m256i colour = _mm256_set1_epi64x(0x0000FFFFFFFFFFFFll);  // 16-bit B G R lanes
+  const __m256i colour8 = _mm256_set1_epi32(0x00FFFFFF);
+  const bool brightOn = b.brightOn;
+  int i = 0;
+  for (; i + 8 <= n; i += 8) {
+    __m256i s =
+        _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i)), forceV);
+    if (static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi32(s, zero))) == 0xFFFFFFFFu)
+      continue;
+    __m256i s0 = _mm256_unpacklo_epi8(s, zero), s1 = _mm256_unpackhi_epi8(s, zero);
+    __m256i a0 = SpreadAlpha16(s0), a1 = SpreadAlpha16(s1);
+    if (Mode == 10) {  // the inverted colour, alpha kept
+      s0 = _mm256_or_si256(_mm256_and_si256(_mm256_subs_epu16(a0, s0), colour),
+                           _mm256_andnot_si256(colour, s0));
+      s1 = _mm256_or_si256(_mm256_and_si256(_mm256_subs_epu16(a1, s1), colour),
+                           _mm256_andnot_si256(colour, s1));
+    }
+    if (brightOn) {
+      s0 = Div255x16(_mm256_mullo_epi16(s0, bright));
+      s1 = Div255x16(_mm256_mullo_epi16(s1, bright));
+    }
+    __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + i));
+    __m256i out;
+    if (Mode == 4 || Mode == 11) {
+      // M = 255 - div255(p (Sa - Sc)); the alpha lane gives M = 255.
+      __m256i m0 = _mm256_subs_epu16(a0, s0), m1 = _mm256_subs_epu16(a1, s1);
+      if (Mode == 11 && p != 255) {
+        m0 = Div255x16(_mm256_mullo_epi16(m0, param));
+        m1 = Div255x16(_mm256_mullo_epi16(m1, param));
+      }
+      __m256i d0 =
+          Div255x16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(d, zero), _mm256_sub_epi16(all, m0)));
+      __m256i d1 =
+          Div255x16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(d, zero), _mm256_sub_epi16(all, m1)));
+      out = _mm256_packus_epi16(d0, d1);
+    } else {
+      if (Mode != 0 && p != 255) {
+        s0 = Div255x16(_mm256_mullo_epi16(s0, param));
+        s1 = Div255x16(_mm256_mullo_epi16(s1, param));
+      }
+      if (Mode == 2) {
+        out = _mm256_adds_epu8(d, _mm256_packus_epi16(s0, s1));
+      } else if (Mode == 3) {  // alpha lane left as it is
+        out = _mm256_subs_epu8(d, _mm256_and_si256(_mm256_packus_epi16(s0, s1), colour8));
+      } else {
+        a0 = SpreadAlpha16(s0);
+        a1 = SpreadAlpha16(s1);
+        __m256i d0 =
+            Div255x16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(d, zero), _mm256_sub_epi16(all, a0)));
+        __m256i d1 =
+            Div255x16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(d, zero), _mm256_sub_epi16(all, a1)));
+        out = _mm256_adds_epu8(_mm256_packus_epi16(s0, s1), _mm256_packus_epi16(d0, d1));
+      }
+    }
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), out);
+  }
+  return i;
+}
+
 const bool kHaveAvx2 = HaveAvx2();
 #endif
 
@@ -294,6 +372,7 @@ void SimdSpan(uint32_t* dst, const uint32_t* src, int n, const Blend& b) {
   const __m128i colour = _mm_setr_epi16(-1, -1, -1, 0, -1, -1, -1, 0);  // 16-bit B G R lanes
   const __m128i colour8 = _mm_set1_epi32(0x00FFFFFF);
   auto div255 = [&](__m128i x) { return _mm_mulhi_epu16(_mm_add_epi16(x, half), m257); };
+  if (kHaveAvx2) i = SimdSpanAvx2<Mode>(dst, src, n, b);
   for (; i + 4 <= n; i += 4) {
     __m128i s = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i)), forceV);
     if (_mm_movemask_epi8(_mm_cmpeq_epi32(s, zero)) == 0xFFFF) continue;
