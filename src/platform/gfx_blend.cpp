@@ -24,6 +24,18 @@ bool HaveAvx2() {
 #endif
 }
 
+bool HaveAvx512() {
+#if defined(__x86_64__)
+  static const bool have = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx512f") != 0 && __builtin_cpu_supports("avx512bw") != 0;
+  }();
+  return have;
+#else
+  return false;
+#endif
+}
+
 namespace {
 
 constexpr uint32_t kRb = 0x00FF00FFu;

@@ -141,11 +141,11 @@ __attribute__((target("avx2"))) inline GaussTermSums GaussBlock(const Taps& taps
           _mm256_packus_epi32(_mm256_srli_epi32(acc2, 16), _mm256_srli_epi32(acc3, 16))};
 }
 
-// The row pass over pixels [0, n), n a multiple of eight, into 16-bit channel blocks.
-__attribute__((target("avx2"))) void GaussRowAvx2(uint16_t* out, const uint32_t* const* src, int n,
-                                                  int r, const GaussTerms& terms) {
+// The row pass over pixels [from, n), n - from a multiple of eight, into 16-bit channel blocks.
+__attribute__((target("avx2"))) void GaussRowAvx2(uint16_t* out, const uint32_t* const* src,
+                                                  int from, int n, int r, const GaussTerms& terms) {
   const GaussPixelTaps taps{src};
-  for (int x = 0; x < n; x += 8) {
+  for (int x = from; x < n; x += 8) {
     const GaussTermSums block = GaussBlock(taps, r, x, terms);
     auto* to = reinterpret_cast<__m256i*>(out + 4 * static_cast<ptrdiff_t>(x));
     _mm256_storeu_si256(to, block.lo);
@@ -153,16 +153,109 @@ __attribute__((target("avx2"))) void GaussRowAvx2(uint16_t* out, const uint32_t*
   }
 }
 
-// The column pass over pixels [0, n) from channel blocks. Packing within 128-bit halves undoes
-// the unpacking, so the bytes come out in order.
+// The column pass over pixels [from, n) from channel blocks. Packing within 128-bit halves
+// undoes the unpacking, so the bytes come out in order.
 __attribute__((target("avx2"))) void GaussColumnAvx2(uint32_t* out, const uint16_t* const* src,
-                                                     int n, int r, const GaussTerms& terms) {
+                                                     int from, int n, int r,
+                                                     const GaussTerms& terms) {
   const GaussChannelTaps taps{src};
-  for (int x = 0; x < n; x += 8) {
+  for (int x = from; x < n; x += 8) {
     const GaussTermSums block = GaussBlock(taps, r, x, terms);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x),
                         _mm256_packus_epi16(block.lo, block.hi));
   }
+}
+
+// The same three steps sixteen pixels at a time where AVX-512 is there. Unpacking and packing
+// work within 128-bit quarters as they do within halves above, so a block of sixteen holds
+// its channels as two blocks of eight side by side would, quarter by quarter; the row and
+// column passes use the same block size at each x, so the ring's layout stays consistent.
+#define PLAYER_AVX512 __attribute__((target("avx512f,avx512bw")))
+
+struct GaussTermSums512 {
+  __m512i lo, hi;
+};
+
+struct GaussPixelTaps512 {
+  const uint32_t* const* src;
+  PLAYER_AVX512 GaussTermSums512 operator()(int r, int i, int x) const {
+    const __m512i zero = _mm512_setzero_si512();
+    const __m512i p = _mm512_loadu_si512(src[i] + x);
+    const __m512i q = _mm512_loadu_si512(src[2 * r - i] + x);
+    return {_mm512_add_epi16(_mm512_unpacklo_epi8(p, zero), _mm512_unpacklo_epi8(q, zero)),
+            _mm512_add_epi16(_mm512_unpackhi_epi8(p, zero), _mm512_unpackhi_epi8(q, zero))};
+  }
+};
+
+struct GaussChannelTaps512 {
+  const uint16_t* const* src;
+  PLAYER_AVX512 GaussTermSums512 operator()(int r, int i, int x) const {
+    const uint16_t* p = src[i] + 4 * static_cast<ptrdiff_t>(x);
+    const uint16_t* q = src[2 * r - i] + 4 * static_cast<ptrdiff_t>(x);
+    return {_mm512_add_epi16(_mm512_loadu_si512(p), _mm512_loadu_si512(q)),
+            _mm512_add_epi16(_mm512_loadu_si512(p + 32), _mm512_loadu_si512(q + 32))};
+  }
+};
+
+template <class Taps>
+PLAYER_AVX512 inline GaussTermSums512 GaussBlock512(const Taps& taps, int r, int x,
+                                                    const GaussTerms& terms) {
+  const __m512i half = _mm512_set1_epi32(32768);
+  const int termCount = r + 1;
+  __m512i acc0 = half, acc1 = half, acc2 = half, acc3 = half;
+  for (int i = 0; i < termCount; i += 2) {
+    const GaussTermSums512 a = taps(r, i, x);
+    const GaussTermSums512 b = i + 1 < termCount ? taps(r, i + 1, x) : a;
+    const __m512i w = _mm512_set1_epi32(terms.packed[static_cast<size_t>(i / 2)]);
+    acc0 = _mm512_add_epi32(acc0, _mm512_madd_epi16(_mm512_unpacklo_epi16(a.lo, b.lo), w));
+    acc1 = _mm512_add_epi32(acc1, _mm512_madd_epi16(_mm512_unpackhi_epi16(a.lo, b.lo), w));
+    acc2 = _mm512_add_epi32(acc2, _mm512_madd_epi16(_mm512_unpacklo_epi16(a.hi, b.hi), w));
+    acc3 = _mm512_add_epi32(acc3, _mm512_madd_epi16(_mm512_unpackhi_epi16(a.hi, b.hi), w));
+  }
+  return {_mm512_packus_epi32(_mm512_srli_epi32(acc0, 16), _mm512_srli_epi32(acc1, 16)),
+          _mm512_packus_epi32(_mm512_srli_epi32(acc2, 16), _mm512_srli_epi32(acc3, 16))};
+}
+
+// The row pass over pixels [0, n), n a multiple of sixteen.
+PLAYER_AVX512 void GaussRowAvx512(uint16_t* out, const uint32_t* const* src, int n, int r,
+                                  const GaussTerms& terms) {
+  const GaussPixelTaps512 taps{src};
+  for (int x = 0; x < n; x += 16) {
+    const GaussTermSums512 block = GaussBlock512(taps, r, x, terms);
+    uint16_t* to = out + 4 * static_cast<ptrdiff_t>(x);
+    _mm512_storeu_si512(to, block.lo);
+    _mm512_storeu_si512(to + 32, block.hi);
+  }
+}
+
+// The column pass over pixels [0, n), n a multiple of sixteen.
+PLAYER_AVX512 void GaussColumnAvx512(uint32_t* out, const uint16_t* const* src, int n, int r,
+                                     const GaussTerms& terms) {
+  const GaussChannelTaps512 taps{src};
+  for (int x = 0; x < n; x += 16) {
+    const GaussTermSums512 block = GaussBlock512(taps, r, x, terms);
+    _mm512_storeu_si512(out + x, _mm512_packus_epi16(block.lo, block.hi));
+  }
+}
+#undef PLAYER_AVX512
+
+// The passes over [0, wide), wide a multiple of eight: blocks of sixteen, then one of eight.
+int GaussSixteens(int wide) {
+  return HaveAvx512() ? wide / 16 * 16 : 0;
+}
+
+void GaussRowWide(uint16_t* out, const uint32_t* const* src, int wide, int r,
+                  const GaussTerms& terms) {
+  const int sixteens = GaussSixteens(wide);
+  if (sixteens > 0) GaussRowAvx512(out, src, sixteens, r, terms);
+  GaussRowAvx2(out, src, sixteens, wide, r, terms);
+}
+
+void GaussColumnWide(uint32_t* out, const uint16_t* const* src, int wide, int r,
+                     const GaussTerms& terms) {
+  const int sixteens = GaussSixteens(wide);
+  if (sixteens > 0) GaussColumnAvx512(out, src, sixteens, r, terms);
+  GaussColumnAvx2(out, src, sixteens, wide, r, terms);
 }
 #endif
 
@@ -200,7 +293,7 @@ void GaussFilter(const Span2D& v, int width, int strength) {
     std::fill_n(line.data() + r + w, r, row[w - 1]);
     for (int j = 0; j < taps; ++j) src[static_cast<size_t>(j)] = line.data() + j;
 #if defined(__x86_64__)
-    if (wide > 0) GaussRowAvx2(ringBlocks.data() + blocks * slot(y), src.data(), wide, r, terms);
+    if (wide > 0) GaussRowWide(ringBlocks.data() + blocks * slot(y), src.data(), wide, r, terms);
 #endif
     uint32_t* out = ringRest.data() + rest * slot(y);
     for (int x = wide; x < v.w; ++x) out[x - wide] = GaussTapsPixel(src.data(), x, kernel);
@@ -215,7 +308,7 @@ void GaussFilter(const Span2D& v, int width, int strength) {
     }
     uint32_t* row = v.Row(y);
 #if defined(__x86_64__)
-    if (wide > 0) GaussColumnAvx2(row, srcBlocks.data(), wide, r, terms);
+    if (wide > 0) GaussColumnWide(row, srcBlocks.data(), wide, r, terms);
 #endif
     for (int x = wide; x < v.w; ++x) row[x] = GaussTapsPixel(src.data(), x - wide, kernel);
   }
