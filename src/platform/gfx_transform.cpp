@@ -219,14 +219,31 @@ void DrawAffine(Graph& src, const double* px, const double* py, const Affine& m,
   pixman_image_set_repeat(image, tile ? PIXMAN_REPEAT_NORMAL : PIXMAN_REPEAT_PAD);
   int64_t covered = 0;
   for (const SpanRec& s : sc.spans) covered += s.x1 - s.x0;
-  if (covered * 4 >= int64_t{bw} * bh * 3) {
-    pixman_image_composite32(PIXMAN_OP_SRC, image, nullptr, scratch, 0, 0, 0, 0, 0, 0, bw, bh);
-  } else {
-    // A turned picture covers little of its box: sample only the covered runs.
+  if (SampleThroughPixman()) {
+    // The reference: each covered run on its own.
     for (const SpanRec& s : sc.spans) {
       int x = s.x0 - bx0, y = s.y - by0;
       pixman_image_composite32(PIXMAN_OP_SRC, image, nullptr, scratch, x, y, 0, 0, x, y,
                                s.x1 - s.x0, 1);
+    }
+  } else if (covered * 4 >= int64_t{bw} * bh * 3) {
+    pixman_image_composite32(PIXMAN_OP_SRC, image, nullptr, scratch, 0, 0, 0, 0, 0, 0, bw, bh);
+  } else {
+    // A turned picture covers little of its box: sample bands of rows, each over the columns
+    // its runs span. A composite call costs pixman its set-up and a 24 KB buffer cleared, so
+    // one per band of eight rows costs far less than the few pixels sampled in vain. A
+    // sample depends on its position only, so the rectangle sampled changes no pixel.
+    constexpr int kBandRows = 8;
+    for (size_t k = 0; k < sc.spans.size();) {
+      const int y0 = sc.spans[k].y;
+      int x0 = sc.spans[k].x0, x1 = sc.spans[k].x1, y1 = y0 + 1;
+      for (; k < sc.spans.size() && sc.spans[k].y < y0 + kBandRows; ++k) {
+        x0 = std::min(x0, sc.spans[k].x0);
+        x1 = std::max(x1, sc.spans[k].x1);
+        y1 = sc.spans[k].y + 1;
+      }
+      pixman_image_composite32(PIXMAN_OP_SRC, image, nullptr, scratch, x0 - bx0, y0 - by0, 0, 0,
+                               x0 - bx0, y0 - by0, x1 - x0, y1 - y0);
     }
   }
   // The transform stays set: every transformed draw sets its own before sampling, and

@@ -137,11 +137,12 @@ TEST_F(GfxTransform, ExtremeGeometryDrawsNothingOrClips) {
   EXPECT_EQ(Row(7)[7], kD);
 }
 
-// The own nearest sampler against pixman's composite of the same matrix: turned, scaled,
-// mirrored, stretched to fractional corners and tiled draws of a graphic with clear and
-// translucent pixels, clipped at every edge, both transparent flags, in two blend states;
-// and geometry too large for 16.16, which stays with pixman.
-TEST_F(GfxTransform, OwnNearestSamplingDrawsWhatPixmanDraws) {
+// The own nearest sampler, and bilinear bands of rows through pixman, against pixman's
+// composite of the same matrix run by run: turned, scaled, mirrored, stretched to fractional
+// corners and tiled draws of a graphic with clear and translucent pixels, clipped at every
+// edge, both transparent flags, in two blend states; and geometry too large for 16.16, which
+// stays with pixman.
+TEST_F(GfxTransform, SamplingDrawsWhatPixmanDrawsRunByRun) {
   constexpr int kW = 61, kH = 47;
   std::vector<uint32_t> pixels;
   for (int i = 0; i < 13 * 9; ++i) {
@@ -158,6 +159,7 @@ TEST_F(GfxTransform, OwnNearestSamplingDrawsWhatPixmanDraws) {
     const int kind = round % 4;
     const int transparent = round / 4 % 2;
     const bool blended = round / 8 % 2 == 1;
+    const int filter = round / 16 % 2;
     const double x = real(-20, kW + 20), y = real(-20, kH + 20), angle = real(-7, 7);
     const double xs = real(-4, 4), ys = kind == 0 ? xs : real(-4, 4);
     const bool huge = round % 50 == 49;  // past 16.16 in the graphic's coordinates
@@ -169,6 +171,7 @@ TEST_F(GfxTransform, OwnNearestSamplingDrawsWhatPixmanDraws) {
       Gfx_SetDrawScreen(screens[side]);
       Gfx_SetBlendMode(0, 255);
       Gfx_SetBright(255, 255, 255);
+      Gfx_SetDrawFilter(filter);
       Gfx_DrawBox(0, 0, kW, kH, 0xFF203040u, 1);
       Gfx_SetBlendMode(blended ? 1 : 0, blended ? 150 : 255);
       if (blended) Gfx_SetBright(200, 255, 90);
@@ -188,11 +191,12 @@ TEST_F(GfxTransform, OwnNearestSamplingDrawsWhatPixmanDraws) {
     const std::vector<uint32_t> want = Pixels(screens[0]), got = Pixels(screens[1]);
     ASSERT_EQ(got.size(), want.size());
     for (size_t i = 0; i < got.size(); ++i) {
-      ASSERT_EQ(Hex(got[i]), Hex(want[i]))
-          << "round " << round << " kind " << kind << " pixel " << i % kW << "," << i / kW;
+      ASSERT_EQ(Hex(got[i]), Hex(want[i])) << "round " << round << " kind " << kind << " filter "
+                                           << filter << " pixel " << i % kW << "," << i / kW;
     }
   }
   Gfx_SetDrawScreen(kGfxBackScreen);
+  Gfx_SetDrawFilter(0);
 }
 
 }  // namespace
