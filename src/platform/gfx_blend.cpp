@@ -256,6 +256,7 @@ __attribute__((target("avx2"))) int SimdSpanAvx2(uint32_t* dst, const uint32_t* 
   const __m256i param = _mm256_set1_epi16(static_cast<int16_t>(p));
   const __m256i colour = _mm256_set1_epi64x(0x0000FFFFFFFFFFFFll);  // 16-bit B G R lanes
   const __m256i colour8 = _mm256_set1_epi32(0x00FFFFFF);
+  const __m256i opaque = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
   const bool brightOn = b.brightOn;
   int i = 0;
   for (; i + 8 <= n; i += 8) {
@@ -264,6 +265,17 @@ __attribute__((target("avx2"))) int SimdSpanAvx2(uint32_t* dst, const uint32_t* 
     if (static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi32(s, zero))) == 0xFFFFFFFFu)
       continue;
     __m256i s0 = _mm256_unpacklo_epi8(s, zero), s1 = _mm256_unpackhi_epi8(s, zero);
+    if (Mode == 0 && static_cast<uint32_t>(_mm256_movemask_epi8(
+                         _mm256_cmpeq_epi32(_mm256_and_si256(s, opaque), opaque))) == 0xFFFFFFFFu) {
+      // Opaque over anything is the (brightened) source: an opaque tile under a tone.
+      if (brightOn) {
+        s0 = Div255x16(_mm256_mullo_epi16(s0, bright));
+        s1 = Div255x16(_mm256_mullo_epi16(s1, bright));
+        s = _mm256_packus_epi16(s0, s1);
+      }
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), s);
+      continue;
+    }
     __m256i a0 = SpreadAlpha16(s0), a1 = SpreadAlpha16(s1);
     if (Mode == 10) {  // the inverted colour, alpha kept
       s0 = _mm256_or_si256(_mm256_and_si256(_mm256_subs_epu16(a0, s0), colour),

@@ -228,12 +228,13 @@ TEST_F(GfxBlend, EveryRowLengthAndClipMatchesTheEquations) {
   const uint32_t targets[] = {0xFF3377BBu, 0x00000000u, 0xFFFFFFFFu, 0x80402000u, 0xFF102030u};
   const int brights[][3] = {{255, 255, 255}, {200, 90, 255}};
   constexpr int kClip = 3;  // pixels cut off on each side
-  for (int len : {1, 2, 3, 5, 7, 8, 9, 12, 15, 16, 17, 23, 31, 33, 45}) {
-    // A clear run and an opaque run of ten inside longer rows; mixed pixels around them.
+  for (int len : {1, 2, 3, 5, 7, 8, 9, 12, 15, 16, 17, 23, 31, 33, 45, 61}) {
+    // A clear run and an opaque run of twenty inside longer rows, each holding whole blocks
+    // of eight; mixed pixels around them.
     std::vector<uint32_t> srcRow;
     for (int i = 0; i < len + 2 * kClip; ++i) {
-      srcRow.push_back(i >= 12 && i < 22   ? 0u
-                       : i >= 24 && i < 34 ? 0xFF000000u | static_cast<uint32_t>(i) * 0x050301u
+      srcRow.push_back(i >= 12 && i < 32   ? 0u
+                       : i >= 34 && i < 54 ? 0xFF000000u | static_cast<uint32_t>(i) * 0x050301u
                                            : mixed[(i * 5) % 8]);
     }
     std::vector<uint32_t> dstRow;
