@@ -209,6 +209,45 @@ __attribute__((target("avx2"))) int ParamSpanAvx2(uint32_t* dst, const uint32_t*
   return i;
 }
 
+// ParamSpanAvx2 sixteen pixels at a time where AVX-512 is there: a full-screen fade layer is
+// the largest single blend of a busy frame.
+__attribute__((target("avx512f,avx512bw"))) inline __m512i Div255x32(__m512i x) {
+  return _mm512_mulhi_epu16(_mm512_add_epi16(x, _mm512_set1_epi16(0x80)), _mm512_set1_epi16(0x101));
+}
+
+template <int Mode>
+__attribute__((target("avx512f,avx512bw"))) int ParamSpanAvx512(uint32_t* dst, const uint32_t* src,
+                                                                int n, uint32_t p, uint32_t force) {
+  const __m512i zero = _mm512_setzero_si512();
+  const __m512i all = _mm512_set1_epi16(0xFF);
+  const __m512i param = _mm512_set1_epi16(static_cast<int16_t>(p));
+  const __m512i forceV = _mm512_set1_epi32(static_cast<int>(force));
+  // Within each 128-bit quarter, the alpha word of each pixel to its four lanes.
+  const __m512i spread =
+      _mm512_broadcast_i32x4(_mm_setr_epi8(6, 7, 6, 7, 6, 7, 6, 7, 14, 15, 14, 15, 14, 15, 14, 15));
+  int i = 0;
+  for (; i + 16 <= n; i += 16) {
+    const __m512i s = _mm512_or_si512(_mm512_loadu_si512(src + i), forceV);
+    if (_mm512_test_epi32_mask(s, s) == 0) continue;
+    const __m512i s0 = Div255x32(_mm512_mullo_epi16(_mm512_unpacklo_epi8(s, zero), param));
+    const __m512i s1 = Div255x32(_mm512_mullo_epi16(_mm512_unpackhi_epi8(s, zero), param));
+    const __m512i d = _mm512_loadu_si512(dst + i);
+    __m512i out;
+    if (Mode == 2) {
+      out = _mm512_adds_epu8(d, _mm512_packus_epi16(s0, s1));
+    } else {
+      const __m512i a0 = _mm512_shuffle_epi8(s0, spread), a1 = _mm512_shuffle_epi8(s1, spread);
+      const __m512i d0 =
+          Div255x32(_mm512_mullo_epi16(_mm512_unpacklo_epi8(d, zero), _mm512_sub_epi16(all, a0)));
+      const __m512i d1 =
+          Div255x32(_mm512_mullo_epi16(_mm512_unpackhi_epi8(d, zero), _mm512_sub_epi16(all, a1)));
+      out = _mm512_adds_epu8(_mm512_packus_epi16(s0, s1), _mm512_packus_epi16(d0, d1));
+    }
+    _mm512_storeu_si512(dst + i, out);
+  }
+  return i;
+}
+
 // The same four forms, eight pixels at a time.
 template <SolidForm Form>
 __attribute__((target("avx2"))) int SolidSpanAvx2(uint32_t* dst, uint32_t c, uint32_t k, int n) {
@@ -326,6 +365,7 @@ __attribute__((target("avx2"))) int SimdSpanAvx2(uint32_t* dst, const uint32_t* 
 }
 
 const bool kHaveAvx2 = HaveAvx2();
+const bool kHaveAvx512 = HaveAvx512();
 #endif
 
 // The tile path: mode 0, no brightness, alpha used. Opaque runs copy, clear runs skip; eight
@@ -471,8 +511,13 @@ void BlendSpanUnmasked(uint32_t* dst, const uint32_t* src, int n, const Blend& b
 #if defined(__x86_64__)
   if (kHaveAvx2 && n >= 64 && !b.brightOn && (b.mode == 1 || b.mode == 2) && b.param != 255) {
     const uint32_t force = b.opaqueSource ? 0xFF000000u : 0u;
-    const int done = b.mode == 1 ? ParamSpanAvx2<1>(dst, src, n, b.param, force)
-                                 : ParamSpanAvx2<2>(dst, src, n, b.param, force);
+    int done = 0;
+    if (kHaveAvx512) {
+      done = b.mode == 1 ? ParamSpanAvx512<1>(dst, src, n, b.param, force)
+                         : ParamSpanAvx512<2>(dst, src, n, b.param, force);
+    }
+    done += b.mode == 1 ? ParamSpanAvx2<1>(dst + done, src + done, n - done, b.param, force)
+                        : ParamSpanAvx2<2>(dst + done, src + done, n - done, b.param, force);
     dst += done;
     src += done;
     n -= done;
