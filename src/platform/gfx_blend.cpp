@@ -7,6 +7,7 @@
 #include <immintrin.h>
 #endif
 
+#include "platform/gfx_blend_wide.h"
 #include "platform/gfx_internal.h"
 #include "platform/mask_internal.h"
 
@@ -17,6 +18,18 @@ bool HaveAvx2() {
   static const bool have = [] {
     __builtin_cpu_init();
     return __builtin_cpu_supports("avx2") != 0;
+  }();
+  return have;
+#else
+  return false;
+#endif
+}
+
+bool HaveAvx512() {
+#if defined(__x86_64__)
+  static const bool have = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx512f") != 0 && __builtin_cpu_supports("avx512bw") != 0;
   }();
   return have;
 #else
@@ -105,125 +118,11 @@ inline uint32_t Combine(uint32_t s, uint32_t d, uint32_t p) {
   }
 }
 
-// One colour over a span, in one of four forms every mode reduces to once the colour is
-// prepared: over (c + d * (255 - ca)), add, subtract (alpha kept), or a scale of each colour
-// channel of d (alpha kept).
-enum class SolidForm { Over, Add, Subtract, Scale };
+using namespace blend_wide;
 
 #if defined(__x86_64__)
-// Eight pixels at a time; the same arithmetic as the SSE2 loop below, lane by lane.
-__attribute__((target("avx2"))) int OverSpanAvx2(uint32_t* dst, const uint32_t* src, int n) {
-  const __m256i alphaMask = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
-  const __m256i zero = _mm256_setzero_si256();
-  const __m256i half = _mm256_set1_epi16(0x80);
-  const __m256i m257 = _mm256_set1_epi16(0x101);
-  const __m256i all = _mm256_set1_epi16(0xFF);
-  // Within each 128-bit half, byte 3 of a pixel (its alpha) to all four channel words.
-  const __m256i spread = _mm256_setr_epi8(3, -1, 3, -1, 3, -1, 3, -1, 7, -1, 7, -1, 7, -1, 7, -1, 3,
-                                          -1, 3, -1, 3, -1, 3, -1, 7, -1, 7, -1, 7, -1, 7, -1);
-  const __m256i spreadHi =
-      _mm256_setr_epi8(11, -1, 11, -1, 11, -1, 11, -1, 15, -1, 15, -1, 15, -1, 15, -1, 11, -1, 11,
-                       -1, 11, -1, 11, -1, 15, -1, 15, -1, 15, -1, 15, -1);
-  int i = 0;
-  for (; i + 8 <= n; i += 8) {
-    __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
-    __m256i sa = _mm256_and_si256(s, alphaMask);
-    if (static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi32(sa, alphaMask))) ==
-        0xFFFFFFFFu) {
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), s);
-      continue;
-    }
-    if (static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi32(s, zero))) == 0xFFFFFFFFu)
-      continue;
-    __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + i));
-    __m256i ia0 = _mm256_sub_epi16(all, _mm256_shuffle_epi8(s, spread));
-    __m256i ia1 = _mm256_sub_epi16(all, _mm256_shuffle_epi8(s, spreadHi));
-    __m256i d0 = _mm256_mullo_epi16(_mm256_unpacklo_epi8(d, zero), ia0);
-    __m256i d1 = _mm256_mullo_epi16(_mm256_unpackhi_epi8(d, zero), ia1);
-    d0 = _mm256_mulhi_epu16(_mm256_add_epi16(d0, half), m257);
-    d1 = _mm256_mulhi_epu16(_mm256_add_epi16(d1, half), m257);
-    __m256i out = _mm256_adds_epu8(s, _mm256_packus_epi16(d0, d1));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), out);
-  }
-  return i;
-}
-
-// div255 rounded in every 16-bit lane: ((x + 128) * 257) >> 16.
-__attribute__((target("avx2"))) inline __m256i Div255x16(__m256i x) {
-  return _mm256_mulhi_epu16(_mm256_add_epi16(x, _mm256_set1_epi16(0x80)), _mm256_set1_epi16(0x101));
-}
-
-// d's channels times the 16-bit factors, B G R A of each pixel.
-__attribute__((target("avx2"))) inline __m256i ScaleChannels(__m256i d, __m256i factor) {
-  const __m256i zero = _mm256_setzero_si256();
-  return _mm256_packus_epi16(Div255x16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(d, zero), factor)),
-                             Div255x16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(d, zero), factor)));
-}
-
-// Modes 1 (alpha) and 2 (add) at parameter p, without brightness: the fade of a captured
-// screen. Eight pixels at a time with the arithmetic of SimdSpan, lane by lane.
-template <int Mode>
-__attribute__((target("avx2"))) int ParamSpanAvx2(uint32_t* dst, const uint32_t* src, int n,
-                                                  uint32_t p, uint32_t force) {
-  const __m256i zero = _mm256_setzero_si256();
-  const __m256i all = _mm256_set1_epi16(0xFF);
-  const __m256i param = _mm256_set1_epi16(static_cast<int16_t>(p));
-  const __m256i forceV = _mm256_set1_epi32(static_cast<int>(force));
-  const __m256i spread = _mm256_setr_epi8(6, 7, 6, 7, 6, 7, 6, 7, 14, 15, 14, 15, 14, 15, 14, 15, 6,
-                                          7, 6, 7, 6, 7, 6, 7, 14, 15, 14, 15, 14, 15, 14, 15);
-  int i = 0;
-  for (; i + 8 <= n; i += 8) {
-    __m256i s =
-        _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i)), forceV);
-    if (static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi32(s, zero))) == 0xFFFFFFFFu)
-      continue;
-    __m256i s0 = Div255x16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(s, zero), param));
-    __m256i s1 = Div255x16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(s, zero), param));
-    __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + i));
-    __m256i out;
-    if (Mode == 2) {
-      out = _mm256_adds_epu8(d, _mm256_packus_epi16(s0, s1));
-    } else {
-      // The scaled alpha word of each pixel to its four lanes.
-      __m256i a0 = _mm256_shuffle_epi8(s0, spread), a1 = _mm256_shuffle_epi8(s1, spread);
-      __m256i d0 =
-          Div255x16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(d, zero), _mm256_sub_epi16(all, a0)));
-      __m256i d1 =
-          Div255x16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(d, zero), _mm256_sub_epi16(all, a1)));
-      out = _mm256_adds_epu8(_mm256_packus_epi16(s0, s1), _mm256_packus_epi16(d0, d1));
-    }
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), out);
-  }
-  return i;
-}
-
-// The same four forms, eight pixels at a time.
-template <SolidForm Form>
-__attribute__((target("avx2"))) int SolidSpanAvx2(uint32_t* dst, uint32_t c, uint32_t k, int n) {
-  const __m256i colour = _mm256_set1_epi32(static_cast<int>(c));
-  // The factors of d's lanes, B G R A: 255 - ca for over, the channel scales for a scale.
-  const __m256i factor = _mm256_set1_epi64x(
-      static_cast<int64_t>(uint64_t{k & 0xFF} | uint64_t{(k >> 8) & 0xFF} << 16 |
-                           uint64_t{(k >> 16) & 0xFF} << 32 | uint64_t{k >> 24} << 48));
-  int i = 0;
-  for (; i + 8 <= n; i += 8) {
-    __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + i));
-    __m256i out;
-    if (Form == SolidForm::Over) {
-      out = _mm256_adds_epu8(colour, ScaleChannels(d, factor));
-    } else if (Form == SolidForm::Add) {
-      out = _mm256_adds_epu8(d, colour);
-    } else if (Form == SolidForm::Subtract) {
-      out = _mm256_subs_epu8(d, colour);
-    } else {
-      out = ScaleChannels(d, factor);
-    }
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), out);
-  }
-  return i;
-}
-
 const bool kHaveAvx2 = HaveAvx2();
+const bool kHaveAvx512 = HaveAvx512();
 #endif
 
 // The tile path: mode 0, no brightness, alpha used. Opaque runs copy, clear runs skip; eight
@@ -294,6 +193,7 @@ void SimdSpan(uint32_t* dst, const uint32_t* src, int n, const Blend& b) {
   const __m128i colour = _mm_setr_epi16(-1, -1, -1, 0, -1, -1, -1, 0);  // 16-bit B G R lanes
   const __m128i colour8 = _mm_set1_epi32(0x00FFFFFF);
   auto div255 = [&](__m128i x) { return _mm_mulhi_epu16(_mm_add_epi16(x, half), m257); };
+  if (kHaveAvx2) i = SimdSpanAvx2<Mode>(dst, src, n, b);
   for (; i + 4 <= n; i += 4) {
     __m128i s = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i)), forceV);
     if (_mm_movemask_epi8(_mm_cmpeq_epi32(s, zero)) == 0xFFFF) continue;
@@ -368,8 +268,13 @@ void BlendSpanUnmasked(uint32_t* dst, const uint32_t* src, int n, const Blend& b
 #if defined(__x86_64__)
   if (kHaveAvx2 && n >= 64 && !b.brightOn && (b.mode == 1 || b.mode == 2) && b.param != 255) {
     const uint32_t force = b.opaqueSource ? 0xFF000000u : 0u;
-    const int done = b.mode == 1 ? ParamSpanAvx2<1>(dst, src, n, b.param, force)
-                                 : ParamSpanAvx2<2>(dst, src, n, b.param, force);
+    int done = 0;
+    if (kHaveAvx512) {
+      done = b.mode == 1 ? ParamSpanAvx512<1>(dst, src, n, b.param, force)
+                         : ParamSpanAvx512<2>(dst, src, n, b.param, force);
+    }
+    done += b.mode == 1 ? ParamSpanAvx2<1>(dst + done, src + done, n - done, b.param, force)
+                        : ParamSpanAvx2<2>(dst + done, src + done, n - done, b.param, force);
     dst += done;
     src += done;
     n -= done;

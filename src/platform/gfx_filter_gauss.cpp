@@ -141,11 +141,11 @@ __attribute__((target("avx2"))) inline GaussTermSums GaussBlock(const Taps& taps
           _mm256_packus_epi32(_mm256_srli_epi32(acc2, 16), _mm256_srli_epi32(acc3, 16))};
 }
 
-// The row pass over pixels [0, n), n a multiple of eight, into 16-bit channel blocks.
-__attribute__((target("avx2"))) void GaussRowAvx2(uint16_t* out, const uint32_t* const* src, int n,
-                                                  int r, const GaussTerms& terms) {
+// The row pass over pixels [from, n), n - from a multiple of eight, into 16-bit channel blocks.
+__attribute__((target("avx2"))) void GaussRowAvx2(uint16_t* out, const uint32_t* const* src,
+                                                  int from, int n, int r, const GaussTerms& terms) {
   const GaussPixelTaps taps{src};
-  for (int x = 0; x < n; x += 8) {
+  for (int x = from; x < n; x += 8) {
     const GaussTermSums block = GaussBlock(taps, r, x, terms);
     auto* to = reinterpret_cast<__m256i*>(out + 4 * static_cast<ptrdiff_t>(x));
     _mm256_storeu_si256(to, block.lo);
@@ -153,16 +153,178 @@ __attribute__((target("avx2"))) void GaussRowAvx2(uint16_t* out, const uint32_t*
   }
 }
 
-// The column pass over pixels [0, n) from channel blocks. Packing within 128-bit halves undoes
-// the unpacking, so the bytes come out in order.
+// The column pass over pixels [from, n) from channel blocks. Packing within 128-bit halves
+// undoes the unpacking, so the bytes come out in order.
 __attribute__((target("avx2"))) void GaussColumnAvx2(uint32_t* out, const uint16_t* const* src,
-                                                     int n, int r, const GaussTerms& terms) {
+                                                     int from, int n, int r,
+                                                     const GaussTerms& terms) {
   const GaussChannelTaps taps{src};
-  for (int x = 0; x < n; x += 8) {
+  for (int x = from; x < n; x += 8) {
     const GaussTermSums block = GaussBlock(taps, r, x, terms);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x),
                         _mm256_packus_epi16(block.lo, block.hi));
   }
+}
+
+// The same three steps sixteen pixels at a time where AVX-512 is there. Unpacking and packing
+// work within 128-bit quarters as they do within halves above, so a block of sixteen holds
+// its channels as two blocks of eight side by side would, quarter by quarter; the row and
+// column passes use the same block size at each x, so the ring's layout stays consistent.
+#define PLAYER_AVX512 __attribute__((target("avx512f,avx512bw")))
+
+struct GaussTermSums512 {
+  __m512i lo, hi;
+};
+
+struct GaussPixelTaps512 {
+  const uint32_t* const* src;
+  PLAYER_AVX512 GaussTermSums512 operator()(int r, int i, int x) const {
+    const __m512i zero = _mm512_setzero_si512();
+    const __m512i p = _mm512_loadu_si512(src[i] + x);
+    const __m512i q = _mm512_loadu_si512(src[2 * r - i] + x);
+    return {_mm512_add_epi16(_mm512_unpacklo_epi8(p, zero), _mm512_unpacklo_epi8(q, zero)),
+            _mm512_add_epi16(_mm512_unpackhi_epi8(p, zero), _mm512_unpackhi_epi8(q, zero))};
+  }
+};
+
+struct GaussChannelTaps512 {
+  const uint16_t* const* src;
+  PLAYER_AVX512 GaussTermSums512 operator()(int r, int i, int x) const {
+    const uint16_t* p = src[i] + 4 * static_cast<ptrdiff_t>(x);
+    const uint16_t* q = src[2 * r - i] + 4 * static_cast<ptrdiff_t>(x);
+    return {_mm512_add_epi16(_mm512_loadu_si512(p), _mm512_loadu_si512(q)),
+            _mm512_add_epi16(_mm512_loadu_si512(p + 32), _mm512_loadu_si512(q + 32))};
+  }
+};
+
+template <class Taps>
+PLAYER_AVX512 inline GaussTermSums512 GaussBlock512(const Taps& taps, int r, int x,
+                                                    const GaussTerms& terms) {
+  const __m512i half = _mm512_set1_epi32(32768);
+  const int termCount = r + 1;
+  __m512i acc0 = half, acc1 = half, acc2 = half, acc3 = half;
+  for (int i = 0; i < termCount; i += 2) {
+    const GaussTermSums512 a = taps(r, i, x);
+    const GaussTermSums512 b = i + 1 < termCount ? taps(r, i + 1, x) : a;
+    const __m512i w = _mm512_set1_epi32(terms.packed[static_cast<size_t>(i / 2)]);
+    acc0 = _mm512_add_epi32(acc0, _mm512_madd_epi16(_mm512_unpacklo_epi16(a.lo, b.lo), w));
+    acc1 = _mm512_add_epi32(acc1, _mm512_madd_epi16(_mm512_unpackhi_epi16(a.lo, b.lo), w));
+    acc2 = _mm512_add_epi32(acc2, _mm512_madd_epi16(_mm512_unpacklo_epi16(a.hi, b.hi), w));
+    acc3 = _mm512_add_epi32(acc3, _mm512_madd_epi16(_mm512_unpackhi_epi16(a.hi, b.hi), w));
+  }
+  return {_mm512_packus_epi32(_mm512_srli_epi32(acc0, 16), _mm512_srli_epi32(acc1, 16)),
+          _mm512_packus_epi32(_mm512_srli_epi32(acc2, 16), _mm512_srli_epi32(acc3, 16))};
+}
+
+// The row pass over pixels [0, n), n a multiple of sixteen.
+PLAYER_AVX512 void GaussRowAvx512(uint16_t* out, const uint32_t* const* src, int n, int r,
+                                  const GaussTerms& terms) {
+  const GaussPixelTaps512 taps{src};
+  for (int x = 0; x < n; x += 16) {
+    const GaussTermSums512 block = GaussBlock512(taps, r, x, terms);
+    uint16_t* to = out + 4 * static_cast<ptrdiff_t>(x);
+    _mm512_storeu_si512(to, block.lo);
+    _mm512_storeu_si512(to + 32, block.hi);
+  }
+}
+
+// The column pass over pixels [0, n), n a multiple of sixteen.
+PLAYER_AVX512 void GaussColumnAvx512(uint32_t* out, const uint16_t* const* src, int n, int r,
+                                     const GaussTerms& terms) {
+  const GaussChannelTaps512 taps{src};
+  for (int x = 0; x < n; x += 16) {
+    const GaussTermSums512 block = GaussBlock512(taps, r, x, terms);
+    _mm512_storeu_si512(out + x, _mm512_packus_epi16(block.lo, block.hi));
+  }
+}
+// The column pass of two output rows at once over pixels [0, n), n a multiple of sixteen:
+// src holds the 2r + 2 rows from r above the first to r below the second. Term i of the
+// first row is the pair of rows (i, 2r - i), of the second (i + 1, 2r + 1 - i), so walking i
+// up, each row loaded serves both: half the loads from the ring, which lies beyond the first
+// cache level on wide screens. The sums are those of GaussBlock512 for each row.
+PLAYER_AVX512 inline GaussTermSums512 GaussRowSums512(const uint16_t* row) {
+  return {_mm512_loadu_si512(row), _mm512_loadu_si512(row + 32)};
+}
+
+PLAYER_AVX512 inline GaussTermSums512 GaussAdd512(const GaussTermSums512& a,
+                                                  const GaussTermSums512& b) {
+  return {_mm512_add_epi16(a.lo, b.lo), _mm512_add_epi16(a.hi, b.hi)};
+}
+
+struct GaussAcc512 {
+  __m512i acc[4];
+};
+
+PLAYER_AVX512 inline void GaussMadd512(GaussAcc512& s, const GaussTermSums512& a,
+                                       const GaussTermSums512& b, __m512i w) {
+  s.acc[0] = _mm512_add_epi32(s.acc[0], _mm512_madd_epi16(_mm512_unpacklo_epi16(a.lo, b.lo), w));
+  s.acc[1] = _mm512_add_epi32(s.acc[1], _mm512_madd_epi16(_mm512_unpackhi_epi16(a.lo, b.lo), w));
+  s.acc[2] = _mm512_add_epi32(s.acc[2], _mm512_madd_epi16(_mm512_unpacklo_epi16(a.hi, b.hi), w));
+  s.acc[3] = _mm512_add_epi32(s.acc[3], _mm512_madd_epi16(_mm512_unpackhi_epi16(a.hi, b.hi), w));
+}
+
+PLAYER_AVX512 inline __m512i GaussPixels512(const GaussAcc512& s) {
+  return _mm512_packus_epi16(
+      _mm512_packus_epi32(_mm512_srli_epi32(s.acc[0], 16), _mm512_srli_epi32(s.acc[1], 16)),
+      _mm512_packus_epi32(_mm512_srli_epi32(s.acc[2], 16), _mm512_srli_epi32(s.acc[3], 16)));
+}
+
+PLAYER_AVX512 void GaussColumnPairAvx512(uint32_t* first, uint32_t* second,
+                                         const uint16_t* const* src, int n, int r,
+                                         const GaussTerms& terms) {
+  const __m512i half = _mm512_set1_epi32(32768);
+  const int termCount = r + 1;
+  for (int x = 0; x < n; x += 16) {
+    const ptrdiff_t at = 4 * static_cast<ptrdiff_t>(x);
+    GaussAcc512 one{{half, half, half, half}}, two{{half, half, half, half}};
+    GaussTermSums512 low = GaussRowSums512(src[0] + at);           // row i
+    GaussTermSums512 high = GaussRowSums512(src[2 * r + 1] + at);  // row 2r + 1 - i
+    // Term i of both rows from the carried rows; moves i on by one.
+    const auto step = [&](int i, GaussTermSums512& a, GaussTermSums512& b)
+        __attribute__((target("avx512f,avx512bw"))) {
+      const GaussTermSums512 next = GaussRowSums512(src[i + 1] + at);
+      const GaussTermSums512 down = GaussRowSums512(src[2 * r - i] + at);
+      a = GaussAdd512(low, down);
+      b = GaussAdd512(next, high);
+      low = next;
+      high = down;
+    };
+    for (int i = 0; i < termCount; i += 2) {
+      GaussTermSums512 a1, b1, a2, b2;
+      step(i, a1, b1);
+      if (i + 1 < termCount) {
+        step(i + 1, a2, b2);
+      } else {
+        a2 = a1;
+        b2 = b1;
+      }
+      const __m512i w = _mm512_set1_epi32(terms.packed[static_cast<size_t>(i / 2)]);
+      GaussMadd512(one, a1, a2, w);
+      GaussMadd512(two, b1, b2, w);
+    }
+    _mm512_storeu_si512(first + x, GaussPixels512(one));
+    _mm512_storeu_si512(second + x, GaussPixels512(two));
+  }
+}
+#undef PLAYER_AVX512
+
+// The passes over [0, wide), wide a multiple of eight: blocks of sixteen, then one of eight.
+int GaussSixteens(int wide) {
+  return HaveAvx512() ? wide / 16 * 16 : 0;
+}
+
+void GaussRowWide(uint16_t* out, const uint32_t* const* src, int wide, int r,
+                  const GaussTerms& terms) {
+  const int sixteens = GaussSixteens(wide);
+  if (sixteens > 0) GaussRowAvx512(out, src, sixteens, r, terms);
+  GaussRowAvx2(out, src, sixteens, wide, r, terms);
+}
+
+void GaussColumnWide(uint32_t* out, const uint16_t* const* src, int wide, int r,
+                     const GaussTerms& terms) {
+  const int sixteens = GaussSixteens(wide);
+  if (sixteens > 0) GaussColumnAvx512(out, src, sixteens, r, terms);
+  GaussColumnAvx2(out, src, sixteens, wide, r, terms);
 }
 #endif
 
@@ -179,18 +341,26 @@ void GaussFilter(const Span2D& v, int width, int strength) {
   const auto w = static_cast<size_t>(v.w), blocks = static_cast<size_t>(wide) * 4,
              rest = w - static_cast<size_t>(wide);
   const int taps = 2 * r + 1;
-  // Kept between calls: a screen is filtered every frame. The ring holds the last 2r + 1
+  // Output rows go two at a time through the sixteen-pixel column pass, which reads one row
+  // more than a single output row does.
+#if defined(__x86_64__)
+  const int sixteens = wide > 0 ? GaussSixteens(wide) : 0;
+#else
+  const int sixteens = 0;
+#endif
+  const int ringRows = taps + 1;
+  // Kept between calls: a screen is filtered every frame. The ring holds the last 2r + 2
   // row-blurred rows: as channel blocks for the wide part, as pixels for the rest.
   thread_local std::vector<uint32_t> line, ringRest;
   thread_local std::vector<uint16_t> ringBlocks;
   thread_local std::vector<const uint32_t*> src;
   thread_local std::vector<const uint16_t*> srcBlocks;
   line.resize(w + 2 * static_cast<size_t>(r));
-  ringBlocks.resize(blocks * static_cast<size_t>(taps));
-  ringRest.resize(rest * static_cast<size_t>(taps));
-  src.resize(static_cast<size_t>(taps));
-  srcBlocks.resize(static_cast<size_t>(taps));
-  const auto slot = [&](int y) { return static_cast<size_t>(y % taps); };
+  ringBlocks.resize(blocks * static_cast<size_t>(ringRows));
+  ringRest.resize(rest * static_cast<size_t>(ringRows));
+  src.resize(static_cast<size_t>(ringRows));
+  srcBlocks.resize(static_cast<size_t>(ringRows));
+  const auto slot = [&](int y) { return static_cast<size_t>(y % ringRows); };
   // Row y blurred along itself into its ring slot. Rows are blurred ahead of the column pass
   // by r, so a row is read before the column pass writes over it.
   const auto blurRow = [&](int y) {
@@ -200,24 +370,43 @@ void GaussFilter(const Span2D& v, int width, int strength) {
     std::fill_n(line.data() + r + w, r, row[w - 1]);
     for (int j = 0; j < taps; ++j) src[static_cast<size_t>(j)] = line.data() + j;
 #if defined(__x86_64__)
-    if (wide > 0) GaussRowAvx2(ringBlocks.data() + blocks * slot(y), src.data(), wide, r, terms);
+    if (wide > 0) GaussRowWide(ringBlocks.data() + blocks * slot(y), src.data(), wide, r, terms);
 #endif
     uint32_t* out = ringRest.data() + rest * slot(y);
     for (int x = wide; x < v.w; ++x) out[x - wide] = GaussTapsPixel(src.data(), x, kernel);
   };
+  // Output row y + k from taps k.. of the rows gathered below, from pixel `from` on.
+  const auto columnRest = [&](int y, int k, int from) {
+    uint32_t* row = v.Row(y + k);
+#if defined(__x86_64__)
+    if (wide > from) GaussColumnAvx2(row, srcBlocks.data() + k, from, wide, r, terms);
+#endif
+    for (int x = wide; x < v.w; ++x) row[x] = GaussTapsPixel(src.data() + k, x - wide, kernel);
+  };
   int blurred = 0;  // rows [0, blurred) have been blurred along
-  for (int y = 0; y < v.h; ++y) {
-    for (; blurred < v.h && blurred <= y + r; ++blurred) blurRow(blurred);
-    for (int j = 0; j < taps; ++j) {
+  for (int y = 0; y < v.h;) {
+    const int rows = sixteens > 0 && y + 1 < v.h ? 2 : 1;
+    for (; blurred < v.h && blurred <= y + rows - 1 + r; ++blurred) blurRow(blurred);
+    for (int j = 0; j < taps + rows - 1; ++j) {
       const size_t from = slot(std::clamp(y + j - r, 0, v.h - 1));
       srcBlocks[static_cast<size_t>(j)] = ringBlocks.data() + blocks * from;
       src[static_cast<size_t>(j)] = ringRest.data() + rest * from;
     }
-    uint32_t* row = v.Row(y);
 #if defined(__x86_64__)
-    if (wide > 0) GaussColumnAvx2(row, srcBlocks.data(), wide, r, terms);
+    if (rows == 2) {
+      GaussColumnPairAvx512(v.Row(y), v.Row(y + 1), srcBlocks.data(), sixteens, r, terms);
+      columnRest(y, 0, sixteens);
+      columnRest(y, 1, sixteens);
+    } else if (wide > 0) {
+      GaussColumnWide(v.Row(y), srcBlocks.data(), wide, r, terms);
+      columnRest(y, 0, wide);
+    } else {
+      columnRest(y, 0, 0);
+    }
+#else
+    columnRest(y, 0, 0);
 #endif
-    for (int x = wide; x < v.w; ++x) row[x] = GaussTapsPixel(src.data(), x - wide, kernel);
+    y += rows;
   }
 }
 

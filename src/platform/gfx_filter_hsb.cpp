@@ -188,6 +188,92 @@ __attribute__((target("avx2"))) int HsbSpanAvx2(uint32_t* row, int n, const HsbP
   }
   return i;
 }
+
+// HsbSpanAvx2 sixteen pixels at a time where AVX-512 is there: the same float steps on the
+// same exact integers, the lane selections made by mask registers.
+__attribute__((target("avx512f"))) int HsbSpanAvx512(uint32_t* row, int n, const HsbParams& p) {
+  const __m512i ff = _mm512_set1_epi32(0xFF);
+  const __m512i opaque = _mm512_set1_epi32(static_cast<int>(0xFF000000u));
+  const __m512 zero = _mm512_setzero_ps();
+  const __m512 one = _mm512_set1_ps(1.0f);
+  const __m512 c255 = _mm512_set1_ps(255.0f);
+  const __m512 sixty = _mm512_set1_ps(60.0f);
+  const __m512 hue = _mm512_set1_ps(static_cast<float>(p.hue));
+  const __m512 a = _mm512_set1_ps(static_cast<float>(p.a));
+  const __m512 bright = _mm512_set1_ps(static_cast<float>(std::abs(p.bright)));
+  const __m512 brightScale = _mm512_set1_ps(static_cast<float>(255 + p.bright));
+  const __m512 inverse255 = _mm512_set1_ps(1.0f / 255.0f);
+  const __m512 roundUp = _mm512_set1_ps(127.5f);
+  constexpr int kFloor = _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC;
+  int i = 0;
+  for (; i + 16 <= n; i += 16) {
+    const __m512i px = _mm512_loadu_si512(row + i);
+    if (_mm512_cmpeq_epi32_mask(_mm512_and_si512(px, opaque), opaque) != 0xFFFF) {
+      for (int j = i; j < i + 16; ++j) row[j] = HsbPixel(row[j], p);
+      continue;
+    }
+    const __m512 r = _mm512_cvtepi32_ps(_mm512_and_si512(_mm512_srli_epi32(px, 16), ff));
+    const __m512 g = _mm512_cvtepi32_ps(_mm512_and_si512(_mm512_srli_epi32(px, 8), ff));
+    const __m512 b = _mm512_cvtepi32_ps(_mm512_and_si512(px, ff));
+    const __m512 mx = _mm512_max_ps(r, _mm512_max_ps(g, b));
+    const __m512 mn = _mm512_min_ps(r, _mm512_min_ps(g, b));
+    const __m512 chroma = _mm512_sub_ps(mx, mn), sum = _mm512_add_ps(mx, mn);
+    const __m512 c60 = _mm512_mul_ps(chroma, sixty);
+    const __m512 third = _mm512_add_ps(c60, c60);
+    const __m512 c240 = _mm512_add_ps(third, third);
+    const __m512 turn = _mm512_add_ps(c240, third);
+    __m512 hn = _mm512_mul_ps(hue, chroma);
+    if (!p.setHue) {
+      const __mmask16 isR = _mm512_cmp_ps_mask(mx, r, _CMP_EQ_OQ);
+      const __mmask16 isG = static_cast<__mmask16>(~isR & _mm512_cmp_ps_mask(mx, g, _CMP_EQ_OQ));
+      const __m512 difference = _mm512_mask_blend_ps(
+          isR, _mm512_mask_blend_ps(isG, _mm512_sub_ps(r, g), _mm512_sub_ps(b, r)),
+          _mm512_sub_ps(g, b));
+      const __m512 sector = _mm512_mask_blend_ps(
+          isR, _mm512_mask_blend_ps(isG, _mm512_set1_ps(4.0f), _mm512_set1_ps(2.0f)),
+          _mm512_maskz_mov_ps(_mm512_cmp_ps_mask(g, b, _CMP_LT_OQ), _mm512_set1_ps(6.0f)));
+      hn = _mm512_add_ps(
+          hn, _mm512_add_ps(_mm512_mul_ps(sector, c60), _mm512_mul_ps(difference, sixty)));
+      hn = _mm512_mask_sub_ps(hn, _mm512_cmp_ps_mask(hn, turn, _CMP_GE_OQ), hn, turn);
+    }
+    const __m512 cap = _mm512_sub_ps(c255, _mm512_abs_ps(_mm512_sub_ps(sum, c255)));
+    const __m512 scaled = _mm512_mul_ps(a, chroma);
+    const __mmask16 capped = _mm512_cmp_ps_mask(scaled, _mm512_mul_ps(cap, c255), _CMP_GT_OQ);
+    const __m512 base = _mm512_mask_blend_ps(
+        capped,
+        _mm512_mul_ps(_mm512_sub_ps(_mm512_mul_ps(sum, c255), scaled), _mm512_set1_ps(30.0f)),
+        _mm512_mul_ps(_mm512_sub_ps(sum, cap), c60));
+    const __m512 slope = _mm512_mask_blend_ps(capped, a, _mm512_add_ps(cap, cap));
+    const __m512 d = _mm512_mask_blend_ps(capped, _mm512_set1_ps(15300.0f), third);
+    const __m512 halfD = _mm512_mask_blend_ps(capped, _mm512_set1_ps(7650.0f), c60);
+    const __m512 inverse = _mm512_div_ps(one, d);
+    __m512i out = opaque;
+    for (int c = 0; c < 3; ++c) {
+      __m512 t = c == 0 ? _mm512_add_ps(hn, third) : c == 1 ? hn : _mm512_sub_ps(hn, third);
+      if (c == 0) t = _mm512_mask_sub_ps(t, _mm512_cmp_ps_mask(t, turn, _CMP_GE_OQ), t, turn);
+      if (c == 2) t = _mm512_mask_add_ps(t, _mm512_cmp_ps_mask(t, zero, _CMP_LT_OQ), t, turn);
+      const __m512 f =
+          _mm512_min_ps(_mm512_max_ps(_mm512_min_ps(t, _mm512_sub_ps(c240, t)), zero), c60);
+      const __m512 num = _mm512_add_ps(_mm512_add_ps(base, _mm512_mul_ps(slope, f)), halfD);
+      __m512 q = _mm512_roundscale_ps(_mm512_mul_ps(num, inverse), kFloor);
+      const __m512 rem = _mm512_sub_ps(num, _mm512_mul_ps(q, d));
+      q = _mm512_mask_sub_ps(q, _mm512_cmp_ps_mask(rem, zero, _CMP_LT_OQ), q, one);
+      q = _mm512_mask_add_ps(q, _mm512_cmp_ps_mask(rem, d, _CMP_GE_OQ), q, one);
+      if (p.bright > 0) {
+        const __m512 lift = _mm512_mul_ps(_mm512_sub_ps(c255, q), bright);
+        q = _mm512_add_ps(q, _mm512_roundscale_ps(
+                                 _mm512_mul_ps(_mm512_add_ps(lift, roundUp), inverse255), kFloor));
+      } else if (p.bright < 0) {
+        q = _mm512_roundscale_ps(
+            _mm512_mul_ps(_mm512_add_ps(_mm512_mul_ps(q, brightScale), roundUp), inverse255),
+            kFloor);
+      }
+      out = _mm512_or_si512(out, _mm512_slli_epi32(_mm512_cvtps_epi32(q), 16 - 8 * c));
+    }
+    _mm512_storeu_si512(row + i, out);
+  }
+  return i;
+}
 #endif
 
 }  // namespace
@@ -204,7 +290,8 @@ void HsbFilter(const Span2D& v, int mode, int hue, int saturation, int brightnes
     uint32_t* row = v.Row(y);
     int x = 0;
 #if defined(__x86_64__)
-    if (HaveAvx2()) x = HsbSpanAvx2(row, v.w, p);
+    if (HaveAvx512()) x = HsbSpanAvx512(row, v.w, p);
+    if (HaveAvx2()) x += HsbSpanAvx2(row + x, v.w - x, p);
 #endif
     for (; x < v.w; ++x) row[x] = HsbPixel(row[x], p);
   }

@@ -130,6 +130,8 @@ void BlendSolidRows(uint32_t* dst, int dstStride, uint32_t colour, const uint8_t
 
 // Whether this processor runs AVX2, for the loops that have an eight-pixel form.
 bool HaveAvx2();
+// Whether it runs AVX-512 with byte and word lanes, for the filters' sixteen-pixel loops.
+bool HaveAvx512();
 
 inline uint32_t Div255(uint32_t x) {
   return (x + 128 + ((x + 128) >> 8)) >> 8;

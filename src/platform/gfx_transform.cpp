@@ -4,11 +4,17 @@
 // are too coarse for the perspective row of a large quad.
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <vector>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include "platform/gfx_draw.h"
 #include "platform/gfx_internal.h"
 #include "platform/gfx_polygon.h"
+#include "platform/gfx_sampling.h"
 
 namespace gfx {
 namespace {
@@ -65,6 +71,112 @@ bool Cover(const Span2D& tv, const double* px, const double* py, int n, std::vec
   return true;
 }
 
+#if defined(__x86_64__)
+// Eight samples at a time of NearestSampler::Row without repeat: u and v (already less the
+// 1/65536) step in 32-bit lanes, as pixman steps them, and the clamped pixels are gathered.
+// Every lane of a whole block lies inside the row, so no lane leaves the 16.16 range.
+__attribute__((target("avx2"))) int NearestPadRowAvx2(const Span2D& view, int32_t u, int32_t v,
+                                                      int32_t du, int32_t dv, uint32_t force, int n,
+                                                      uint32_t* out) {
+  const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+  __m256i uu =
+      _mm256_add_epi32(_mm256_set1_epi32(u), _mm256_mullo_epi32(lanes, _mm256_set1_epi32(du)));
+  __m256i vv =
+      _mm256_add_epi32(_mm256_set1_epi32(v), _mm256_mullo_epi32(lanes, _mm256_set1_epi32(dv)));
+  const __m256i du8 = _mm256_slli_epi32(_mm256_set1_epi32(du), 3);
+  const __m256i dv8 = _mm256_slli_epi32(_mm256_set1_epi32(dv), 3);
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i maxX = _mm256_set1_epi32(view.w - 1), maxY = _mm256_set1_epi32(view.h - 1);
+  const __m256i stride = _mm256_set1_epi32(view.stride);
+  const __m256i forceV = _mm256_set1_epi32(static_cast<int>(force));
+  const int* base = reinterpret_cast<const int*>(view.base);
+  int i = 0;
+  for (; i + 8 <= n; i += 8) {
+    const __m256i sx = _mm256_min_epi32(_mm256_max_epi32(_mm256_srai_epi32(uu, 16), zero), maxX);
+    const __m256i sy = _mm256_min_epi32(_mm256_max_epi32(_mm256_srai_epi32(vv, 16), zero), maxY);
+    const __m256i at = _mm256_add_epi32(_mm256_mullo_epi32(sy, stride), sx);
+    const __m256i px = _mm256_i32gather_epi32(base, at, 4);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_or_si256(px, forceV));
+    uu = _mm256_add_epi32(uu, du8);
+    vv = _mm256_add_epi32(vv, dv8);
+  }
+  return i;
+}
+#endif
+
+// Nearest sampling of a view through a 16.16 affine matrix, pixel for pixel what pixman's
+// nearest fetch gives for the same matrix and repeat: the centre of pixel (x, y) is mapped
+// with the integer and fraction parts multiplied apart and the fraction rounded, each next
+// pixel of a row adds the matrix's first column, and a sample at u reads pixel
+// floor((u - 1/65536)). Doing it here avoids a composite call per covered run, each of which
+// costs pixman its set-up and the clearing of a 24 KB scanline buffer.
+class NearestSampler {
+ public:
+  NearestSampler(const Span2D& view, const pixman_transform_t& t, bool opaque, bool tile)
+      : view_(view), tile_(tile), force_(opaque ? 0xFF000000u : 0u) {
+    for (int r = 0; r < 2; ++r)
+      for (int c = 0; c < 3; ++c) m_[r][c] = t.matrix[r][c];
+  }
+
+  // Whether every sample of the box (w x h pixels from the origin, one pixel around it
+  // added) stays well inside the 16.16 range; outside it pixman refuses or clips the
+  // composite, so such a draw is left to pixman.
+  bool Covers(int w, int h) const {
+    for (int corner = 0; corner < 4; ++corner) {
+      const int64_t x = corner % 2 == 0 ? -1 : int64_t{w} + 1;
+      const int64_t y = corner / 2 == 0 ? -1 : int64_t{h} + 1;
+      for (int r = 0; r < 2; ++r) {
+        if (std::llabs(MapRow(r, x, y)) > (int64_t{30000} << 16)) return false;
+      }
+    }
+    return true;
+  }
+
+  // The n samples of the row starting at pixel (x, y) into `out`.
+  void Row(int x, int y, int n, uint32_t* out) const {
+    int64_t u = MapRow(0, x, y), v = MapRow(1, x, y);
+    const int64_t du = m_[0][0], dv = m_[1][0];
+    const int w = view_.w, h = view_.h;
+    int i = 0;
+#if defined(__x86_64__)
+    static const bool avx2 = HaveAvx2();
+    if (avx2 && !tile_ && n >= 8 &&
+        int64_t{view_.stride} * h <= INT32_MAX) {  // pixel indices fit 32-bit lanes
+      i = NearestPadRowAvx2(view_, static_cast<int32_t>(u - 1), static_cast<int32_t>(v - 1),
+                            static_cast<int32_t>(du), static_cast<int32_t>(dv), force_, n, out);
+      u += du * i;
+      v += dv * i;
+    }
+#endif
+    for (; i < n; ++i, u += du, v += dv) {
+      int sx = static_cast<int>((u - 1) >> 16), sy = static_cast<int>((v - 1) >> 16);
+      if (tile_) {
+        sx %= w;
+        sy %= h;
+        if (sx < 0) sx += w;
+        if (sy < 0) sy += h;
+      } else {
+        sx = std::clamp(sx, 0, w - 1);
+        sy = std::clamp(sy, 0, h - 1);
+      }
+      out[i] = view_.Row(sy)[sx] | force_;
+    }
+  }
+
+ private:
+  // Row r of the matrix times the centre (x + 1/2, y + 1/2, 1), in 16.16.
+  int64_t MapRow(int r, int64_t x, int64_t y) const {
+    const int64_t whole = m_[r][0] * x + m_[r][1] * y + m_[r][2];
+    const int64_t half = (m_[r][0] * 0x8000 + m_[r][1] * 0x8000 + 0x8000) >> 16;
+    return whole + half;
+  }
+
+  Span2D view_;
+  bool tile_;
+  uint32_t force_;
+  int64_t m_[2][3];
+};
+
 void DrawAffine(Graph& src, const double* px, const double* py, const Affine& m, bool transparent,
                 bool tile) {
   for (double v : {m.a, m.b, m.c, m.d, m.e, m.f}) {
@@ -88,26 +200,54 @@ void DrawAffine(Graph& src, const double* px, const double* py, const Affine& m,
   t.matrix[1][0] = Fixed(m.d);
   t.matrix[1][1] = Fixed(m.e);
   t.matrix[1][2] = Fixed(m.f + m.d * bx0 + m.e * by0);
+  // The sampled alpha carries the transparent flag (an opaque read gives 255).
+  Blend b = Blend::FromState(true);
+  if (S().draw.filter != 1 && !SampleThroughPixman()) {
+    const NearestSampler sampler(src.View(), t, !transparent, tile);
+    if (sampler.Covers(bw, bh)) {
+      for (const SpanRec& s : sc.spans) {
+        uint32_t* row = sc.pixels.data() + static_cast<size_t>(s.y - by0) * sc.w + (s.x0 - bx0);
+        sampler.Row(s.x0 - bx0, s.y - by0, s.x1 - s.x0, row);
+        BlendSpan(tv.Row(s.y) + s.x0, row, s.x1 - s.x0, b);
+      }
+      return;
+    }
+  }
   pixman_image_set_transform(image, &t);
   pixman_image_set_filter(
       image, S().draw.filter == 1 ? PIXMAN_FILTER_BILINEAR : PIXMAN_FILTER_NEAREST, nullptr, 0);
   pixman_image_set_repeat(image, tile ? PIXMAN_REPEAT_NORMAL : PIXMAN_REPEAT_PAD);
   int64_t covered = 0;
   for (const SpanRec& s : sc.spans) covered += s.x1 - s.x0;
-  if (covered * 4 >= int64_t{bw} * bh * 3) {
-    pixman_image_composite32(PIXMAN_OP_SRC, image, nullptr, scratch, 0, 0, 0, 0, 0, 0, bw, bh);
-  } else {
-    // A turned picture covers little of its box: sample only the covered runs.
+  if (SampleThroughPixman()) {
+    // The reference: each covered run on its own.
     for (const SpanRec& s : sc.spans) {
       int x = s.x0 - bx0, y = s.y - by0;
       pixman_image_composite32(PIXMAN_OP_SRC, image, nullptr, scratch, x, y, 0, 0, x, y,
                                s.x1 - s.x0, 1);
     }
+  } else if (covered * 4 >= int64_t{bw} * bh * 3) {
+    pixman_image_composite32(PIXMAN_OP_SRC, image, nullptr, scratch, 0, 0, 0, 0, 0, 0, bw, bh);
+  } else {
+    // A turned picture covers little of its box: sample bands of rows, each over the columns
+    // its runs span. A composite call costs pixman its set-up and a 24 KB buffer cleared, so
+    // one per band of eight rows costs far less than the few pixels sampled in vain. A
+    // sample depends on its position only, so the rectangle sampled changes no pixel.
+    constexpr int kBandRows = 8;
+    for (size_t k = 0; k < sc.spans.size();) {
+      const int y0 = sc.spans[k].y;
+      int x0 = sc.spans[k].x0, x1 = sc.spans[k].x1, y1 = y0 + 1;
+      for (; k < sc.spans.size() && sc.spans[k].y < y0 + kBandRows; ++k) {
+        x0 = std::min(x0, sc.spans[k].x0);
+        x1 = std::max(x1, sc.spans[k].x1);
+        y1 = sc.spans[k].y + 1;
+      }
+      pixman_image_composite32(PIXMAN_OP_SRC, image, nullptr, scratch, x0 - bx0, y0 - by0, 0, 0,
+                               x0 - bx0, y0 - by0, x1 - x0, y1 - y0);
+    }
   }
   // The transform stays set: every transformed draw sets its own before sampling, and
   // taking it off would free it, so that the next draw allocates it again.
-  // The sampled alpha carries the transparent flag (an opaque read gives 255).
-  Blend b = Blend::FromState(true);
   for (const SpanRec& s : sc.spans) {
     const uint32_t* row = sc.pixels.data() + static_cast<size_t>(s.y - by0) * sc.w + (s.x0 - bx0);
     BlendSpan(tv.Row(s.y) + s.x0, row, s.x1 - s.x0, b);
@@ -119,6 +259,11 @@ bool IsInt(double v) {
 }
 
 }  // namespace
+
+bool& SampleThroughPixman() {
+  static bool throughPixman = false;
+  return throughPixman;
+}
 
 // Stretch of the whole graphic onto (x1, y1)-(x2, y2).
 int StretchGraph(Graph& graph, double x1, double y1, double x2, double y2, int transparent) {

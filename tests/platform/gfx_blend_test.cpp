@@ -219,6 +219,52 @@ TEST_F(GfxBlend, LongRowsBoxesAndCoverageMatchTheEquations) {
     }
 }
 
+// Every row length from 1 pixel up past the eight-pixel blocks, clipped on both sides, in
+// every mode with and without brightness: the vector loops, their tails and the blocks they
+// skip (all clear) or take whole (all opaque) against the equations.
+TEST_F(GfxBlend, EveryRowLengthAndClipMatchesTheEquations) {
+  const uint32_t mixed[] = {0xFFFFFFFFu, 0x00000000u, 0x80402010u, 0xFF80C040u,
+                            0x01010000u, 0xFF000000u, 0xC0C00060u, 0x7F7F7F7Fu};
+  const uint32_t targets[] = {0xFF3377BBu, 0x00000000u, 0xFFFFFFFFu, 0x80402000u, 0xFF102030u};
+  const int brights[][3] = {{255, 255, 255}, {200, 90, 255}};
+  constexpr int kClip = 3;  // pixels cut off on each side
+  for (int len : {1, 2, 3, 5, 7, 8, 9, 12, 15, 16, 17, 23, 31, 33, 45, 61}) {
+    // A clear run and an opaque run of twenty inside longer rows, each holding whole blocks
+    // of eight; mixed pixels around them.
+    std::vector<uint32_t> srcRow;
+    for (int i = 0; i < len + 2 * kClip; ++i) {
+      srcRow.push_back(i >= 12 && i < 32   ? 0u
+                       : i >= 34 && i < 54 ? 0xFF000000u | static_cast<uint32_t>(i) * 0x050301u
+                                           : mixed[(i * 5) % 8]);
+    }
+    std::vector<uint32_t> dstRow;
+    for (int i = 0; i < len; ++i) dstRow.push_back(targets[i % 5]);
+    const int32_t src = Make(len + 2 * kClip, 1, srcRow);
+    const int32_t target = Gfx_MakeScreen(len, 1, 1);
+    for (int mode : {0, 1, 2, 3, 4, 10, 11})
+      for (int p : {0, 99, 255})
+        for (const auto& br : brights)
+          for (int transparent : {1, 0}) {
+            Gfx_WritePixels(target, dstRow.data(), len, 1, len);
+            Gfx_SetDrawScreen(target);
+            Gfx_SetBlendMode(mode, p);
+            Gfx_SetBright(br[0], br[1], br[2]);
+            Gfx_Draw(-kClip, 0, src, transparent);
+            for (int i = 0; i < len; ++i) {
+              const size_t at = static_cast<size_t>(i);
+              const uint32_t want =
+                  Reference(srcRow[at + kClip], dstRow[at], mode, p, br, transparent);
+              ASSERT_EQ(Hex(Gfx_GetPixel(target, i, 0)), Hex(want))
+                  << "length " << len << " mode " << mode << " p " << p << " bright " << br[0]
+                  << " transparent " << transparent << " pixel " << i;
+            }
+          }
+    Gfx_SetDrawScreen(kGfxBackScreen);
+    Gfx_DeleteGraph(target);
+    Gfx_DeleteGraph(src);
+  }
+}
+
 TEST_F(GfxBlend, StateIsCheckedAndClamped) {
   EXPECT_EQ(Gfx_SetBlendMode(5, 100), -1);
   int mode, param;

@@ -189,8 +189,9 @@ TEST_F(GfxFilterExact, GaussianIsTheIntegerFormulaAtEverySizeAndWidth) {
   struct Size {
     int w, h;
   };
-  // Wide and narrow, fewer rows than taps, one row, one column.
-  for (const Size s : {Size{37, 23}, Size{8, 3}, Size{70, 1}, Size{1, 40}}) {
+  // Wide and narrow (blocks of sixteen and eight pixels, and a tail), fewer rows than taps,
+  // one row, one column.
+  for (const Size s : {Size{37, 23}, Size{59, 21}, Size{8, 3}, Size{70, 1}, Size{1, 40}}) {
     const Px in(colours.begin() + 100, colours.begin() + 100 + s.w * s.h);
     for (const auto& [width, strength] :
          std::vector<std::pair<int, int>>{{8, 100}, {8, 600}, {16, 250}, {16, 1200}, {32, 3360}}) {

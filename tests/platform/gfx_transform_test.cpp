@@ -1,8 +1,10 @@
 // Stretch, rotation, quadrilaterals and tiles: coverage by pixel centres, nearest and bilinear
 // sampling as gfx.h writes them.
 #include <cmath>
+#include <random>
 
 #include "gfx_fixture.h"
+#include "platform/gfx_sampling.h"
 
 namespace gfxtest {
 namespace {
@@ -133,6 +135,68 @@ TEST_F(GfxTransform, ExtremeGeometryDrawsNothingOrClips) {
   // The one sane quad covers the screen with the four cells.
   EXPECT_EQ(Row(0)[0], kA);
   EXPECT_EQ(Row(7)[7], kD);
+}
+
+// The own nearest sampler, and bilinear bands of rows through pixman, against pixman's
+// composite of the same matrix run by run: turned, scaled, mirrored, stretched to fractional
+// corners and tiled draws of a graphic with clear and translucent pixels, clipped at every
+// edge, both transparent flags, in two blend states; and geometry too large for 16.16, which
+// stays with pixman.
+TEST_F(GfxTransform, SamplingDrawsWhatPixmanDrawsRunByRun) {
+  constexpr int kW = 61, kH = 47;
+  std::vector<uint32_t> pixels;
+  for (int i = 0; i < 13 * 9; ++i) {
+    const auto k = static_cast<uint32_t>(i);
+    pixels.push_back(i % 7 == 0 ? 0u : i % 5 == 0 ? 0x80402010u + k : 0xFF000000u | k * 0x020305u);
+  }
+  const int32_t g = Make(13, 9, pixels);
+  const int32_t screens[2] = {Gfx_MakeScreen(kW, kH, 1), Gfx_MakeScreen(kW, kH, 1)};
+  std::mt19937 random(21);
+  auto real = [&](double lo, double hi) {
+    return std::uniform_real_distribution<double>(lo, hi)(random);
+  };
+  for (int round = 0; round < 400; ++round) {
+    const int kind = round % 4;
+    const int transparent = round / 4 % 2;
+    const bool blended = round / 8 % 2 == 1;
+    const int filter = round / 16 % 2;
+    const double x = real(-20, kW + 20), y = real(-20, kH + 20), angle = real(-7, 7);
+    const double xs = real(-4, 4), ys = kind == 0 ? xs : real(-4, 4);
+    const bool huge = round % 50 == 49;  // past 16.16 in the graphic's coordinates
+    const double cx = real(0, 13), cy = real(0, 9);
+    const double tile[6] = {real(-5, 20),     real(-5, 20),  real(30, kW + 5),
+                            real(20, kH + 5), real(-30, 30), real(-30, 30)};
+    for (int side = 0; side < 2; ++side) {
+      gfx::SampleThroughPixman() = side == 0;
+      Gfx_SetDrawScreen(screens[side]);
+      Gfx_SetBlendMode(0, 255);
+      Gfx_SetBright(255, 255, 255);
+      Gfx_SetDrawFilter(filter);
+      Gfx_DrawBox(0, 0, kW, kH, 0xFF203040u, 1);
+      Gfx_SetBlendMode(blended ? 1 : 0, blended ? 150 : 255);
+      if (blended) Gfx_SetBright(200, 255, 90);
+      if (kind == 0) {
+        Gfx_DrawRotatedXY(x, y, 6.5, 4, huge ? 1e-6 : xs, huge ? 1e-6 : ys, angle, g, transparent,
+                          round % 3 == 0, round % 5 == 0);
+      } else if (kind == 1) {
+        Gfx_DrawRotatedXY(x, y, cx, cy, xs, ys, angle, g, transparent, 0, 0);
+      } else if (kind == 2) {
+        Gfx_DrawStretchedF(x, y, x + xs * 15, y + ys * 11, g, transparent);
+      } else {
+        Gfx_DrawTiled(tile[0], tile[1], tile[2], tile[3], tile[4], tile[5],
+                      huge ? 1e-7 : std::fabs(xs) + 0.1, angle, g, transparent);
+      }
+    }
+    gfx::SampleThroughPixman() = false;
+    const std::vector<uint32_t> want = Pixels(screens[0]), got = Pixels(screens[1]);
+    ASSERT_EQ(got.size(), want.size());
+    for (size_t i = 0; i < got.size(); ++i) {
+      ASSERT_EQ(Hex(got[i]), Hex(want[i])) << "round " << round << " kind " << kind << " filter "
+                                           << filter << " pixel " << i % kW << "," << i / kW;
+    }
+  }
+  Gfx_SetDrawScreen(kGfxBackScreen);
+  Gfx_SetDrawFilter(0);
 }
 
 }  // namespace
