@@ -166,6 +166,69 @@ __attribute__((target("avx2"))) void GaussColumnAvx2(uint32_t* out, const uint16
   }
 }
 
+__attribute__((target("avx2"))) inline GaussTermSums GaussRowSums2(const uint16_t* row) {
+  const auto* p = reinterpret_cast<const __m256i*>(row);
+  return GaussTermSums{_mm256_loadu_si256(p), _mm256_loadu_si256(p + 1)};
+}
+
+__attribute__((target("avx2"))) inline GaussTermSums GaussAdd2(const GaussTermSums& a,
+                                                               const GaussTermSums& b) {
+  return GaussTermSums{_mm256_add_epi16(a.lo, b.lo), _mm256_add_epi16(a.hi, b.hi)};
+}
+
+// acc += the madd of terms a and b at weights w (four accumulators of 32-bit sums).
+__attribute__((target("avx2"))) inline void GaussMadd2(__m256i* acc, const GaussTermSums& a,
+                                                       const GaussTermSums& b, __m256i w) {
+  acc[0] = _mm256_add_epi32(acc[0], _mm256_madd_epi16(_mm256_unpacklo_epi16(a.lo, b.lo), w));
+  acc[1] = _mm256_add_epi32(acc[1], _mm256_madd_epi16(_mm256_unpackhi_epi16(a.lo, b.lo), w));
+  acc[2] = _mm256_add_epi32(acc[2], _mm256_madd_epi16(_mm256_unpacklo_epi16(a.hi, b.hi), w));
+  acc[3] = _mm256_add_epi32(acc[3], _mm256_madd_epi16(_mm256_unpackhi_epi16(a.hi, b.hi), w));
+}
+
+// The eight pixels of the four accumulators.
+__attribute__((target("avx2"))) inline __m256i GaussPixels2(const __m256i* acc) {
+  return _mm256_packus_epi16(
+      _mm256_packus_epi32(_mm256_srli_epi32(acc[0], 16), _mm256_srli_epi32(acc[1], 16)),
+      _mm256_packus_epi32(_mm256_srli_epi32(acc[2], 16), _mm256_srli_epi32(acc[3], 16)));
+}
+
+// The column pass of two output rows at once over pixels [from, n) (see
+// GaussColumnPairAvx512 below for the walk): src holds the 2r + 2 rows from r above the
+// first row to r below the second.
+__attribute__((target("avx2"))) void GaussColumnPairAvx2(uint32_t* first, uint32_t* second,
+                                                         const uint16_t* const* src, int from,
+                                                         int n, int r, const GaussTerms& terms) {
+  const __m256i half = _mm256_set1_epi32(32768);
+  const int termCount = r + 1;
+  for (int x = from; x < n; x += 8) {
+    const ptrdiff_t at = 4 * static_cast<ptrdiff_t>(x);
+    __m256i one[4] = {half, half, half, half}, two[4] = {half, half, half, half};
+    GaussTermSums low = GaussRowSums2(src[0] + at);           // row i
+    GaussTermSums high = GaussRowSums2(src[2 * r + 1] + at);  // row 2r + 1 - i
+    for (int i = 0; i < termCount; i += 2) {
+      GaussTermSums a[2], b[2];
+      for (int k = 0; k < 2; ++k) {
+        if (i + k >= termCount) {  // a lone last term beside a zero weight
+          a[k] = a[0];
+          b[k] = b[0];
+          continue;
+        }
+        const GaussTermSums next = GaussRowSums2(src[i + k + 1] + at);
+        const GaussTermSums down = GaussRowSums2(src[2 * r - i - k] + at);
+        a[k] = GaussAdd2(low, down);
+        b[k] = GaussAdd2(next, high);
+        low = next;
+        high = down;
+      }
+      const __m256i w = _mm256_set1_epi32(terms.packed[static_cast<size_t>(i / 2)]);
+      GaussMadd2(one, a[0], a[1], w);
+      GaussMadd2(two, b[0], b[1], w);
+    }
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(first + x), GaussPixels2(one));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(second + x), GaussPixels2(two));
+  }
+}
+
 // The same three steps sixteen pixels at a time where AVX-512 is there. Unpacking and packing
 // work within 128-bit quarters as they do within halves above, so a block of sixteen holds
 // its channels as two blocks of eight side by side would, quarter by quarter; the row and
@@ -341,8 +404,8 @@ void GaussFilter(const Span2D& v, int width, int strength) {
   const auto w = static_cast<size_t>(v.w), blocks = static_cast<size_t>(wide) * 4,
              rest = w - static_cast<size_t>(wide);
   const int taps = 2 * r + 1;
-  // Output rows go two at a time through the sixteen-pixel column pass, which reads one row
-  // more than a single output row does.
+  // Output rows go two at a time through the wide column passes, which read one row more
+  // than a single output row does.
 #if defined(__x86_64__)
   const int sixteens = wide > 0 ? GaussSixteens(wide) : 0;
 #else
@@ -385,7 +448,7 @@ void GaussFilter(const Span2D& v, int width, int strength) {
   };
   int blurred = 0;  // rows [0, blurred) have been blurred along
   for (int y = 0; y < v.h;) {
-    const int rows = sixteens > 0 && y + 1 < v.h ? 2 : 1;
+    const int rows = wide > 0 && y + 1 < v.h ? 2 : 1;
     for (; blurred < v.h && blurred <= y + rows - 1 + r; ++blurred) blurRow(blurred);
     for (int j = 0; j < taps + rows - 1; ++j) {
       const size_t from = slot(std::clamp(y + j - r, 0, v.h - 1));
@@ -394,9 +457,12 @@ void GaussFilter(const Span2D& v, int width, int strength) {
     }
 #if defined(__x86_64__)
     if (rows == 2) {
-      GaussColumnPairAvx512(v.Row(y), v.Row(y + 1), srcBlocks.data(), sixteens, r, terms);
-      columnRest(y, 0, sixteens);
-      columnRest(y, 1, sixteens);
+      if (sixteens > 0) {
+        GaussColumnPairAvx512(v.Row(y), v.Row(y + 1), srcBlocks.data(), sixteens, r, terms);
+      }
+      GaussColumnPairAvx2(v.Row(y), v.Row(y + 1), srcBlocks.data(), sixteens, wide, r, terms);
+      columnRest(y, 0, wide);
+      columnRest(y, 1, wide);
     } else if (wide > 0) {
       GaussColumnWide(v.Row(y), srcBlocks.data(), wide, r, terms);
       columnRest(y, 0, wide);

@@ -32,6 +32,7 @@ struct Scratch {
   PixmanImage image;
   int w = 0, h = 0;
   std::vector<SpanRec> spans;
+  std::vector<int> columns;  // the source column of each box column (stretched draws)
 
   pixman_image_t* Ensure(int needW, int needH) {
     if (needW > w || needH > h || !image) {
@@ -102,6 +103,20 @@ __attribute__((target("avx2"))) int NearestPadRowAvx2(const Span2D& view, int32_
   }
   return i;
 }
+
+// out[i] = from[column[i]] | force, eight at a time.
+__attribute__((target("avx2"))) int GatherRowAvx2(const uint32_t* from, const int* column, int n,
+                                                  uint32_t force, uint32_t* out) {
+  const __m256i forceV = _mm256_set1_epi32(static_cast<int>(force));
+  const int* base = reinterpret_cast<const int*>(from);
+  int i = 0;
+  for (; i + 8 <= n; i += 8) {
+    const __m256i at = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(column + i));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i),
+                        _mm256_or_si256(_mm256_i32gather_epi32(base, at, 4), forceV));
+  }
+  return i;
+}
 #endif
 
 // Nearest sampling of a view through a 16.16 affine matrix, pixel for pixel what pixman's
@@ -132,6 +147,24 @@ class NearestSampler {
     return true;
   }
 
+  // Whether u depends on x only and v on y only (no turn): then the source column of each
+  // pixel is the same in every row and the source row the same along a row.
+  bool Separable() const { return m_[0][1] == 0 && m_[1][0] == 0; }
+
+  // The source columns of pixels x = 0 .. n - 1 of a separable matrix.
+  void Columns(int n, int* out) const {
+    int64_t u = MapRow(0, 0, 0);
+    for (int i = 0; i < n; ++i, u += m_[0][0])
+      out[i] = Wrap(static_cast<int>((u - 1) >> 16), view_.w);
+  }
+
+  // The source row of pixel row y of a separable matrix.
+  const uint32_t* SourceRow(int y) const {
+    return view_.Row(Wrap(static_cast<int>((MapRow(1, 0, y) - 1) >> 16), view_.h));
+  }
+
+  uint32_t Force() const { return force_; }
+
   // The n samples of the row starting at pixel (x, y) into `out`.
   void Row(int x, int y, int n, uint32_t* out) const {
     int64_t u = MapRow(0, x, y), v = MapRow(1, x, y);
@@ -149,21 +182,19 @@ class NearestSampler {
     }
 #endif
     for (; i < n; ++i, u += du, v += dv) {
-      int sx = static_cast<int>((u - 1) >> 16), sy = static_cast<int>((v - 1) >> 16);
-      if (tile_) {
-        sx %= w;
-        sy %= h;
-        if (sx < 0) sx += w;
-        if (sy < 0) sy += h;
-      } else {
-        sx = std::clamp(sx, 0, w - 1);
-        sy = std::clamp(sy, 0, h - 1);
-      }
-      out[i] = view_.Row(sy)[sx] | force_;
+      const int sx = static_cast<int>((u - 1) >> 16), sy = static_cast<int>((v - 1) >> 16);
+      out[i] = view_.Row(Wrap(sy, h))[Wrap(sx, w)] | force_;
     }
   }
 
  private:
+  // A sample's pixel index inside [0, size): repeated for tiles, clamped otherwise.
+  int Wrap(int i, int size) const {
+    if (!tile_) return std::clamp(i, 0, size - 1);
+    i %= size;
+    return i < 0 ? i + size : i;
+  }
+
   // Row r of the matrix times the centre (x + 1/2, y + 1/2, 1), in 16.16.
   int64_t MapRow(int r, int64_t x, int64_t y) const {
     const int64_t whole = m_[r][0] * x + m_[r][1] * y + m_[r][2];
@@ -204,6 +235,28 @@ void DrawAffine(Graph& src, const double* px, const double* py, const Affine& m,
   Blend b = Blend::FromState(true);
   if (S().draw.filter != 1 && !SampleThroughPixman()) {
     const NearestSampler sampler(src.View(), t, !transparent, tile);
+    if (sampler.Covers(bw, bh) && sampler.Separable() && bw < 128) {
+      // Stretched, not turned, and narrow (glyphs, small pictures): the columns once for the
+      // box, then a row lookup per span, cheaper than the wide sampler's set-up per row; on
+      // wide rows the wide sampler's own arithmetic beats reading the table.
+      sc.columns.resize(static_cast<size_t>(bw));
+      sampler.Columns(bw, sc.columns.data());
+      const uint32_t force = sampler.Force();
+      for (const SpanRec& s : sc.spans) {
+        uint32_t* row = sc.pixels.data() + static_cast<size_t>(s.y - by0) * sc.w + (s.x0 - bx0);
+        const uint32_t* from = sampler.SourceRow(s.y - by0);
+        const int* column = sc.columns.data() + (s.x0 - bx0);
+        const int n = s.x1 - s.x0;
+        int i = 0;
+#if defined(__x86_64__)
+        static const bool avx2 = HaveAvx2();
+        if (avx2) i = GatherRowAvx2(from, column, n, force, row);
+#endif
+        for (; i < n; ++i) row[i] = from[column[i]] | force;
+        BlendSpan(tv.Row(s.y) + s.x0, row, n, b);
+      }
+      return;
+    }
     if (sampler.Covers(bw, bh)) {
       for (const SpanRec& s : sc.spans) {
         uint32_t* row = sc.pixels.data() + static_cast<size_t>(s.y - by0) * sc.w + (s.x0 - bx0);

@@ -180,11 +180,17 @@ TEST_F(GfxTransform, SamplingDrawsWhatPixmanDrawsRunByRun) {
                           round % 3 == 0, round % 5 == 0);
       } else if (kind == 1) {
         Gfx_DrawRotatedXY(x, y, cx, cy, xs, ys, angle, g, transparent, 0, 0);
+      } else if (kind == 2 && round % 16 < 8) {
+        // Whole multiples of the size from half a pixel: samples fall on pixel edges.
+        const double left = std::floor(x) + 0.5, top = std::floor(y) + 0.5;
+        const int kx = round % 3 - 1 == 0 ? 2 : round % 3 - 1, ky = round % 5 < 2 ? -1 : 3;
+        Gfx_DrawStretchedF(left, top, left + 13 * kx, top + 9 * ky, g, transparent);
       } else if (kind == 2) {
         Gfx_DrawStretchedF(x, y, x + xs * 15, y + ys * 11, g, transparent);
       } else {
         Gfx_DrawTiled(tile[0], tile[1], tile[2], tile[3], tile[4], tile[5],
-                      huge ? 1e-7 : std::fabs(xs) + 0.1, angle, g, transparent);
+                      huge ? 1e-7 : std::fabs(xs) + 0.1, round % 8 < 4 ? 0.0 : angle, g,
+                      transparent);
       }
     }
     gfx::SampleThroughPixman() = false;
