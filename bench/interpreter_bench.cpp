@@ -54,7 +54,7 @@ void SwitchInterpreter(const List& list, std::vector<int32_t>& vars, int64_t bud
   const size_t last = list.size() - 1;
   for (int64_t n = 0; n < budget; ++n, ++pc) {
     const Game_EventCommand& c = list[pc];
-    const auto& a = c.args;
+    const int32_t* a = c.args.data();
     switch (a[0]) {
       case 121: {
         const int32_t kind = (a[4] >> 8) & 0xF;

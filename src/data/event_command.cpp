@@ -79,8 +79,9 @@ Game_EventCommand CommandWithoutArguments() {
 // record must be added too.
 void ClearKeepingStorage(Game_EventCommand& command) {
   static_assert(sizeof(Game_EventCommand) ==
-                    sizeof(Game_CommandArgs) + 4 + 4 * sizeof(Game_CompactList<int32_t>) +
-                        sizeof(Game_CommandPlan) + sizeof(Game_OperandCache),
+                    sizeof(Game_CommandArgs) + 4 + 3 * sizeof(Game_CompactList<int32_t>) +
+                        sizeof(std::vector<int32_t>) + sizeof(Game_CommandPlan) +
+                        sizeof(Game_OperandCache),
                 "a new field of Game_EventCommand must be cleared here");
   command.args.clear();
   command.indent = 0;

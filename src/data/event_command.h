@@ -71,7 +71,9 @@ struct Game_EventCommand {
   uint8_t indent = 0;
   Game_CompactList<std::string> strings;
   Game_CompactList<Game_MoveRoute> moveRoutes;  // one element when the command carries a route
-  Game_CompactList<int32_t> jumpLinks;          // filled by the common-event compilation
+  // Filled by the common-event compilation; a vector, whose emptiness and bounds are read
+  // from the command itself, since the compiled jumps read them on every pass.
+  std::vector<int32_t> jumpLinks;
   Game_CompactList<Game_VariableSlot> resolvedSlots;  // filled by the common-event compilation
   // Filled by the interpreter when it first runs the list, even a list it may not change.
   mutable Game_CommandPlan plan;

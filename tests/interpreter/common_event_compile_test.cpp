@@ -278,6 +278,53 @@ TEST_F(CompileTest, CompiledProgramsLeaveWhatPlainOnesLeave) {
   }
 }
 
+// Setting a list back to plain passes over commands that are plain already; any one
+// leftover of a compilation or a run (a compiled code alone, as a file may hold it, links,
+// slots, a plan, cached operands) must still be set back, so that compiling gives what
+// compiling the plain list gives.
+TEST_F(CompileTest, EveryLeftoverAloneIsSetBackBeforeCompiling) {
+  using Leave = void (*)(Game_EventCommand&);
+  const std::pair<const char*, Leave> leftovers[] = {
+      {"links", [](Game_EventCommand& c) { c.jumpLinks = {1}; }},
+      {"slots", [](Game_EventCommand& c) { c.resolvedSlots.resize(1); }},
+      {"plan", [](Game_EventCommand& c) { c.plan.index = 0; }},
+      {"jump kept by the forms", [](Game_EventCommand& c) { c.operands.SetJump(3); }},
+      {"cached operands", [](Game_EventCommand& c) { c.operands.Record().generation = 7; }},
+  };
+  for (const Program& program : Programs()) {
+    SCOPED_TRACE(program.what);
+    const std::vector<Game_EventCommand> plain = Script(program.commands);
+    List() = plain;
+    G().GameVariables.CompileCommonEvents();
+    const std::vector<Game_EventCommand> compiled = List();
+
+    // Compiled codes with nothing else, as a file holding them reads.
+    for (Game_EventCommand& command : List()) {
+      command.jumpLinks.clear();
+      command.resolvedSlots.clear();
+    }
+    G().GameVariables.CompileCommonEvents();
+    EXPECT_EQ(List(), compiled);
+
+    for (const auto& [what, leave] : leftovers) {
+      SCOPED_TRACE(what);
+      List() = plain;
+      for (Game_EventCommand& command : List()) leave(command);
+      ResetCompiledList(List());
+      ASSERT_EQ(List(), plain);
+      for (const Game_EventCommand& command : List()) {
+        EXPECT_TRUE(command.jumpLinks.empty());
+        EXPECT_TRUE(command.resolvedSlots.empty());
+        EXPECT_EQ(command.plan.index, -1);
+        EXPECT_TRUE(command.operands.Invalidated());
+        EXPECT_EQ(command.operands.Current(7), nullptr);
+      }
+      G().GameVariables.CompileCommonEvents();
+      EXPECT_EQ(List(), compiled);
+    }
+  }
+}
+
 TEST_F(CompileTest, WhatTheCompilerWritesAndWhatItLeavesPlain) {
   Game_EventCommand valueWatch = Cmd(106, {}, 0, {"ValWatch:ON=2000001"});
   List() = Script({
