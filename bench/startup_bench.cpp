@@ -93,14 +93,11 @@ void BM_StartUpDemoGame(benchmark::State& state) {
 }
 BENCHMARK(BM_StartUpDemoGame)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// The minimal game in a folder whose parent holds 10,000 files and changed just before each
-// start. "vs_quiet" is its time over the same game's start in a quiet folder, the two taken
-// in turns in the same run.
-void BM_StartUpInBusyParent(benchmark::State& state) {
-  const fs::path quiet = MakeFolder("quiet");
-  const fs::path parent = MakeFolder("busy");
-  const fs::path busy = parent / "game";
-  for (int i = 0; i < 10000; ++i) std::ofstream(parent / ("file" + std::to_string(i) + ".txt"));
+// Starts the minimal game in `busy` and in `quiet` in turns, a name added to `changed` just
+// before each start; the iteration time is the busy start, "vs_quiet" its time over the
+// quiet one. `busy`'s 10,000 files are made by the caller.
+void RunBusyAgainstQuiet(benchmark::State& state, const fs::path& busy, const fs::path& quiet,
+                         const fs::path& changed) {
   if (!Writer_GameFolder::Minimal().Write(quiet.string()) ||
       !Writer_GameFolder::Minimal().Write(busy.string())) {
     state.SkipWithError("cannot write the game");
@@ -108,8 +105,8 @@ void BM_StartUpInBusyParent(benchmark::State& state) {
   }
   double busySeconds = 0.0, quietSeconds = 0.0;
   for (auto _ : state) {
-    // A name added to the parent: its listing is new again.
-    const fs::path mark = parent / "changed.txt";
+    // A name added: the folder's listing is new again.
+    const fs::path mark = changed / "changed.txt";
     fs::remove(mark);
     std::ofstream(mark).put('x');
     const double busyTime = StartSeconds(busy);
@@ -124,39 +121,27 @@ void BM_StartUpInBusyParent(benchmark::State& state) {
   }
   Sys_End();
   if (quietSeconds > 0.0) state.counters["vs_quiet"] = busySeconds / quietSeconds;
+}
+
+// The minimal game in a folder whose parent holds 10,000 files and changed just before each
+// start.
+void BM_StartUpInBusyParent(benchmark::State& state) {
+  const fs::path quiet = MakeFolder("quiet");
+  const fs::path parent = MakeFolder("busy");
+  for (int i = 0; i < 10000; ++i) std::ofstream(parent / ("file" + std::to_string(i) + ".txt"));
+  RunBusyAgainstQuiet(state, parent / "game", quiet, parent);
   fs::remove_all(quiet);
   fs::remove_all(parent);
 }
 BENCHMARK(BM_StartUpInBusyParent)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // The minimal game in a folder that itself holds 10,000 more files and changed just before
-// each start (the archive probes look for names missing there). "vs_quiet" as above.
+// each start (the archive probes look for names missing there).
 void BM_StartUpInBusyGameFolder(benchmark::State& state) {
   const fs::path quiet = MakeFolder("quiet_game");
   const fs::path busy = MakeFolder("busy_game");
   for (int i = 0; i < 10000; ++i) std::ofstream(busy / ("file" + std::to_string(i) + ".txt"));
-  if (!Writer_GameFolder::Minimal().Write(quiet.string()) ||
-      !Writer_GameFolder::Minimal().Write(busy.string())) {
-    state.SkipWithError("cannot write the game");
-    return;
-  }
-  double busySeconds = 0.0, quietSeconds = 0.0;
-  for (auto _ : state) {
-    const fs::path mark = busy / "changed.txt";
-    fs::remove(mark);
-    std::ofstream(mark).put('x');
-    const double busyTime = StartSeconds(busy);
-    const double quietTime = StartSeconds(quiet);
-    if (busyTime < 0.0 || quietTime < 0.0) {
-      state.SkipWithError("start-up failed");
-      break;
-    }
-    state.SetIterationTime(busyTime);
-    busySeconds += busyTime;
-    quietSeconds += quietTime;
-  }
-  Sys_End();
-  if (quietSeconds > 0.0) state.counters["vs_quiet"] = busySeconds / quietSeconds;
+  RunBusyAgainstQuiet(state, busy, quiet, busy);
   fs::remove_all(quiet);
   fs::remove_all(busy);
 }

@@ -69,13 +69,22 @@ __attribute__((target("avx2"))) inline __m256i ScaleChannels(__m256i d, __m256i 
                              Div255x16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(d, zero), factor)));
 }
 
+// d's channels times (255 - the 16-bit factors in a0 for its low pixels, a1 for its high
+// ones): what an OVER leaves of the target under a source of those alphas.
+__attribute__((target("avx2"))) inline __m256i ScaleByInverse(__m256i d, __m256i a0, __m256i a1) {
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i all = _mm256_set1_epi16(0xFF);
+  return _mm256_packus_epi16(
+      Div255x16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(d, zero), _mm256_sub_epi16(all, a0))),
+      Div255x16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(d, zero), _mm256_sub_epi16(all, a1))));
+}
+
 // Modes 1 (alpha) and 2 (add) at parameter p, without brightness: the fade of a captured
 // screen. Eight pixels at a time with the arithmetic of SimdSpan, lane by lane.
 template <int Mode>
 __attribute__((target("avx2"))) int ParamSpanAvx2(uint32_t* dst, const uint32_t* src, int n,
                                                   uint32_t p, uint32_t force) {
   const __m256i zero = _mm256_setzero_si256();
-  const __m256i all = _mm256_set1_epi16(0xFF);
   const __m256i param = _mm256_set1_epi16(static_cast<int16_t>(p));
   const __m256i forceV = _mm256_set1_epi32(static_cast<int>(force));
   const __m256i spread = _mm256_setr_epi8(6, 7, 6, 7, 6, 7, 6, 7, 14, 15, 14, 15, 14, 15, 14, 15, 6,
@@ -95,11 +104,7 @@ __attribute__((target("avx2"))) int ParamSpanAvx2(uint32_t* dst, const uint32_t*
     } else {
       // The scaled alpha word of each pixel to its four lanes.
       __m256i a0 = _mm256_shuffle_epi8(s0, spread), a1 = _mm256_shuffle_epi8(s1, spread);
-      __m256i d0 =
-          Div255x16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(d, zero), _mm256_sub_epi16(all, a0)));
-      __m256i d1 =
-          Div255x16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(d, zero), _mm256_sub_epi16(all, a1)));
-      out = _mm256_adds_epu8(_mm256_packus_epi16(s0, s1), _mm256_packus_epi16(d0, d1));
+      out = _mm256_adds_epu8(_mm256_packus_epi16(s0, s1), ScaleByInverse(d, a0, a1));
     }
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), out);
   }
@@ -182,7 +187,6 @@ __attribute__((target("avx2"))) int SimdSpanAvx2(uint32_t* dst, const uint32_t* 
                                                  const Blend& b) {
   const uint32_t p = static_cast<uint32_t>(b.param);
   const __m256i zero = _mm256_setzero_si256();
-  const __m256i all = _mm256_set1_epi16(0xFF);
   const __m256i forceV = _mm256_set1_epi32(b.opaqueSource ? static_cast<int>(0xFF000000u) : 0);
   const __m256i bright = _mm256_set1_epi64x(static_cast<int64_t>(
       uint64_t{static_cast<uint16_t>(b.bright[2])} |
@@ -231,11 +235,7 @@ __attribute__((target("avx2"))) int SimdSpanAvx2(uint32_t* dst, const uint32_t* 
         m0 = Div255x16(_mm256_mullo_epi16(m0, param));
         m1 = Div255x16(_mm256_mullo_epi16(m1, param));
       }
-      __m256i d0 =
-          Div255x16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(d, zero), _mm256_sub_epi16(all, m0)));
-      __m256i d1 =
-          Div255x16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(d, zero), _mm256_sub_epi16(all, m1)));
-      out = _mm256_packus_epi16(d0, d1);
+      out = ScaleByInverse(d, m0, m1);
     } else {
       if (Mode != 0 && p != 255) {
         s0 = Div255x16(_mm256_mullo_epi16(s0, param));
@@ -248,11 +248,7 @@ __attribute__((target("avx2"))) int SimdSpanAvx2(uint32_t* dst, const uint32_t* 
       } else {
         a0 = SpreadAlpha16(s0);
         a1 = SpreadAlpha16(s1);
-        __m256i d0 =
-            Div255x16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(d, zero), _mm256_sub_epi16(all, a0)));
-        __m256i d1 =
-            Div255x16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(d, zero), _mm256_sub_epi16(all, a1)));
-        out = _mm256_adds_epu8(_mm256_packus_epi16(s0, s1), _mm256_packus_epi16(d0, d1));
+        out = _mm256_adds_epu8(_mm256_packus_epi16(s0, s1), ScaleByInverse(d, a0, a1));
       }
     }
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), out);
