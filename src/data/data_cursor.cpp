@@ -33,40 +33,33 @@ bool Game_DataCursor::ReadBytes(std::span<uint8_t> out) {
   return true;
 }
 
-std::string Game_DataCursor::ReadRawString() {
-  int32_t n = ReadInt32();
+std::string_view Game_DataCursor::TakeStoredString() {
+  const int32_t n = ReadInt32();
   if (!CheckCount(n, 1)) return {};
   const char* p = reinterpret_cast<const char*>(Take(static_cast<size_t>(n)));
   if (!p) return {};
   const void* nul = std::memchr(p, 0, static_cast<size_t>(n));
-  size_t len = nul ? static_cast<size_t>(static_cast<const char*>(nul) - p) : size_t(n);
-  return std::string(p, len);
+  const size_t len = nul ? static_cast<size_t>(static_cast<const char*>(nul) - p) : size_t(n);
+  return std::string_view(p, len);
+}
+
+std::string Game_DataCursor::ReadRawString() {
+  return std::string(TakeStoredString());
 }
 
 void Game_DataCursor::ReadStoredStringInto(std::string& out) {
-  const int32_t n = ReadInt32();
-  if (!CheckCount(n, 1)) {
-    out.clear();
-    return;
-  }
-  const char* p = reinterpret_cast<const char*>(Take(static_cast<size_t>(n)));
-  if (!p) {
-    out.clear();
-    return;
-  }
-  const void* nul = std::memchr(p, 0, static_cast<size_t>(n));
-  const size_t len = nul ? static_cast<size_t>(static_cast<const char*>(nul) - p) : size_t(n);
-  if (textsAreUtf8 || len == 0) {
-    out.assign(p, len);
+  const std::string_view text = TakeStoredString();
+  if (textsAreUtf8 || text.empty()) {
+    out.assign(text);
   } else {
-    out = CodePageToUtf8(std::string_view(p, len), GameCodePageName());
+    out = CodePageToUtf8(text, GameCodePageName());
   }
 }
 
 std::string Game_DataCursor::ReadString() {
-  std::string raw = ReadRawString();
-  if (textsAreUtf8 || raw.empty()) return raw;
-  return CodePageToUtf8(raw, GameCodePageName());
+  std::string out;
+  ReadStoredStringInto(out);
+  return out;
 }
 
 void Game_DataCursor::Skip(size_t n) {

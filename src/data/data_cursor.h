@@ -21,6 +21,7 @@
 #include <cstring>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class Game_DataCursor {
@@ -115,6 +116,9 @@ class Game_DataCursor {
   }
 
  private:
+  // A stored text's bytes up to its NUL, inside the buffer; empty when the count is damaged
+  // or the buffer ends first.
+  std::string_view TakeStoredString();
   void ReadStoredStringInto(std::string& out);
   // Copies n bytes by fixed-size moves: a command's few arguments cost less that way than a
   // call or a string move sized at run time.
