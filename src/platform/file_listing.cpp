@@ -187,11 +187,14 @@ std::string JoinListingPath(const std::string& folder, const std::string& name) 
   return folder == "/" ? "/" + name : folder + "/" + name;
 }
 
-// Drops the listing of `folder` and of every folder below it. Lock held.
+// Drops the listing of `folder` and of every folder below it, in whatever case their names
+// were given (dropping a listing too many only costs a reading). Lock held.
 void ForgetFolderLocked(ListingTable& t, const std::string& folder) {
-  const std::string below = folder == "/" ? folder : folder + "/";
+  const std::string folded = FoldListingName(folder);
+  const std::string below = folded == "/" ? folded : folded + "/";
   for (auto it = t.byFolder.begin(); it != t.byFolder.end();) {
-    if (it->first == folder || it->first.starts_with(below)) {
+    const std::string key = FoldListingName(it->first);
+    if (key == folded || key.starts_with(below)) {
       it = t.byFolder.erase(it);
     } else {
       ++it;
@@ -310,15 +313,7 @@ void File_NoteChanged(std::string_view path) {
   std::lock_guard<std::mutex> guard(t.lock);
   t.byFolder.erase(folder);
   // The entry's own listings, in whatever case its folders were named.
-  const std::string prefix = FoldListingName(JoinListingPath(folder, leaf));
-  for (auto it = t.byFolder.begin(); it != t.byFolder.end();) {
-    const std::string key = FoldListingName(it->first);
-    if (key == prefix || key.starts_with(prefix + "/")) {
-      it = t.byFolder.erase(it);
-    } else {
-      ++it;
-    }
-  }
+  ForgetFolderLocked(t, JoinListingPath(folder, leaf));
 }
 
 int64_t File_FolderReadingsForTests() {
