@@ -9,11 +9,11 @@
 #include <string>
 #include <system_error>
 
+#include "game_globals.h"
 #include "platform/gfx.h"
 #include "platform/headless.h"
 #include "platform/sys.h"
 #include "presentation/graphic_cache.h"
-#include "shell/globals.h"
 
 class BenchScreenGame {
  public:

@@ -7,7 +7,7 @@
 
 #include "catalogue/catalogue.h"
 #include "catalogue/message_table.h"
-#include "shell/globals.h"
+#include "game_globals.h"
 
 namespace {
 

@@ -9,11 +9,11 @@
 #include <ctime>
 #include <initializer_list>
 
+#include "game_globals.h"
 #include "interpreter/command_table.h"
 #include "interpreter/interpreter.h"
 #include "interpreter/interpreter_hooks.h"
 #include "interpreter/interpreter_services.h"
-#include "shell/globals.h"
 #include "writers/event_writer.h"
 
 namespace compiled_commands_bench {

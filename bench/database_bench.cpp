@@ -8,8 +8,8 @@
 
 #include "data/database.h"
 #include "data/map_data.h"
+#include "game_globals.h"
 #include "harness/running_game.h"
-#include "shell/globals.h"
 #include "writers/database_writer.h"
 #include "writers/map_writer.h"
 

@@ -7,11 +7,11 @@
 #include <chrono>
 #include <string>
 
+#include "game_globals.h"
 #include "harness/loopback_server.h"
 #include "harness/running_game.h"
 #include "interpreter/net_download.h"
 #include "platform/headless.h"
-#include "shell/globals.h"
 #include "writers/game_folder_writer.h"
 
 namespace {

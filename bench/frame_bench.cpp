@@ -10,10 +10,10 @@
 
 #include "demo/demo_game.h"
 #include "demo_map_tiles.h"
+#include "game_globals.h"
 #include "harness/running_game.h"
 #include "platform/headless.h"
 #include "shell/game_scene.h"
-#include "shell/globals.h"
 #include "writers/game_folder_writer.h"
 
 namespace {

@@ -8,12 +8,12 @@
 #include <cstdlib>
 #include <vector>
 
+#include "game_globals.h"
 #include "platform/headless.h"
 #include "platform/sys.h"
 #include "platform/timer.h"
 #include "shell/frame_timing.h"
 #include "shell/game_scene.h"
-#include "shell/globals.h"
 
 namespace {
 

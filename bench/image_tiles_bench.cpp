@@ -12,12 +12,12 @@
 #include <vector>
 
 #include "bench_screen_game.h"
+#include "game_globals.h"
 #include "map/map_renderer.h"
 #include "platform/gfx.h"
 #include "platform/headless.h"
 #include "platform/sys.h"
 #include "presentation/graphic_cache.h"
-#include "shell/globals.h"
 
 namespace {
 

@@ -14,11 +14,11 @@
 #include <functional>
 #include <initializer_list>
 
+#include "game_globals.h"
 #include "interpreter/command_table.h"
 #include "interpreter/interpreter.h"
 #include "interpreter/interpreter_hooks.h"
 #include "interpreter/interpreter_services.h"
-#include "shell/globals.h"
 #include "writers/event_writer.h"
 
 namespace {

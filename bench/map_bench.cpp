@@ -10,9 +10,9 @@
 #include <filesystem>
 #include <string>
 
+#include "game_globals.h"
 #include "map/game_map.h"
 #include "shell/game_random.h"
-#include "shell/globals.h"
 #include "walled_map.h"
 #include "writers/data_file_writer.h"
 #include "writers/map_writer.h"

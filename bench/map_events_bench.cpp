@@ -8,10 +8,10 @@
 #include <chrono>
 #include <cstdint>
 
+#include "game_globals.h"
 #include "interpreter/interpreter_services.h"
 #include "map/game_map.h"
 #include "map/map_interpreter_link.h"
-#include "shell/globals.h"
 #include "walled_map.h"
 
 namespace map_events_bench {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "bench_screen_game.h"
+#include "game_globals.h"
 #include "map/game_map.h"
 #include "map/map_renderer.h"
 #include "platform/gfx.h"
@@ -21,7 +22,6 @@
 #include "platform/sys.h"
 #include "presentation/graphic_cache.h"
 #include "shell/game_scene.h"
-#include "shell/globals.h"
 
 namespace {
 

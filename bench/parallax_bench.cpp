@@ -14,13 +14,13 @@
 
 #include "bench_screen_game.h"
 #include "data/game_basic_data.h"
+#include "game_globals.h"
 #include "harness/running_game.h"
 #include "map/parallax_layer.h"
 #include "platform/gfx.h"
 #include "platform/headless.h"
 #include "platform/sys.h"
 #include "presentation/graphic_cache.h"
-#include "shell/globals.h"
 #include "writers/game_folder_writer.h"
 
 namespace {

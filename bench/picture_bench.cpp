@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "game_globals.h"
 #include "harness/running_game.h"
 #include "platform/gfx.h"
 #include "platform/headless.h"
@@ -25,7 +26,6 @@
 #include "platform/timer.h"
 #include "presentation/game_picture_list.h"
 #include "presentation/picture_images.h"
-#include "shell/globals.h"
 
 namespace picture_bench {
 

@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "game_globals.h"
 #include "harness/running_game.h"
 #include "platform/file.h"
 #include "presentation/game_picture_list.h"
 #include "save/save_manager.h"
-#include "shell/globals.h"
 #include "writers/game_folder_writer.h"
 
 namespace save_bench {

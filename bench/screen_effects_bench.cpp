@@ -16,11 +16,11 @@
 #include <string>
 #include <vector>
 
+#include "game_globals.h"
 #include "platform/gfx.h"
 #include "platform/headless.h"
 #include "presentation/font_cache.h"
 #include "presentation/game_picture_list.h"
-#include "shell/globals.h"
 
 namespace {
 

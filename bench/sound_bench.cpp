@@ -16,13 +16,13 @@
 #include <vector>
 
 #include "data/game_basic_data.h"
+#include "game_globals.h"
 #include "harness/running_game.h"
 #include "platform/file.h"
 #include "platform/headless.h"
 #include "platform/midi.h"
 #include "platform/snd.h"
 #include "platform/sys.h"
-#include "shell/globals.h"
 #include "sound/game_sound_manager.h"
 #include "writers/database_writer.h"
 

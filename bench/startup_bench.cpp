@@ -17,11 +17,11 @@
 
 #include "bench_allocations.h"
 #include "demo/demo_game.h"
+#include "game_globals.h"
 #include "platform/headless.h"
 #include "platform/sys.h"
 #include "shell/game_main.h"
 #include "shell/game_scene.h"
-#include "shell/globals.h"
 #include "writers/game_folder_writer.h"
 
 namespace fs = std::filesystem;

@@ -5,13 +5,13 @@
 
 #include <string>
 
+#include "game_globals.h"
 #include "harness/running_game.h"
 #include "platform/gfx.h"
 #include "platform/gfx_surface.h"
 #include "platform/headless.h"
 #include "platform/sys.h"
 #include "presentation/font_shell_text.h"
-#include "shell/globals.h"
 #include "testplay/debug_log.h"
 #include "testplay/debug_window.h"
 #include "testplay/variable_list.h"

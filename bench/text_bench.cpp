@@ -6,10 +6,10 @@
 
 #include "bench_allocations.h"
 #include "data/game_basic_data.h"
+#include "game_globals.h"
 #include "platform/gfx.h"
 #include "presentation/font_cache.h"
 #include "presentation/game_text.h"
-#include "shell/globals.h"
 
 namespace {
 

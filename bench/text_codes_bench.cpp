@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "game_globals.h"
 #include "interpreter/text_codes.h"
-#include "shell/globals.h"
 #include "writers/database_writer.h"
 
 namespace {

@@ -11,9 +11,9 @@
 
 #include "bench_allocations.h"
 #include "data/database.h"
+#include "game_globals.h"
 #include "interpreter/interpreter.h"
 #include "interpreter/interpreter_services.h"
-#include "shell/globals.h"
 
 namespace {
 

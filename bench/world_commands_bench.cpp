@@ -14,6 +14,7 @@
 
 #include "bench_screen_game.h"
 #include "data/event_page.h"
+#include "game_globals.h"
 #include "harness/running_game.h"
 #include "interpreter/interpreter.h"
 #include "map/game_map.h"
@@ -21,7 +22,6 @@
 #include "platform/gfx.h"
 #include "platform/gfx_image_io.h"
 #include "platform/headless.h"
-#include "shell/globals.h"
 #include "writers/database_writer.h"
 #include "writers/event_writer.h"
 #include "writers/game_folder_writer.h"

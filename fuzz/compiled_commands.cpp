@@ -12,11 +12,11 @@
 
 #include "data/data_report.h"
 #include "data/database.h"
+#include "game_globals.h"
 #include "interpreter/command_table.h"
 #include "interpreter/interpreter.h"
 #include "interpreter/interpreter_services.h"
 #include "platform/headless.h"
-#include "shell/globals.h"
 #include "writers/database_writer.h"
 
 namespace {

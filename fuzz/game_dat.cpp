@@ -5,7 +5,7 @@
 
 #include "data/data_report.h"
 #include "data/game_basic_data.h"
-#include "shell/globals.h"
+#include "game_globals.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const bool quiet = [] {

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "game_globals.h"
 #include "presentation/game_picture_list.h"
 #include "save/save_cursor.h"
-#include "shell/globals.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2) return 0;

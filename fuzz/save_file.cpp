@@ -10,8 +10,8 @@
 #include <string>
 
 #include "data/data_report.h"
+#include "game_globals.h"
 #include "save/save_manager.h"
-#include "shell/globals.h"
 
 namespace fs = std::filesystem;
 

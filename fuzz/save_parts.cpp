@@ -6,14 +6,14 @@
 #include <vector>
 
 #include "data/data_report.h"
-#include "save/database_save.h"
+#include "game_globals.h"
 #include "interpreter/variables.h"
 #include "map/game_character.h"
 #include "map/game_map.h"
 #include "map/game_player.h"
 #include "presentation/game_system.h"
+#include "save/database_save.h"
 #include "save/save_cursor.h"
-#include "shell/globals.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2) return 0;

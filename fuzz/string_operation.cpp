@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "data/data_report.h"
+#include "game_globals.h"
 #include "interpreter/interpreter.h"
 #include "interpreter/interpreter_services.h"
-#include "shell/globals.h"
 
 namespace {
 

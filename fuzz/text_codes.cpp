@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "data/data_report.h"
+#include "game_globals.h"
 #include "interpreter/interpreter_services.h"
 #include "interpreter/text_codes.h"
 #include "interpreter/text_escapes.h"
-#include "shell/globals.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const bool ready = [] {

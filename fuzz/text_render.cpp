@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <string>
 
+#include "game_globals.h"
 #include "platform/gfx.h"
 #include "presentation/game_text.h"
-#include "shell/globals.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const bool ready = [] {

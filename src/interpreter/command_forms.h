@@ -12,12 +12,12 @@
 #include <vector>
 
 #include "data/event_command.h"
+#include "game_globals.h"
 #include "interpreter/command_args.h"
 #include "interpreter/interpreter.h"
 #include "interpreter/value_watch.h"
 #include "interpreter/variable_ids.h"
 #include "interpreter/variable_math.h"
-#include "shell/globals.h"
 
 namespace command_forms {
 

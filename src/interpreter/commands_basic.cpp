@@ -3,6 +3,7 @@
 // title, the screen freeze, waits and the animation switch.
 #include "data/text_convert.h"
 #include "data/text_utils.h"
+#include "game_globals.h"
 #include "interpreter/command_args.h"
 #include "interpreter/event_location.h"
 #include "interpreter/interpreter.h"
@@ -11,7 +12,6 @@
 #include "platform/gfx_surface.h"
 #include "platform/msgbox.h"
 #include "shell/error_box.h"
-#include "shell/globals.h"
 
 // The system variable that tells the title why the game was reset (2: an event command).
 static constexpr int32_t kResetReasonVariable = 120;

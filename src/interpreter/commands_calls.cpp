@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "game_globals.h"
 #include "interpreter/command_args.h"
 #include "interpreter/command_plan.h"
 #include "interpreter/common_event_import.h"
@@ -21,7 +22,6 @@
 #include "interpreter/interpreter_hooks.h"
 #include "interpreter/message_format.h"
 #include "interpreter/variable_ids.h"
-#include "shell/globals.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "data/database.h"
+#include "game_globals.h"
 #include "interpreter/command_args.h"
 #include "interpreter/command_forms.h"
 #include "interpreter/compiled_forms.h"
@@ -15,7 +16,6 @@
 #include "interpreter/interpreter_services.h"
 #include "interpreter/value_watch.h"
 #include "interpreter/variable_math.h"
-#include "shell/globals.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 
 #include "catalogue/catalogue.h"
 #include "data/database.h"
+#include "game_globals.h"
 #include "interpreter/command_args.h"
 #include "interpreter/database_command_names.h"
 #include "interpreter/event_location.h"
@@ -16,7 +17,6 @@
 #include "interpreter/message_format.h"
 #include "interpreter/variable_ids.h"
 #include "interpreter/variable_math.h"
-#include "shell/globals.h"
 
 namespace {
 

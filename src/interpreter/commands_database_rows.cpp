@@ -8,6 +8,7 @@
 #include "data/database.h"
 #include "data/database_csv.h"
 #include "data/file_utils.h"
+#include "game_globals.h"
 #include "interpreter/command_args.h"
 #include "interpreter/database_command_names.h"
 #include "interpreter/event_location.h"
@@ -15,7 +16,6 @@
 #include "interpreter/interpreter_hooks.h"
 #include "interpreter/message_format.h"
 #include "interpreter/text_escapes.h"
-#include "shell/globals.h"
 
 namespace {
 

@@ -4,13 +4,13 @@
 #include "catalogue/catalogue.h"
 #include "data/file_utils.h"
 #include "data/text_convert.h"
+#include "game_globals.h"
 #include "interpreter/command_args.h"
 #include "interpreter/event_location.h"
 #include "interpreter/interpreter.h"
 #include "interpreter/interpreter_services.h"
 #include "interpreter/text_codes.h"
 #include "interpreter/text_escapes.h"
-#include "shell/globals.h"
 
 namespace {
 

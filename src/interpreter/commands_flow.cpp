@@ -6,13 +6,13 @@
 #include <limits>
 
 #include "data/text_utils.h"
+#include "game_globals.h"
 #include "interpreter/command_args.h"
 #include "interpreter/command_forms.h"
 #include "interpreter/command_plan.h"
 #include "interpreter/interpreter.h"
 #include "interpreter/interpreter_hooks.h"
 #include "interpreter/variable_math.h"
-#include "shell/globals.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include <cstdint>
 #include <numbers>
 
+#include "game_globals.h"
 #include "interpreter/command_args.h"
 #include "interpreter/interpreter.h"
 #include "platform/inp.h"
-#include "shell/globals.h"
 #include "shell/key_codes.h"
 
 namespace {

@@ -7,6 +7,7 @@
 
 #include "catalogue/catalogue.h"
 #include "data/game_basic_data.h"
+#include "game_globals.h"
 #include "interpreter/command_args.h"
 #include "interpreter/event_location.h"
 #include "interpreter/interpreter.h"
@@ -15,7 +16,6 @@
 #include "map/game_map.h"
 #include "map/map_renderer.h"
 #include "map/map_tile_fill.h"
-#include "shell/globals.h"
 
 namespace {
 

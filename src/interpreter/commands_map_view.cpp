@@ -2,10 +2,10 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "game_globals.h"
 #include "interpreter/command_args.h"
 #include "interpreter/interpreter.h"
 #include "shell/game_scene.h"
-#include "shell/globals.h"
 
 namespace {
 

@@ -10,10 +10,10 @@
 
 #include "data/file_utils.h"
 #include "data/text_utils.h"
+#include "game_globals.h"
 #include "interpreter/command_args.h"
 #include "interpreter/interpreter.h"
 #include "interpreter/text_codes.h"
-#include "shell/globals.h"
 
 namespace {
 

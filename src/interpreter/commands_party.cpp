@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "catalogue/catalogue.h"
+#include "game_globals.h"
 #include "interpreter/command_args.h"
 #include "interpreter/event_location.h"
 #include "interpreter/interpreter.h"
 #include "map/game_player.h"
-#include "shell/globals.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include "catalogue/catalogue.h"
 #include "data/text_convert.h"
 #include "data/text_utils.h"
+#include "game_globals.h"
 #include "interpreter/command_args.h"
 #include "interpreter/interpreter.h"
 #include "interpreter/interpreter_hooks.h"
@@ -15,7 +16,6 @@
 #include "interpreter/text_escapes.h"
 #include "presentation/game_picture_list.h"
 #include "shell/error_box.h"
-#include "shell/globals.h"
 
 namespace {
 

@@ -5,12 +5,12 @@
 
 #include "catalogue/catalogue.h"
 #include "data/file_utils.h"
+#include "game_globals.h"
 #include "interpreter/command_args.h"
 #include "interpreter/event_location.h"
 #include "interpreter/interpreter.h"
 #include "interpreter/interpreter_services.h"
 #include "presentation/screen_transition.h"
-#include "shell/globals.h"
 
 namespace {
 

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "game_globals.h"
 #include "interpreter/command_args.h"
 #include "interpreter/interpreter.h"
 #include "presentation/screen_transition.h"
-#include "shell/globals.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 // The sound command (140): play, stop, preload, unload or release BGM, BGS and SEs given by
 // a row of the system database's sound types or by file name. The sound manager does the
 // work and reports every problem itself.
+#include "game_globals.h"
 #include "interpreter/command_args.h"
 #include "interpreter/interpreter.h"
 #include "interpreter/text_codes.h"
 #include "interpreter/text_escapes.h"
-#include "shell/globals.h"
 
 namespace {
 

@@ -9,6 +9,7 @@
 
 #include "catalogue/catalogue.h"
 #include "data/text_utils.h"
+#include "game_globals.h"
 #include "interpreter/command_args.h"
 #include "interpreter/event_location.h"
 #include "interpreter/interpreter.h"
@@ -18,7 +19,6 @@
 #include "platform/font.h"
 #include "platform/inp.h"
 #include "presentation/font_cache.h"
-#include "shell/globals.h"
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include "catalogue/catalogue.h"
 #include "data/file_utils.h"
 #include "data/text_utils.h"
+#include "game_globals.h"
 #include "interpreter/command_args.h"
 #include "interpreter/event_location.h"
 #include "interpreter/interpreter.h"
@@ -21,7 +22,6 @@
 #include "platform/gfx_image_io.h"
 #include "platform/log.h"
 #include "shell/game_main.h"
-#include "shell/globals.h"
 
 namespace {
 

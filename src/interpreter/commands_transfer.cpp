@@ -4,13 +4,13 @@
 #include <optional>
 
 #include "catalogue/catalogue.h"
+#include "game_globals.h"
 #include "interpreter/command_args.h"
 #include "interpreter/event_location.h"
 #include "interpreter/interpreter.h"
 #include "map/game_character.h"
 #include "map/map_interpreter_link.h"
 #include "presentation/screen_transition.h"
-#include "shell/globals.h"
 
 namespace {
 

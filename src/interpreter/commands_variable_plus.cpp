@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "catalogue/catalogue.h"
+#include "game_globals.h"
 #include "interpreter/command_args.h"
 #include "interpreter/event_location.h"
 #include "interpreter/interpreter.h"
@@ -23,7 +24,6 @@
 #include "presentation/game_picture_list.h"
 #include "sound/game_sound_manager.h"
 #include "sound/sound_platform.h"
-#include "shell/globals.h"
 
 bool& VariablePlusPositionWarned() {
   static bool warned = false;
@@ -333,7 +333,7 @@ int32_t OtherState(const Game_Interpreter& context, int32_t query) {
       // spare rows above them.
       const int32_t row = query == 1 ? g.GameSystem.currentBgmRow : g.GameSystem.currentBgsRow;
       return row >= 0 && row < g.GameScreen.soundRowCount[static_cast<size_t>(query - 1)] ? row
-                                                                                         : -1;
+                                                                                          : -1;
     }
     case 3:
       return LowBits(g.SoundManager.BgmPositionMs());

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "game_globals.h"
 #include "interpreter/command_args.h"
 #include "interpreter/command_forms.h"
 #include "interpreter/event_location.h"
@@ -15,7 +16,6 @@
 #include "interpreter/variable_errors.h"
 #include "interpreter/variable_ids.h"
 #include "interpreter/variable_math.h"
-#include "shell/globals.h"
 
 namespace {
 

@@ -6,6 +6,7 @@
 
 #include "catalogue/catalogue.h"
 #include "data/database.h"
+#include "game_globals.h"
 #include "interpreter/command_args.h"
 #include "interpreter/label_scan.h"
 #include "interpreter/variable_ids.h"
@@ -13,7 +14,6 @@
 #include "platform/sys.h"
 #include "platform/timer.h"
 #include "platform/win.h"
-#include "shell/globals.h"
 
 namespace {
 

@@ -3,11 +3,11 @@
 #include <string>
 
 #include "catalogue/catalogue.h"
+#include "game_globals.h"
 #include "interpreter/event_location.h"
 #include "interpreter/interpreter.h"
 #include "interpreter/interpreter_services.h"
 #include "interpreter/variable_ids.h"
-#include "shell/globals.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "interpreter/common_event_runners.h"
 
+#include "game_globals.h"
 #include "interpreter/variable_math.h"
-#include "shell/globals.h"
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "data/event_command.h"
+#include "game_globals.h"
 #include "interpreter/command_args.h"
 #include "interpreter/command_forms.h"
 #include "interpreter/command_plan.h"
@@ -18,7 +19,6 @@
 #include "interpreter/interpreter_services.h"
 #include "interpreter/value_watch.h"
 #include "interpreter/variable_math.h"
-#include "shell/globals.h"
 
 namespace compiled_forms {
 

@@ -4,10 +4,10 @@
 
 #include "catalogue/catalogue.h"
 #include "data/database.h"
+#include "game_globals.h"
 #include "interpreter/event_location.h"
 #include "interpreter/interpreter_services.h"
 #include "interpreter/message_format.h"
-#include "shell/globals.h"
 
 namespace {
 

@@ -3,12 +3,12 @@
 #include <bitset>
 #include <string>
 
+#include "game_globals.h"
 #include "interpreter/command_forms.h"
 #include "interpreter/command_plan.h"
 #include "interpreter/command_table.h"
 #include "interpreter/compiled_forms.h"
 #include "platform/log.h"
-#include "shell/globals.h"
 
 namespace {
 

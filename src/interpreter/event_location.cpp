@@ -1,8 +1,8 @@
 #include "interpreter/event_location.h"
 
+#include "game_globals.h"
 #include "interpreter/interpreter.h"
 #include "interpreter/message_format.h"
-#include "shell/globals.h"
 
 namespace {
 

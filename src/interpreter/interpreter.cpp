@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <utility>
 
+#include "game_globals.h"
 #include "interpreter/command_plan.h"
 #include "platform/inp.h"
-#include "shell/globals.h"
 
 Game_Interpreter::Game_Interpreter() = default;
 

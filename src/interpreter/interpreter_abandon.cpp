@@ -2,10 +2,10 @@
 // test play): what it waits on is let go, so that nothing of the old run blocks the new one.
 #include <algorithm>
 
+#include "game_globals.h"
 #include "interpreter/interpreter.h"
 #include "interpreter/interpreter_hooks.h"
 #include "platform/gfx_surface.h"
-#include "shell/globals.h"
 
 namespace {
 

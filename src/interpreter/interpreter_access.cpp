@@ -3,13 +3,13 @@
 // event and common event, map-event self variables are pinned to a map, and writes to a
 // watched ID are logged while the debug window is open.
 #include "data/text_convert.h"
+#include "game_globals.h"
 #include "interpreter/event_location.h"
 #include "interpreter/interpreter.h"
 #include "interpreter/message_format.h"
 #include "interpreter/value_watch.h"
 #include "interpreter/variable_ids.h"
 #include "shell/error_box.h"
-#include "shell/globals.h"
 
 using namespace varid;
 

@@ -1,10 +1,10 @@
 #include "interpreter/interpreter_services.h"
 
 #include "data/database.h"
+#include "game_globals.h"
 #include "interpreter/event_location.h"
 #include "shell/error_box.h"
 #include "shell/game_random.h"
-#include "shell/globals.h"
 #include "testplay/call_trace.h"
 
 namespace {

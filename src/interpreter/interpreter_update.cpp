@@ -4,6 +4,7 @@
 // and the reports live in functions of their own.
 #include <string>
 
+#include "game_globals.h"
 #include "interpreter/command_args.h"
 #include "interpreter/command_table.h"
 #include "interpreter/event_location.h"
@@ -12,7 +13,6 @@
 #include "interpreter/variable_ids.h"
 #include "platform/inp.h"
 #include "platform/timer.h"
-#include "shell/globals.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "data/text_convert.h"
+#include "game_globals.h"
 #include "interpreter/interpreter.h"
 #include "interpreter/interpreter_services.h"
 #include "interpreter/message_format.h"
@@ -14,7 +15,6 @@
 #include "interpreter/text_codes.h"
 #include "platform/file_safe.h"
 #include "platform/timer.h"
-#include "shell/globals.h"
 
 namespace {
 

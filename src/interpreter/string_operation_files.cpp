@@ -12,6 +12,7 @@
 #include "data/file_utils.h"
 #include "data/text_convert.h"
 #include "data/text_utils.h"
+#include "game_globals.h"
 #include "interpreter/event_location.h"
 #include "interpreter/interpreter.h"
 #include "interpreter/interpreter_hooks.h"
@@ -24,7 +25,6 @@
 #include "platform/snd.h"
 #include "platform/sys.h"
 #include "presentation/game_picture_list.h"
-#include "shell/globals.h"
 
 namespace string_operation {
 namespace {

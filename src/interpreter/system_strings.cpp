@@ -1,10 +1,10 @@
 // The numbered system strings: key names, the party's graphics, the proxy, message texts,
 // panorama and fog images, sound files, choice texts, the data folder, the last error and
 // the call trace.
+#include "game_globals.h"
 #include "interpreter/interpreter.h"
 #include "interpreter/system_values.h"
 #include "presentation/game_system.h"
-#include "shell/globals.h"
 #include "shell/key_codes.h"
 
 namespace {

@@ -5,6 +5,7 @@
 #include <array>
 #include <climits>
 
+#include "game_globals.h"
 #include "interpreter/system_values.h"
 #include "map/parallax_layer.h"
 #include "platform/inp.h"
@@ -12,7 +13,6 @@
 #include "platform/win.h"
 #include "presentation/game_system.h"
 #include "shell/game_random.h"
-#include "shell/globals.h"
 #include "shell/hot_keys.h"
 #include "shell/key_codes.h"
 

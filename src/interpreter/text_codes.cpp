@@ -6,12 +6,12 @@
 
 #include "catalogue/catalogue.h"
 #include "data/text_convert.h"
+#include "game_globals.h"
 #include "interpreter/event_location.h"
 #include "interpreter/expansion_text.h"
 #include "interpreter/interpreter_services.h"
 #include "interpreter/message_format.h"
 #include "presentation/game_picture_list.h"
-#include "shell/globals.h"
 
 namespace {
 

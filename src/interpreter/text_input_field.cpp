@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
+#include "game_globals.h"
 #include "interpreter/interpreter.h"
 #include "platform/font.h"
 #include "platform/gfx_surface.h"
 #include "platform/inp.h"
-#include "shell/globals.h"
 
 namespace {
 

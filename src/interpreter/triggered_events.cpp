@@ -2,13 +2,13 @@
 // common event for it or asks a map event to start.
 #include <algorithm>
 
+#include "game_globals.h"
 #include "interpreter/command_args.h"
 #include "interpreter/command_plan.h"
 #include "interpreter/common_event_runners.h"
 #include "interpreter/event_location.h"
 #include "interpreter/interpreter.h"
 #include "interpreter/message_format.h"
-#include "shell/globals.h"
 
 namespace {
 

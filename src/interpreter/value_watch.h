@@ -3,7 +3,7 @@
 // extra in every other run.
 #pragma once
 
-#include "shell/globals.h"
+#include "game_globals.h"
 
 inline bool WatchingWrites() {
   const Game_Globals& g = G();

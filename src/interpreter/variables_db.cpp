@@ -3,11 +3,11 @@
 // database. Writes grow a type to the row they name; reads grow only the live variable
 // database, and only for data older than version 319.
 #include "data/database.h"
+#include "game_globals.h"
 #include "interpreter/interpreter_services.h"
 #include "interpreter/variable_errors.h"
 #include "interpreter/variable_ids.h"
 #include "interpreter/variables.h"
-#include "shell/globals.h"
 
 using namespace varid;
 

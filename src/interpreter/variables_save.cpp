@@ -6,11 +6,11 @@
 #include <algorithm>
 #include <string>
 
+#include "game_globals.h"
 #include "interpreter/variable_ids.h"
 #include "interpreter/variables.h"
 #include "save/save_cursor.h"
 #include "shell/game_random.h"
-#include "shell/globals.h"
 
 namespace {
 

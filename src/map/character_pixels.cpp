@@ -2,9 +2,9 @@
 // following the player.
 #include <algorithm>
 
+#include "game_globals.h"
 #include "map/game_map.h"
 #include "map/game_player.h"
-#include "shell/globals.h"
 
 namespace {
 

@@ -3,13 +3,13 @@
 #include <algorithm>
 
 #include "catalogue/catalogue.h"
+#include "game_globals.h"
 #include "interpreter/event_location.h"
 #include "interpreter/message_format.h"
 #include "map/game_character.h"
 #include "platform/gfx.h"
 #include "presentation/graphic_cache.h"
 #include "shell/error_box.h"
-#include "shell/globals.h"
 
 namespace {
 

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "game_globals.h"
 #include "map/character_sprite.h"
 #include "map/game_character.h"
 #include "platform/gfx.h"
 #include "platform/sys.h"
 #include "presentation/graphic_cache.h"
-#include "shell/globals.h"
 
 namespace {
 

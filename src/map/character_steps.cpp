@@ -5,11 +5,11 @@
 #include <string>
 
 #include "catalogue/catalogue.h"
+#include "game_globals.h"
 #include "interpreter/event_location.h"
 #include "interpreter/interpreter_services.h"
 #include "map/character_geometry.h"
 #include "map/game_map.h"
-#include "shell/globals.h"
 
 namespace {
 

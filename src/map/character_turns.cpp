@@ -3,11 +3,11 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "game_globals.h"
 #include "interpreter/interpreter_services.h"
 #include "map/character_geometry.h"
 #include "map/game_map.h"
 #include "map/map_settings.h"
-#include "shell/globals.h"
 
 int32_t character_geometry::MovementDirections() {
   return map_settings::Byte(G().BasicData, 2, 4);

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "game_globals.h"
 #include "map/game_map.h"
 #include "map/map_settings.h"
-#include "shell/globals.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 
 #include "data/data_cursor.h"
 #include "data/data_writer.h"
+#include "game_globals.h"
 #include "map/game_character.h"
 #include "save/save_cursor.h"
 #include "save/save_items.h"
-#include "shell/globals.h"
 
 using save_items::GetAll;
 using save_items::PutAll;

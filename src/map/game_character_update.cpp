@@ -2,9 +2,9 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "game_globals.h"
 #include "map/game_character.h"
 #include "map/map_settings.h"
-#include "shell/globals.h"
 
 void Game_Character::UpdateMovement() {
   const Game_Globals& g = G();

@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <utility>
 
+#include "game_globals.h"
 #include "interpreter/interpreter_services.h"
 #include "map/character_geometry.h"
 #include "map/game_map.h"
 #include "map/game_player.h"
 #include "map/map_interpreter_link.h"
 #include "map/map_settings.h"
-#include "shell/globals.h"
 
 namespace {
 

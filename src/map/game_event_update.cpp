@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "game_globals.h"
 #include "interpreter/command_plan.h"
 #include "interpreter/interpreter_services.h"
 #include "map/character_geometry.h"
@@ -10,7 +11,6 @@
 #include "map/game_map.h"
 #include "map/game_player.h"
 #include "map/map_interpreter_link.h"
-#include "shell/globals.h"
 
 namespace {
 

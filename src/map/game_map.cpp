@@ -3,9 +3,9 @@
 #include <string>
 
 #include "catalogue/catalogue.h"
+#include "game_globals.h"
 #include "map/parallax_layer.h"
 #include "shell/error_box.h"
-#include "shell/globals.h"
 
 namespace {
 

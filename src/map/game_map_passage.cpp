@@ -1,8 +1,8 @@
 // Passage, counters and terrain tags: the tile queries that read the flag and tag tables.
 // A tile id without a table entry is blocked, not passable, no counter and tag 0.
+#include "game_globals.h"
 #include "map/game_map.h"
 #include "map/map_settings.h"
-#include "shell/globals.h"
 
 namespace {
 

@@ -6,11 +6,11 @@
 #include <string>
 
 #include "catalogue/catalogue.h"
+#include "game_globals.h"
 #include "interpreter/interpreter_services.h"
 #include "map/game_map.h"
 #include "save/save_cursor.h"
 #include "save/save_items.h"
-#include "shell/globals.h"
 
 using save_items::GetAll;
 using save_items::PutAll;

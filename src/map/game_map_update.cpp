@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "game_globals.h"
 #include "map/game_map.h"
-#include "shell/globals.h"
 
 namespace {
 

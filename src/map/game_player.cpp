@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "game_globals.h"
 #include "map/game_map.h"
-#include "shell/globals.h"
 
 Game_Player::Game_Player() : Game_Character() {
   Construct(G().BasicData);

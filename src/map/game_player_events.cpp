@@ -1,9 +1,9 @@
 // The player's three event checks: events on its cell, the event it faces (also across a
 // counter) and the events a step or pixel move touches.
+#include "game_globals.h"
 #include "map/game_map.h"
 #include "map/game_player.h"
 #include "map/map_interpreter_link.h"
-#include "shell/globals.h"
 
 namespace {
 

@@ -2,10 +2,10 @@
 // wrap, its own route, touches and the action key.
 #include <algorithm>
 
+#include "game_globals.h"
 #include "map/game_map.h"
 #include "map/game_player.h"
 #include "map/map_settings.h"
-#include "shell/globals.h"
 
 namespace {
 

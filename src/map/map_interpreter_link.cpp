@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
+#include "game_globals.h"
 #include "interpreter/interpreter.h"
 #include "interpreter/interpreter_hooks.h"
 #include "interpreter/interpreter_services.h"
 #include "map/game_map.h"
 #include "map/game_player.h"
-#include "shell/globals.h"
 
 namespace {
 

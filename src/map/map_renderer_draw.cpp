@@ -4,12 +4,12 @@
 #include <algorithm>
 
 #include "catalogue/catalogue.h"
+#include "game_globals.h"
 #include "interpreter/message_format.h"
 #include "map/map_renderer.h"
 #include "platform/gfx.h"
 #include "presentation/graphic_cache.h"
 #include "shell/error_box.h"
-#include "shell/globals.h"
 
 void RaiseMapFatal(int exitCode);
 

@@ -9,9 +9,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "game_globals.h"
 #include "map/map_renderer.h"
 #include "platform/gfx.h"
-#include "shell/globals.h"
 
 namespace {
 

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
+#include "game_globals.h"
 #include "interpreter/interpreter_services.h"
 #include "map/character_geometry.h"
 #include "map/game_event.h"
 #include "map/game_map.h"
-#include "shell/globals.h"
 
 namespace move_commands {
 

@@ -3,11 +3,11 @@
 #include <string>
 
 #include "catalogue/catalogue.h"
+#include "game_globals.h"
 #include "interpreter/event_location.h"
 #include "interpreter/interpreter_services.h"
 #include "map/game_event.h"
 #include "map/move_commands.h"
-#include "shell/globals.h"
 
 namespace {
 

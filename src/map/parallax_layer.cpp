@@ -5,12 +5,12 @@
 #include <cstdlib>
 
 #include "catalogue/catalogue.h"
+#include "game_globals.h"
 #include "interpreter/message_format.h"
 #include "interpreter/text_escapes.h"
 #include "platform/gfx.h"
 #include "presentation/graphic_cache.h"
 #include "shell/error_box.h"
-#include "shell/globals.h"
 
 namespace {
 

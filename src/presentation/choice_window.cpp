@@ -4,12 +4,12 @@
 #include <cstdlib>
 
 #include "catalogue/catalogue.h"
+#include "game_globals.h"
 #include "interpreter/interpreter.h"
 #include "platform/gfx.h"
 #include "platform/sys.h"
 #include "presentation/graphic_cache.h"
 #include "shell/error_box.h"
-#include "shell/globals.h"
 
 namespace {
 

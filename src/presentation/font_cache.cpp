@@ -4,9 +4,9 @@
 #include <array>
 #include <string_view>
 
+#include "game_globals.h"
 #include "platform/font.h"
 #include "shell/error_box.h"
-#include "shell/globals.h"
 
 namespace {
 

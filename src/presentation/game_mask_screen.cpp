@@ -4,10 +4,10 @@
 #include <limits>
 
 #include "catalogue/catalogue.h"
+#include "game_globals.h"
 #include "platform/mask.h"
 #include "platform/sys.h"
 #include "shell/error_box.h"
-#include "shell/globals.h"
 
 namespace {
 

@@ -6,12 +6,12 @@
 #include <type_traits>
 
 #include "catalogue/catalogue.h"
+#include "game_globals.h"
 #include "interpreter/event_location.h"
 #include "platform/log.h"
 #include "presentation/picture_images.h"
 #include "presentation/picture_internal.h"
 #include "shell/error_box.h"
-#include "shell/globals.h"
 
 // Inserting into the sorted list shifts the records after it: they must move (their text
 // included), never copy.

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "game_globals.h"
 #include "platform/gfx.h"
-#include "shell/globals.h"
 
 namespace {
 

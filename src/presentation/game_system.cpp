@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "game_globals.h"
 #include "platform/gfx_state.h"
 #include "platform/gfx_surface.h"
-#include "shell/globals.h"
 
 Game_SystemEnvironment Game_SystemEnvironment::FromGlobals() {
   const Game_Globals& g = G();

@@ -2,11 +2,11 @@
 // gates of older formats.
 #include <algorithm>
 
+#include "game_globals.h"
 #include "platform/win.h"
 #include "presentation/game_system.h"
 #include "save/save_cursor.h"
 #include "save/save_items.h"
-#include "shell/globals.h"
 
 using save_items::Get;
 using save_items::GetAll;

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <string_view>
 
+#include "game_globals.h"
 #include "platform/font.h"
 #include "platform/gfx.h"
-#include "shell/globals.h"
 
 Game_Text::Game_Text() {
   Font_SetDefaultType(34);

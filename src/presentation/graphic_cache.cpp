@@ -4,13 +4,13 @@
 #include <cctype>
 
 #include "catalogue/catalogue.h"
+#include "game_globals.h"
 #include "interpreter/event_location.h"
 #include "interpreter/message_format.h"
 #include "platform/file.h"
 #include "platform/gfx.h"
 #include "platform/sys.h"
 #include "shell/error_box.h"
-#include "shell/globals.h"
 
 namespace {
 

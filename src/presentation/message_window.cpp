@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
+#include "game_globals.h"
 #include "interpreter/interpreter.h"
 #include "platform/gfx.h"
 #include "platform/sys.h"
 #include "presentation/graphic_cache.h"
-#include "shell/globals.h"
 
 Game_MessageWindow::~Game_MessageWindow() {
   if (cursorGraphic != -1) Sys_DeleteHandle(cursorGraphic);

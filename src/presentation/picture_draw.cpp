@@ -6,10 +6,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "game_globals.h"
 #include "platform/gfx.h"
 #include "platform/sys.h"
 #include "presentation/picture_internal.h"
-#include "shell/globals.h"
 
 namespace {
 

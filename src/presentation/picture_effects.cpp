@@ -6,11 +6,11 @@
 #include <cstdint>
 #include <string>
 
+#include "game_globals.h"
 #include "platform/gfx.h"
 #include "platform/log.h"
 #include "platform/movie.h"
 #include "presentation/game_picture_list.h"
-#include "shell/globals.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 
 #include "catalogue/catalogue.h"
 #include "data/file_utils.h"
+#include "game_globals.h"
 #include "interpreter/event_location.h"
 #include "interpreter/message_format.h"
 #include "platform/file.h"
@@ -16,7 +17,6 @@
 #include "platform/sys.h"
 #include "presentation/game_picture_list.h"
 #include "shell/error_box.h"
-#include "shell/globals.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // What pictures take from the screen captures and the mask screen: the places where those
 // join the picture code.
+#include "game_globals.h"
 #include "presentation/game_picture_list.h"
 #include "presentation/picture_internal.h"
-#include "shell/globals.h"
 
 int32_t CapturePictureScreen(int32_t slot) {
   return G().GameSystem.CaptureScreen(slot) ? 1 : 0;

@@ -5,13 +5,13 @@
 #include <cmath>
 
 #include "catalogue/catalogue.h"
+#include "game_globals.h"
 #include "interpreter/event_location.h"
 #include "interpreter/message_format.h"
 #include "platform/movie.h"
 #include "presentation/picture_images.h"
 #include "presentation/picture_internal.h"
 #include "shell/error_box.h"
-#include "shell/globals.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <cmath>
 #include <span>
 
+#include "game_globals.h"
 #include "platform/movie.h"
 #include "presentation/game_picture.h"
-#include "shell/globals.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 #include <set>
 #include <string>
 
+#include "game_globals.h"
 #include "platform/gfx.h"
 #include "presentation/game_picture_list.h"
 #include "presentation/picture_images.h"
-#include "shell/globals.h"
 
 void Game_PictureList::Reload(int32_t mode) {
   Game_Globals& g = G();

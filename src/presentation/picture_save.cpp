@@ -6,13 +6,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "game_globals.h"
 #include "interpreter/text_escapes.h"
 #include "platform/gfx.h"
 #include "platform/log.h"
 #include "presentation/game_picture_list.h"
 #include "presentation/picture_images.h"
 #include "save/save_cursor.h"
-#include "shell/globals.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include <cmath>
 #include <cstdint>
 
+#include "game_globals.h"
 #include "platform/gfx.h"
 #include "presentation/game_picture.h"
 #include "presentation/picture_internal.h"
-#include "shell/globals.h"
 
 namespace {
 

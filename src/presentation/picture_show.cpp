@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "catalogue/catalogue.h"
+#include "game_globals.h"
 #include "interpreter/event_location.h"
 #include "interpreter/message_format.h"
 #include "platform/gfx.h"
@@ -16,7 +17,6 @@
 #include "presentation/picture_images.h"
 #include "presentation/picture_internal.h"
 #include "shell/error_box.h"
-#include "shell/globals.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <cstdint>
 
 #include "data/text_convert.h"
+#include "game_globals.h"
 #include "platform/movie.h"
 #include "presentation/picture_internal.h"
-#include "shell/globals.h"
 
 namespace {
 

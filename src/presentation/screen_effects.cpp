@@ -7,9 +7,9 @@
 #include <array>
 #include <cstdint>
 
+#include "game_globals.h"
 #include "platform/gfx.h"
 #include "presentation/game_system.h"
-#include "shell/globals.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "presentation/screen_transition.h"
 
+#include "game_globals.h"
 #include "platform/gfx.h"
-#include "shell/globals.h"
 
 void CaptureTransitionScreen() {
   Game_Globals& g = G();

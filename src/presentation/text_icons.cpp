@@ -5,12 +5,12 @@
 #include <utility>
 #include <vector>
 
+#include "game_globals.h"
 #include "platform/file.h"
 #include "platform/gfx.h"
 #include "platform/sys.h"
 #include "presentation/font_cache.h"
 #include "presentation/graphic_cache.h"
-#include "shell/globals.h"
 
 namespace {
 

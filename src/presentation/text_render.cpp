@@ -5,13 +5,13 @@
 #include <cstdio>
 
 #include "catalogue/catalogue.h"
+#include "game_globals.h"
 #include "platform/chars.h"
 #include "platform/font.h"
 #include "presentation/font_cache.h"
 #include "presentation/game_text.h"
 #include "presentation/text_pass.h"
 #include "shell/error_box.h"
-#include "shell/globals.h"
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "game_globals.h"
 #include "interpreter/text_escapes.h"
 #include "platform/chars.h"
 #include "platform/font.h"
@@ -14,7 +15,6 @@
 #include "presentation/game_text.h"
 #include "presentation/graphic_cache.h"
 #include "presentation/text_pass.h"
-#include "shell/globals.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 
 #include "data/data_cursor.h"
 #include "data/data_writer.h"
+#include "game_globals.h"
 #include "save/save_cursor.h"
-#include "shell/globals.h"
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include "data/data_file.h"
 #include "data/data_report.h"
 #include "data/database.h"
+#include "game_globals.h"
 #include "interpreter/event_location.h"
 #include "platform/file.h"
 #include "platform/gfx_surface.h"
@@ -19,7 +20,6 @@
 #include "save/save_file.h"
 #include "save/save_manager.h"
 #include "shell/error_box.h"
-#include "shell/globals.h"
 
 enum class Game_SaveManager::Verdict {
   kAccepted,

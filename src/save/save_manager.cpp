@@ -6,6 +6,7 @@
 
 #include "catalogue/catalogue.h"
 #include "data/file_utils.h"
+#include "game_globals.h"
 #include "interpreter/event_location.h"
 #include "platform/file_safe.h"
 #include "platform/file_write.h"
@@ -14,7 +15,6 @@
 #include "save/save_cursor.h"
 #include "save/save_file.h"
 #include "shell/error_box.h"
-#include "shell/globals.h"
 
 namespace {
 

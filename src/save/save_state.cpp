@@ -1,9 +1,9 @@
 #include "save/save_state.h"
 
+#include "game_globals.h"
 #include "platform/log.h"
 #include "save/database_save.h"
 #include "save/save_cursor.h"
-#include "shell/globals.h"
 
 namespace {
 

@@ -2,11 +2,11 @@
 // without loading it. Both work on the file's snapshot; a change marks the file, and the
 // next flush writes it whole.
 #include "catalogue/catalogue.h"
+#include "game_globals.h"
 #include "interpreter/event_location.h"
 #include "platform/file_safe.h"
 #include "save/save_manager.h"
 #include "shell/error_box.h"
-#include "shell/globals.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include "data/common_event.h"
 #include "data/database.h"
 #include "data/tileset.h"
+#include "game_globals.h"
 #include "shell/game_main.h"
-#include "shell/globals.h"
 
 void LinkDatabases(Game_Globals& g) {
   for (Game_Database* db : {&g.SystemDatabase, &g.UserDatabase, &g.VariableDatabase}) {

@@ -2,10 +2,10 @@
 // so a transfer within the map keeps its events, music and loaded graphics.
 #include <algorithm>
 
+#include "game_globals.h"
 #include "map/game_player.h"
 #include "presentation/graphic_cache.h"
 #include "shell/game_scene.h"
-#include "shell/globals.h"
 
 int32_t CenteredViewPosition(int32_t cell, int32_t tileSize, int32_t viewSize, int32_t cameraOffset,
                              int32_t mapTiles, bool loops) {

@@ -1,5 +1,6 @@
 // The one exit path, the restart, and the program's run from start-up to its exit code.
 #include "data/archive_reader.h"
+#include "game_globals.h"
 #include "map/map_renderer.h"
 #include "platform/font.h"
 #include "platform/gfx_surface.h"
@@ -10,7 +11,6 @@
 #include "shell/game_ini.h"
 #include "shell/game_main.h"
 #include "shell/game_scene.h"
-#include "shell/globals.h"
 #include "shell/shell_links.h"
 #include "sound/sound_lifecycle.h"
 

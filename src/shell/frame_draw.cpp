@@ -3,12 +3,12 @@
 // effect set B, in this order, into the effect screen while effects run, else the back screen.
 #include <algorithm>
 
+#include "game_globals.h"
 #include "interpreter/text_input_field.h"
 #include "platform/gfx.h"
 #include "platform/gfx_state.h"
 #include "platform/timer.h"
 #include "shell/game_scene.h"
-#include "shell/globals.h"
 #include "shell/shell_links.h"
 #include "shell/status_line.h"
 

@@ -1,6 +1,7 @@
 // The frame loop: each pass waits for the time of the next frame, shows the picture drawn
 // in the previous pass, reads input, runs one frame, serves the hot keys and counts the
 // frame rate (timing: frame_timing.cpp).
+#include "game_globals.h"
 #include "platform/gfx_surface.h"
 #include "platform/inp.h"
 #include "platform/sys.h"
@@ -8,7 +9,6 @@
 #include "shell/frame_rate.h"
 #include "shell/frame_timing.h"
 #include "shell/game_scene.h"
-#include "shell/globals.h"
 #include "shell/hot_keys.h"
 #include "shell/shell_links.h"
 #include "sound/sound_lifecycle.h"

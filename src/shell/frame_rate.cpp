@@ -1,7 +1,7 @@
 #include "shell/frame_rate.h"
 
+#include "game_globals.h"
 #include "platform/timer.h"
-#include "shell/globals.h"
 
 void CountFrameRate(bool countPass) {
   Game_Globals& g = G();

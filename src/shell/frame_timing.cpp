@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
+#include "game_globals.h"
 #include "platform/sys.h"
 #include "platform/timer.h"
 #include "shell/game_scene.h"
-#include "shell/globals.h"
 
 namespace {
 

@@ -3,13 +3,13 @@
 // drawing when the frame timing allows it.
 #include <algorithm>
 
+#include "game_globals.h"
 #include "interpreter/common_event_runners.h"
 #include "map/game_player.h"
 #include "platform/mask.h"
 #include "platform/timer.h"
 #include "platform/win.h"
 #include "shell/game_scene.h"
-#include "shell/globals.h"
 #include "shell/shell_links.h"
 
 namespace {

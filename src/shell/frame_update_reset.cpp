@@ -6,13 +6,13 @@
 #include <utility>
 #include <vector>
 
+#include "game_globals.h"
 #include "map/game_map.h"
 #include "platform/gfx_surface.h"
 #include "presentation/graphic_cache.h"
 #include "shell/data_reload.h"
 #include "shell/game_main.h"
 #include "shell/game_scene.h"
-#include "shell/globals.h"
 
 void Game_Scene::FinishResetOrLoad() {
   Game_Globals& g = G();

@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "catalogue/catalogue.h"
+#include "game_globals.h"
 #include "platform/file.h"
 #include "platform/file_write.h"
 #include "platform/msgbox.h"
-#include "shell/globals.h"
 
 namespace {
 

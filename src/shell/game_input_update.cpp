@@ -1,10 +1,10 @@
 // Game_Input::Update: the platform's keyboard, pad and mouse read once, then applied.
 #include <span>
 
+#include "game_globals.h"
 #include "platform/inp.h"
 #include "platform/win.h"
 #include "shell/game_input.h"
-#include "shell/globals.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 #include <string>
 
 #include "catalogue/catalogue.h"
+#include "game_globals.h"
 #include "save/save_cursor.h"
 #include "shell/error_box.h"
 #include "shell/game_random.h"
-#include "shell/globals.h"
 
 Game_Replay::Game_Replay() {
   Append(kReplaySeedMarker, static_cast<int32_t>(NextRandom(1)));

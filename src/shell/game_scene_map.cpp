@@ -2,12 +2,12 @@
 // characters and over-character tile rows, and the map draw pass.
 #include <algorithm>
 
+#include "game_globals.h"
 #include "interpreter/interpreter_hooks.h"
 #include "map/game_character.h"
 #include "platform/gfx.h"
 #include "presentation/graphic_cache.h"
 #include "shell/game_scene.h"
-#include "shell/globals.h"
 #include "shell/graphics_restore.h"
 
 namespace {

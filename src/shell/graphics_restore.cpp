@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
+#include "game_globals.h"
 #include "platform/gfx.h"
 #include "platform/win.h"
 #include "presentation/choice_window.h"
 #include "presentation/font_cache.h"
 #include "presentation/graphic_cache.h"
 #include "presentation/message_window.h"
-#include "shell/globals.h"
 #include "shell/shell_links.h"
 
 namespace {

@@ -3,9 +3,9 @@
 // window manager's answer.
 #include <algorithm>
 
+#include "game_globals.h"
 #include "platform/gfx.h"
 #include "platform/win.h"
-#include "shell/globals.h"
 #include "shell/graphics_restore.h"
 #include "shell/hot_keys.h"
 

@@ -3,9 +3,9 @@
 #include <array>
 
 #include "catalogue/catalogue.h"
+#include "game_globals.h"
 #include "shell/error_box.h"
 #include "shell/game_input.h"
-#include "shell/globals.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 
 #include "data/archive_probe.h"
 #include "data/file_utils.h"
+#include "game_globals.h"
 #include "platform/file.h"
 #include "shell/game_main.h"
-#include "shell/globals.h"
 
 namespace {
 

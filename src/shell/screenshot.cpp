@@ -5,10 +5,10 @@
 #include <string>
 
 #include "catalogue/catalogue.h"
+#include "game_globals.h"
 #include "platform/gfx.h"
 #include "platform/sys.h"
 #include "platform/timer.h"
-#include "shell/globals.h"
 #include "shell/hot_keys.h"
 #include "shell/shell_text.h"
 #include "shell/status_line.h"

@@ -1,7 +1,7 @@
 #include "shell/shell_links.h"
 
+#include "game_globals.h"
 #include "platform/gfx.h"
-#include "shell/globals.h"
 #include "testplay/debug_window.h"
 #include "testplay/picture_list.h"
 #include "testplay/variable_list.h"

@@ -14,6 +14,7 @@
 #include "data/data_report.h"
 #include "data/database.h"
 #include "data/file_utils.h"
+#include "game_globals.h"
 #include "platform/chars.h"
 #include "platform/file.h"
 #include "platform/file_guard.h"
@@ -29,7 +30,6 @@
 #include "shell/command_line.h"
 #include "shell/game_ini.h"
 #include "shell/game_main.h"
-#include "shell/globals.h"
 #include "shell/graphics_restore.h"
 #include "shell/screen_setup.h"
 #include "shell/shell_links.h"
@@ -278,8 +278,8 @@ int StartUp(std::span<const std::string> words) {
     // The box names the screen mode that could not be set (the game data was read well).
     MsgBox_Show(LookupMessageUtf8("初期化失敗"),
                 LookupMessageUtf8("画面モード調整") + std::string(": ") +
-                    std::to_string(g.ScreenWidth) + " x " + std::to_string(g.ScreenHeight) +
-                    ", " + std::to_string(colourDepth) + " bit");
+                    std::to_string(g.ScreenWidth) + " x " + std::to_string(g.ScreenHeight) + ", " +
+                    std::to_string(colourDepth) + " bit");
     return -1;
   }
   Win_SetSizeChangeEnabled(1, 1);

@@ -5,6 +5,7 @@
 
 #include "catalogue/catalogue.h"
 #include "data/text_utils.h"
+#include "game_globals.h"
 #include "interpreter/message_format.h"
 #include "platform/gfx.h"
 #include "platform/inp.h"
@@ -12,7 +13,6 @@
 #include "platform/timer.h"
 #include "platform/win.h"
 #include "shell/frame_rate.h"
-#include "shell/globals.h"
 #include "shell/shell_text.h"
 
 void DrawDebugOverlay();

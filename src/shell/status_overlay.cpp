@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "catalogue/catalogue.h"
+#include "game_globals.h"
 #include "interpreter/interpreter.h"
 #include "interpreter/message_format.h"
 #include "platform/gfx.h"
 #include "presentation/game_picture.h"
-#include "shell/globals.h"
 #include "shell/shell_text.h"
 
 namespace {

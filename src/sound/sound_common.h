@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "shell/globals.h"
+#include "game_globals.h"
 
 namespace sound_detail {
 

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
+#include "game_globals.h"
 #include "map/game_map.h"
 #include "platform/midi.h"
 #include "platform/snd.h"
-#include "shell/globals.h"
 #include "sound/game_sound_manager.h"
 #include "sound/sound_platform.h"
 

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "shell/globals.h"
+#include "game_globals.h"
 #include "sound/sound_platform.h"
 
 namespace {

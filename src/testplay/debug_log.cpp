@@ -1,8 +1,8 @@
 #include "testplay/debug_log.h"
 
 #include "data/file_utils.h"
+#include "game_globals.h"
 #include "interpreter/text_escapes.h"
-#include "shell/globals.h"
 
 std::string_view DebugLogTail(std::string_view log) {
   return log.size() <= kDebugLogShownBytes ? log : log.substr(log.size() - kDebugLogShownBytes);

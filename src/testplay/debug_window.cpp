@@ -6,6 +6,7 @@
 
 #include "catalogue/catalogue.h"
 #include "data/text_convert.h"
+#include "game_globals.h"
 #include "platform/font.h"
 #include "platform/gfx.h"
 #include "platform/gfx_draw.h"
@@ -14,7 +15,6 @@
 #include "platform/sys.h"
 #include "platform/win_debug.h"
 #include "shell/error_box.h"
-#include "shell/globals.h"
 #include "testplay/debug_log.h"
 
 namespace {

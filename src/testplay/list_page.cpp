@@ -1,13 +1,13 @@
 #include "testplay/list_page.h"
 
 #include "catalogue/catalogue.h"
+#include "game_globals.h"
 #include "platform/gfx.h"
 #include "platform/gfx_draw.h"
 #include "platform/gfx_shapes.h"
 #include "platform/gfx_surface.h"
 #include "platform/sys.h"
 #include "platform/timer.h"
-#include "shell/globals.h"
 #include "shell/shell_text.h"
 
 namespace {

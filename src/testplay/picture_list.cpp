@@ -6,13 +6,13 @@
 #include <vector>
 
 #include "data/text_utils.h"
+#include "game_globals.h"
 #include "interpreter/message_format.h"
 #include "interpreter/text_escapes.h"
 #include "platform/gfx.h"
 #include "platform/gfx_shapes.h"
 #include "platform/gfx_surface.h"
 #include "presentation/game_picture_list.h"
-#include "shell/globals.h"
 #include "testplay/list_page.h"
 
 namespace {

@@ -4,11 +4,11 @@
 #include <cstdint>
 #include <string>
 
+#include "game_globals.h"
 #include "interpreter/message_format.h"
 #include "platform/gfx.h"
 #include "platform/gfx_shapes.h"
 #include "platform/gfx_surface.h"
-#include "shell/globals.h"
 #include "testplay/list_page.h"
 
 namespace {

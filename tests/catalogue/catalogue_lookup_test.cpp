@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "catalogue/catalogue.h"
-#include "shell/globals.h"
+#include "game_globals.h"
 
 namespace {
 

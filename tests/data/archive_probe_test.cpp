@@ -5,7 +5,7 @@
 #include "archive_fixture.h"
 #include "data/archive_keys.h"
 #include "data/archive_probe.h"
-#include "shell/globals.h"
+#include "game_globals.h"
 
 namespace archive_probe_test {
 

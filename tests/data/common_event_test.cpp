@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "data_test_support.h"
-#include "shell/globals.h"
+#include "game_globals.h"
 #include "writers/common_event_writer.h"
 
 namespace {

@@ -7,8 +7,8 @@
 
 #include "data/data_writer.h"
 #include "data_test_support.h"
+#include "game_globals.h"
 #include "platform/file.h"
-#include "shell/globals.h"
 #include "writers/data_file_writer.h"
 
 namespace {

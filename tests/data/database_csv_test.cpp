@@ -8,7 +8,7 @@
 #include "data/database.h"
 #include "data/database_csv.h"
 #include "data_test_support.h"
-#include "shell/globals.h"
+#include "game_globals.h"
 #include "support/python_bytes.h"
 #include "writers/database_writer.h"
 

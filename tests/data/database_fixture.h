@@ -12,7 +12,7 @@
 
 #include "data/data_report.h"
 #include "data/database.h"
-#include "shell/globals.h"
+#include "game_globals.h"
 
 class DataFolderTest : public ::testing::Test {
  protected:

@@ -4,7 +4,7 @@
 
 #include "catalogue/catalogue.h"
 #include "data_test_support.h"
-#include "shell/globals.h"
+#include "game_globals.h"
 #include "writers/game_dat_writer.h"
 
 namespace game_basic_data_test {

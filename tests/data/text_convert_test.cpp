@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string>
 
-#include "shell/globals.h"
+#include "game_globals.h"
 
 namespace {
 

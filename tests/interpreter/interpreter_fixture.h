@@ -11,8 +11,8 @@
 
 #include "data/data_report.h"
 #include "data/database.h"
+#include "game_globals.h"
 #include "interpreter/interpreter_services.h"
-#include "shell/globals.h"
 
 struct FakeCharacter {
   int32_t halfX = 0, halfY = 0, height = 0, shadow = 255, direction = 2;

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "game_globals.h"
 #include "interpreter/text_codes.h"
 #include "interpreter/text_escapes.h"
-#include "shell/globals.h"
 
 namespace text_escapes_test {
 

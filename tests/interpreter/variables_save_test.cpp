@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "game_globals.h"
 #include "interpreter/variables.h"
 #include "save/save_cursor.h"
 #include "shell/game_random.h"
-#include "shell/globals.h"
 
 namespace {
 

@@ -15,11 +15,11 @@
 #include "data/data_report.h"
 #include "data/event_page.h"
 #include "demo/demo_art.h"
+#include "game_globals.h"
 #include "harness/running_game.h"
 #include "interpreter/interpreter.h"
 #include "interpreter/interpreter_services.h"
 #include "platform/headless.h"
-#include "shell/globals.h"
 #include "writers/database_writer.h"
 #include "writers/game_folder_writer.h"
 

@@ -10,13 +10,13 @@
 
 #include "data/event_page.h"
 #include "data/map_data.h"
+#include "game_globals.h"
 #include "interpreter/interpreter_hooks.h"
 #include "interpreter/interpreter_services.h"
 #include "map/game_event.h"
 #include "map/game_map.h"
 #include "map/game_player.h"
 #include "map/map_interpreter_link.h"
-#include "shell/globals.h"
 
 struct RecordedBox {
   std::string line1, line2, line3;

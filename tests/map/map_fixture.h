@@ -10,8 +10,8 @@
 
 #include "data/map_data.h"
 #include "data/tileset.h"
+#include "game_globals.h"
 #include "map/game_map.h"
-#include "shell/globals.h"
 #include "writers/data_file_writer.h"
 #include "writers/map_writer.h"
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "shell/globals.h"
+#include "game_globals.h"
 
 TEST(GameScreen, FreshRecordWaitsForTheResetLoop) {
   Game_Screen screen;

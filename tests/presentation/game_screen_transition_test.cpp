@@ -5,9 +5,9 @@
 #include <filesystem>
 #include <vector>
 
+#include "game_globals.h"
 #include "platform/gfx.h"
 #include "presentation/game_screen.h"
-#include "shell/globals.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 
 #include <string>
 
+#include "game_globals.h"
 #include "presentation/game_system.h"
 #include "save/save_cursor.h"
-#include "shell/globals.h"
 #include "support/python_bytes.h"
 
 namespace {

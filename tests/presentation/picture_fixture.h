@@ -12,13 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "game_globals.h"
 #include "platform/file.h"
 #include "platform/gfx.h"
 #include "platform/headless.h"
 #include "platform/sys.h"
 #include "presentation/game_picture_list.h"
 #include "presentation/picture_images.h"
-#include "shell/globals.h"
 #include "shell/shell_links.h"
 
 namespace picturetest {

@@ -5,9 +5,9 @@
 #include <array>
 #include <vector>
 
+#include "game_globals.h"
 #include "platform/gfx.h"
 #include "presentation/game_system.h"
-#include "shell/globals.h"
 
 namespace {
 

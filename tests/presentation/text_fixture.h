@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "game_globals.h"
 #include "platform/gfx.h"
 #include "presentation/game_text.h"
-#include "shell/globals.h"
 
 namespace texttest {
 

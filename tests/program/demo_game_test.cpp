@@ -12,11 +12,11 @@
 
 #include "demo/demo_game.h"
 #include "demo/demo_mist.h"
+#include "game_globals.h"
 #include "platform/gfx_image_io.h"
 #include "platform/headless.h"
 #include "platform/sys.h"
 #include "shell/game_main.h"
-#include "shell/globals.h"
 
 namespace fs = std::filesystem;
 

@@ -9,9 +9,9 @@
 
 #include "demo/demo_game.h"
 #include "demo/demo_name_entry.h"
+#include "game_globals.h"
 #include "harness/running_game.h"
 #include "platform/headless.h"
-#include "shell/globals.h"
 
 namespace demo_name_entry_test {
 

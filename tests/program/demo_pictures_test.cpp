@@ -10,9 +10,9 @@
 
 #include "demo/demo_game.h"
 #include "demo/demo_pictures.h"
+#include "game_globals.h"
 #include "harness/running_game.h"
 #include "platform/headless.h"
-#include "shell/globals.h"
 
 namespace demo_pictures_test {
 

@@ -17,10 +17,10 @@
 #include "demo/demo_screen.h"
 #include "demo/demo_sound.h"
 #include "demo_play_through.h"
+#include "game_globals.h"
 #include "harness/file_text.h"
 #include "harness/running_game.h"
 #include "save/save_manager.h"
-#include "shell/globals.h"
 #include "support/audio_support.h"
 #include "window_game.h"
 

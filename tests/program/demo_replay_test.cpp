@@ -17,13 +17,13 @@
 #include "demo/demo_game.h"
 #include "demo/demo_save_point.h"
 #include "demo_play_through.h"
+#include "game_globals.h"
 #include "harness/file_text.h"
 #include "harness/running_game.h"
 #include "platform/headless.h"
 #include "save/save_file.h"
 #include "save/save_manager.h"
 #include "shell/game_replay.h"
-#include "shell/globals.h"
 
 namespace demo_replay_test {
 

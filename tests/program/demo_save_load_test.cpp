@@ -10,9 +10,9 @@
 
 #include "demo/demo_game.h"
 #include "demo/demo_save_point.h"
+#include "game_globals.h"
 #include "harness/running_game.h"
 #include "platform/headless.h"
-#include "shell/globals.h"
 
 namespace demo_save_load_test {
 

@@ -9,9 +9,9 @@
 
 #include "demo/demo_game.h"
 #include "demo/demo_screen.h"
+#include "game_globals.h"
 #include "harness/running_game.h"
 #include "platform/headless.h"
-#include "shell/globals.h"
 
 namespace demo_screen_test {
 

@@ -11,10 +11,10 @@
 
 #include "demo/demo_game.h"
 #include "demo/demo_sound.h"
+#include "game_globals.h"
 #include "harness/running_game.h"
 #include "platform/headless.h"
 #include "platform/midi.h"
-#include "shell/globals.h"
 #include "support/audio_support.h"
 
 namespace demo_sound_test {

@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "demo/demo_game.h"
+#include "game_globals.h"
 #include "harness/running_game.h"
 #include "platform/headless.h"
 #include "shell/game_scene.h"
-#include "shell/globals.h"
 
 namespace demo_walk_talk_test {
 

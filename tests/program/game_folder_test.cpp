@@ -11,12 +11,12 @@
 
 #include "data/data_report.h"
 #include "data/map_data.h"
+#include "game_globals.h"
 #include "harness/file_text.h"
 #include "platform/gfx_image_io.h"
 #include "platform/headless.h"
 #include "platform/sys.h"
 #include "shell/game_main.h"
-#include "shell/globals.h"
 #include "writers/data_file_writer.h"
 #include "writers/game_folder_writer.h"
 #include "writers/map_writer.h"

@@ -13,6 +13,7 @@
 #include "archive/archive_writer.h"
 #include "catalogue/catalogue.h"
 #include "data/data_report.h"
+#include "game_globals.h"
 #include "harness/file_text.h"
 #include "platform/headless.h"
 #include "platform/sys.h"
@@ -23,7 +24,6 @@
 #include "shell/game_random.h"
 #include "shell/game_replay.h"
 #include "shell/game_scene.h"
-#include "shell/globals.h"
 #include "shell/screen_setup.h"
 #include "writers/game_folder_writer.h"
 

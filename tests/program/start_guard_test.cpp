@@ -14,11 +14,11 @@
 #include <vector>
 
 #include "catalogue/catalogue.h"
+#include "game_globals.h"
 #include "harness/file_text.h"
 #include "platform/device_backend.h"
 #include "platform/headless.h"
 #include "shell/game_main.h"
-#include "shell/globals.h"
 #include "writers/game_folder_writer.h"
 
 namespace fs = std::filesystem;

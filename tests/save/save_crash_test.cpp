@@ -10,9 +10,9 @@
 #include <random>
 #include <string>
 
+#include "game_globals.h"
 #include "harness/running_game.h"
 #include "save/save_manager.h"
-#include "shell/globals.h"
 #include "writers/game_folder_writer.h"
 
 namespace {

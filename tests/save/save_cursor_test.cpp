@@ -7,7 +7,7 @@
 
 #include "data/data_cursor.h"
 #include "data/data_writer.h"
-#include "shell/globals.h"
+#include "game_globals.h"
 
 namespace {
 

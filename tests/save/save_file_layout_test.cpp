@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "game_globals.h"
 #include "harness/running_game.h"
 #include "platform/timer.h"
 #include "save/save_file.h"
 #include "save/save_manager.h"
-#include "shell/globals.h"
 #include "writers/game_folder_writer.h"
 
 namespace {

@@ -11,6 +11,7 @@
 
 #include "catalogue/catalogue.h"
 #include "data/data_report.h"
+#include "game_globals.h"
 #include "harness/running_game.h"
 #include "platform/file_write.h"
 #include "platform/headless.h"
@@ -18,7 +19,6 @@
 #include "save/save_file.h"
 #include "save/save_manager.h"
 #include "shell/game_main.h"
-#include "shell/globals.h"
 #include "writers/game_folder_writer.h"
 
 namespace save_manager_test {

@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "game_globals.h"
 #include "harness/running_game.h"
 #include "map/game_map.h"
 #include "map/game_player.h"
 #include "save/save_cursor.h"
 #include "save/save_manager.h"
-#include "shell/globals.h"
 #include "support/python_bytes.h"
 #include "writers/database_writer.h"
 #include "writers/game_folder_writer.h"

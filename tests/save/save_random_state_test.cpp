@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "data/data_report.h"
+#include "game_globals.h"
 #include "harness/running_game.h"
 #include "presentation/game_picture_list.h"
 #include "save/save_manager.h"
-#include "shell/globals.h"
 #include "writers/database_writer.h"
 #include "writers/game_folder_writer.h"
 

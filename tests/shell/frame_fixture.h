@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "game_globals.h"
 #include "map/game_map.h"
 #include "platform/gfx.h"
 #include "platform/headless.h"
@@ -18,7 +19,6 @@
 #include "shell/frame_timing.h"
 #include "shell/game_main.h"
 #include "shell/game_scene.h"
-#include "shell/globals.h"
 #include "shell/shell_links.h"
 #include "writers/database_writer.h"
 #include "writers/game_folder_writer.h"

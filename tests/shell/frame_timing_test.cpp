@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "game_globals.h"
 #include "platform/headless.h"
 #include "platform/sys.h"
 #include "platform/timer.h"
 #include "shell/frame_rate.h"
 #include "shell/frame_timing.h"
 #include "shell/game_scene.h"
-#include "shell/globals.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "game_globals.h"
 #include "platform/headless.h"
-#include "shell/globals.h"
 
 namespace fs = std::filesystem;
 

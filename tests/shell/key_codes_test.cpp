@@ -4,8 +4,8 @@
 
 #include <map>
 
+#include "game_globals.h"
 #include "shell/game_input.h"
-#include "shell/globals.h"
 #include "shell/shell_links.h"
 #include "shell_fixture.h"
 

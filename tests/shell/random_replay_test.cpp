@@ -4,12 +4,12 @@
 #include <random>
 #include <vector>
 
+#include "game_globals.h"
 #include "platform/headless.h"
 #include "platform/timer.h"
 #include "save/save_cursor.h"
 #include "shell/game_random.h"
 #include "shell/game_replay.h"
-#include "shell/globals.h"
 #include "shell/shell_links.h"
 #include "shell_fixture.h"
 

@@ -11,12 +11,12 @@
 #include <vector>
 
 #include "data/game_basic_data.h"
+#include "game_globals.h"
 #include "harness/running_game.h"
 #include "platform/headless.h"
 #include "platform/sys.h"
 #include "shell/game_main.h"
 #include "shell/game_scene.h"
-#include "shell/globals.h"
 #include "shell/shell_links.h"
 #include "shell_fixture.h"
 #include "writers/game_folder_writer.h"

@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "game_globals.h"
 #include "harness/file_text.h"
 #include "harness/running_game.h"
 #include "platform/gfx.h"
 #include "platform/headless.h"
 #include "platform/sys.h"
-#include "shell/globals.h"
 #include "shell/shell_links.h"
 #include "shell/shell_text.h"
 

@@ -11,13 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "game_globals.h"
 #include "harness/file_text.h"
 #include "platform/file.h"
 #include "platform/gfx.h"
 #include "platform/headless.h"
 #include "platform/snd.h"
 #include "platform/sys.h"
-#include "shell/globals.h"
 #include "shell/shell_links.h"
 #include "sound/game_sound_manager.h"
 #include "sound/sound_platform.h"

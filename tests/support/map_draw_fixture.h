@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "game_globals.h"
 #include "map/game_map.h"
 #include "platform/gfx.h"
 #include "platform/headless.h"
 #include "platform/sys.h"
 #include "presentation/graphic_cache.h"
-#include "shell/globals.h"
 #include "writers/data_file_writer.h"
 #include "writers/map_writer.h"
 

@@ -3,10 +3,10 @@
 
 #include <string>
 
+#include "game_globals.h"
 #include "interpreter/event_location.h"
 #include "interpreter/interpreter.h"
 #include "interpreter/interpreter_services.h"
-#include "shell/globals.h"
 #include "testplay/call_trace.h"
 
 namespace {

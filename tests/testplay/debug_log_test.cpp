@@ -5,10 +5,10 @@
 #include <filesystem>
 #include <string>
 
+#include "game_globals.h"
 #include "harness/file_text.h"
 #include "platform/headless.h"
 #include "platform/sys.h"
-#include "shell/globals.h"
 #include "testplay/debug_log.h"
 
 namespace {

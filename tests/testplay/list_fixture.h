@@ -10,11 +10,11 @@
 #include <utility>
 #include <vector>
 
+#include "game_globals.h"
 #include "platform/gfx.h"
 #include "platform/gfx_surface.h"
 #include "platform/headless.h"
 #include "platform/sys.h"
-#include "shell/globals.h"
 #include "shell/shell_fixture.h"
 
 inline constexpr int kListEnter = 0x1C;

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "data/game_basic_data.h"
+#include "game_globals.h"
 #include "harness/file_text.h"
 #include "harness/running_game.h"
 #include "platform/headless.h"
-#include "shell/globals.h"
 #include "shell/shell_links.h"
 #include "writers/game_folder_writer.h"
 

@@ -12,8 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include "game_globals.h"
 #include "platform/headless.h"
-#include "shell/globals.h"
 
 class Game_Scene;
 
