@@ -7,6 +7,10 @@
 // restart, master volume and tempo, position and length. Every call does nothing (queries
 // answer 0) while the module is not open.
 //
+// Opening only checks that the sound font is there: FluidSynth itself (opened on first use,
+// not linked), the synthesizer and the parsed font (tens of megabytes) come with the first
+// song played, on the calling thread, so that song sounds from the frame that asks for it.
+//
 // Volume: the master volume m is 0 or less, higher is louder; m <= -127 is silent, above
 // that the gain is linear in decibels (0.5 dB per step, m = 0 at the synthesizer's full gain).
 #pragma once
@@ -16,21 +20,40 @@
 #include <string>
 #include <vector>
 
+// The library FluidSynth is opened from when MIDI is first played (a test may block the name
+// with Sys_BlockSharedLibraryForTests).
+inline constexpr const char* kMidiLibrary = "libfluidsynth.so.3";
+
 // The sound font to use: $SOUND_FONT when set, else the first installed General MIDI font
 // (Debian's fluid-soundfont-gm). Empty when there is none.
 std::string Midi_FindSoundFont();
 
-// Starts the synthesizer with the sound font (its samples are read only for the instruments
-// a song uses, when the song is handed over). True when open; a second call with the same
-// font keeps the open one, another font replaces it. False (closed) with the reason in
-// `error` when the font cannot be loaded.
+// Opens the module with the sound font after checking that the file is there and readable;
+// nothing is loaded yet. True when open; a second call with the same font keeps the open
+// one, another font replaces it. False (closed) with the reason in `error` when the font
+// cannot be read.
 bool Midi_Open(const std::string& soundFont, std::string& error);
 bool Midi_IsOpen();
-// Stops everything and ends the synthesizer.
+// Stops everything, ends the synthesizer and forgets the songs.
 void Midi_Close();
 
-// Keeps a copy of a MIDI file under `id` (replacing one kept under it) and loads the samples
-// of the instruments it uses.
+// Loads what playing needs, once: FluidSynth, the synthesizer and the sound font. Midi_Play
+// does it itself; calling it first lets a caller hear of a failure before it changes
+// anything. False only from the call at which loading fails: the module is then closed (as
+// when Midi_Open fails) and Midi_LastProblem says why. True when loaded or closed.
+bool Midi_Load();
+
+// Why MIDI cannot play, from the last Midi_Open or Midi_Load that failed: what was looked
+// for (the sound font's path, or FluidSynth's library name) and the loader's own reason.
+struct Midi_Problem {
+  bool library = false;  // FluidSynth could not be opened (else the sound font failed)
+  std::string name;
+  std::string reason;
+};
+Midi_Problem Midi_LastProblem();
+
+// Keeps a copy of a MIDI file under `id` (replacing one kept under it); the samples of the
+// instruments it uses are loaded before it first plays.
 void Midi_AddListFromMemory(std::span<const uint8_t> bytes, int id);
 void Midi_DeleteListItem(int id);
 void Midi_ClearList();
@@ -51,14 +74,16 @@ void Midi_SetMasterTempo(float factor);
 int64_t Midi_GetPositionMs();
 int64_t Midi_GetLengthMs(int id);
 
-// For tests: the id of the song in the player (0 none), whether it runs, its tick, and the
-// channel and key of every note the synthesizer holds.
+// For tests: whether the synthesizer and the font are loaded, the id of the song in the
+// player (0 none), whether it runs, its tick, and the channel and key of every note the
+// synthesizer holds.
 struct Midi_Note {
   int channel = 0;
   int key = 0;
   bool operator==(const Midi_Note&) const = default;
 };
 struct Midi_State {
+  bool loaded = false;
   int id = 0;
   bool playing = false;
   int64_t tick = 0;

@@ -1,7 +1,6 @@
 // Start-up: the command line, the folders, the game's data, Game.dat, Game.ini with its
 // start guard, the screen and the platform, then the databases.
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -221,14 +220,7 @@ void RegisterPrivateFonts() {
 // MIDI music plays through the MIDI player with a General MIDI sound font. Without one the
 // game starts without MIDI, after one box that says so.
 void StartMidi() {
-  std::string reason;
-  if (OpenMidiPlayer(reason)) return;
-  std::fprintf(stderr, "sound: %s\n", reason.c_str());
-  MsgBox_Show(LookupMessageUtf8("初期化失敗"),
-              LookupMessageUtf8("実行ファイルの場所に「 GuruGuruSMF4.dll "
-                                "」が見つかりませんでした。\r\nMIDI再生なしで起動します。"),
-              MsgBox_Buttons::OkCancel);
-  G().MidiAvailable = 0;
+  if (!OpenMidiPlayer()) ReportMidiUnavailable();
 }
 
 }  // namespace

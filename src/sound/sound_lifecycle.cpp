@@ -1,10 +1,14 @@
 #include "sound/sound_lifecycle.h"
 
 #include <algorithm>
+#include <cstdio>
 
+#include "catalogue/catalogue.h"
 #include "game_globals.h"
+#include "interpreter/message_format.h"
 #include "map/game_map.h"
 #include "platform/midi.h"
+#include "platform/msgbox.h"
 #include "platform/snd.h"
 #include "sound/game_sound_manager.h"
 #include "sound/sound_platform.h"
@@ -32,8 +36,32 @@ void StartUpSound(int gameDataVersion, int frameMultiplier) {
   Snd_SetFrameRate(60 / std::max(1, frameMultiplier));
 }
 
-bool OpenMidiPlayer(std::string& error) {
+bool OpenMidiPlayer() {
+  std::string error;
   return Midi_Open(Midi_FindSoundFont(), error);
+}
+
+bool LoadMidiPlayer() {
+  if (SoundPlatform().MidiLoad()) return true;
+  ReportMidiUnavailable();
+  return false;
+}
+
+void ReportMidiUnavailable() {
+  const Midi_Problem problem = Midi_LastProblem();
+  std::fprintf(stderr, "sound: %s\n", problem.reason.c_str());
+  const std::string text =
+      problem.library ? FormatMessage(
+                            "MIDI再生用のライブラリ「 %s "
+                            "」を読み込めませんでした。\r\nMIDI再生なしで続けます。",
+                            problem.name.c_str())
+                      : FormatMessage(
+                            "MIDI再生用のサウンドフォント「 %s "
+                            "」が見つからないか、読み込めませんでした。\r\n環境変数 SOUND_FONT "
+                            "で使うサウンドフォントを指定できます。\r\nMIDI再生なしで続けます。",
+                            problem.name.c_str());
+  MsgBox_Show(LookupMessageUtf8("初期化失敗"), text, MsgBox_Buttons::OkCancel);
+  G().MidiAvailable = 0;
 }
 
 void ReplaceSoundManager() {

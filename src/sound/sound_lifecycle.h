@@ -7,9 +7,17 @@
 // Start-up, before any sound plays: the volume curve of the game-data version (the older
 // one up to version 210) and the game's frame rate for the headless device's mixing.
 void StartUpSound(int gameDataVersion, int frameMultiplier);
-// Start-up, for a game whose Game.dat selects MIDI: opens the MIDI player with the General
-// MIDI sound font. False, with the reason in `error`, when the font cannot be loaded.
-bool OpenMidiPlayer(std::string& error);
+// Start-up, for a game whose Game.dat selects MIDI: opens the MIDI player after checking that
+// the General MIDI sound font is there; the player loads it with the first MIDI song. False
+// when the font is missing or unreadable.
+bool OpenMidiPlayer();
+// The first MIDI song: loads what the MIDI player needs (FluidSynth, the synthesizer, the
+// font). False when that fails, after ReportMidiUnavailable.
+bool LoadMidiPlayer();
+// Says why MIDI cannot play, once per failure: the loader's reason on stderr and a box that
+// names what was looked for (the sound font and SOUND_FONT, or the library); the game goes
+// on without MIDI (MidiAvailable 0).
+void ReportMidiUnavailable();
 // The reset: the sounds stop, every sound is deleted and SoundManager becomes a fresh
 // manager with its tables sized.
 void ReplaceSoundManager();

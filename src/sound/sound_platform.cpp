@@ -87,6 +87,9 @@ int64_t Game_SoundPlatform::GetLengthMs(int32_t handle) {
 bool Game_SoundPlatform::MidiReady() {
   return Midi_IsOpen();
 }
+bool Game_SoundPlatform::MidiLoad() {
+  return Midi_Load();
+}
 void Game_SoundPlatform::MidiAdd(std::span<const uint8_t> bytes, int id) {
   Midi_AddListFromMemory(bytes, id);
 }

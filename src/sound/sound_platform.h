@@ -34,7 +34,10 @@ class Game_SoundPlatform {
   virtual int64_t GetLengthMs(int32_t handle);
 
   // The MIDI player. MidiReady: its operations do something (the module is open).
+  // MidiLoad: loads what playing needs on first use; false only when that fails now (the
+  // player is then closed).
   virtual bool MidiReady();
+  virtual bool MidiLoad();
   virtual void MidiAdd(std::span<const uint8_t> bytes, int id);
   virtual void MidiDelete(int id);
   virtual void MidiClear();

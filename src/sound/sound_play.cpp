@@ -4,6 +4,7 @@
 
 #include "sound/game_sound_manager.h"
 #include "sound/sound_common.h"
+#include "sound/sound_lifecycle.h"
 #include "sound/sound_platform.h"
 
 using namespace sound_detail;
@@ -97,6 +98,8 @@ void Game_SoundManager::PlayBgm(int32_t row, int32_t frames, int32_t startMs) {
   const int32_t state = TableGet(midiState, row);
   if (state == 1) {
     if (g.MidiAvailable == 0) return;
+    // The first MIDI song loads the player; when it cannot, the game goes on without MIDI.
+    if (!LoadMidiPlayer()) return;
     bgmIsMidi = true;
     bgmFadeOutFrom = bgmTarget;
     currentBgmHandle = 0;

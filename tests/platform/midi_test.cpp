@@ -1,6 +1,7 @@
 // MIDI files written by Python's struct module, rendered through FluidSynth by our mixer on
 // the headless device: pitch (Goertzel), the key shift and the percussion channel, tempo,
-// position and length, pause and restart, and a sound font that cannot be loaded.
+// position and length, pause and restart, the font loaded by the first song, and a sound
+// font that cannot be loaded.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -163,6 +164,31 @@ TEST_F(MidiTest, VolumeMinus127IsSilent) {
   Headless_MixAudio(24000);
   // Only the fading reverb of songs before it remains.
   EXPECT_LT(Audio_Rms(Headless_AudioCapture(), 0, 24000), 1e-4);
+}
+
+// Opening only checks the font; the first song loads it and sounds from its first block,
+// sample for sample as when the font was loaded ahead.
+TEST(MidiLoadTest, TheFirstSongLoadsTheFontAndSoundsAsIfLoadedAhead) {
+  const std::vector<uint8_t> song = Song("[(0, 69, 0, 1920)]", "[(0, 73)]");
+  auto firstBlocks = [&](bool loadAhead) {
+    Midi_Close();
+    std::string error;
+    EXPECT_TRUE(Midi_Open(Midi_FindSoundFont(), error)) << error;
+    Midi_AddListFromMemory(song, 1);
+    EXPECT_FALSE(Midi_Inspect().loaded);
+    if (loadAhead) EXPECT_TRUE(Midi_Load());
+    Headless_Config config;
+    config.captureAudio = true;
+    Headless_Start(config);
+    Midi_Play(1, 0, 0);
+    EXPECT_TRUE(Midi_Inspect().loaded);
+    Headless_MixAudio(4800);
+    Midi_Close();
+    return Headless_AudioCapture();
+  };
+  const std::vector<float> lazy = firstBlocks(false);
+  EXPECT_GT(Audio_Goertzel(lazy, 0, 800, 440), 0.002);
+  EXPECT_TRUE(lazy == firstBlocks(true));
 }
 
 TEST(MidiOpenTest, ASoundFontThatCannotBeLoadedLeavesTheModuleClosed) {

@@ -1,9 +1,15 @@
 // The sound in a running game made by our writers, frame by frame on the headless device:
 // the maps' music and background sound across a transfer, the choice window's sounds, the
-// reset, and the MIDI player at start-up.
+// reset, and the MIDI player: at start-up, with its first song, and without its sound font
+// or its library.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
+#include "catalogue/catalogue.h"
+#include "demo/demo_sound.h"
 #include "platform/midi.h"
+#include "platform/shared_library.h"
 #include "platform/snd.h"
 #include "shell/frame_fixture.h"
 #include "sound/sound_platform.h"
@@ -60,6 +66,47 @@ class SoundGameTest : public FrameTest {
     ASSERT_TRUE(game.Write(folder_.string()));
     MakeSounds();
     Start(game, config);
+  }
+  // The same game selecting MIDI, with BGM row 1 a MIDI song (the demo's, by our writer),
+  // started with SOUND_FONT set to `soundFont` as a new process would be.
+  void StartWithMidi(const std::string& soundFont) {
+    Writer_GameFolder game = Game();
+    game.gameDat.bytes[Game_BasicData::kByteMidi] = 1;
+    game.systemDatabase.typeData[1].rows[1].stringCells[0] = "song.mid";
+    ASSERT_TRUE(game.Write(folder_.string()));
+    MakeSounds();
+    const std::vector<uint8_t> song = DemoThemeMidi();
+    std::ofstream((folder_ / "Data" / "song.mid").string(), std::ios::binary)
+        .write(reinterpret_cast<const char*>(song.data()),
+               static_cast<std::streamsize>(song.size()));
+    Headless_Config config;
+    config.captureAudio = true;
+    Midi_Close();
+    ::setenv("SOUND_FONT", soundFont.c_str(), 1);
+    Start(game, config);
+    ::unsetenv("SOUND_FONT");
+  }
+  // The message boxes about MIDI so far.
+  static std::vector<std::string> MidiBoxes() {
+    std::vector<std::string> boxes;
+    for (const std::string& m : Headless_MessageLog()) {
+      if (m.find("MIDI") != std::string::npos) boxes.push_back(m);
+    }
+    return boxes;
+  }
+  // The MIDI song is asked for (at once, no fade), then the Ogg song of row 0, then the MIDI
+  // song again: the game goes on with its sampled music, and MIDI requests are only noted.
+  void PlayMidiAndGoOn() {
+    Frame(5);
+    G().SoundManager.Play(0, 1, 0, 0, -1);
+    Frame(3);
+    EXPECT_EQ(G().GameSystem.currentBgmRow, 1);
+    G().SoundManager.Play(0, 0, 0, 0, -1);
+    Frame(3);
+    EXPECT_GT(At(Headless_Pass(), 440), 0.3);
+    G().SoundManager.Play(0, 1, 0, 0, -1);
+    Frame(3);
+    EXPECT_EQ(G().GameSystem.currentBgmRow, 1);
   }
   // The amplitude at `hz` in the frame of pass `pass` (mixed at its start).
   static double At(int pass, double hz) {
@@ -146,6 +193,80 @@ TEST_F(SoundGameTest, AGameThatSelectsMidiOpensTheMidiPlayerOrSaysOnceThatItCann
   int boxes = 0;
   for (const std::string& m : Headless_MessageLog()) boxes += m.find("MIDI") != std::string::npos;
   EXPECT_EQ(boxes, 1);
+}
+
+// With SOUND_FONT pointing nowhere the box names the font looked for and SOUND_FONT, in the
+// start-up box's caption; standard error keeps the loader's own reason.
+TEST_F(SoundGameTest, TheMissingSoundFontBoxNamesTheFontAndSoundFont) {
+  ::testing::internal::CaptureStderr();
+  StartWithMidi("/nonexistent/font.sf2");
+  const std::string log = ::testing::internal::GetCapturedStderr();
+  const std::vector<std::string> boxes = MidiBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].rfind(std::string(LookupMessageUtf8("初期化失敗")) + ": ", 0), 0u) << boxes[0];
+  EXPECT_NE(boxes[0].find("/nonexistent/font.sf2"), std::string::npos) << boxes[0];
+  EXPECT_NE(boxes[0].find("SOUND_FONT"), std::string::npos) << boxes[0];
+  EXPECT_EQ(boxes[0].find(".dll"), std::string::npos) << boxes[0];
+  EXPECT_NE(log.find("/nonexistent/font.sf2 is not there"), std::string::npos) << log;
+}
+
+// Start-up reads nothing of the font: the first MIDI song loads it, and is heard as soon as
+// its zero-frame fade is done, as with a font loaded long before.
+TEST_F(SoundGameTest, TheFirstMidiSongLoadsTheFontAndIsHeardFromItsFrame) {
+  if (Midi_FindSoundFont().empty()) GTEST_SKIP() << "no General MIDI sound font installed";
+  StartWithMidi(Midi_FindSoundFont());
+  Frame(5);
+  EXPECT_TRUE(Midi_IsOpen());
+  EXPECT_FALSE(Midi_Inspect().loaded);
+  G().SoundManager.Play(0, 1, 0, 0, -1);
+  EXPECT_TRUE(Midi_Inspect().loaded);
+  EXPECT_TRUE(G().SoundManager.bgmIsMidi);
+  Frame(2);  // the fade's two updates: the song at full volume from the next pass
+  const int pass = Headless_Pass() + 1;
+  Frame();
+  EXPECT_GT(At(pass, DemoNoteHz(64)), 0.01);  // the melody's first note, E4
+  EXPECT_TRUE(MidiBoxes().empty());
+}
+
+// A file that is no sound font passes the start-up check (it is there and readable); the
+// first MIDI song finds it out, and one box says so.
+TEST_F(SoundGameTest, AFileThatIsNoSoundFontIsFoundOutByTheFirstMidiSong) {
+  const std::string font = (folder_ / "not_a_font.sf2").string();
+  std::ofstream(font) << "not a sound font";
+  ::testing::internal::CaptureStderr();
+  StartWithMidi(font);
+  EXPECT_TRUE(MidiBoxes().empty());
+  EXPECT_EQ(G().MidiAvailable, 1);
+  PlayMidiAndGoOn();
+  const std::string log = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(G().MidiAvailable, 0);
+  EXPECT_FALSE(Midi_IsOpen());
+  const std::vector<std::string> boxes = MidiBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].find(font), std::string::npos) << boxes[0];
+  EXPECT_NE(boxes[0].find("SOUND_FONT"), std::string::npos) << boxes[0];
+  EXPECT_NE(log.find("cannot load the sound font"), std::string::npos) << log;
+}
+
+// Without FluidSynth's library (its name blocked) start-up is as with it; the first MIDI
+// song finds it missing, one box names it, and the game goes on without MIDI.
+TEST_F(SoundGameTest, WithoutTheMidiLibraryTheFirstMidiSongSaysSoOnceAndTheGameGoesOn) {
+  if (Midi_FindSoundFont().empty()) GTEST_SKIP() << "no General MIDI sound font installed";
+  struct Unblock {
+    ~Unblock() { Sys_BlockSharedLibraryForTests(kMidiLibrary, false); }
+  } unblock;
+  Sys_BlockSharedLibraryForTests(kMidiLibrary, true);
+  ::testing::internal::CaptureStderr();
+  StartWithMidi(Midi_FindSoundFont());
+  EXPECT_TRUE(MidiBoxes().empty());
+  PlayMidiAndGoOn();
+  const std::string log = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(G().MidiAvailable, 0);
+  EXPECT_FALSE(Midi_Inspect().loaded);
+  const std::vector<std::string> boxes = MidiBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].find(kMidiLibrary), std::string::npos) << boxes[0];
+  EXPECT_NE(log.find("blocked for a test"), std::string::npos) << log;
 }
 
 }  // namespace
