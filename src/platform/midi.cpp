@@ -33,6 +33,8 @@ constexpr double kFullGain = 0.6;
 constexpr double kDecibelsPerStep = 0.5;
 constexpr int kSilent = -127;
 constexpr int kMaxBlock = 4096;
+// FluidSynth renders (and moves its player) in blocks of this many frames.
+constexpr int kSynthBlock = 64;
 
 struct Song {
   std::vector<uint8_t> bytes;
@@ -50,6 +52,7 @@ struct Module {
   std::shared_ptr<const Song> song;  // the song in the player
   int id = 0;
   bool playing = false;
+  bool looping = false;  // the player has read the song and loops it
   int key = 0;
   int volume = 0;
   float tempo = 1.0f;
@@ -67,13 +70,32 @@ std::unique_lock<std::mutex> MixerLock() {
   return std::unique_lock<std::mutex>(Snd_Mixer::Get().mutex);
 }
 
+// A song loops only once FluidSynth has read it and found it of some length: its player
+// restarts a finished song inside one rendering call, at once and again, for as long as the
+// song takes no time, so a song it refuses or finds empty would never let that call end.
+void WatchSongStart(Module& m) {
+  if (m.fluid.playerGetTotalTicks(m.player) <= 0) return;
+  m.fluid.playerSetLoop(m.player, -1);
+  m.looping = true;
+}
+
 // Called by the mixer under its lock.
 void Render(float* mix, int frames) {
   Module& m = Midi();
   if (!m.synth) return;
   frames = std::min(frames, kMaxBlock);
   float* buffer = m.scratch.data();
-  m.fluid.writeFloat(m.synth, frames, buffer, 0, 2, buffer, 1, 2);
+  int done = 0;
+  while (done < frames) {
+    // Until the player has read its song, a synthesizer block at a time, so that even a
+    // short song is seen before it ends.
+    const bool watch = m.player && !m.looping && m.playing;
+    const int n = watch ? std::min(frames - done, kSynthBlock) : frames - done;
+    float* at = buffer + static_cast<ptrdiff_t>(done) * 2;
+    m.fluid.writeFloat(m.synth, n, at, 0, 2, at, 1, 2);
+    done += n;
+    if (watch) WatchSongStart(m);
+  }
   for (int i = 0; i < frames * 2; ++i) mix[i] += buffer[i];
 }
 
@@ -104,6 +126,7 @@ void DropPlayer(Module& m) {
   m.song.reset();
   m.id = 0;
   m.playing = false;
+  m.looping = false;
 }
 
 void ApplyGain(Module& m) {
@@ -259,18 +282,22 @@ void Midi_Play(int id, int64_t startMs, int key) {
   DropPlayer(m);
   if (it == m.list.end() || !it->second->info.valid) return;
   m.song = it->second;
+  m.id = id;
+  m.key = std::clamp(key, -24, 24);
+  // No events in time: silence, with no player to restart it.
+  if (m.song->info.lengthTicks <= 0) return;
   m.player = f.newPlayer(m.synth);
   if (!m.player) return;
   f.playerSetCallback(m.player, &OnEvent, &m);
   f.playerAddMem(m.player, m.song->bytes.data(), m.song->bytes.size());
-  f.playerSetLoop(m.player, -1);
   f.playerSetTempo(m.player, FLUID_PLAYER_TEMPO_INTERNAL, m.tempo);
-  m.key = std::clamp(key, -24, 24);
-  m.id = id;
   // A seek is taken only before the player starts: until its first rendered block it has
-  // not read the file, and a playing player refuses ticks past the (still empty) song.
+  // not read the file, and a playing player refuses ticks past the (still empty) song. A
+  // start past the end plays from the beginning, as the looping song would reach it.
   const int64_t tick = Midi_MsToTicks(m.song->info, startMs);
-  if (tick > 0) f.playerSeek(m.player, static_cast<int>(std::min<int64_t>(tick, INT32_MAX)));
+  if (tick > 0 && tick < std::min<int64_t>(m.song->info.lengthTicks, INT32_MAX)) {
+    f.playerSeek(m.player, static_cast<int>(tick));
+  }
   f.playerPlay(m.player);
   m.playing = true;
 }

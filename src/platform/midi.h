@@ -59,7 +59,9 @@ void Midi_DeleteListItem(int id);
 void Midi_ClearList();
 
 // Plays song `id` in place of the one before, from `startMs` (file time), looping, with every
-// note moved by `key` semitones (-24..24; the percussion channel 10 is left alone).
+// note moved by `key` semitones (-24..24; the percussion channel 10 is left alone). A song
+// of no length in ticks, or one FluidSynth cannot read or finds to be of no length, plays as
+// silence and is not looped.
 void Midi_Play(int id, int64_t startMs, int key);
 // Stops the song (its notes end with their release).
 void Midi_Stop();

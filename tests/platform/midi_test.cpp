@@ -1,8 +1,9 @@
 // MIDI files written by Python's struct module, rendered through FluidSynth by our mixer on
 // the headless device: pitch (Goertzel), the key shift and the percussion channel, tempo,
-// position and length, pause and restart, the font loaded by the first song, and a sound
-// font that cannot be loaded.
+// position and length, pause and restart, songs of no length and cut songs, the font loaded
+// by the first song, and a sound font that cannot be loaded.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <string>
@@ -164,6 +165,39 @@ TEST_F(MidiTest, VolumeMinus127IsSilent) {
   Headless_MixAudio(24000);
   // Only the fading reverb of songs before it remains.
   EXPECT_LT(Audio_Rms(Headless_AudioCapture(), 0, 24000), 1e-4);
+}
+
+// Songs of no length, and songs FluidSynth refuses (every cut of a good one), play as silence
+// and give the mix back: none may keep a rendering call restarting it. A good song still plays
+// after them.
+TEST_F(MidiTest, SongsOfNoLengthAndCutSongsPlaySilenceAndEveryMixEnds) {
+  const std::vector<std::vector<uint8_t>> empty = PythonByteLines(R"(
+for body in [b'\x00\xff\x2f\x00', b'\x00\xc0\x49\x00\xff\x2f\x00']:
+    song = b'MThd' + struct.pack('>IHHH', 6, 0, 1, 96) + b'MTrk' + struct.pack('>I', len(body)) + body
+    sys.stdout.write(song.hex() + '\n')
+sys.stdout.write((b'MThd' + struct.pack('>IHHH', 6, 1, 0, 96)).hex() + '\n')
+)");
+  ASSERT_EQ(empty.size(), 3u);
+  alarm(120);  // a mix that never ends fails the test instead of holding it
+  int id = 100;
+  for (const std::vector<uint8_t>& song : empty) {
+    Midi_AddListFromMemory(song, ++id);
+    Restart();
+    Midi_Play(id, 0, 0);
+    Headless_MixAudio(4800);
+    EXPECT_LT(Audio_Rms(Headless_AudioCapture(), 0, 4800), 1e-4) << id;
+    EXPECT_EQ(Midi_GetPositionMs(), 0) << id;
+  }
+  const std::vector<uint8_t> good = Song("[(0, 69, 0, 960)]", "[(0, 73)]");
+  for (size_t cut = 0; cut < good.size(); ++cut) {
+    Midi_AddListFromMemory(std::span<const uint8_t>(good.data(), cut), ++id);
+    Midi_Play(id, 0, 0);
+    Headless_MixAudio(1600);
+  }
+  Midi_AddListFromMemory(good, ++id);
+  const std::vector<float> out = Render(id, 0, 24000);
+  alarm(0);
+  EXPECT_GT(Audio_Rms(out, 4800, 19200), 0.01);
 }
 
 // Opening only checks the font; the first song loads it and sounds from its first block,
