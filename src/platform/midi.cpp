@@ -28,9 +28,11 @@ constexpr const char* kSoundFonts[] = {
     "/usr/share/sounds/sf2/FluidR3_GM.sf2", "/usr/share/sounds/sf2/default-GM.sf2",
     "/usr/share/soundfonts/default.sf2", "/usr/share/soundfonts/FluidR3_GM.sf2"};
 
-// The synthesizer's gain at master volume 0; the volume steps are 0.5 dB.
-constexpr double kFullGain = 0.6;
-constexpr double kDecibelsPerStep = 0.5;
+// The synthesizer's gain where a sampled sound plays at its full gain. FluidSynth's own
+// default (0.2) leaves room for dozens of voices, and General MIDI fonts are voiced softer
+// than finished recordings: at this gain a full-volume song of a few voices plays about as
+// loud as the same song recorded and played at full volume (within about 1 dB).
+constexpr double kFullGain = 1.7;
 constexpr int kSilent = -127;
 constexpr int kMaxBlock = 4096;
 // FluidSynth renders (and moves its player) in blocks of this many frames.
@@ -129,10 +131,30 @@ void DropPlayer(Module& m) {
   m.looping = false;
 }
 
+// The sound manager's volume percent that a master volume carries (see the header).
+double PercentOf(int volume, int curve) {
+  double m = volume;
+  if (curve == 1) {
+    m *= 2.0;
+  } else if (m < -110.0) {
+    m = -110.0 + 2.0 * (m + 110.0);
+  }
+  // The manager truncates toward zero: the value it meant lies up to one step lower.
+  return std::max(0.0, (m - 0.5) / 1.27 + 110.0);
+}
+
+// Under the mixer lock: the gain of a sampled sound of that percent, from the mixer's curve.
 void ApplyGain(Module& m) {
   if (!m.synth) return;
-  const double gain =
-      m.volume <= kSilent ? 0.0 : kFullGain * std::pow(10.0, m.volume * kDecibelsPerStep / 20.0);
+  const Snd_Mixer& mixer = Snd_Mixer::Get();
+  double gain = 0.0;
+  if (m.volume > kSilent) {
+    // The platform volume the manager gives a sampled sound of p percent: 2.5 p, or p under
+    // the older curve (which itself scales by 2.55).
+    const double percent = PercentOf(m.volume, mixer.curve);
+    const double platform = percent * (mixer.curve == 1 ? 1.0 : 2.5);
+    gain = kFullGain * mixer.Gain(static_cast<int>(std::lround(std::min(platform, 255.0))));
+  }
   m.fluid.setGain(m.synth, static_cast<float>(gain));
 }
 

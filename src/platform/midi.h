@@ -11,8 +11,10 @@
 // not linked), the synthesizer and the parsed font (tens of megabytes) come with the first
 // song played, on the calling thread, so that song sounds from the frame that asks for it.
 //
-// Volume: the master volume m is 0 or less, higher is louder; m <= -127 is silent, above
-// that the gain is linear in decibels (0.5 dB per step, m = 0 at the synthesizer's full gain).
+// Volume: the master volume m is 0 or less, higher is louder; m <= -127 is silent. It carries
+// the sound manager's volume percent p as m = (p - 110) x 1.27, halved below -110 (halved
+// throughout under the older volume curve); the module plays p on the same loudness curve as
+// a sampled sound of p percent, so MIDI and sampled music of one volume sound alike.
 #pragma once
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 // MIDI files written by Python's struct module, rendered through FluidSynth by our mixer on
 // the headless device: pitch (Goertzel), the key shift and the percussion channel, tempo,
-// position and length, pause and restart, songs of no length and cut songs, the font loaded
-// by the first song, and a sound font that cannot be loaded.
+// position and length, pause and restart, the loudness curve, songs of no length and cut
+// songs, the font loaded by the first song, and a sound font that cannot be loaded.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -116,8 +116,15 @@ TEST_F(MidiTest, TempoTwoHalvesTheTimeToTheSecondNote) {
     Midi_Play(3, 0, 0);
     Headless_MixAudio(72000);
     const std::vector<float> out = Headless_AudioCapture();
+    // The first window at a quarter of E5's loudest, whatever the synthesizer's gain: what
+    // C4 leaves at that pitch stays far below it.
+    std::vector<double> level;
     for (size_t f = 0; f + 960 < out.size() / 2; f += 240) {
-      if (Audio_Goertzel(out, f, 960, 659.26) > 0.01) return static_cast<double>(f) / 48000.0;
+      level.push_back(Audio_Goertzel(out, f, 960, 659.26));
+    }
+    const double loudest = *std::max_element(level.begin(), level.end());
+    for (size_t i = 0; i < level.size(); ++i) {
+      if (level[i] > loudest / 4) return static_cast<double>(i * 240) / 48000.0;
     }
     return -1.0;
   };
@@ -165,6 +172,28 @@ TEST_F(MidiTest, VolumeMinus127IsSilent) {
   Headless_MixAudio(24000);
   // Only the fading reverb of songs before it remains.
   EXPECT_LT(Audio_Rms(Headless_AudioCapture(), 0, 24000), 1e-4);
+}
+
+// A sampled sound at half volume plays 12 dB below full (the square of the volume): MIDI
+// follows the same curve under both of the platform's curves. The master volumes are those
+// the sound manager gives 100 % and 50 % (halved for game data of version 210 or less).
+TEST_F(MidiTest, HalfVolumeIsTwelveDecibelsBelowFullAsForASampledSound) {
+  Midi_AddListFromMemory(Song("[(0, 69, 0, 1920)]", "[(0, 73)]"), 7);
+  auto level = [&](int volume) {
+    Restart();
+    Midi_SetMasterVolume(volume);
+    Midi_Play(7, 0, 0);
+    Headless_MixAudio(24000);
+    return Audio_Rms(Headless_AudioCapture(), 4800, 19200);
+  };
+  struct Curve {
+    int curve, full, half;
+  };
+  for (const Curve c : {Curve{0, -12, -76}, Curve{1, -6, -38}}) {
+    Snd_SetVolumeCurve(c.curve);
+    EXPECT_NEAR(Audio_Db(level(c.half) / level(c.full)), -12.0, 1.0) << "curve " << c.curve;
+  }
+  Snd_SetVolumeCurve(0);
 }
 
 // Songs of no length, and songs FluidSynth refuses (every cut of a good one), play as silence

@@ -1,7 +1,8 @@
 // What the demo game plays, in-process on the headless device with the mix
 // captured: the map's Ogg song and the lake, the choice window's cursor and
-// decide sounds at the passes where the scripted keys come, and the gardener's
-// first answer switching to the same song through the MIDI player.
+// decide sounds at the passes where the scripted keys come, the gardener's
+// first answer switching to the same song through the MIDI player, and the
+// song as loud through the MIDI player as as Ogg.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -114,6 +115,32 @@ TEST_F(DemoSoundTest, TheFirstAnswerPlaysTheSongThroughTheMidiPlayer) {
   EXPECT_GT(Audio_Rms(out, from, to - from), 0.02);
   EXPECT_GT(g4, 3 * fSharp4);
   EXPECT_GT(c5, 3 * fSharp4);
+}
+
+// Both forms of the song at full volume, each over one whole loop (eight seconds) from its
+// request, the lake stopped: General MIDI voices are not made as loud as a finished
+// recording, and the player levels them so that neither form stands out.
+TEST_F(DemoSoundTest, TheSongAtFullVolumeIsAsLoudThroughTheMidiPlayerAsAsOgg) {
+  if (Midi_FindSoundFont().empty()) GTEST_SKIP() << "no General MIDI sound font installed";
+  Start({});
+  RunTo(10);
+  Game_Globals& g = G();
+  g.SoundManager.Play(1, -1, 0, 0, -1);
+  g.SoundManager.Play(0, -1, 0, 0, -1);
+  ASSERT_TRUE(g.SystemDatabase.SetNumber(1, kDemoThemeOggRow, 1, 100));
+  ASSERT_TRUE(g.SystemDatabase.SetNumber(1, kDemoThemeMidiRow, 1, 100));
+  RunTo(20);
+  auto loopLevel = [&](int32_t row) {
+    g.SoundManager.Play(0, row, 0, 0, -1);
+    const int pass = Headless_Pass();
+    const size_t from = RunTo(pass + 2);
+    const size_t to = RunTo(pass + 2 + 480);
+    return Audio_Rms(Headless_AudioCapture(), from, to - from);
+  };
+  const double ogg = loopLevel(kDemoThemeOggRow);
+  const double midi = loopLevel(kDemoThemeMidiRow);
+  EXPECT_GT(ogg, 0.02);
+  EXPECT_NEAR(Audio_Db(midi / ogg), 0.0, 3.0) << "Ogg " << ogg << ", MIDI " << midi;
 }
 
 }  // namespace
