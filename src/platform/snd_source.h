@@ -7,13 +7,18 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <span>
 #include <vector>
 
+struct Snd_Rendition;
+
 enum class Snd_Format : uint8_t { Pcm, Vorbis, Opus, Sndfile };
 
-// The data behind one or more sound handles. Immutable once made.
+// The data behind one or more sound handles. Immutable once made, but for the renditions of
+// Pcm data at other rates (snd_rendition.h): made on demand, kept while a voice holds one.
 struct Snd_Data {
   Snd_Format format = Snd_Format::Pcm;
   int rate = 0;                    // samples per second, 1..kSndMaxRate
@@ -21,6 +26,9 @@ struct Snd_Data {
   int64_t length = 0;              // frames
   std::vector<int16_t> pcm;        // Pcm: interleaved frames
   std::vector<uint8_t> fileImage;  // the others: the whole file, decoded while playing
+
+  mutable std::mutex renditionLock;
+  mutable std::map<int, std::weak_ptr<const Snd_Rendition>> renditions;  // by frequency
 };
 
 inline constexpr int kSndMaxRate = 384000;
