@@ -81,6 +81,10 @@ Game_DownloadFailure FailureOf(const Net_Result& result, size_t received,
       return Game_DownloadFailure::None;
     case Net_Outcome::NoClient:
       return Game_DownloadFailure::NoClient;
+    case Net_Outcome::NoLibrary:
+      // Without libcurl the first download reports it, as one that cannot set up its client
+      // does; later ones fail quietly, and the game goes on.
+      return result.firstMiss ? Game_DownloadFailure::NoClient : Game_DownloadFailure::Silent;
     case Net_Outcome::ReadBroken:
       return Game_DownloadFailure::Broken;
     case Net_Outcome::TimedOut:

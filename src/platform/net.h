@@ -12,6 +12,9 @@
 // less than one byte a second for the stall limit ends as timed out. A raised cancel token
 // ends a transfer within about a second.
 //
+// libcurl is opened with the first transfer (see net_curl_api.h). When it cannot be loaded
+// every transfer ends as NoLibrary, and the first one that does is marked, for the one report.
+//
 // Under the headless device every address but 127.0.0.1 is refused, so no test reaches
 // beyond this machine.
 #pragma once
@@ -53,6 +56,7 @@ class Net_Sink {
 enum class Net_Outcome : uint8_t {
   Ok,             // status 200 and the whole body delivered
   NoClient,       // the HTTP client could not be set up
+  NoLibrary,      // libcurl (or the OpenSSL it uses) could not be loaded
   BadUrl,         // a URL that cannot be parsed, or a scheme other than http and https
   ConnectFailed,  // name, connection, TLS or sending failed, or the reply was no HTTP
   HttpStatus,     // the final status was not 200 (its body is not delivered)
@@ -66,6 +70,7 @@ struct Net_Result {
   Net_Outcome outcome = Net_Outcome::NoClient;
   int32_t status = -1;     // status code of the final response; -1 when none came
   bool responded = false;  // OnResponse was called
+  bool firstMiss = false;  // NoLibrary: the first transfer that found the library missing
 };
 
 Net_Result Net_Perform(const Net_Request& request, Net_Sink& sink, Time_CancelToken& cancel);
@@ -79,3 +84,8 @@ struct Net_Options {
 };
 void Net_SetOptions(const Net_Options& options);
 Net_Options Net_GetOptions();
+
+// Tests: forgets the opened libcurl, so that the next transfer opens it anew (a name blocked
+// with Sys_BlockSharedLibraryForTests then fails to load) and a missing one is reported anew.
+// Transfers that run keep the one they opened.
+void Net_ReopenLibraryForTests();
