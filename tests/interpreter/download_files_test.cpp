@@ -185,6 +185,36 @@ TEST_F(DownloadTest, AWriteThatFailsLeavesTheDestinationUntouched) {
   EXPECT_EQ(SysVar(48), -1);
 }
 
+TEST_F(DownloadTest, ALargeBodyIsWrittenAsItArrivesAndAFailureThenStillKeepsTheOldFile) {
+  ASSERT_TRUE(server_.ok());
+  WriteFile("big.bin", "the old file");
+  // Three megabytes: the temporary file is begun during the transfer. The size limit stops
+  // its second megabyte.
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  struct sigaction previous {};
+  ::sigaction(SIGXFSZ, &ignore, &previous);
+  rlimit old{};
+  ::getrlimit(RLIMIT_FSIZE, &old);
+  rlimit small = old;
+  small.rlim_cur = 1500000;
+  ::setrlimit(RLIMIT_FSIZE, &small);
+  RunFrame({Download(0, 0, {server_.Url("/data/3000000"), "big.bin"})});
+  Finish();
+  ::setrlimit(RLIMIT_FSIZE, &old);
+  ::sigaction(SIGXFSZ, &previous, nullptr);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].line2, InGame("big.bin").string());
+  EXPECT_EQ(FileText("big.bin"), "the old file");
+  EXPECT_EQ(GameFiles(), std::vector<std::string>{"big.bin"});
+  // Without the limit the same body replaces it whole.
+  RunFrame({Download(0, 0, {server_.Url("/data/3000000"), "big.bin"})});
+  Finish();
+  EXPECT_EQ(FileText("big.bin"), ServerPattern(3000000));
+  EXPECT_EQ(GameFiles(), std::vector<std::string>{"big.bin"});
+  EXPECT_EQ(boxes.size(), 1u);
+}
+
 TEST_F(DownloadTest, ADestinationBesideWhichNoFileCanBeMadeGetsTheTemporaryFileReport) {
   ASSERT_TRUE(server_.ok());
   // A path just short of the system's limit: the file itself may be made, but no temporary
