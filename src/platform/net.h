@@ -9,8 +9,9 @@
 // always accepted them.
 //
 // Limits: a connection must stand within the connect time limit, and a transfer that moves
-// less than one byte a second for the stall limit ends as timed out. A raised cancel token
-// ends a transfer within about a second.
+// less than the low-speed limit on average (1 KB a second) for the stall limit (60 seconds)
+// ends as timed out, so that a server that trickles ends as surely as one that went silent.
+// A raised cancel token ends a transfer within about a second.
 //
 // libcurl is opened with the first transfer (see net_curl_api.h). When it cannot be loaded
 // every transfer ends as NoLibrary, and the first one that does is marked, for the one report.
@@ -77,9 +78,13 @@ Net_Result Net_Perform(const Net_Request& request, Net_Sink& sink, Time_CancelTo
 
 // Time limits and extra trust; the defaults serve players, tests shorten the limits and
 // trust their own authority.
+inline constexpr int kNetConnectTimeoutSeconds = 30;
+inline constexpr int kNetStallSeconds = 60;
+inline constexpr int kNetLowSpeedBytesPerSecond = 1024;
 struct Net_Options {
-  int connectTimeoutSeconds = 30;
-  int stallSeconds = 60;
+  int connectTimeoutSeconds = kNetConnectTimeoutSeconds;
+  int stallSeconds = kNetStallSeconds;  // the time a transfer may stay under the low speed
+  int lowSpeedBytesPerSecond = kNetLowSpeedBytesPerSecond;
   std::string extraCaFile;  // a PEM file of authorities trusted besides the system's
 };
 void Net_SetOptions(const Net_Options& options);

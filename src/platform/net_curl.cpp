@@ -240,7 +240,9 @@ Net_Result Net_Perform(const Net_Request& request, Net_Sink& sink, Time_CancelTo
   setopt(c, CURLOPT_XFERINFOFUNCTION, OnProgress);
   setopt(c, CURLOPT_XFERINFODATA, &t);
   setopt(c, CURLOPT_CONNECTTIMEOUT, static_cast<long>(options.connectTimeoutSeconds));
-  setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
+  // A server that trickles keeps the worker as surely as one that went silent: both end at
+  // the stall limit.
+  setopt(c, CURLOPT_LOW_SPEED_LIMIT, static_cast<long>(options.lowSpeedBytesPerSecond));
   setopt(c, CURLOPT_LOW_SPEED_TIME, static_cast<long>(options.stallSeconds));
   setopt(c, CURLOPT_NOSIGNAL, 1L);
   setopt(c, CURLOPT_BUFFERSIZE, kBlockBytes);

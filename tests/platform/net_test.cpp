@@ -1,6 +1,6 @@
 // The HTTP client against a real server on 127.0.0.1 (our Python script): what goes out on
-// the wire, how each kind of response ends, the proxy modes, the certificate rules, and a
-// missing libcurl.
+// the wire, how each kind of response ends, the time limits, the proxy modes, the certificate
+// rules, and a missing libcurl.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -183,6 +183,20 @@ TEST_F(NetTest, ASilentServerEndsAtTheStallLimit) {
   const Net_Result result = Get(server.Url("/silent"), sink);
   EXPECT_EQ(result.outcome, Net_Outcome::TimedOut);
   EXPECT_EQ(sink.responses, 0);
+}
+
+TEST_F(NetTest, ATricklingServerEndsAtTheLowSpeedLimit) {
+  LoopbackServer server;
+  ASSERT_TRUE(server.ok());
+  // Two bytes a second for eight seconds; under the low speed the whole stall limit.
+  Net_Options options;
+  options.stallSeconds = 2;
+  Net_SetOptions(options);
+  RecordingSink sink;
+  const Net_Result result = Get(server.Url("/drip/16"), sink);
+  EXPECT_EQ(result.outcome, Net_Outcome::TimedOut);
+  EXPECT_EQ(sink.responses, 1);
+  EXPECT_LT(sink.body.size(), 16u);
 }
 
 TEST_F(NetTest, WithoutLibcurlEveryTransferFailsAndOnlyTheFirstIsMarkedForTheReport) {
