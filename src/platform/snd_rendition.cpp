@@ -78,10 +78,19 @@ std::shared_ptr<const Snd_Rendition> Snd_RenditionFor(const std::shared_ptr<cons
   }
   if (Snd_ToDeviceFrames(data->length, frequency) > kSndMaxRenditionFrames) return nullptr;
   std::lock_guard<std::mutex> lock(data->renditionLock);
-  std::erase_if(data->renditions, [](const auto& entry) { return entry.second.expired(); });
-  auto& slot = data->renditions[frequency];
-  if (std::shared_ptr<const Snd_Rendition> kept = slot.lock()) return kept;
-  std::shared_ptr<const Snd_Rendition> made = MakeRendition(*data, frequency);
-  slot = made;
-  return made;
+  auto& kept = data->renditions;
+  auto it = std::find_if(kept.begin(), kept.end(),
+                         [&](const auto& r) { return r->frequency == frequency; });
+  std::shared_ptr<const Snd_Rendition> found;
+  if (it != kept.end()) {
+    found = *it;
+    kept.erase(it);
+  } else {
+    found = MakeRendition(*data, frequency);
+    if (!found) return nullptr;
+    // The one let go lives on in the voices that still play it.
+    if (kept.size() >= kSndRenditionsKept) kept.pop_back();
+  }
+  kept.insert(kept.begin(), found);
+  return found;
 }

@@ -6,11 +6,14 @@
 // own resampler.
 //
 // A rendition is made on the game thread, when a sound is given a frequency or played, and is
-// shared by every voice of the same data at the same frequency. Effects whose rendition would
-// be longer than kSndMaxRenditionFrames are not made into one: they play through the mixer's
-// resampler as streams do, so that no single play stalls the game thread for long.
+// shared by every voice of the same data at the same frequency; the data keeps the latest
+// kSndRenditionsKept, so playing an effect again at a speed it had lately costs nothing.
+// Effects whose rendition would be longer than kSndMaxRenditionFrames are not made into one:
+// they play through the mixer's resampler as streams do, so that no single play stalls the
+// game thread for long.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -28,6 +31,8 @@ struct Snd_Rendition {
 
 // Ten seconds at the output rate: some 60 ms of work for a stereo effect, once.
 inline constexpr int64_t kSndMaxRenditionFrames = int64_t{kSndOutputRate} * 10;
+// Renditions kept with their data (one per speed): an effect rarely plays at more.
+inline constexpr size_t kSndRenditionsKept = 4;
 
 // Output frames that `own` frames of a sound last at `frequency` Hz (rounded to the nearest),
 // and the own frame that stands at output frame `device`. At kSndOutputRate both are the
