@@ -65,6 +65,7 @@ void BM_Download50MBBesideCurl(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kBigFile);
   if (curl > 0) state.counters["ratio_to_curl"] = ours / curl;
+  state.counters["goal_ratio"] = 1.5;
 }
 BENCHMARK(BM_Download50MBBesideCurl)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 

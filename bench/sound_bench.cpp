@@ -1,5 +1,6 @@
 // Sound: one 1024-frame block of the mixer at 48 kHz with 8 and 32 resampled voices (goal:
-// 32 voices under 1 ms, 5 % of the block's 21 ms); decoding a 1 s Ogg effect, beside oggdec
+// 32 voices under 1 ms, 5 % of the block's 21 ms), and the one-time resampling of an effect
+// for a new speed that keeps that block to plain adds; decoding a 1 s Ogg effect, beside oggdec
 // decoding the same file (goal: at most 1.2 times its time); opening a three-minute Ogg song
 // for streaming (goal: under 5 ms); a block of dense General MIDI through FluidSynth.
 // Fixtures are made by sox and oggenc.
@@ -81,6 +82,7 @@ void BM_MixBlock(benchmark::State& state) {
   }
   for (auto _ : state) Headless_MixAudio(1024);
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * 1024);
+  state.counters["goal_us"] = 1000;
   Snd_DeleteAll();
 }
 BENCHMARK(BM_MixBlock)
@@ -89,6 +91,29 @@ BENCHMARK(BM_MixBlock)
     ->Args({8, 1})
     ->Args({32, 1})
     ->Unit(benchmark::kMicrosecond);
+
+// What a voice of BM_MixBlock costs the game thread once, when its effect (1 s, 44,100 Hz,
+// stereo, freshly loaded) is given a speed it has not played at: resampled whole.
+void BM_EffectAtANewSpeed(benchmark::State& state) {
+  StartDevice();
+  const std::vector<uint8_t> tone =
+      Fixture("second2.wav", "sox -n -r 44100 -c 2 -b 16 {} synth 1 sine 440");
+  if (tone.empty()) {
+    state.SkipWithError("sox failed");
+    return;
+  }
+  Snd_SetLoadMode(0);
+  for (auto _ : state) {
+    state.PauseTiming();
+    const int32_t h = Snd_LoadFromMem(tone);
+    state.ResumeTiming();
+    Snd_SetFrequency(44100 * 3 / 2, h);
+    state.PauseTiming();
+    Sys_DeleteHandle(h);
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_EffectAtANewSpeed)->Unit(benchmark::kMillisecond);
 
 void BM_DecodeOggEffect(benchmark::State& state) {
   StartDevice();

@@ -1,7 +1,9 @@
-// The download worker: one transfer into a growing buffer, the received text, and the
-// file put in place whole. Runs on its own thread and touches nothing of the game.
+// The download worker: one transfer, its body written to the destination's temporary file as
+// it arrives (and kept in memory when a variable takes the text), and the file put in place
+// whole. Runs on its own thread and touches nothing of the game.
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <string>
 #include <vector>
@@ -13,6 +15,15 @@
 #include "platform/file_write.h"
 
 namespace {
+
+// The body is gathered into writes of this size: few enough calls for a fast transfer, little
+// enough memory for any. A body that ends before the first write makes its file only then.
+constexpr size_t kWriteBytes = size_t{1} << 20;
+
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.find_last_of("/\\");
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
 
 // Receives the body for the job, renewing the shared figures block by block.
 class BodySink final : public Net_Sink {
@@ -33,21 +44,29 @@ class BodySink final : public Net_Sink {
       f.status = 0;
       job_.shared->httpStatus = 200;
     }
-    if (length > 0 && !Grow(static_cast<size_t>(length))) return false;
+    if (job_.wantText && length > 0 && !Grow(static_cast<size_t>(length))) return false;
     return Time_SleepCancellable(job_.readPauseMs, job_.cancel);
   }
 
   bool OnBlock(std::span<const uint8_t> block) override {
-    if (static_cast<int64_t>(body_.size() + block.size()) > limit_) {
+    if (received_ + static_cast<int64_t>(block.size()) > limit_) {
       // A body without a length past its cap; never cut silently.
       job_.failure = Game_DownloadFailure::Broken;
       return false;
     }
-    if (body_.size() + block.size() > body_.capacity() &&
-        !Grow(std::max(body_.capacity() * 2, body_.size() + block.size()))) {
-      return false;
+    received_ += static_cast<int64_t>(block.size());
+    if (job_.wantText) {
+      if (text_.size() + block.size() > text_.capacity() &&
+          !Grow(std::max(text_.capacity() * 2, text_.size() + block.size()))) {
+        return false;
+      }
+      text_.insert(text_.end(), block.begin(), block.end());
     }
-    body_.insert(body_.end(), block.begin(), block.end());
+    if (!job_.noFile) {
+      if (pending_.size() + block.size() > kWriteBytes && !WritePending()) return false;
+      if (pending_.capacity() < kWriteBytes) pending_.reserve(kWriteBytes);
+      pending_.insert(pending_.end(), block.begin(), block.end());
+    }
     // A 64-bit difference of the wrapping millisecond clock.
     const int64_t elapsed = static_cast<uint32_t>(Time_GetMs() - job_.startTimeMs);
     std::lock_guard<std::mutex> guard(job_.shared->lock);
@@ -55,12 +74,29 @@ class BodySink final : public Net_Sink {
     return !job_.cancel.IsCancelled();
   }
 
-  std::vector<uint8_t>& body() { return body_; }
+  int64_t received() const { return received_; }
+  std::vector<uint8_t>& text() { return text_; }
+
+  // Puts the whole body in place as the destination file; the failure to report, or None.
+  Game_DownloadFailure PutInPlace() {
+    if (!WritePending()) return job_.failure;
+    // Checked again just before the rename: a link put on the way since the file was begun
+    // leads nowhere.
+    if (!DestinationIsSafe()) return CopyFailed();
+    return writer_->Commit() ? Game_DownloadFailure::None : CopyFailed();
+  }
+
+  // Lets go of the memory and of a temporary file not put in place (which goes with it).
+  void Release() {
+    writer_.reset();
+    std::vector<uint8_t>().swap(text_);
+    std::vector<uint8_t>().swap(pending_);
+  }
 
  private:
   bool Grow(size_t capacity) {
     try {
-      body_.reserve(capacity);
+      text_.reserve(capacity);
       return true;
     } catch (const std::bad_alloc&) {
       job_.failure = Game_DownloadFailure::Broken;
@@ -68,9 +104,46 @@ class BodySink final : public Net_Sink {
     }
   }
 
+  bool DestinationIsSafe() const {
+    return File_IsInsideFolder(FolderOf(job_.destination), job_.programFolder) &&
+           !File_IsWriteProtected(job_.destination);
+  }
+
+  Game_DownloadFailure CopyFailed() {
+    job_.failedPath = job_.destination;
+    job_.failure = Game_DownloadFailure::Copy;
+    return job_.failure;
+  }
+
+  // Writes what has gathered, making the temporary file first; false (with the failure set)
+  // when that cannot be done.
+  bool WritePending() {
+    if (!writer_) {
+      if (!DestinationIsSafe()) {
+        CopyFailed();
+        return false;
+      }
+      writer_ = std::make_unique<File_AtomicWriter>();
+      if (!writer_->Open(job_.destination)) {
+        job_.failedPath = FolderOf(job_.destination);
+        job_.failure = Game_DownloadFailure::Temporary;
+        return false;
+      }
+    }
+    if (!writer_->Write(pending_)) {
+      CopyFailed();
+      return false;
+    }
+    pending_.clear();
+    return true;
+  }
+
   Game_DownloadJob& job_;
-  std::vector<uint8_t> body_;
   int64_t limit_ = kDownloadUnknownLength;
+  int64_t received_ = 0;
+  std::vector<uint8_t> text_;                  // the whole body, when a variable takes it
+  std::vector<uint8_t> pending_;               // bytes not yet written to the file
+  std::unique_ptr<File_AtomicWriter> writer_;  // from the first write on
 };
 
 // The failure a transfer's outcome means; `fromSink` is what the sink found, if anything.
@@ -81,6 +154,10 @@ Game_DownloadFailure FailureOf(const Net_Result& result, size_t received,
       return Game_DownloadFailure::None;
     case Net_Outcome::NoClient:
       return Game_DownloadFailure::NoClient;
+    case Net_Outcome::NoLibrary:
+      // Without libcurl the first download reports it, as one that cannot set up its client
+      // does; later ones fail quietly, and the game goes on.
+      return result.firstMiss ? Game_DownloadFailure::NoClient : Game_DownloadFailure::Silent;
     case Net_Outcome::ReadBroken:
       return Game_DownloadFailure::Broken;
     case Net_Outcome::TimedOut:
@@ -92,29 +169,6 @@ Game_DownloadFailure FailureOf(const Net_Result& result, size_t received,
     default:
       return Game_DownloadFailure::Silent;
   }
-}
-
-std::string FolderOf(const std::string& path) {
-  const size_t slash = path.find_last_of("/\\");
-  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
-// Puts the body in place as the destination file; the failure to report, or None.
-Game_DownloadFailure WriteDestination(Game_DownloadJob& job, const std::vector<uint8_t>& body) {
-  const std::string folder = FolderOf(job.destination);
-  // Checked again just before the rename: a link put on the way since Start leads nowhere.
-  if (!File_IsInsideFolder(folder, job.programFolder) || File_IsWriteProtected(job.destination)) {
-    job.failedPath = job.destination;
-    return Game_DownloadFailure::Copy;
-  }
-  File_WriteFailure step = File_WriteFailure::None;
-  if (File_WriteAtomic(job.destination, body, &step)) return Game_DownloadFailure::None;
-  if (step == File_WriteFailure::Temporary) {
-    job.failedPath = folder;
-    return Game_DownloadFailure::Temporary;
-  }
-  job.failedPath = job.destination;
-  return Game_DownloadFailure::Copy;
 }
 
 void Finish(Game_DownloadJob& job, bool done) {
@@ -138,22 +192,23 @@ void RunDownloadJob(Game_DownloadJob& job) {
     std::lock_guard<std::mutex> guard(job.shared->lock);
     job.shared->httpStatus = result.status;
   }
-  std::vector<uint8_t>& body = sink.body();
-  job.failure = FailureOf(result, body.size(), job.failure);
+  job.failure = FailureOf(result, static_cast<size_t>(sink.received()), job.failure);
   if (job.failure == Game_DownloadFailure::None &&
       !Time_SleepCancellable(job.closingPauseMs, job.cancel)) {
     job.failure = Game_DownloadFailure::Silent;
   }
   if (job.failure == Game_DownloadFailure::None && job.wantText) {
     // The text ends at its first zero byte.
+    std::vector<uint8_t>& body = sink.text();
     const auto end = std::find(body.begin(), body.end(), uint8_t{0});
     std::string text(body.begin(), end);
+    std::vector<uint8_t>().swap(body);
     job.resultText = job.convertText ? CodePageToUtf8(text, job.codePage) : std::move(text);
   }
   if (job.failure == Game_DownloadFailure::None && !job.noFile) {
-    job.failure =
-        job.cancel.IsCancelled() ? Game_DownloadFailure::Silent : WriteDestination(job, body);
+    job.failure = job.cancel.IsCancelled() ? Game_DownloadFailure::Silent : sink.PutInPlace();
   }
-  std::vector<uint8_t>().swap(body);
+  // Before the game thread may look: a temporary file left behind is gone by then.
+  sink.Release();
   Finish(job, job.failure == Game_DownloadFailure::None);
 }

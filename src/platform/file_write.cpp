@@ -183,3 +183,43 @@ bool File_CopyReplacing(std::string_view source, std::string_view destination) {
   }
   return replacement.Commit();
 }
+
+struct File_AtomicWriter::State {
+  Replacement replacement;
+  off_t written = 0;
+  bool open = false;
+  bool failed = false;
+};
+
+File_AtomicWriter::File_AtomicWriter() : state_(std::make_unique<State>()) {}
+File_AtomicWriter::~File_AtomicWriter() = default;
+
+bool File_AtomicWriter::Open(std::string_view path) {
+  if (state_->open || state_->failed) return false;
+  state_->open = state_->replacement.Open(path);
+  state_->failed = !state_->open;
+  return state_->open;
+}
+
+bool File_AtomicWriter::Write(std::span<const uint8_t> bytes) {
+  State& s = *state_;
+  if (!s.open || s.failed) return false;
+  if (bytes.empty()) return true;
+  if (!WriteAll(s.replacement.fd(), bytes)) {
+    s.failed = true;
+    return false;
+  }
+  // Written out in the background from now on; the sync at the end only waits for the rest.
+  sync_file_range(s.replacement.fd(), s.written, static_cast<off_t>(bytes.size()),
+                  SYNC_FILE_RANGE_WRITE);
+  s.written += static_cast<off_t>(bytes.size());
+  return true;
+}
+
+bool File_AtomicWriter::Commit() {
+  State& s = *state_;
+  if (!s.open || s.failed) return false;
+  s.failed = !s.replacement.Commit();
+  s.open = false;
+  return !s.failed;
+}

@@ -19,6 +19,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string_view>
 
@@ -51,3 +52,28 @@ inline bool File_WriteAtomic(std::string_view path, std::string_view text,
 // source that cannot be read leaves the destination as it was; the source is never changed.
 // Both paths must lie inside the game folder.
 bool File_CopyReplacing(std::string_view source, std::string_view destination);
+
+// A file replaced the same way while its bytes arrive piece by piece (a download): Open makes
+// the temporary file beside the target (steps 1 and 2 above), Write appends to it, Commit
+// syncs it and renames it into place (steps 3 to 5). The kernel is asked to start writing
+// each piece out as it comes, so that the sync at the end finds little left to do. Dropped
+// without a successful Commit, the writer removes its temporary file and the target stays as
+// it was.
+class File_AtomicWriter {
+ public:
+  File_AtomicWriter();
+  ~File_AtomicWriter();
+  File_AtomicWriter(const File_AtomicWriter&) = delete;
+  File_AtomicWriter& operator=(const File_AtomicWriter&) = delete;
+
+  // False when no temporary file could be made (File_WriteFailure::Temporary).
+  bool Open(std::string_view path);
+  // False when the bytes could not be written; the writer is then spent.
+  bool Write(std::span<const uint8_t> bytes);
+  // True when every byte written is the target's content now.
+  bool Commit();
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};

@@ -9,8 +9,12 @@
 // always accepted them.
 //
 // Limits: a connection must stand within the connect time limit, and a transfer that moves
-// less than one byte a second for the stall limit ends as timed out. A raised cancel token
-// ends a transfer within about a second.
+// less than the low-speed limit on average (1 KB a second) for the stall limit (60 seconds)
+// ends as timed out, so that a server that trickles ends as surely as one that went silent.
+// A raised cancel token ends a transfer within about a second.
+//
+// libcurl is opened with the first transfer (see net_curl_api.h). When it cannot be loaded
+// every transfer ends as NoLibrary, and the first one that does is marked, for the one report.
 //
 // Under the headless device every address but 127.0.0.1 is refused, so no test reaches
 // beyond this machine.
@@ -53,6 +57,7 @@ class Net_Sink {
 enum class Net_Outcome : uint8_t {
   Ok,             // status 200 and the whole body delivered
   NoClient,       // the HTTP client could not be set up
+  NoLibrary,      // libcurl (or the OpenSSL it uses) could not be loaded
   BadUrl,         // a URL that cannot be parsed, or a scheme other than http and https
   ConnectFailed,  // name, connection, TLS or sending failed, or the reply was no HTTP
   HttpStatus,     // the final status was not 200 (its body is not delivered)
@@ -66,16 +71,26 @@ struct Net_Result {
   Net_Outcome outcome = Net_Outcome::NoClient;
   int32_t status = -1;     // status code of the final response; -1 when none came
   bool responded = false;  // OnResponse was called
+  bool firstMiss = false;  // NoLibrary: the first transfer that found the library missing
 };
 
 Net_Result Net_Perform(const Net_Request& request, Net_Sink& sink, Time_CancelToken& cancel);
 
 // Time limits and extra trust; the defaults serve players, tests shorten the limits and
 // trust their own authority.
+inline constexpr int kNetConnectTimeoutSeconds = 30;
+inline constexpr int kNetStallSeconds = 60;
+inline constexpr int kNetLowSpeedBytesPerSecond = 1024;
 struct Net_Options {
-  int connectTimeoutSeconds = 30;
-  int stallSeconds = 60;
+  int connectTimeoutSeconds = kNetConnectTimeoutSeconds;
+  int stallSeconds = kNetStallSeconds;  // the time a transfer may stay under the low speed
+  int lowSpeedBytesPerSecond = kNetLowSpeedBytesPerSecond;
   std::string extraCaFile;  // a PEM file of authorities trusted besides the system's
 };
 void Net_SetOptions(const Net_Options& options);
 Net_Options Net_GetOptions();
+
+// Tests: forgets the opened libcurl, so that the next transfer opens it anew (a name blocked
+// with Sys_BlockSharedLibraryForTests then fails to load) and a missing one is reported anew.
+// Transfers that run keep the one they opened.
+void Net_ReopenLibraryForTests();

@@ -1,19 +1,18 @@
 // Net_Perform over one libcurl easy handle per transfer; certificate dates are forgiven in
-// OpenSSL's verify callback, which libcurl lets us install on its TLS context.
+// OpenSSL's verify callback, which libcurl lets us install on its TLS context. Every call
+// into either library goes through the table opened with the first transfer.
 #include <arpa/inet.h>
-#include <curl/curl.h>
 #include <netinet/in.h>
-#include <openssl/ssl.h>
-#include <openssl/x509.h>
-#include <openssl/x509_vfy.h>
 #include <sys/socket.h>
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <string>
 
 #include "platform/device_backend.h"
 #include "platform/net.h"
+#include "platform/net_curl_api.h"
 
 namespace {
 
@@ -30,24 +29,25 @@ Net_Options& StoredOptions() {
   return options;
 }
 
-void InitOnce() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
+// OpenSSL's verify callback has no room for our data: it finds the table here. Every table
+// opened holds the same functions of the one OpenSSL in the process.
+std::atomic<const Net_CurlApi*> gVerifyApi{nullptr};
 
 // Expired and not-yet-valid certificates pass; every other verification error stands.
 int ForgiveCertificateDates(int preverified, X509_STORE_CTX* store) {
   if (preverified) return 1;
-  const int error = X509_STORE_CTX_get_error(store);
+  const Net_CurlApi* api = gVerifyApi.load();
+  const int error = api->storeGetError(store);
   if (error == X509_V_ERR_CERT_HAS_EXPIRED || error == X509_V_ERR_CERT_NOT_YET_VALID) {
     // libcurl reads the kept verify result after the handshake; clear it as well.
-    X509_STORE_CTX_set_error(store, X509_V_OK);
+    api->storeSetError(store, X509_V_OK);
     return 1;
   }
   return 0;
 }
 
 struct Transfer {
+  const Net_CurlApi* api = nullptr;
   CURL* curl = nullptr;
   Net_Sink* sink = nullptr;
   Time_CancelToken* cancel = nullptr;
@@ -60,14 +60,16 @@ struct Transfer {
 CURLcode SetUpTls(CURL*, void* context, void* user) {
   auto* ssl = static_cast<SSL_CTX*>(context);
   const Transfer& t = *static_cast<Transfer*>(user);
-  if (!t.extraCaFile.empty()) SSL_CTX_load_verify_locations(ssl, t.extraCaFile.c_str(), nullptr);
-  SSL_CTX_set_verify(ssl, SSL_VERIFY_PEER, ForgiveCertificateDates);
+  if (!t.extraCaFile.empty()) {
+    t.api->loadVerifyLocations(ssl, t.extraCaFile.c_str(), nullptr);
+  }
+  t.api->setVerify(ssl, SSL_VERIFY_PEER, ForgiveCertificateDates);
   return CURLE_OK;
 }
 
-long ResponseCode(CURL* curl) {
+long ResponseCode(const Transfer& t) {
   long code = 0;
-  curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &code);
+  t.api->easyGetinfo(t.curl, CURLINFO_RESPONSE_CODE, &code);
   return code;
 }
 
@@ -76,7 +78,7 @@ long ResponseCode(CURL* curl) {
 bool Respond(Transfer& t) {
   t.responded = true;
   curl_off_t length = -1;
-  if (curl_easy_getinfo(t.curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) != CURLE_OK) {
+  if (t.api->easyGetinfo(t.curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) != CURLE_OK) {
     length = -1;
   }
   return t.sink->OnResponse(length < 0 ? -1 : static_cast<int64_t>(length));
@@ -91,7 +93,7 @@ size_t OnWrite(char* data, size_t size, size_t count, void* user) {
   if (!t.responded) {
     // The status is judged at the first block: a redirect's body never arrives here, and
     // an error page's body is not the file.
-    if (ResponseCode(t.curl) != 200) {
+    if (ResponseCode(t) != 200) {
       t.badStatus = true;
       return stop;
     }
@@ -131,10 +133,12 @@ bool StartsWithNoCase(const std::string& text, const char* prefix) {
 }
 
 struct EasyDeleter {
-  void operator()(CURL* curl) const { curl_easy_cleanup(curl); }
+  const Net_CurlApi* api;
+  void operator()(CURL* curl) const { api->easyCleanup(curl); }
 };
 struct ListDeleter {
-  void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+  const Net_CurlApi* api;
+  void operator()(curl_slist* list) const { api->slistFreeAll(list); }
 };
 
 Net_Outcome OutcomeOf(CURLcode code, long status, const Transfer& t) {
@@ -169,76 +173,87 @@ Net_Options Net_GetOptions() {
 }
 
 Net_Result Net_Perform(const Net_Request& request, Net_Sink& sink, Time_CancelToken& cancel) {
-  InitOnce();
   Net_Result result;
+  const std::shared_ptr<Net_CurlLibrary> library = Net_OpenCurl();
+  if (!library->api) {
+    result.outcome = Net_Outcome::NoLibrary;
+    result.firstMiss = !library->reported.exchange(true);
+    return result;
+  }
+  const Net_CurlApi& api = *library->api;
+  gVerifyApi.store(&api);
   const Net_Options options = Net_GetOptions();
-  std::unique_ptr<CURL, EasyDeleter> curl(curl_easy_init());
+  std::unique_ptr<CURL, EasyDeleter> curl(api.easyInit(), EasyDeleter{&api});
   if (!curl) return result;
+  const auto setopt = api.easySetopt;
   Transfer t;
+  t.api = &api;
   t.curl = curl.get();
   t.sink = &sink;
   t.cancel = &cancel;
   t.extraCaFile = options.extraCaFile;
 
   CURL* c = curl.get();
-  curl_easy_setopt(c, CURLOPT_URL, request.url.c_str());
-  curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+  setopt(c, CURLOPT_URL, request.url.c_str());
+  setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
   // A secure request never follows a redirect down to plain http.
-  curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR,
-                   StartsWithNoCase(request.url, "https:") ? "https" : "http,https");
-  curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(c, CURLOPT_MAXREDIRS, kMaxRedirects);
-  curl_easy_setopt(c, CURLOPT_USERAGENT, request.userAgent.c_str());
-  curl_easy_setopt(c, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
+  setopt(c, CURLOPT_REDIR_PROTOCOLS_STR,
+         StartsWithNoCase(request.url, "https:") ? "https" : "http,https");
+  setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
+  setopt(c, CURLOPT_MAXREDIRS, kMaxRedirects);
+  setopt(c, CURLOPT_USERAGENT, request.userAgent.c_str());
+  setopt(c, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
 
   curl_slist* headers = nullptr;
   if (request.post) {
-    headers = curl_slist_append(headers, ("Content-Type: " + request.contentType).c_str());
+    headers = api.slistAppend(headers, ("Content-Type: " + request.contentType).c_str());
     // A form POST carries no Accept header and never waits for "100 Continue".
-    headers = curl_slist_append(headers, "Accept:");
-    headers = curl_slist_append(headers, "Expect:");
-    curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
-    curl_easy_setopt(c, CURLOPT_COPYPOSTFIELDS, request.body.c_str());
+    headers = api.slistAppend(headers, "Accept:");
+    headers = api.slistAppend(headers, "Expect:");
+    setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
+    setopt(c, CURLOPT_COPYPOSTFIELDS, request.body.c_str());
   } else {
-    headers = curl_slist_append(headers, "Accept: */*");
+    headers = api.slistAppend(headers, "Accept: */*");
   }
-  std::unique_ptr<curl_slist, ListDeleter> headerList(headers);
-  curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers);
+  std::unique_ptr<curl_slist, ListDeleter> headerList(headers, ListDeleter{&api});
+  setopt(c, CURLOPT_HTTPHEADER, headers);
 
   switch (request.proxy) {
     case Net_Proxy::System:
       break;  // libcurl reads the environment's proxy variables
     case Net_Proxy::Direct:
-      curl_easy_setopt(c, CURLOPT_PROXY, "");
+      setopt(c, CURLOPT_PROXY, "");
       break;
     case Net_Proxy::Named:
-      curl_easy_setopt(c, CURLOPT_PROXY, request.proxyHost.c_str());
+      setopt(c, CURLOPT_PROXY, request.proxyHost.c_str());
       break;
   }
 
-  curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
-  curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 0L);
-  curl_easy_setopt(c, CURLOPT_SSL_CTX_FUNCTION, SetUpTls);
-  curl_easy_setopt(c, CURLOPT_SSL_CTX_DATA, &t);
+  setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
+  setopt(c, CURLOPT_SSL_VERIFYHOST, 0L);
+  setopt(c, CURLOPT_SSL_CTX_FUNCTION, SetUpTls);
+  setopt(c, CURLOPT_SSL_CTX_DATA, &t);
 
-  curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, OnWrite);
-  curl_easy_setopt(c, CURLOPT_WRITEDATA, &t);
-  curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
-  curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, OnProgress);
-  curl_easy_setopt(c, CURLOPT_XFERINFODATA, &t);
-  curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, static_cast<long>(options.connectTimeoutSeconds));
-  curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
-  curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, static_cast<long>(options.stallSeconds));
-  curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(c, CURLOPT_BUFFERSIZE, kBlockBytes);
+  setopt(c, CURLOPT_WRITEFUNCTION, OnWrite);
+  setopt(c, CURLOPT_WRITEDATA, &t);
+  setopt(c, CURLOPT_NOPROGRESS, 0L);
+  setopt(c, CURLOPT_XFERINFOFUNCTION, OnProgress);
+  setopt(c, CURLOPT_XFERINFODATA, &t);
+  setopt(c, CURLOPT_CONNECTTIMEOUT, static_cast<long>(options.connectTimeoutSeconds));
+  // A server that trickles keeps the worker as surely as one that went silent: both end at
+  // the stall limit.
+  setopt(c, CURLOPT_LOW_SPEED_LIMIT, static_cast<long>(options.lowSpeedBytesPerSecond));
+  setopt(c, CURLOPT_LOW_SPEED_TIME, static_cast<long>(options.stallSeconds));
+  setopt(c, CURLOPT_NOSIGNAL, 1L);
+  setopt(c, CURLOPT_BUFFERSIZE, kBlockBytes);
 
   if (Device_Get().IsHeadless()) {
-    curl_easy_setopt(c, CURLOPT_IPRESOLVE, static_cast<long>(CURL_IPRESOLVE_V4));
-    curl_easy_setopt(c, CURLOPT_OPENSOCKETFUNCTION, OpenLoopbackOnly);
+    setopt(c, CURLOPT_IPRESOLVE, static_cast<long>(CURL_IPRESOLVE_V4));
+    setopt(c, CURLOPT_OPENSOCKETFUNCTION, OpenLoopbackOnly);
   }
 
-  const CURLcode code = curl_easy_perform(c);
-  const long status = ResponseCode(c);
+  const CURLcode code = api.easyPerform(c);
+  const long status = ResponseCode(t);
   result.status = status > 0 ? static_cast<int32_t>(status) : -1;
   if (code == CURLE_OK && status == 200 && !t.responded && !t.cancel->IsCancelled()) {
     // A 200 without a body never reached the write function.

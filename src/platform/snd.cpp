@@ -61,6 +61,41 @@ void DeleteSound(int32_t handle) {
   Handle_Release(handle);
 }
 
+// Gives a decoded effect the rendition for `hz` (its frequency when `hz` is 0) and plays it on
+// from there at `hz`. The rendition is found or made outside the mixer lock, so the audio
+// thread never waits for it; a voice that changed meanwhile is left as it is.
+void Retune(int32_t handle, int64_t hz) {
+  Snd_Mixer& m = Mixer();
+  std::shared_ptr<const Snd_Data> data;
+  std::shared_ptr<const Snd_Rendition> gone;
+  int frequency = 0;
+  {
+    Lock lock(m.mutex);
+    Snd_Voice* v = Find(m, handle);
+    if (!v) return;
+    const int64_t own = v->data->rate;
+    frequency = hz == 0 ? v->frequency
+                : hz < 0
+                    ? static_cast<int>(own)
+                    : static_cast<int>(std::clamp(hz, std::max<int64_t>(1, own / 16), own * 16));
+    if (v->data->format != Snd_Format::Pcm || frequency == kSndOutputRate) {
+      gone = v->Retune(frequency, nullptr);
+      return;
+    }
+    if (v->rendition && v->rendition->frequency == frequency) {
+      gone = v->Retune(frequency, v->rendition);
+      return;
+    }
+    data = v->data;
+  }
+  std::shared_ptr<const Snd_Rendition> made = Snd_RenditionFor(data, frequency);
+  {
+    Lock lock(m.mutex);
+    Snd_Voice* v = Find(m, handle);
+    if (v && v->data == data) gone = v->Retune(frequency, std::move(made));
+  }
+}
+
 int64_t MsToFrames(int64_t ms, int rate) {
   ms = std::clamp<int64_t>(ms, 0, int64_t{1} << 40);
   return ms * rate / 1000;
@@ -108,6 +143,7 @@ int32_t Snd_Duplicate(int32_t handle, int) {
     copy->frequency = v->frequency;
     copy->loopStart = v->loopStart;
     copy->loopEnd = v->loopEnd;
+    copy->rendition = v->rendition;
   }
   copy->source = Snd_OpenSource(copy->data);
   if (!copy->source) return -1;
@@ -131,6 +167,7 @@ int Snd_GetFrequency(int32_t handle) {
 }
 
 void Snd_Play(int32_t handle, int type, int fromStart) {
+  Retune(handle, 0);  // an effect not yet given its frequency gets its rendition here
   WithVoice(handle, [&](Snd_Voice& v) {
     if (fromStart == 1 || v.finished) v.SeekTo(0);
     v.looping = type == 3;
@@ -154,11 +191,7 @@ void Snd_SetVolume(int volume, int32_t handle) {
 }
 
 void Snd_SetFrequency(int64_t hz, int32_t handle) {
-  WithVoice(handle, [&](Snd_Voice& v) {
-    const int64_t own = v.data->rate;
-    v.frequency =
-        static_cast<int>(hz <= 0 ? own : std::clamp(hz, std::max<int64_t>(1, own / 16), own * 16));
-  });
+  Retune(handle, hz <= 0 ? -1 : hz);
 }
 
 void Snd_SetPositionMs(int64_t ms, int32_t handle) {
@@ -179,13 +212,7 @@ void Snd_SetLoopEndSamples(int64_t samples, int32_t handle) {
 
 int64_t Snd_GetPositionMs(int32_t handle) {
   int64_t ms = -1;
-  WithVoice(handle, [&](Snd_Voice& v) {
-    // The frames read ahead for the resampler are not heard yet.
-    const int64_t ahead =
-        static_cast<int64_t>(v.pending.size() / static_cast<size_t>(v.Channels())) -
-        static_cast<int64_t>(v.pendingOffset);
-    ms = std::max<int64_t>(v.position - ahead, 0) * 1000 / v.data->rate;
-  });
+  WithVoice(handle, [&](Snd_Voice& v) { ms = v.HeardPosition() * 1000 / v.data->rate; });
   return ms;
 }
 

@@ -2,7 +2,9 @@
 // volume curve with a short ramp so that fades do not click, and the sum of every voice.
 //
 // Mix is the hot path of the audio thread: it never allocates once its buffers exist
-// (blocks are cut to kBlock frames), a voice at the output rate skips the resampler, and a
+// (blocks are cut to kBlock frames). Decoded effects are only added: they play as they are
+// at the output rate, else from their rendition (snd_rendition.h), read in place without a
+// copy. Streams run through their own resampler (a voice at the output rate skips it), and a
 // mono sound is resampled as one channel (half the work) and spread to both sides last.
 #include "platform/snd_mixer.h"
 
@@ -26,9 +28,10 @@ Snd_Voice::~Snd_Voice() {
   if (resampler) speex_resampler_destroy(resampler);
 }
 
-void Snd_Voice::SeekTo(int64_t frame) {
+void Snd_Voice::SeekTo(int64_t to) {
   const int64_t length = data ? data->length : 0;
-  position = std::clamp<int64_t>(frame, 0, std::max<int64_t>(length, 0));
+  position = std::clamp<int64_t>(to, 0, std::max<int64_t>(length, 0));
+  frame = frequency > 0 ? Snd_ToDeviceFrames(position, frequency) : position;
   if (source) source->Seek(position);
   pending.clear();
   pendingOffset = 0;
@@ -42,6 +45,29 @@ void Snd_Voice::SeekTo(int64_t frame) {
     speex_resampler_reset_mem(resampler);
     speex_resampler_skip_zeros(resampler);
   }
+}
+
+int64_t Snd_Voice::HeardPosition() const {
+  if (Plain()) return position;
+  const int64_t ahead = static_cast<int64_t>(pending.size() / static_cast<size_t>(Channels())) -
+                        static_cast<int64_t>(pendingOffset);
+  return std::max<int64_t>(position - ahead, 0);
+}
+
+std::shared_ptr<const Snd_Rendition> Snd_Voice::Retune(int hz,
+                                                       std::shared_ptr<const Snd_Rendition> r) {
+  if (!data || data->format != Snd_Format::Pcm) {
+    frequency = hz;  // a stream changes its rate in the mixer, without a break
+    return nullptr;
+  }
+  if (hz == frequency && r == rendition) return nullptr;
+  const int64_t heard = HeardPosition();
+  const bool ended = finished;
+  frequency = hz;
+  std::swap(rendition, r);
+  SeekTo(heard);
+  finished = ended;
+  return r;
 }
 
 Snd_Mixer& Snd_Mixer::Get() {
@@ -127,7 +153,100 @@ int Snd_Mixer::Pull(Snd_Voice& v, float* into, int frames) {
   return got;
 }
 
+namespace {
+
+// The gain of each frame of a block: a ramp of `ramp` frames from the gain the last block
+// ended with, then the target. Kept as a running sum, frame by frame, across a voice's runs.
+struct Snd_BlockGain {
+  float gain;
+  float step;
+  float target;
+  int ramp;
+  int frame = 0;  // of the block
+};
+
+// Adds `n` frames of `src` (1 or 2 channels, scaled by `scale`) to the stereo `out`.
+template <typename T>
+void AddFrames(const T* src, int channels, float scale, float* out, int n, Snd_BlockGain& g) {
+  int i = 0;
+  for (; i < n && g.frame < g.ramp; ++i, ++g.frame) {
+    g.gain += g.step;
+    const float left = static_cast<float>(src[i * channels]) * scale;
+    const float right = static_cast<float>(src[i * channels + channels - 1]) * scale;
+    out[i * 2] += left * g.gain;
+    out[i * 2 + 1] += right * g.gain;
+  }
+  if (i == n) return;
+  g.gain = g.target;
+  g.frame += n - i;
+  const float k = scale * g.target;
+  if (channels == 2) {
+    for (int j = i * 2; j < n * 2; ++j) out[j] += static_cast<float>(src[j]) * k;
+  } else {
+    for (; i < n; ++i) {
+      const float v = static_cast<float>(src[i]) * k;
+      out[i * 2] += v;
+      out[i * 2 + 1] += v;
+    }
+  }
+}
+
+}  // namespace
+
+void Snd_Mixer::MixPlain(Snd_Voice& v, float* out, int frames) {
+  const Snd_Data& d = *v.data;
+  const Snd_Rendition* r = v.frequency == kSndOutputRate ? nullptr : v.rendition.get();
+  const int c = d.channels == 1 ? 1 : 2;
+  const int64_t length = r ? r->frames : d.length;
+  if (length <= 0 || (r ? r->channels : d.channels) != c) {
+    v.playing = false;
+    v.finished = true;
+    return;
+  }
+  // The loop as the streams take it (Pull), in output frames.
+  const int64_t ownStart = v.loopStart >= 0 && v.loopStart < d.length ? v.loopStart : 0;
+  const int64_t ownEnd = v.loopEnd > ownStart && v.loopEnd <= d.length ? v.loopEnd : d.length;
+  const int64_t start = std::min(Snd_ToDeviceFrames(ownStart, v.frequency), length - 1);
+  const int64_t end =
+      std::clamp(Snd_ToDeviceFrames(ownEnd, v.frequency), start + 1, std::max(length, start + 1));
+
+  const int produced =
+      v.looping ? frames : static_cast<int>(std::clamp<int64_t>(length - v.frame, 0, frames));
+  const float target = Gain(v.volume);
+  const float first = v.gain < 0.0f ? target : v.gain;
+  const int ramp = first == target ? 0 : std::min(produced, kMixRampFrames);
+  Snd_BlockGain gain{first, ramp > 0 ? (target - first) / static_cast<float>(ramp) : 0.0f, target,
+                     ramp};
+  int done = 0;
+  while (done < produced) {
+    if (v.looping && v.frame >= end) v.frame = start;
+    const int64_t until = v.looping ? end : length;
+    const int n = static_cast<int>(std::min<int64_t>(produced - done, until - v.frame));
+    if (n <= 0) break;  // cannot happen; never spin
+    float* into = out + static_cast<ptrdiff_t>(done) * 2;
+    const size_t at = static_cast<size_t>(v.frame) * static_cast<size_t>(c);
+    if (r) {
+      AddFrames(r->samples.data() + at, c, 1.0f, into, n, gain);
+    } else {
+      AddFrames(d.pcm.data() + at, c, 1.0f / 32768.0f, into, n, gain);
+    }
+    v.frame += n;
+    done += n;
+  }
+  v.gain = target;
+  const bool ended = !v.looping && v.frame >= length;
+  v.position = ended ? d.length : std::min(Snd_ToOwnFrames(v.frame, v.frequency), d.length);
+  if (ended) {
+    v.playing = false;
+    v.finished = true;
+  }
+}
+
 void Snd_Mixer::MixVoice(Snd_Voice& v, float* out, int frames) {
+  if (v.Plain()) {
+    MixPlain(v, out, frames);
+    return;
+  }
   float* buffer = voiceBuffer_.data();
   const int c = v.Channels();
   const auto channels = static_cast<size_t>(c);

@@ -13,6 +13,7 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/snd_rendition.h"
 #include "platform/snd_source.h"
 
 struct Snd_Voice {
@@ -28,10 +29,20 @@ struct Snd_Voice {
   bool finished = false;  // played to its end: a continuing play starts over
   int volume = 255;
   int frequency = 0;     // playback rate in Hz
-  int64_t position = 0;  // the next frame the source gives
+  int64_t position = 0;  // the next frame the source gives (own samples)
   int64_t loopStart = 0;
   int64_t loopEnd = -1;  // -1: the end of the sound
   float gain = -1.0f;    // the gain the last block ended with; -1 before the first block
+
+  // Decoded effects play as they are at the output rate, else from their rendition at
+  // `frequency` when they have one (snd_rendition.h): the mixer then only adds samples, and
+  // `frame` (output frames into those samples) leads, `position` following it.
+  std::shared_ptr<const Snd_Rendition> rendition;
+  int64_t frame = 0;
+  bool Plain() const {
+    return data && data->format == Snd_Format::Pcm &&
+           (frequency == kSndOutputRate || (rendition && rendition->frequency == frequency));
+  }
 
   // The channels the voice works in: one for a mono sound, two for everything else (the
   // decoders give at most two); the mixer spreads a mono voice to both sides last.
@@ -44,8 +55,13 @@ struct Snd_Voice {
   size_t pendingOffset = 0;    // frames of `pending` already used
   bool sourceDone = false;     // the source gave its last frame into `pending`
 
-  // Moves the source to `frame` and forgets what was read ahead.
-  void SeekTo(int64_t frame);
+  // Moves the source to own frame `to` and forgets what was read ahead.
+  void SeekTo(int64_t to);
+  // The own frame being heard: the position less what the resampler has read ahead.
+  int64_t HeardPosition() const;
+  // Plays on at `hz` from the frame being heard, from `r` when it is the rendition for `hz`.
+  // Returns the rendition it lets go, for the caller to free outside the mixer lock.
+  std::shared_ptr<const Snd_Rendition> Retune(int hz, std::shared_ptr<const Snd_Rendition> r);
 };
 
 // Renders `frames` stereo frames and adds them into `mix`; called under the mixer lock.
@@ -86,6 +102,7 @@ class Snd_Mixer {
   Snd_Mixer();
   void MixBlock(float* out, int frames);
   void MixVoice(Snd_Voice& v, float* out, int frames);
+  void MixPlain(Snd_Voice& v, float* out, int frames);
   int Pull(Snd_Voice& v, float* stereo, int frames);
 
   std::vector<Snd_Stream*> streams_;

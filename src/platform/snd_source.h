@@ -8,12 +8,17 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <span>
 #include <vector>
 
+struct Snd_Rendition;
+
 enum class Snd_Format : uint8_t { Pcm, Vorbis, Opus, Sndfile };
 
-// The data behind one or more sound handles. Immutable once made.
+// The data behind one or more sound handles. Immutable once made, but for the renditions of
+// Pcm data at other rates (snd_rendition.h): made on demand, the latest few kept with the
+// data, so that an effect played again and again through fresh duplicates is resampled once.
 struct Snd_Data {
   Snd_Format format = Snd_Format::Pcm;
   int rate = 0;                    // samples per second, 1..kSndMaxRate
@@ -21,6 +26,9 @@ struct Snd_Data {
   int64_t length = 0;              // frames
   std::vector<int16_t> pcm;        // Pcm: interleaved frames
   std::vector<uint8_t> fileImage;  // the others: the whole file, decoded while playing
+
+  mutable std::mutex renditionLock;
+  mutable std::vector<std::shared_ptr<const Snd_Rendition>> renditions;  // latest used first
 };
 
 inline constexpr int kSndMaxRate = 384000;

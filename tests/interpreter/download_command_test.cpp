@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "download_fixture.h"
+#include "platform/shared_library.h"
 #include "platform/timer.h"
 
 namespace {
@@ -112,6 +113,30 @@ TEST_F(DownloadTest, ASecondCommandWhileBusyShowsTheUrlAsWrittenAndTheFirstGoesO
   Finish();
   EXPECT_EQ(FileText("first.bin"), ServerPattern(300));
   EXPECT_FALSE(Exists("second.bin"));
+}
+
+TEST_F(DownloadTest, WithoutLibcurlTheFirstDownloadReportsOnceAndTheGameGoesOn) {
+  ASSERT_TRUE(server_.ok());
+  Sys_BlockSharedLibraryForTests("libcurl.so.4", true);
+  Net_ReopenLibraryForTests();
+  const std::string url = server_.Url("/data/5");
+  Start({Download(kWait, 0, {url, "a.bin"}), Download(kWait, 0, {url, "b.bin"}),
+         Calc(V(5), 1, 0, kLits)});
+  Frame();
+  Finish();
+  Frame();
+  Finish();
+  RunToEnd();
+  Poll();
+  Sys_BlockSharedLibraryForTests("libcurl.so.4", false);
+  Net_ReopenLibraryForTests();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].line1, "ファイル 5 のダウンロードに失敗しました");
+  EXPECT_EQ(boxes[0].line2, url);
+  EXPECT_EQ(SysVar(48), -1);
+  EXPECT_EQ(Var(5), 1);
+  EXPECT_TRUE(GameFiles().empty());
+  EXPECT_TRUE(server_.Requests().empty());
 }
 
 TEST_F(DownloadTest, TheWaitingContextRunsOnOnlyAfterTheDownload) {

@@ -1,6 +1,6 @@
 // What a download may write and what it keeps whole: names and folders that try to leave
-// the game folder, bodies that break off, run long or announce too much, a read-only or
-// unwritable destination, and a server that never answers.
+// the game folder, bodies that break off, run long, trickle or announce too much, a read-only
+// or unwritable destination, and a server that never answers.
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -185,6 +185,36 @@ TEST_F(DownloadTest, AWriteThatFailsLeavesTheDestinationUntouched) {
   EXPECT_EQ(SysVar(48), -1);
 }
 
+TEST_F(DownloadTest, ALargeBodyIsWrittenAsItArrivesAndAFailureThenStillKeepsTheOldFile) {
+  ASSERT_TRUE(server_.ok());
+  WriteFile("big.bin", "the old file");
+  // Three megabytes: the temporary file is begun during the transfer. The size limit stops
+  // its second megabyte.
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  struct sigaction previous {};
+  ::sigaction(SIGXFSZ, &ignore, &previous);
+  rlimit old{};
+  ::getrlimit(RLIMIT_FSIZE, &old);
+  rlimit small = old;
+  small.rlim_cur = 1500000;
+  ::setrlimit(RLIMIT_FSIZE, &small);
+  RunFrame({Download(0, 0, {server_.Url("/data/3000000"), "big.bin"})});
+  Finish();
+  ::setrlimit(RLIMIT_FSIZE, &old);
+  ::sigaction(SIGXFSZ, &previous, nullptr);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].line2, InGame("big.bin").string());
+  EXPECT_EQ(FileText("big.bin"), "the old file");
+  EXPECT_EQ(GameFiles(), std::vector<std::string>{"big.bin"});
+  // Without the limit the same body replaces it whole.
+  RunFrame({Download(0, 0, {server_.Url("/data/3000000"), "big.bin"})});
+  Finish();
+  EXPECT_EQ(FileText("big.bin"), ServerPattern(3000000));
+  EXPECT_EQ(GameFiles(), std::vector<std::string>{"big.bin"});
+  EXPECT_EQ(boxes.size(), 1u);
+}
+
 TEST_F(DownloadTest, ADestinationBesideWhichNoFileCanBeMadeGetsTheTemporaryFileReport) {
   ASSERT_TRUE(server_.ok());
   // A path just short of the system's limit: the file itself may be made, but no temporary
@@ -206,6 +236,26 @@ TEST_F(DownloadTest, ADestinationBesideWhichNoFileCanBeMadeGetsTheTemporaryFileR
   EXPECT_EQ(boxes[0].line3, "アクセス制限などの設定をご確認ください");
   EXPECT_FALSE(Exists(target));
   for (const std::string& name : GameFiles()) EXPECT_EQ(name.find("tmp"), std::string::npos);
+}
+
+TEST_F(DownloadTest, AServerThatTricklesFailsAtTheLowSpeedLimitAndKeepsTheOldFileWhole) {
+  ASSERT_TRUE(server_.ok());
+  WriteFile("drip.bin", "the old file");
+  // Two bytes a second, under the low speed for the whole (shortened) stall limit: the eight
+  // seconds the body would take never run out.
+  Net_Options options;
+  options.stallSeconds = 2;
+  Net_SetOptions(options);
+  Start({Download(kWait, 0, {server_.Url("/drip/16"), "drip.bin"}), Calc(V(5), 1, 0, kLits)});
+  Frame();
+  Finish();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].line1, Interrupted("16"));
+  EXPECT_EQ(SysVar(48), -1);
+  EXPECT_EQ(FileText("drip.bin"), "the old file");
+  EXPECT_EQ(GameFiles(), std::vector<std::string>{"drip.bin"});
+  RunToEnd();
+  EXPECT_EQ(Var(5), 1);
 }
 
 TEST_F(DownloadTest, ASilentServerFailsAtTheStallLimitAndTheWaiterGoesOn) {

@@ -1,5 +1,6 @@
 // The HTTP client against a real server on 127.0.0.1 (our Python script): what goes out on
-// the wire, how each kind of response ends, the proxy modes, and the certificate rules.
+// the wire, how each kind of response ends, the time limits, the proxy modes, the certificate
+// rules, and a missing libcurl.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -9,9 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "harness/loopback_server.h"
 #include "platform/headless.h"
 #include "platform/net.h"
-#include "harness/loopback_server.h"
+#include "platform/shared_library.h"
 
 namespace {
 
@@ -181,6 +183,42 @@ TEST_F(NetTest, ASilentServerEndsAtTheStallLimit) {
   const Net_Result result = Get(server.Url("/silent"), sink);
   EXPECT_EQ(result.outcome, Net_Outcome::TimedOut);
   EXPECT_EQ(sink.responses, 0);
+}
+
+TEST_F(NetTest, ATricklingServerEndsAtTheLowSpeedLimit) {
+  LoopbackServer server;
+  ASSERT_TRUE(server.ok());
+  // Two bytes a second for eight seconds; under the low speed the whole stall limit.
+  Net_Options options;
+  options.stallSeconds = 2;
+  Net_SetOptions(options);
+  RecordingSink sink;
+  const Net_Result result = Get(server.Url("/drip/16"), sink);
+  EXPECT_EQ(result.outcome, Net_Outcome::TimedOut);
+  EXPECT_EQ(sink.responses, 1);
+  EXPECT_LT(sink.body.size(), 16u);
+}
+
+TEST_F(NetTest, WithoutLibcurlEveryTransferFailsAndOnlyTheFirstIsMarkedForTheReport) {
+  LoopbackServer server;
+  ASSERT_TRUE(server.ok());
+  Sys_BlockSharedLibraryForTests("libcurl.so.4", true);
+  Net_ReopenLibraryForTests();
+  RecordingSink first, second;
+  const Net_Result a = Get(server.Url("/data/10"), first);
+  const Net_Result b = Get(server.Url("/data/10"), second);
+  Sys_BlockSharedLibraryForTests("libcurl.so.4", false);
+  Net_ReopenLibraryForTests();
+  EXPECT_EQ(a.outcome, Net_Outcome::NoLibrary);
+  EXPECT_TRUE(a.firstMiss);
+  EXPECT_EQ(b.outcome, Net_Outcome::NoLibrary);
+  EXPECT_FALSE(b.firstMiss);
+  EXPECT_EQ(first.responses + second.responses, 0);
+  EXPECT_TRUE(server.Requests().empty());
+  // Loadable again, it serves the next transfer.
+  RecordingSink again;
+  EXPECT_EQ(Get(server.Url("/data/10"), again).outcome, Net_Outcome::Ok);
+  EXPECT_EQ(again.body, Pattern(10));
 }
 
 TEST_F(NetTest, ASinkOrTheCancelTokenStopsATransfer) {

@@ -138,6 +138,29 @@ TEST_F(SndMixerTest, SpeedOneHundredFiftyTurnsAThousandHertzToneIntoFifteenHundr
   EXPECT_LT(Audio_Goertzel(out, 2000, 16000, 1500, 0), 0.01);
 }
 
+TEST_F(SndMixerTest, AnEffectAtAnotherRateKeepsItsLoopAndItsPlaceAtTheOutputRate) {
+  // 22,050 Hz: every own frame lasts 48,000 / 22,050 output frames.
+  const std::string path = Make("saw.wav", "-r 22050 -c 1 -b 16|synth 0.5 sawtooth 130");
+  const int32_t h = Load(path);
+  Snd_SetLoopStartSamples(2205, h);  // 100 ms: output frame 4,800
+  Snd_SetLoopEndSamples(4410, h);    // 200 ms: output frame 9,600
+  Snd_Play(h, 3, 1);
+  Headless_MixAudio(9600 + 4800 + 2400);
+  const std::vector<float> out = Headless_AudioCapture();
+  ASSERT_EQ(out.size(), size_t{16800} * 2);
+  EXPECT_GT(Audio_Rms(out, 4800, 4800), 0.1);
+  for (size_t f = 9600; f < 16800; ++f) {
+    ASSERT_EQ(out[f * 2], out[(4800 + (f - 9600) % 4800) * 2]) << "frame " << f;
+  }
+  EXPECT_EQ(Snd_GetPositionMs(h), 149);  // output frame 7,200: own frame 3,307
+  // Twice the speed from the frame being heard on.
+  Snd_SetFrequency(44100, h);
+  EXPECT_EQ(Snd_Inspect(h).frequency, 44100);
+  EXPECT_EQ(Snd_GetPositionMs(h), 149);
+  Headless_MixAudio(1200);  // 1,102 own frames more
+  EXPECT_EQ(Snd_GetPositionMs(h), 199);
+}
+
 TEST_F(SndMixerTest, VolumeFollowsTheCurveAndTheOldCurveIsFullAtOneHundred) {
   const std::string path = Make("tone.wav", "-r 48000 -c 1 -b 16|synth 1 sine 1000 vol 0.5");
   auto amplitude = [&](int curve, int volume) {

@@ -14,6 +14,7 @@ Endpoints (N, M byte counts):
   /redirect?to=P   302 to P (a path or a whole URL)
   /trickle/N       200, Content-Length N, 100 bytes every 100 ms
   /slowtext/N      the same with the text "x" repeated
+  /drip/N          200, Content-Length N, 2 bytes a second
   /overlong        200, Content-Length 10, 20 bytes sent
   /negative        200, Content-Length -5
   /short/N/M       200, Content-Length N, M bytes, then the connection closes
@@ -107,6 +108,12 @@ class Handler(BaseHTTPRequestHandler):
                 self.wfile.flush()
                 sent += step
                 time.sleep(0.1)
+        elif kind == "drip":
+            self.head(200, numbers[0])
+            for start in range(0, numbers[0], 2):
+                self.wfile.write(PATTERN[start % 251 : start % 251 + min(2, numbers[0] - start)])
+                self.wfile.flush()
+                time.sleep(1)
         elif kind == "overlong":
             self.head(200, 10)
             self.wfile.write(b"0123456789ABCDEFGHIJ")
