@@ -100,15 +100,25 @@ class XServer {
         a.width <= 0 || a.height <= 0) {
       return false;
     }
-    XImage* image = XGetImage(display_, w, 0, 0, a.width, a.height, AllPlanes, ZPixmap);
-    if (image == nullptr) return false;
-    const unsigned long first = XGetPixel(image, 0, 0);
-    bool varied = false;
-    for (int y = 0; y < a.height && !varied; y += 2) {
-      for (int x = 0; x < a.width && !varied; x += 2) varied = XGetPixel(image, x, y) != first;
+    // Three rows across the window: looking at all of it every few milliseconds would keep
+    // the X server from the player's drawing.
+    unsigned long first = 0;
+    bool any = false;
+    for (int y : {a.height / 4, a.height / 2, a.height * 3 / 4}) {
+      XImage* row = XGetImage(display_, w, 0, y, a.width, 1, AllPlanes, ZPixmap);
+      if (row == nullptr) return false;
+      for (int x = 0; x < a.width; ++x) {
+        const unsigned long pixel = XGetPixel(row, x, 0);
+        if (any && pixel != first) {
+          XDestroyImage(row);
+          return true;
+        }
+        first = pixel;
+        any = true;
+      }
+      XDestroyImage(row);
     }
-    XDestroyImage(image);
-    return varied;
+    return false;
   }
 
   pid_t pid_ = -1;
@@ -121,7 +131,7 @@ class XServer {
 double FirstWindowFrame(XServer& x, const std::string& player, const std::string& folder) {
   const std::vector<std::string> env =
       Environment({"DISPLAY=" + x.name(), "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy"},
-                  {"PLAYER_DEVICE", "PLAYER_HEADLESS_PASSES", "WAYLAND_DISPLAY"});
+                  {"PLAYER_DEVICE", "PLAYER_HEADLESS_PASSES", "WAYLAND_DISPLAY", "SOUND_FONT"});
   const auto start = Clock::now();
   const pid_t pid = Spawn({player}, folder, env);
   if (pid < 0) return -1.0;
@@ -133,7 +143,7 @@ double FirstWindowFrame(XServer& x, const std::string& player, const std::string
       break;
     }
     if (now > kGiveUpSeconds || waitpid(pid, nullptr, WNOHANG) == pid) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    std::this_thread::sleep_for(std::chrono::milliseconds(3));
   }
   kill(pid, SIGTERM);  // the window's close request: the player leaves its loop
   for (int i = 0; i < 500 && waitpid(pid, nullptr, WNOHANG) == 0; ++i)
