@@ -209,10 +209,16 @@ int32_t Gfx_CreateSubGraph(int x, int y, int width, int height, int32_t source) 
 int32_t Gfx_CreateFromPixels(const uint32_t* argb, int width, int height, int pitchPixels) {
   if (!argb || !SizeOk(width, height) || pitchPixels < width) return -1;
   Graph g;
-  g.pixels = NewPixels(width, height, 0);
+  g.pixels = std::make_shared<Pixels>();
+  g.pixels->width = width;
+  g.pixels->height = height;
+  // Row by row into reserved storage: the copy is the only write (a screen capture at the
+  // first frame is one).
+  std::vector<uint32_t>& data = g.pixels->data;
+  data.reserve(static_cast<size_t>(width) * static_cast<size_t>(height));
   for (int y = 0; y < height; ++y) {
-    std::copy_n(argb + static_cast<size_t>(y) * pitchPixels, width,
-                g.pixels->data.data() + static_cast<size_t>(y) * width);
+    const uint32_t* row = argb + static_cast<size_t>(y) * pitchPixels;
+    data.insert(data.end(), row, row + width);
   }
   g.w = width;
   g.h = height;
