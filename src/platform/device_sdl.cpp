@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <thread>
 #include <utility>
@@ -392,11 +393,22 @@ class SdlDevice final : public Device_Backend {
     return std::max(1, static_cast<int>(std::lround(window.screenHeight * window.sizeRateY)));
   }
 
+  // Without a graphics device, OpenGL is a software rasterizer whose start (its shader
+  // compiler, a thread for every core) delays the first frame by half a second and more;
+  // SDL's own software renderer streams and scales the frame just as well.
+  static bool HaveGraphicsDevice() {
+    std::error_code ec;
+    return std::filesystem::exists("/dev/dri", ec);
+  }
+
   void CreateRenderer() {
     renderer_ = nullptr;
-    if (!window.softwareRenderer) {
+    if (!window.softwareRenderer && HaveGraphicsDevice()) {
       renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
     }
+    // The software renderer draws into the window's own surface: without this SDL would
+    // start OpenGL just to ask whether it should back that surface with a texture.
+    if (!renderer_) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     SDL_RendererInfo info;
     if (renderer_ && SDL_GetRendererInfo(renderer_, &info) == 0) {

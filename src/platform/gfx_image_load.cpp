@@ -182,6 +182,7 @@ int ReplaceImage(int32_t handle, Gfx_Image&& image) {
   p.width = image.width;
   p.height = image.height;
   p.data = std::move(image.argb);
+  p.pending = false;
   p.Changed();
   if (g->x == 0 && g->y == 0) {  // the whole graphic follows the new size
     g->w = image.width;

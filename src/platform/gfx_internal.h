@@ -33,6 +33,16 @@ struct Pixels {
   // The movie that writes these pixels (movie.cpp), or null: reading or drawing the graphic
   // first brings it to the frame due.
   void* movie = nullptr;
+  // A made screen holds `pendingFill` everywhere and has no storage until it is first drawn
+  // into or read (Graph::View): a game makes several screen-sized ones at start that it may
+  // never use, and on some machines writing fresh memory is most of the cost of starting.
+  bool pending = false;
+  uint32_t pendingFill = 0;
+  void Materialize() {
+    if (!pending) return;
+    data.assign(static_cast<size_t>(width) * static_cast<size_t>(height), pendingFill);
+    pending = false;
+  }
   void Changed() {
     ++generation;
     rectClass.clear();

@@ -24,6 +24,7 @@ void ReportError(std::string_view text) {
 Span2D Graph::View() const {
   Span2D v;
   if (!pixels) return v;
+  pixels->Materialize();
   int x0 = std::clamp(x, 0, pixels->width), y0 = std::clamp(y, 0, pixels->height);
   int x1 = std::clamp(x + w, 0, pixels->width), y1 = std::clamp(y + h, 0, pixels->height);
   if (x1 <= x0 || y1 <= y0) return v;
@@ -115,7 +116,11 @@ bool SizeOk(int w, int h) {
 int32_t MakeDrawable(int w, int h, bool alpha) {
   if (!SizeOk(w, h)) return -1;
   Graph g;
-  g.pixels = NewPixels(w, h, alpha ? 0u : 0xFF000000u);
+  g.pixels = std::make_shared<Pixels>();
+  g.pixels->width = w;
+  g.pixels->height = h;
+  g.pixels->pending = true;
+  g.pixels->pendingFill = alpha ? 0u : 0xFF000000u;
   g.pixels->alpha = alpha;
   g.pixels->drawable = true;
   g.w = w;
@@ -204,10 +209,16 @@ int32_t Gfx_CreateSubGraph(int x, int y, int width, int height, int32_t source) 
 int32_t Gfx_CreateFromPixels(const uint32_t* argb, int width, int height, int pitchPixels) {
   if (!argb || !SizeOk(width, height) || pitchPixels < width) return -1;
   Graph g;
-  g.pixels = NewPixels(width, height, 0);
+  g.pixels = std::make_shared<Pixels>();
+  g.pixels->width = width;
+  g.pixels->height = height;
+  // Row by row into reserved storage: the copy is the only write (a screen capture at the
+  // first frame is one).
+  std::vector<uint32_t>& data = g.pixels->data;
+  data.reserve(static_cast<size_t>(width) * static_cast<size_t>(height));
   for (int y = 0; y < height; ++y) {
-    std::copy_n(argb + static_cast<size_t>(y) * pitchPixels, width,
-                g.pixels->data.data() + static_cast<size_t>(y) * width);
+    const uint32_t* row = argb + static_cast<size_t>(y) * pitchPixels;
+    data.insert(data.end(), row, row + width);
   }
   g.w = width;
   g.h = height;
@@ -261,8 +272,13 @@ int32_t Gfx_GetDrawScreen() {
 
 void Gfx_ClearScreen() {
   Graph& t = Target();
-  Span2D v = t.View();
   uint32_t fill = t.pixels && t.pixels->alpha ? 0u : 0xFF000000u;
+  if (t.pixels && t.pixels->pending && t.x == 0 && t.y == 0 && t.w == t.pixels->width &&
+      t.h == t.pixels->height) {
+    t.pixels->pendingFill = fill;  // still unused: it stays without storage
+    return;
+  }
+  Span2D v = t.View();
   for (int y = 0; y < v.h; ++y) std::fill_n(v.Row(y), v.w, fill);
 }
 

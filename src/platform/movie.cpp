@@ -9,6 +9,7 @@
 
 #include "platform/gfx_internal.h"
 #include "platform/movie_decoder.h"
+#include "platform/movie_ffmpeg.h"
 #include "platform/movie_internal.h"
 #include "platform/movie_sound.h"
 #include "platform/timer.h"
@@ -70,7 +71,9 @@ int32_t MovieInternal_Open(std::string_view path) {
   std::string error;
   std::unique_ptr<Movie_Decoder> decoder = Movie_Decoder::Open(path, error);
   if (!decoder) {
-    gfx::ReportError("cannot play the movie " + std::string(path) + ": " + error);
+    // A missing FFmpeg was reported once when its libraries were looked for.
+    if (MovieInternal_Ffmpeg() != nullptr)
+      gfx::ReportError("cannot play the movie " + std::string(path) + ": " + error);
     return -1;
   }
   auto movie = std::make_unique<Movie>();

@@ -10,6 +10,9 @@
 // a movie that reached its end stays there (not playing) until a seek.
 //
 // Every call returns -1 for a handle that is not a movie graphic.
+//
+// FFmpeg's libraries are opened by the first movie, not at start-up. Where they cannot be
+// opened every movie fails to open (Gfx_Load gives -1); the reason goes to the error log.
 #pragma once
 
 #include <cstdint>
@@ -35,3 +38,12 @@ int Movie_IsPlaying(int32_t graph);
 int32_t Movie_GetTotalFrames(int32_t graph);
 // Microseconds per frame (10^6 / average frame rate), or -1.
 int32_t Movie_GetFrameTime(int32_t graph);
+
+// After a movie failed to open: whether the caller should report it. False only when
+// FFmpeg's libraries are missing and a movie was already reported for that, so the missing
+// feature is reported once and the game goes on without movies.
+bool Movie_ShouldReportFailure();
+// Test seam: blocks (or unblocks) FFmpeg's libraries and forgets whether they were opened,
+// so that the next movie opens them again as at start-up, with or without them. Movies open
+// now keep playing.
+void Movie_BlockLibrariesForTests(bool blocked);

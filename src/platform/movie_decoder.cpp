@@ -1,19 +1,13 @@
 #include "platform/movie_decoder.h"
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/channel_layout.h>
-#include <libswresample/swresample.h>
-#include <libswscale/swscale.h>
-}
-
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstring>
 
 #include "platform/file.h"
 #include "platform/gfx_image_io.h"
+#include "platform/movie_ffmpeg.h"
 
 namespace {
 
@@ -72,12 +66,20 @@ int64_t SeekIo(void* opaque, int64_t offset, int whence) {
 }  // namespace
 
 struct Movie_Decoder::Libs {
+  explicit Libs(const Movie_Ffmpeg& api) : ff(api) {}
+  Libs(const Libs&) = delete;
+  Libs& operator=(const Libs&) = delete;
+
+  const Movie_Ffmpeg& ff;
   IoSource source;
   AVIOContext* io = nullptr;
   AVFormatContext* format = nullptr;
   AVCodecContext* video = nullptr;
   AVCodecContext* audio = nullptr;
   SwsContext* scaler = nullptr;
+  // What the scaler was made for, and how many were made (read by the game thread).
+  int scalerWidth = 0, scalerHeight = 0, scalerFormat = -1;
+  std::atomic<int> scalerBuilds{0};
   SwrContext* resampler = nullptr;
   AVPacket* packet = nullptr;
   AVFrame* frame = nullptr;
@@ -102,20 +104,20 @@ struct Movie_Decoder::Libs {
   // Makes the resampler fit the frame; false when no resampler can take it.
   bool FitResampler(const AVFrame& f) {
     if (resampler != nullptr && f.format == swrFormat && f.sample_rate == swrRate &&
-        av_channel_layout_compare(&f.ch_layout, &swrLayout) == 0) {
+        ff.avChannelLayoutCompare(&f.ch_layout, &swrLayout) == 0) {
       return true;
     }
-    swr_free(&resampler);
-    av_channel_layout_uninit(&swrLayout);
+    ff.swrFree(&resampler);
+    ff.avChannelLayoutUninit(&swrLayout);
     swrFormat = -1;
     if (f.sample_rate <= 0 || f.ch_layout.nb_channels <= 0 || f.format < 0) return false;
     AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
-    if (av_channel_layout_copy(&swrLayout, &f.ch_layout) < 0 ||
-        swr_alloc_set_opts2(&resampler, &stereo, AV_SAMPLE_FMT_FLT, kMovieAudioRate, &swrLayout,
+    if (ff.avChannelLayoutCopy(&swrLayout, &f.ch_layout) < 0 ||
+        ff.swrAllocSetOpts2(&resampler, &stereo, AV_SAMPLE_FMT_FLT, kMovieAudioRate, &swrLayout,
                             static_cast<AVSampleFormat>(f.format), f.sample_rate, 0, nullptr) < 0 ||
-        swr_init(resampler) < 0) {
-      swr_free(&resampler);
-      av_channel_layout_uninit(&swrLayout);
+        ff.swrInit(resampler) < 0) {
+      ff.swrFree(&resampler);
+      ff.avChannelLayoutUninit(&swrLayout);
       return false;
     }
     swrFormat = f.format;
@@ -123,26 +125,45 @@ struct Movie_Decoder::Libs {
     return true;
   }
 
+  // Makes the scaler fit the frame: once per stream, and again only when the frames change
+  // size or pixel format. (FFmpeg's cached-context call would build a new one for every
+  // frame of a full-range stream, such as MJPEG's: it compares the frame's format with the
+  // one it turned it into.) False when no scaler can take the frame.
+  bool FitScaler(const AVFrame& f, int width, int height) {
+    if (scaler != nullptr && f.width == scalerWidth && f.height == scalerHeight &&
+        f.format == scalerFormat) {
+      return true;
+    }
+    ff.swsFreeContext(scaler);
+    scaler = ff.swsGetContext(f.width, f.height, static_cast<AVPixelFormat>(f.format), width,
+                              height, AV_PIX_FMT_BGRA, SWS_BICUBIC, nullptr, nullptr, nullptr);
+    scalerWidth = f.width;
+    scalerHeight = f.height;
+    scalerFormat = f.format;
+    if (scaler != nullptr) ++scalerBuilds;
+    return scaler != nullptr;
+  }
+
   void ClearStash() {
-    for (AVPacket*& kept : stash) av_packet_free(&kept);
+    for (AVPacket*& kept : stash) ff.avPacketFree(&kept);
     stash.clear();
     stashBytes = 0;
   }
 
   ~Libs() {
     ClearStash();
-    av_channel_layout_uninit(&swrLayout);
-    sws_freeContext(scaler);
-    swr_free(&resampler);
-    av_frame_free(&frame);
-    av_frame_free(&audioFrame);
-    av_packet_free(&packet);
-    avcodec_free_context(&video);
-    avcodec_free_context(&audio);
-    avformat_close_input(&format);
+    ff.avChannelLayoutUninit(&swrLayout);
+    ff.swsFreeContext(scaler);
+    ff.swrFree(&resampler);
+    ff.avFrameFree(&frame);
+    ff.avFrameFree(&audioFrame);
+    ff.avPacketFree(&packet);
+    ff.avcodecFreeContext(&video);
+    ff.avcodecFreeContext(&audio);
+    ff.avformatCloseInput(&format);
     if (io != nullptr) {
-      av_freep(&io->buffer);
-      avio_context_free(&io);
+      ff.avFreep(&io->buffer);
+      ff.avioContextFree(&io);
     }
     if (source.file > 0) File_Close(source.file);
   }
@@ -150,16 +171,16 @@ struct Movie_Decoder::Libs {
 
 namespace {
 
-AVCodecContext* OpenCodec(AVStream* stream) {
-  const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
+AVCodecContext* OpenCodec(const Movie_Ffmpeg& ff, AVStream* stream) {
+  const AVCodec* codec = ff.avcodecFindDecoder(stream->codecpar->codec_id);
   if (codec == nullptr) return nullptr;
-  AVCodecContext* context = avcodec_alloc_context3(codec);
+  AVCodecContext* context = ff.avcodecAllocContext3(codec);
   if (context == nullptr) return nullptr;
   // One thread: the movie module's own thread is the decoding budget.
   context->thread_count = 1;
-  if (avcodec_parameters_to_context(context, stream->codecpar) < 0 ||
-      avcodec_open2(context, codec, nullptr) < 0) {
-    avcodec_free_context(&context);
+  if (ff.avcodecParametersToContext(context, stream->codecpar) < 0 ||
+      ff.avcodecOpen2(context, codec, nullptr) < 0) {
+    ff.avcodecFreeContext(&context);
     return nullptr;
   }
   return context;
@@ -167,8 +188,18 @@ AVCodecContext* OpenCodec(AVStream* stream) {
 
 }  // namespace
 
+std::unique_ptr<Movie_Decoder::Libs> Movie_Decoder::NewLibs(std::string& error) {
+  const Movie_Ffmpeg* ff = MovieInternal_Ffmpeg();
+  if (ff == nullptr) {
+    error = "FFmpeg's libraries are missing";
+    return nullptr;
+  }
+  return std::make_unique<Libs>(*ff);
+}
+
 std::unique_ptr<Movie_Decoder> Movie_Decoder::Open(std::string_view path, std::string& error) {
-  auto libs = std::make_unique<Libs>();
+  auto libs = NewLibs(error);
+  if (!libs) return nullptr;
   libs->source.size = path.empty() ? -1 : File_GetSize(path);
   libs->source.file = libs->source.size > 0 ? File_OpenRead(path, 0) : 0;
   if (libs->source.file <= 0) {
@@ -180,7 +211,8 @@ std::unique_ptr<Movie_Decoder> Movie_Decoder::Open(std::string_view path, std::s
 
 std::unique_ptr<Movie_Decoder> Movie_Decoder::OpenBytes(std::vector<uint8_t> bytes,
                                                         std::string& error) {
-  auto libs = std::make_unique<Libs>();
+  auto libs = NewLibs(error);
+  if (!libs) return nullptr;
   libs->source.size = static_cast<int64_t>(bytes.size());
   libs->source.bytes = std::move(bytes);
   return OpenSource(std::move(libs), error);
@@ -188,16 +220,17 @@ std::unique_ptr<Movie_Decoder> Movie_Decoder::OpenBytes(std::vector<uint8_t> byt
 
 std::unique_ptr<Movie_Decoder> Movie_Decoder::OpenSource(std::unique_ptr<Libs> libs,
                                                          std::string& error) {
-  auto* buffer = static_cast<uint8_t*>(av_malloc(kIoBufferBytes));
-  libs->io =
-      buffer ? avio_alloc_context(buffer, kIoBufferBytes, 0, &libs->source, ReadIo, nullptr, SeekIo)
-             : nullptr;
+  const Movie_Ffmpeg& ff = libs->ff;
+  auto* buffer = static_cast<uint8_t*>(ff.avMalloc(kIoBufferBytes));
+  libs->io = buffer ? ff.avioAllocContext(buffer, kIoBufferBytes, 0, &libs->source, ReadIo, nullptr,
+                                          SeekIo)
+                    : nullptr;
   if (libs->io == nullptr) {
-    av_free(buffer);
+    ff.avFree(buffer);
     error = "out of memory";
     return nullptr;
   }
-  libs->format = avformat_alloc_context();
+  libs->format = ff.avformatAllocContext();
   if (libs->format == nullptr) {
     error = "out of memory";
     return nullptr;
@@ -205,21 +238,21 @@ std::unique_ptr<Movie_Decoder> Movie_Decoder::OpenSource(std::unique_ptr<Libs> l
   libs->format->pb = libs->io;
   libs->format->flags |= AVFMT_FLAG_CUSTOM_IO;
   // No file name: the probe decides the container from the bytes alone.
-  if (avformat_open_input(&libs->format, "", nullptr, nullptr) < 0) {
+  if (ff.avformatOpenInput(&libs->format, "", nullptr, nullptr) < 0) {
     error = "not a movie container FFmpeg knows";
     return nullptr;
   }
-  if (avformat_find_stream_info(libs->format, nullptr) < 0) {
+  if (ff.avformatFindStreamInfo(libs->format, nullptr) < 0) {
     error = "no stream information";
     return nullptr;
   }
-  libs->videoStream = av_find_best_stream(libs->format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+  libs->videoStream = ff.avFindBestStream(libs->format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
   if (libs->videoStream < 0) {
     error = "no video stream";
     return nullptr;
   }
   AVStream* stream = libs->format->streams[libs->videoStream];
-  libs->video = OpenCodec(stream);
+  libs->video = OpenCodec(ff, stream);
   if (libs->video == nullptr) {
     error = "no decoder for the video";
     return nullptr;
@@ -233,22 +266,22 @@ std::unique_ptr<Movie_Decoder> Movie_Decoder::OpenSource(std::unique_ptr<Libs> l
   }
   libs->videoBase = stream->time_base;
   libs->startPts = stream->start_time == AV_NOPTS_VALUE ? 0 : stream->start_time;
-  libs->startFrames = av_rescale_q(libs->startPts, libs->videoBase, kAudioFrames);
-  libs->audioStream = av_find_best_stream(libs->format, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+  libs->startFrames = ff.avRescaleQ(libs->startPts, libs->videoBase, kAudioFrames);
+  libs->audioStream = ff.avFindBestStream(libs->format, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
   if (libs->audioStream >= 0) {
     AVStream* sound = libs->format->streams[libs->audioStream];
     libs->audioBase = sound->time_base;
-    libs->audio = OpenCodec(sound);
+    libs->audio = OpenCodec(ff, sound);
     if (libs->audio == nullptr || libs->audio->sample_rate <= 0 ||
         libs->audio->ch_layout.nb_channels <= 0) {
       // A movie whose sound cannot be decoded still shows its pictures.
-      avcodec_free_context(&libs->audio);
+      ff.avcodecFreeContext(&libs->audio);
       libs->audioStream = -1;
     }
   }
-  libs->packet = av_packet_alloc();
-  libs->frame = av_frame_alloc();
-  libs->audioFrame = av_frame_alloc();
+  libs->packet = ff.avPacketAlloc();
+  libs->frame = ff.avFrameAlloc();
+  libs->audioFrame = ff.avFrameAlloc();
   if (libs->packet == nullptr || libs->frame == nullptr || libs->audioFrame == nullptr) {
     error = "out of memory";
     return nullptr;
@@ -261,15 +294,15 @@ std::unique_ptr<Movie_Decoder> Movie_Decoder::OpenSource(std::unique_ptr<Libs> l
   AVRational rate = stream->avg_frame_rate;
   if (rate.num <= 0 || rate.den <= 0) rate = stream->r_frame_rate;
   if (rate.num <= 0 || rate.den <= 0) rate = {30, 1};
-  movie->frameTimeUs_ = std::max<int64_t>(1, av_rescale(1000000, rate.den, rate.num));
+  movie->frameTimeUs_ = std::max<int64_t>(1, ff.avRescale(1000000, rate.den, rate.num));
   if (stream->duration != AV_NOPTS_VALUE && stream->duration > 0) {
-    movie->durationUs_ = av_rescale_q(stream->duration, stream->time_base, kMicros);
+    movie->durationUs_ = ff.avRescaleQ(stream->duration, stream->time_base, kMicros);
   } else if (libs->format->duration > 0) {
-    movie->durationUs_ = av_rescale(libs->format->duration, 1000000, AV_TIME_BASE);
+    movie->durationUs_ = ff.avRescale(libs->format->duration, 1000000, AV_TIME_BASE);
   }
-  movie->totalFrames_ = stream->nb_frames > 0
-                            ? stream->nb_frames
-                            : av_rescale(movie->durationUs_, rate.num, int64_t{rate.den} * 1000000);
+  movie->totalFrames_ = stream->nb_frames > 0 ? stream->nb_frames
+                                              : ff.avRescale(movie->durationUs_, rate.num,
+                                                             int64_t{rate.den} * 1000000);
   movie->libs_ = std::move(libs);
   // The first frame decodes here, so a file FFmpeg cannot decode fails to open.
   if (!movie->DecodeOne(*movie->libs_, 0) || movie->queue_.empty()) {
@@ -307,14 +340,15 @@ void Movie_Decoder::Run() {
       videoRoom = !atEnd_ && queue_.size() < kQueueFrames;
     }
     Libs& libs = *libs_;
+    const Movie_Ffmpeg& ff = libs.ff;
     if (seekTo >= 0) {
-      const int64_t target = libs.startPts + av_rescale_q(seekTo, kMicros, libs.videoBase);
-      av_seek_frame(libs.format, libs.videoStream, target, AVSEEK_FLAG_BACKWARD);
-      avcodec_flush_buffers(libs.video);
-      if (libs.audio != nullptr) avcodec_flush_buffers(libs.audio);
+      const int64_t target = libs.startPts + ff.avRescaleQ(seekTo, kMicros, libs.videoBase);
+      ff.avSeekFrame(libs.format, libs.videoStream, target, AVSEEK_FLAG_BACKWARD);
+      ff.avcodecFlushBuffers(libs.video);
+      if (libs.audio != nullptr) ff.avcodecFlushBuffers(libs.audio);
       libs.draining = false;
       libs.lastUs = -1;
-      libs.audioNext = av_rescale_q(seekTo, kMicros, kAudioFrames);
+      libs.audioNext = ff.avRescaleQ(seekTo, kMicros, kAudioFrames);
       libs.ClearStash();
       std::lock_guard<std::mutex> lock(mutex_);
       if (generation == generation_) fileEnd_ = stashFull_ = false;
@@ -333,13 +367,14 @@ void Movie_Decoder::Run() {
 }
 
 bool Movie_Decoder::DecodeOne(Libs& libs, uint64_t generation) {
+  const Movie_Ffmpeg& ff = libs.ff;
   for (;;) {
-    const int received = avcodec_receive_frame(libs.video, libs.frame);
+    const int received = ff.avcodecReceiveFrame(libs.video, libs.frame);
     if (received == 0) {
       const int64_t pts = libs.frame->best_effort_timestamp;
       const int64_t timeUs = pts == AV_NOPTS_VALUE
                                  ? libs.lastUs + frameTimeUs_
-                                 : av_rescale_q(pts - libs.startPts, libs.videoBase, kMicros);
+                                 : ff.avRescaleQ(pts - libs.startPts, libs.videoBase, kMicros);
       libs.lastUs = timeUs;
       std::vector<uint32_t> pixels;
       {
@@ -350,18 +385,14 @@ bool Movie_Decoder::DecodeOne(Libs& libs, uint64_t generation) {
         }
       }
       pixels.resize(static_cast<size_t>(width_) * static_cast<size_t>(height_));
-      libs.scaler =
-          sws_getCachedContext(libs.scaler, libs.frame->width, libs.frame->height,
-                               static_cast<AVPixelFormat>(libs.frame->format), width_, height_,
-                               AV_PIX_FMT_BGRA, SWS_BICUBIC, nullptr, nullptr, nullptr);
       bool converted = false;
-      if (libs.scaler != nullptr) {
+      if (libs.FitScaler(*libs.frame, width_, height_)) {
         uint8_t* planes[1] = {reinterpret_cast<uint8_t*>(pixels.data())};
         const int strides[1] = {width_ * 4};
-        converted = sws_scale(libs.scaler, libs.frame->data, libs.frame->linesize, 0,
-                              libs.frame->height, planes, strides) > 0;
+        converted = ff.swsScale(libs.scaler, libs.frame->data, libs.frame->linesize, 0,
+                                libs.frame->height, planes, strides) > 0;
       }
-      av_frame_unref(libs.frame);
+      ff.avFrameUnref(libs.frame);
       if (!converted) continue;
       std::lock_guard<std::mutex> lock(mutex_);
       if (generation == generation_) {
@@ -373,31 +404,32 @@ bool Movie_Decoder::DecodeOne(Libs& libs, uint64_t generation) {
     if (received == AVERROR_EOF || (received != AVERROR(EAGAIN) && received < 0)) return false;
     if (libs.draining) return false;
     if (!NextPacket(libs, generation)) {
-      avcodec_send_packet(libs.video, nullptr);
+      ff.avcodecSendPacket(libs.video, nullptr);
       libs.draining = true;
       continue;
     }
     if (libs.packet->stream_index == libs.videoStream) {
-      avcodec_send_packet(libs.video, libs.packet);  // a damaged packet is skipped
+      ff.avcodecSendPacket(libs.video, libs.packet);  // a damaged packet is skipped
     } else if (libs.packet->stream_index == libs.audioStream && libs.audio != nullptr) {
       DecodeAudio(libs, generation);
     }
-    av_packet_unref(libs.packet);
+    ff.avPacketUnref(libs.packet);
   }
 }
 
 bool Movie_Decoder::NextPacket(Libs& libs, uint64_t generation) {
+  const Movie_Ffmpeg& ff = libs.ff;
   if (!libs.stash.empty()) {
     AVPacket* kept = libs.stash.front();
     libs.stash.pop_front();
     libs.stashBytes -= kept->size;
-    av_packet_move_ref(libs.packet, kept);
-    av_packet_free(&kept);
+    ff.avPacketMoveRef(libs.packet, kept);
+    ff.avPacketFree(&kept);
     std::lock_guard<std::mutex> lock(mutex_);
     if (generation == generation_) stashFull_ = false;
     return true;
   }
-  if (av_read_frame(libs.format, libs.packet) >= 0) return true;
+  if (ff.avReadFrame(libs.format, libs.packet) >= 0) return true;
   std::lock_guard<std::mutex> lock(mutex_);
   if (generation == generation_) fileEnd_ = true;
   changed_.notify_all();
@@ -405,16 +437,17 @@ bool Movie_Decoder::NextPacket(Libs& libs, uint64_t generation) {
 }
 
 void Movie_Decoder::ReadForAudio(Libs& libs, uint64_t generation) {
-  if (av_read_frame(libs.format, libs.packet) < 0) {
+  const Movie_Ffmpeg& ff = libs.ff;
+  if (ff.avReadFrame(libs.format, libs.packet) < 0) {
     std::lock_guard<std::mutex> lock(mutex_);
     if (generation == generation_) fileEnd_ = true;
     changed_.notify_all();
     return;
   }
   if (libs.packet->stream_index == libs.videoStream) {
-    AVPacket* kept = av_packet_alloc();
+    AVPacket* kept = ff.avPacketAlloc();
     if (kept != nullptr) {
-      av_packet_move_ref(kept, libs.packet);
+      ff.avPacketMoveRef(kept, libs.packet);
       libs.stashBytes += kept->size;
       libs.stash.push_back(kept);
     }
@@ -426,29 +459,30 @@ void Movie_Decoder::ReadForAudio(Libs& libs, uint64_t generation) {
   } else if (libs.packet->stream_index == libs.audioStream && libs.audio != nullptr) {
     DecodeAudio(libs, generation);
   }
-  av_packet_unref(libs.packet);
+  ff.avPacketUnref(libs.packet);
 }
 
 void Movie_Decoder::DecodeAudio(Libs& libs, uint64_t generation) {
-  if (avcodec_send_packet(libs.audio, libs.packet) != 0) return;
-  while (avcodec_receive_frame(libs.audio, libs.audioFrame) == 0) {
+  const Movie_Ffmpeg& ff = libs.ff;
+  if (ff.avcodecSendPacket(libs.audio, libs.packet) != 0) return;
+  while (ff.avcodecReceiveFrame(libs.audio, libs.audioFrame) == 0) {
     // The frame's own time where it has one; else it follows the last one.
     const int64_t pts = libs.audioFrame->best_effort_timestamp;
     const int64_t at =
         pts == AV_NOPTS_VALUE
             ? libs.audioNext
-            : std::max<int64_t>(av_rescale_q(pts, libs.audioBase, kAudioFrames) - libs.startFrames,
+            : std::max<int64_t>(ff.avRescaleQ(pts, libs.audioBase, kAudioFrames) - libs.startFrames,
                                 0);
     // Frames the resampler cannot take are skipped.
     const int room = libs.audioFrame->nb_samples > 0 && libs.FitResampler(*libs.audioFrame)
-                         ? swr_get_out_samples(libs.resampler, libs.audioFrame->nb_samples)
+                         ? ff.swrGetOutSamples(libs.resampler, libs.audioFrame->nb_samples)
                          : 0;
     if (room > 0) {
       libs.audioOut.resize(static_cast<size_t>(room) * 2);
       uint8_t* out[1] = {reinterpret_cast<uint8_t*>(libs.audioOut.data())};
-      const int n = swr_convert(libs.resampler, out, room,
-                                const_cast<const uint8_t**>(libs.audioFrame->extended_data),
-                                libs.audioFrame->nb_samples);
+      const int n = ff.swrConvert(libs.resampler, out, room,
+                                  const_cast<const uint8_t**>(libs.audioFrame->extended_data),
+                                  libs.audioFrame->nb_samples);
       if (n > 0) {
         libs.audioNext = at + n;
         std::lock_guard<std::mutex> lock(mutex_);
@@ -463,7 +497,7 @@ void Movie_Decoder::DecodeAudio(Libs& libs, uint64_t generation) {
         }
       }
     }
-    av_frame_unref(libs.audioFrame);
+    ff.avFrameUnref(libs.audioFrame);
   }
 }
 
@@ -530,10 +564,14 @@ int Movie_Decoder::SkipAudio(int frames) {
   return static_cast<int>(n);
 }
 
+int Movie_Decoder::scalerBuilds() const {
+  return libs_->scalerBuilds;
+}
+
 int64_t Movie_Decoder::AudioTimeUs() {
   std::lock_guard<std::mutex> lock(mutex_);
   if (audio_.empty() || audioFront_ < 0) return -1;
-  return av_rescale_q(audioFront_, kAudioFrames, kMicros);
+  return libs_->ff.avRescaleQ(audioFront_, kAudioFrames, kMicros);
 }
 
 int Movie_Decoder::WantAudio(int frames, int64_t waitUs) {

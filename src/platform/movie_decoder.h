@@ -36,6 +36,9 @@ class Movie_Decoder {
   int64_t frameTimeUs() const { return frameTimeUs_; }
   int64_t totalFrames() const { return totalFrames_; }
   bool hasAudio() const { return audioStream_ >= 0; }
+  // How many times the converter of the pictures to ARGB was built (a test seam: once per
+  // stream, unless the frames change size or pixel format).
+  int scalerBuilds() const;
 
   // Copies the frame due at `timeUs` (the last one whose time is at or before it) into
   // `out` (width x height pixels) when it is not the one copied last; true when `out`
@@ -65,6 +68,9 @@ class Movie_Decoder {
   };
   struct Libs;  // the FFmpeg objects
 
+  // FFmpeg's libraries (opened by the first movie) and a place for the objects; null with
+  // the reason in `error` when the libraries are missing.
+  static std::unique_ptr<Libs> NewLibs(std::string& error);
   static std::unique_ptr<Movie_Decoder> OpenSource(std::unique_ptr<Libs> libs, std::string& error);
   void Run();
   // Decodes until one video frame was queued (or the end); false at the end of the file.

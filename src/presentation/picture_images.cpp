@@ -69,8 +69,11 @@ int32_t LoadGraphicFile(const std::string& name, const std::string& path) {
   File_Close(file);
   if (graph == -1) {
     if (movie) {
-      ShowErrorBox(true, LookupMessageUtf8("■LoadGraphic error:動画ファイルは読み込めません"), path,
-                   FormatEventLocation());
+      // Without FFmpeg's libraries every movie fails: only the first is reported.
+      if (Movie_ShouldReportFailure()) {
+        ShowErrorBox(true, LookupMessageUtf8("■LoadGraphic error:動画ファイルは読み込めません"),
+                     path, FormatEventLocation());
+      }
     } else {
       ReportLoadError(FormatMessage(
           "%s を読み込みましたが画像データにできませんでした。メモリ不足の疑いがあります。",

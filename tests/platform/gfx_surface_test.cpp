@@ -1,5 +1,10 @@
 // Handles, surfaces, views, the draw target, captures and plain blits.
+#include <cstdio>
+#include <string>
+#include <vector>
+
 #include "gfx_fixture.h"
+#include "platform/gfx_image_io.h"
 #include "platform/headless.h"
 #include "platform/sys.h"
 
@@ -62,6 +67,30 @@ TEST_F(GfxSurface, ScreensStartBlackOrClear) {
   EXPECT_EQ(w, 8);  // the old back screen stays
   EXPECT_EQ(Gfx_GetSize(kGfxBackScreen, &w, &h), 0);
   EXPECT_EQ(h, 8);
+}
+
+// A made screen takes memory only when first used; until then it reads, draws and clears as
+// its fill, and an image loaded into it replaces the fill.
+TEST_F(GfxSurface, AMadeScreenIsItsFillUntilUsedAndTakesAnImageLoadedIntoIt) {
+  const int32_t screen = Gfx_MakeScreen(2, 2, 0);
+  const int32_t view = Gfx_CreateSubGraph(1, 0, 1, 2, screen);
+  ASSERT_EQ(Gfx_SetDrawScreen(screen), 0);
+  Gfx_ClearScreen();
+  ASSERT_EQ(Gfx_SetDrawScreen(kGfxBackScreen), 0);
+  Gfx_Draw(0, 0, Fill(4, 4, kRed), 1);
+  Gfx_Draw(0, 0, screen, 0);
+  EXPECT_EQ(Gfx_GetPixel(kGfxBackScreen, 1, 1), kBlack);
+  EXPECT_EQ(Gfx_GetPixel(kGfxBackScreen, 2, 2), kRed);
+  EXPECT_EQ(Gfx_GetPixel(view, 0, 1), kBlack);
+  EXPECT_EQ(Gfx_GetPixel(Gfx_MakeScreen(3, 3, 1), 2, 2), 0u);
+
+  const std::string png = ::testing::TempDir() + "made_screen_green.png";
+  const std::vector<uint32_t> green(4, kGreen);
+  ASSERT_TRUE(Gfx_WritePng(png, green.data(), 2, 2, 2));
+  const int32_t unused = Gfx_MakeGraph(2, 2, 0);
+  ASSERT_EQ(Gfx_Reload(png, unused, 0), 0);
+  EXPECT_EQ(Gfx_GetPixel(unused, 1, 1), kGreen);
+  std::remove(png.c_str());
 }
 
 TEST_F(GfxSurface, MakeColorPacksAndClamps) {

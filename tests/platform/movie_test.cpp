@@ -1,6 +1,7 @@
 // Movies as graphics: the four forms a game may use, made by the ffmpeg command at test time,
 // play on the headless device's virtual clock; their frames are compared with ffmpeg's own
-// decode of the same file. Seeking, pausing, speed and the end, and files FFmpeg refuses.
+// decode of the same file. Seeking, pausing, speed and the end, files FFmpeg refuses, FFmpeg's
+// own messages, the scaler made once per stream, and FFmpeg's libraries missing.
 #include "platform/movie.h"
 
 #include <gtest/gtest.h>
@@ -9,9 +10,14 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <set>
+#include <sstream>
 
+#include "platform/file.h"
 #include "platform/gfx.h"
 #include "platform/headless.h"
+#include "platform/log.h"
+#include "platform/movie_decoder.h"
 #include "platform/timer.h"
 #include "support/movie_files.h"
 
@@ -168,6 +174,89 @@ TEST_F(MovieTest, FilesFfmpegRefusesGiveNoGraphic) {
   // The truncated file has its header but lost two thirds of its data; the moov atom of
   // an mp4 written by ffmpeg sits at the end, so nothing of it can be read.
   EXPECT_EQ(Gfx_Load(truncated, 0), -1);
+}
+
+// An MJPEG movie is full-range YUV, a pixel format FFmpeg's scaler warns about whenever one is
+// made for it; its frames here are damaged as well, so the decoder complains of each.
+TEST_F(MovieTest, FfmpegsMessagesGoToTheLogOncePerKindAndNotToStandardError) {
+  std::ifstream in(Path("m.avi"), std::ios::binary);
+  std::vector<char> bytes{std::istreambuf_iterator<char>(in), {}};
+  for (size_t at = bytes.size() / 10; at < bytes.size() * 9 / 10; at += 997) bytes[at] ^= 0x5A;
+  const std::string damaged = Path("damaged.avi");
+  std::ofstream(damaged, std::ios::binary)
+      .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  Movie_BlockLibrariesForTests(false);  // as at start: FFmpeg opened afresh, nothing logged yet
+  const fs::path logFolder = folder_ / "log";
+  fs::create_directories(logFolder);
+  const std::string saved = File_GetCurrentDir();
+  ASSERT_TRUE(File_SetProgramFolder(logFolder.string()));
+  Log_SetEnabled(true);
+
+  ::testing::internal::CaptureStderr();
+  for (const std::string& movie : {Path("m.avi"), damaged}) {
+    const int32_t graph = Gfx_Load(movie, 0);
+    ASSERT_GT(graph, 0);
+    Movie_Play(graph, 1, 0);
+    for (int pass = 0; pass < 130; ++pass) {
+      Time_Wait(17);
+      int w = 0, h = 0;
+      std::vector<uint32_t> pixels;
+      Gfx_ReadPixels(graph, pixels, &w, &h);
+    }
+    Gfx_DeleteGraph(graph);
+  }
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+  Log_SetEnabled(false);
+  File_SetCurrentDir(saved);
+
+  std::ifstream logFile(logFolder / "Log.txt");
+  const std::string log{std::istreambuf_iterator<char>(logFile), {}};
+  std::istringstream lines(log);
+  std::set<std::string> senders;
+  int count = 0;
+  for (std::string line; std::getline(lines, line); ++count) {
+    ASSERT_TRUE(line.starts_with("movie: ")) << line;
+    senders.insert(line.substr(0, line.find(':', 7)));
+  }
+  EXPECT_NE(senders.count("movie: swscaler"), 0u) << log;
+  EXPECT_NE(senders.count("movie: mjpeg"), 0u) << log;
+  EXPECT_LT(count, 12) << "120 frames, 60 of them damaged:\n" << log;
+}
+
+TEST_F(MovieTest, TheScalerIsMadeOncePerStream) {
+  for (const Form& f : kForms) {
+    SCOPED_TRACE(f.file);
+    std::string error;
+    auto decoder = Movie_Decoder::Open(Path(f.file), error);
+    ASSERT_TRUE(decoder) << error;
+    std::vector<uint32_t> pixels(static_cast<size_t>(kWidth) * kHeight);
+    for (int64_t us = 0; us <= 2000000; us += 16667) decoder->CopyFrameDue(us, pixels.data());
+    EXPECT_EQ(decoder->scalerBuilds(), 1);
+  }
+}
+
+// Without FFmpeg's libraries no movie opens; the reason is written once and the caller is
+// told to report the first failed movie only. Once they are there again, movies play.
+TEST_F(MovieTest, WithoutFfmpegsLibrariesMoviesFailAndTheReasonIsGivenOnce) {
+  Movie_BlockLibrariesForTests(true);
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(Gfx_Load(Path("m.mp4"), 0), -1);
+  EXPECT_TRUE(Movie_ShouldReportFailure());
+  EXPECT_EQ(Gfx_Load(Path("m.ogv"), 0), -1);
+  EXPECT_FALSE(Movie_ShouldReportFailure());
+  const std::string errors = ::testing::internal::GetCapturedStderr();
+  Movie_BlockLibrariesForTests(false);
+  std::istringstream lines(errors);
+  int count = 0;
+  for (std::string line; std::getline(lines, line);) ++count;
+  EXPECT_EQ(count, 1) << errors;
+  EXPECT_NE(errors.find("blocked for a test"), std::string::npos) << errors;
+
+  const int32_t graph = Gfx_Load(Path("m.mp4"), 0);
+  EXPECT_GT(graph, 0);
+  EXPECT_EQ(Movie_Play(graph, 1, 0), 0);
+  EXPECT_EQ(Gfx_Load(Path("missing.mp4"), 0), -1);
+  EXPECT_TRUE(Movie_ShouldReportFailure());
 }
 
 }  // namespace

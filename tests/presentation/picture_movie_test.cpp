@@ -112,5 +112,22 @@ TEST_F(PictureMovieTest, FileThatIsNoMovieGetsTheMovieMessage) {
   EXPECT_NE(error.find("Data/fake.mp4"), std::string::npos);
 }
 
+// Without FFmpeg's libraries the first movie gives the movie message, later ones nothing, and
+// every other picture shows as before.
+TEST_F(PictureMovieTest, WithoutFfmpegsLibrariesOnlyTheFirstMovieIsReported) {
+  WriteImage("red.png", 4, 4, {kRed});
+  Movie_BlockLibrariesForTests(true);
+  EXPECT_TRUE(ShowImage(1, "m.mp4").erased);
+  EXPECT_TRUE(TakeError().starts_with("■LoadGraphic error:動画ファイルは読み込めません\n"));
+  CopyMovie("n.mp4");
+  EXPECT_TRUE(ShowImage(2, "n.mp4").erased);
+  EXPECT_TRUE(ShowImage(3, "m.mp4").erased);
+  EXPECT_EQ(TakeError(), "");
+  EXPECT_FALSE(ShowImage(4, "red.png").erased);
+  Movie_BlockLibrariesForTests(false);
+  EXPECT_FALSE(ShowImage(5, "m.mp4").erased);
+  EXPECT_EQ(Picture(5).isMovie, 1);
+}
+
 }  // namespace
 }  // namespace picturetest
