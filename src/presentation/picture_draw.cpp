@@ -55,8 +55,9 @@ std::array<int64_t, 3> EffectOffsets(const Game_Picture& p) {
                               p.effectColorFramesLeft, p.effectColorFrames);
     o = std::trunc(2.0 * (cur - 100) * 2.55 + o);
     if (p.blinkPeriod > 0 && (p.blinkMode == 0 || p.blinkMode == 1)) {
-      const int32_t d =
-          p.blinkMode == 0 ? std::abs(p.blinkPhase - p.blinkPeriod) : p.blinkPeriod - p.blinkPhase;
+      // A phase read from a save can be anything an int32 holds.
+      const int64_t phase = p.blinkPhase;
+      const int64_t d = p.blinkMode == 0 ? std::abs(phase - p.blinkPeriod) : p.blinkPeriod - phase;
       o = std::trunc(2.0 * (Channel(p.blinkColor, c) - 100) * 2.55 * d / p.blinkPeriod + o);
     }
     off[c] = static_cast<int64_t>(std::clamp(o, -1e6, 1e6));

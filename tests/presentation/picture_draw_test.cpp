@@ -6,6 +6,7 @@
 
 #include "picture_fixture.h"
 #include "platform/gfx.h"
+#include "save/save_cursor.h"
 #include "support/golden_image.h"
 
 namespace picturetest {
@@ -142,6 +143,31 @@ TEST_F(PictureDrawTest, PicturesUnderTheMapTakeTheDarkeningToneFromVersion306) {
   SetVersion(305);
   p.Draw(true);
   EXPECT_EQ(Pixel(1, 1), kWhite);
+}
+
+// A blink phase is a counter a save keeps: any int32 it holds is drawn, in both blink modes.
+TEST_F(PictureDrawTest, ABlinkPhaseReadFromASaveDrawsWhateverItHolds) {
+  WriteImage("a.png", 4, 4, {kRed});
+  Game_Picture& shown = ShowImage(1, "a.png", At(0, 0));
+  for (const int32_t mode : {0, 1}) {
+    shown.blinkColor = 0x646464;  // neutral: the picture keeps its colour
+    shown.blinkPeriod = 5;
+    shown.blinkMode = mode;
+    shown.blinkPhase = INT32_MIN;
+    Game_SaveCursor out;
+    out.BeginMeasure();
+    shown.WriteSaveData(out);
+    out.BeginWrite();
+    shown.WriteSaveData(out);
+    Game_SaveCursor in;
+    in.BeginRead(out.buffer, kSaveFormatVersion, true);
+    Game_Picture read;
+    ASSERT_TRUE(read.ReadSaveData(in, true));
+    ASSERT_EQ(read.blinkPhase, INT32_MIN);
+    ClearScreen();
+    read.Draw(true);
+    EXPECT_EQ(Pixel(1, 1), kRed) << mode;
+  }
 }
 
 TEST_F(PictureDrawTest, ErasingPictureFadesFromItsOpacity) {
