@@ -17,13 +17,12 @@ namespace {
 
 constexpr int kImageSide = 4;
 
-// The stand-in image; graphics outlive each input's globals.
+// A stand-in image for one input; graphics outlive each input's globals, so every input's
+// go with it (below).
 int32_t StandInImage() {
-  static const int32_t image = [] {
-    Gfx_SetGraphMode(64, 48, 32, 60);
-    return Gfx_MakeGraph(kImageSide, kImageSide, 0);
-  }();
-  return image;
+  static const bool screen = [] { return Gfx_SetGraphMode(64, 48, 32, 60) == 0; }();
+  (void)screen;
+  return Gfx_MakeGraph(kImageSide, kImageSide, 0);
 }
 
 void GiveImage(Game_Picture& p, int32_t image) {
@@ -60,5 +59,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   cursor.BeginMeasure();
   list.WriteSaveData(cursor);
+  // The graphics and fonts the drawing made (text glyphs, cut views, the stand-in).
+  globals->FontCache.Clear();
+  Gfx_DeleteAllGraphs(0);
   return 0;
 }
