@@ -170,6 +170,69 @@ TEST_F(PictureDrawTest, ABlinkPhaseReadFromASaveDrawsWhateverItHolds) {
   }
 }
 
+// Values no show produces but a save can hold, part way through their changes: the drawing
+// stays within its integers (the sanitizers would stop the test) and draws nothing it cannot.
+TEST_F(PictureDrawTest, ExtremeSavedValuesDrawWithinTheirIntegers) {
+  WriteImage("a.png", 4, 4, {kRed});
+  struct Case {
+    const char* what;
+    void (*set)(Game_Picture&);
+  };
+  const Case cases[] = {
+      {"zoom about a far point at a huge rate",
+       [](Game_Picture& p) {
+         p.zoomRate = INT32_MAX, p.zoomRateFrom = 100;
+         p.zoomRateFramesLeft = INT32_MAX, p.zoomRateFrames = 1;
+         p.zoomCenterX = INT32_MIN, p.zoomCenterXFrom = INT32_MAX;
+       }},
+      {"extra opacity and angle far beyond their frames",
+       [](Game_Picture& p) {
+         p.extraAngleActive = true;
+         p.extraOpacity = p.extraAngle = INT32_MIN;
+         p.extraOpacityFrom = p.extraAngleFrom = INT32_MAX;
+         p.extraOpacityFramesLeft = p.extraAngleFramesLeft = INT32_MAX;
+         p.extraOpacityFrames = p.extraAngleFrames = 1;
+         p.moveFramesLeft = p.moveFrames = INT32_MAX;
+       }},
+      {"a zoom pulse far from its period",
+       [](Game_Picture& p) {
+         p.pulseZoomPeriod = INT32_MIN + 1, p.pulseZoomPhase = INT32_MAX;
+         p.pulseZoomX = p.pulseZoomY = INT32_MAX;
+       }},
+      {"a tint far beyond its frames",
+       [](Game_Picture& p) {
+         p.tint = {255, 255, 255}, p.tintFrom = {-255, -255, -255};
+         p.moveFramesLeft = INT32_MAX, p.moveFrames = 1;
+       }},
+      {"four corners far off the screen, turned",
+       [](Game_Picture& p) {
+         p.fourCorners = true;
+         p.cornerX = {0.0, 4.0, 0.0, 4.0};
+         p.cornerY = {-2147483648.0, -2147483648.0, 2147483647.0, 2147483647.0};
+         p.cornerXFrom = p.cornerX, p.cornerYFrom = p.cornerY;
+         p.angle = p.angleFrom = 450;
+       }},
+  };
+  for (const Case& c : cases) {
+    Game_Picture& p = ShowImage(1, "a.png", At(0, 0));
+    c.set(p);
+    ClearScreen();
+    p.Draw(true);
+    EXPECT_GE(p.drawnOpacity, -1) << c.what;
+    EXPECT_LE(p.drawnOpacity, 255) << c.what;
+  }
+  // A text placed far off and zoomed beyond any screen.
+  globals_->PictureList.ShowString(2, 2, "text", At(0, 0), false);
+  Game_Picture& text = Picture(2);
+  text.x = text.xFrom = -2147483648.0;
+  text.zoomX = text.zoomXFrom = 2147483647.0;
+  text.angle = text.angleFrom = 0;
+  ClearScreen();
+  text.Draw(true);
+  text.angle = text.angleFrom = 900;
+  text.Draw(true);
+}
+
 TEST_F(PictureDrawTest, ErasingPictureFadesFromItsOpacity) {
   WriteImage("a.png", 8, 8, {kRed});
   Game_PictureShowArgs a = At(0, 0);
