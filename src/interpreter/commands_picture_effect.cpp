@@ -170,7 +170,9 @@ bool Game_Interpreter::CmdPictureEffect() {
       c->shakePowerY = arg(6);
       c->shakeCount = arg(7);
       c->shakePeriod = std::max(read(2), 1);
-      c->shakeRemaining = 2 * c->shakePeriod;
+      // Frames of a whole swing, as far as an int32 counts them.
+      c->shakeRemaining =
+          static_cast<int32_t>(std::min<int64_t>(int64_t{2} * c->shakePeriod, INT32_MAX));
       break;
     case 2:
     case 3:

@@ -33,19 +33,25 @@ void Game_Character::UpdateMovement() {
   }
 
   if (flashRemaining > 0) --flashRemaining;
+  // Periods, counters and amplitudes come from saves and from variables of any size: the
+  // arithmetic runs in 64 bits and the stored counters saturate.
+  const auto saturated = [](int64_t v) {
+    return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+  };
   if (blinkPeriod > 0) {
-    if (blinkMode == 0) blinkCounter = (blinkCounter + 1) % (2 * blinkPeriod);
-    if (blinkMode == 1) blinkCounter = (blinkCounter + 1) % blinkPeriod;
+    const int64_t next = int64_t{blinkCounter} + 1;
+    if (blinkMode == 0) blinkCounter = static_cast<int32_t>(next % (2 * int64_t{blinkPeriod}));
+    if (blinkMode == 1) blinkCounter = static_cast<int32_t>(next % blinkPeriod);
   }
 
   if (shakeCount > 0) {
-    const int32_t a = shakePowerX;
-    const int32_t b = shakePowerY;
-    const int32_t p = std::max(shakePeriod, 1);
-    const int32_t r = shakeRemaining;
-    const int32_t sign = (shakeCount % 2 == 1) ? 1 : -1;
-    int32_t ox = 0;
-    int32_t oy = 0;
+    const int64_t a = shakePowerX;
+    const int64_t b = shakePowerY;
+    const int64_t p = std::max(shakePeriod, 1);
+    const int64_t r = shakeRemaining;
+    const int64_t sign = (shakeCount % 2 == 1) ? 1 : -1;
+    int64_t ox = 0;
+    int64_t oy = 0;
     if (r >= p) {
       ox = a - (r - p) * a / p;
       oy = b - (r - p) * b / p;
@@ -53,13 +59,15 @@ void Game_Character::UpdateMovement() {
       ox = r * a / p;
       oy = r * b / p;
     }
-    shakeOffsetX = ox * sign;
-    shakeOffsetY = oy * sign;
-    if (--shakeRemaining <= 0) {
+    shakeOffsetX = saturated(ox * sign);
+    shakeOffsetY = saturated(oy * sign);
+    shakeRemaining = saturated(int64_t{shakeRemaining} - 1);
+    if (shakeRemaining <= 0) {
       // An endless shake stays endless: its count is raised before it would run down.
-      if (shakeCount >= 100000 && shakeCount % 2 == 0) shakeCount += 2;
+      if (shakeCount >= 100000 && shakeCount % 2 == 0)
+        shakeCount = saturated(int64_t{shakeCount} + 2);
       --shakeCount;
-      shakeRemaining = 2 * p;
+      shakeRemaining = saturated(2 * p);
     }
   } else {
     shakeOffsetX = shakeOffsetY = 0;

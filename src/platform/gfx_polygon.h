@@ -22,8 +22,10 @@ void ForEachSpan(const double* px, const double* py, int n, int w, int h, F&& sp
   if (!(minY < maxY)) return;  // also refuses NaN
   // Rows whose centre y + 0.5 lies in [minY, maxY).
   double firstRow = std::ceil(minY - 0.5), endRow = std::ceil(maxY - 0.5);
-  int y0 = static_cast<int>(std::max(0.0, firstRow));
-  int y1 = static_cast<int>(std::min(static_cast<double>(h), endRow));
+  // Both within [0, h]: a polygon wholly above or below the target leaves no row, however
+  // far off it lies.
+  int y0 = static_cast<int>(std::clamp(firstRow, 0.0, static_cast<double>(h)));
+  int y1 = static_cast<int>(std::clamp(endRow, 0.0, static_cast<double>(h)));
   double xs[16];
   for (int y = y0; y < y1; ++y) {
     double yc = y + 0.5;

@@ -15,6 +15,8 @@ namespace {
 
 constexpr double kPi = 3.1415926535;
 constexpr double kBias = 10000.0;
+// Pixels beyond which a position lies far off any screen, also after a zoom about a point.
+constexpr double kFar = 268435456.0;
 constexpr int32_t kRotationVersion = 230;  // below: one zoom, other turning points
 constexpr int32_t kUnderMapToneVersion = 306;
 // Platform blend modes of the picture blend modes 0..4; any other value draws as 0.
@@ -28,9 +30,17 @@ struct Values {
   std::array<double, 4> cx, cxFrom, cy, cyFrom;
 };
 
-// dest + (from - dest) * left / max(1, frames), integers; `left` below 0 counts as 0.
+// d * t / n with the division truncating, for 0 <= t <= n, without forming the product:
+// the values come from saves and variables, and the product of two of them may pass 64 bits.
+int64_t PartOf(int64_t d, int64_t t, int64_t n) {
+  return d / n * t + d % n * t / n;
+}
+
+// dest + (from - dest) * left / max(1, frames), integers; `left` below 0 counts as 0 and
+// beyond the frames (only a damaged save holds that) as the start.
 int64_t Timed(int64_t dest, int64_t from, int64_t left, int64_t frames) {
-  return dest + (from - dest) * std::max<int64_t>(left, 0) / std::max<int64_t>(frames, 1);
+  const int64_t n = std::max<int64_t>(frames, 1);
+  return dest + PartOf(from - dest, std::clamp<int64_t>(left, 0, n), n);
 }
 
 int32_t Channel(int32_t colour, size_t c) {
@@ -55,8 +65,9 @@ std::array<int64_t, 3> EffectOffsets(const Game_Picture& p) {
                               p.effectColorFramesLeft, p.effectColorFrames);
     o = std::trunc(2.0 * (cur - 100) * 2.55 + o);
     if (p.blinkPeriod > 0 && (p.blinkMode == 0 || p.blinkMode == 1)) {
-      const int32_t d =
-          p.blinkMode == 0 ? std::abs(p.blinkPhase - p.blinkPeriod) : p.blinkPeriod - p.blinkPhase;
+      // A phase read from a save can be anything an int32 holds.
+      const int64_t phase = p.blinkPhase;
+      const int64_t d = p.blinkMode == 0 ? std::abs(phase - p.blinkPeriod) : p.blinkPeriod - phase;
       o = std::trunc(2.0 * (Channel(p.blinkColor, c) - 100) * 2.55 * d / p.blinkPeriod + o);
     }
     off[c] = static_cast<int64_t>(std::clamp(o, -1e6, 1e6));
@@ -141,7 +152,11 @@ void Game_Picture::Draw(bool drawFlag) {
     v.zoomX *= ex, v.zoomXFrom *= ex, v.zoomY *= ey, v.zoomYFrom *= ey;
   }
   if (pulseZoomPeriod != 0 && pulseZoomPhase >= 0) {
-    const int64_t k = pulseZoomPeriod - std::abs(int64_t{pulseZoomPhase} - pulseZoomPeriod);
+    // Within an int32 (a save may hold a phase far from its period), so that the products
+    // below stay within 64 bits.
+    const int64_t k =
+        std::clamp<int64_t>(pulseZoomPeriod - std::abs(int64_t{pulseZoomPhase} - pulseZoomPeriod),
+                            INT32_MIN, INT32_MAX);
     const auto px = static_cast<double>(pulseZoomX * k / pulseZoomPeriod);
     const auto py = static_cast<double>(pulseZoomY * k / pulseZoomPeriod);
     v.zoomX += px, v.zoomXFrom += px, v.zoomY += py, v.zoomYFrom += py;
@@ -152,7 +167,7 @@ void Game_Picture::Draw(bool drawFlag) {
         Timed(extraOpacity, extraOpacityFrom, extraOpacityFramesLeft, extraOpacityFrames);
     v.angle += ea, v.angleFrom += ea, v.opacity += eo, v.opacityFrom += eo;
   }
-  const int64_t angleNow = v.angle + (v.angleFrom - v.angle) * t / moveFrames;
+  const int64_t angleNow = v.angle + PartOf(v.angleFrom - v.angle, t, moveFrames);
   const double radians = static_cast<double>(angleNow) * kPi / 1800.0;
   const double zxNow = v.zoomX + (v.zoomXFrom - v.zoomX) * share;
   const double zyNow = v.zoomY + (v.zoomYFrom - v.zoomY) * share;
@@ -256,9 +271,15 @@ void Game_Picture::Draw(bool drawFlag) {
       drawOffsetY += static_cast<int32_t>(dy);
     }
   }
-  const auto zoomAbout = [rate](double p, int64_t centre, double shift) {
-    const auto pi = static_cast<int64_t>(p);
-    return static_cast<double>(pi + (pi - centre) * (rate - 100) / 100) + shift;
+  // Positions and centres far off every screen, and rates beyond an int32 (a save can hold
+  // any of them part way through a change), are bounded first, so that the integer zoom
+  // about the point cannot overflow.
+  const int64_t farPixels = static_cast<int64_t>(kFar);
+  const int64_t rateNow = std::clamp<int64_t>(rate, INT32_MIN, INT32_MAX);
+  const auto zoomAbout = [rateNow, farPixels](double p, int64_t centre, double shift) {
+    const auto pi = static_cast<int64_t>(std::isnan(p) ? 0.0 : std::clamp(p, -kFar, kFar));
+    const int64_t c = std::clamp(centre, -farPixels, farPixels);
+    return static_cast<double>(pi + (pi - c) * (rateNow - 100) / 100) + shift;
   };
   left = zoomAbout(left, zcx, shiftXNow), right = zoomAbout(right, zcx, shiftXNow);
   top = zoomAbout(top, zcy, shiftYNow), bottom = zoomAbout(bottom, zcy, shiftYNow);
@@ -301,7 +322,7 @@ void Game_Picture::Draw(bool drawFlag) {
     if (animInterval > 0) cell = std::min(animPattern, cells);
     if (cell < 1 || cell > cells) return;
   }
-  const int64_t opacityNow = v.opacity + (v.opacityFrom - v.opacity) * t / moveFrames;
+  const int64_t opacityNow = v.opacity + PartOf(v.opacityFrom - v.opacity, t, moveFrames);
   if (opacityNow < 1) return;
   if (g.SoftModeFlag == 1) {
     left = std::clamp(left, -20000.0, 20000.0), right = std::clamp(right, -20000.0, 20000.0);
@@ -319,7 +340,7 @@ void Game_Picture::Draw(bool drawFlag) {
   if (nearestFilter == 1) Gfx_SetDrawFilter(0);
   int64_t o = std::clamp<int64_t>(opacityNow, 0, 255);
   const int32_t mode = blendMode >= 0 && blendMode < 5 ? kBlendModes[blendMode] : kBlendModes[0];
-  if (erasing) o = std::clamp<int64_t>(v.opacity * t / moveFrames, 0, 255);
+  if (erasing) o = std::clamp<int64_t>(PartOf(v.opacity, t, moveFrames), 0, 255);
   drawnOpacity = static_cast<int32_t>(o);
   Gfx_SetBlendMode(mode, static_cast<int>(o));
   std::array<int64_t, 3> base{255, 255, 255};
@@ -330,7 +351,8 @@ void Game_Picture::Draw(bool drawFlag) {
   std::array<int64_t, 3> tintNow{}, bright{}, extra{};
   bool brighten = false;
   for (size_t c = 0; c < 3; ++c) {
-    tintNow[c] = Timed(tint[c], tintFrom[c], moveFramesLeft, moveFrames);
+    // Frames left beyond the length count as the start here too.
+    tintNow[c] = Timed(tint[c], tintFrom[c], t, moveFrames);
     bright[c] = std::min<int64_t>(255, 255 + tintNow[c] + off[c]) * base[c] / 255;
     extra[c] = tintNow[c] + off[c];
     brighten = brighten || tint[c] + off[c] > 0 || tintFrom[c] + off[c] > 0;

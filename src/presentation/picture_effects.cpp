@@ -282,7 +282,9 @@ void Game_PictureList::CopyPicture(int32_t first, int32_t last, int32_t source, 
   if (source == first && first == last) return;
 
   Game_Picture copy = pictures[at];
-  if (move) pictures[at].EraseNow();
+  // The pictures a copy or move gives up are erased as an erase command with no frames
+  // erases them: one already fading out finishes its fade.
+  if (move) pictures[at].Erase(0, 0, kPictureKeepColourBit);
   // The copy draws from the source's image, never from its work screen or cut view, which
   // the source deletes when it goes; its filters are replayed on a work screen of its own.
   copy.cutView = copy.cutViewSource = -1;
@@ -307,7 +309,10 @@ void Game_PictureList::CopyPicture(int32_t first, int32_t last, int32_t source, 
   size_t pos = static_cast<size_t>(std::max(FindIndex(first) - 1, 0));
   for (int64_t k = 0; k < n; ++k) {
     const auto target = static_cast<int32_t>(first + k);
-    while (pos < pictures.size() && pictures[pos].number < first) ++pos;
+    // Past every number below the target: with unique numbers these are only the ones below
+    // the range, and a picture still fading out behind an earlier copy of its number is
+    // passed over too, so the list stays sorted.
+    while (pos < pictures.size() && pictures[pos].number < target) ++pos;
     Game_Picture placed = copy;
     placed.number = target;
     placed.shownAtMap = g.GameMap.mapId;
@@ -315,7 +320,7 @@ void Game_PictureList::CopyPicture(int32_t first, int32_t last, int32_t source, 
     placed.shownAtCommonEvent = g.CurrentCommonEventId;
     placed.shownAtLine = g.CurrentLine;
     const bool replaces = pos < pictures.size() && pictures[pos].number == target;
-    if (replaces) pictures[pos].EraseNow();
+    if (replaces) pictures[pos].Erase(0, 0, kPictureKeepColourBit);
     auto inserted =
         pictures.insert(pictures.begin() + static_cast<std::ptrdiff_t>(pos), std::move(placed));
     if (filtered) {

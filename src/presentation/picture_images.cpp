@@ -23,6 +23,10 @@ namespace {
 constexpr std::string_view kScreenshot = "<SCREENSHOT>";
 constexpr std::string_view kMapScreenshot = "<MAP_SCREENSHOT>";
 
+bool IsCaptureKeyword(std::string_view name) {
+  return name == kScreenshot || name == kMapScreenshot;
+}
+
 std::string Upper(std::string_view s) {
   std::string out(s);
   for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -195,12 +199,19 @@ int32_t Game_PictureImageTables::Append(const std::string& name, int32_t handle,
   return k;
 }
 
+void Game_PictureImageTables::DeleteEntryGraphics(size_t k) {
+  for (int32_t cell : cells[k]) Sys_DeleteHandle(cell);
+  // A capture's graphic is the system state's: it deletes it when it takes the capture
+  // again. Deleted here, the capture would stay a dead handle that is never taken again,
+  // and the next show of the keyword would find nothing to draw.
+  if (!IsCaptureKeyword(names[k])) Sys_DeleteHandle(handles[k]);
+}
+
 void Game_PictureImageTables::RemoveIf(const std::function<bool(const std::string&)>& doomed) {
   size_t kept = 0;
   for (size_t k = 0; k < names.size(); ++k) {
     if (doomed(names[k])) {
-      for (int32_t cell : cells[k]) Sys_DeleteHandle(cell);
-      Sys_DeleteHandle(handles[k]);
+      DeleteEntryGraphics(k);
       continue;
     }
     if (kept != k) {
@@ -225,10 +236,7 @@ void Game_PictureImageTables::RemoveIf(const std::function<bool(const std::strin
 }
 
 void Game_PictureImageTables::Clear() {
-  for (size_t k = 0; k < names.size(); ++k) {
-    for (int32_t cell : cells[k]) Sys_DeleteHandle(cell);
-    Sys_DeleteHandle(handles[k]);
-  }
+  for (size_t k = 0; k < names.size(); ++k) DeleteEntryGraphics(k);
   names.clear(), handles.clear(), divX.clear(), divY.clear(), cells.clear();
   cellWidths.clear(), cellHeights.clear(), widths.clear(), heights.clear(), kinds.clear();
   byKey_.clear();

@@ -2,7 +2,8 @@
 // is loaded once per (name, divisions) and shared by every picture that shows it. Entry k of
 // each table describes the k-th loaded image; an entry is removed from all tables at once,
 // and the order of the others is kept. The tables own every graphic in them (the whole image
-// and its cells); pictures only copy the numbers. One global instance, PictureImages.
+// and its cells) but the graphic of a screen capture, which stays the system state's;
+// pictures only copy the numbers. One global instance, PictureImages.
 //
 // The two name maps list the image names pictures gave up since the last purge, for
 // PurgeUnusedPictureImages: `releasedNames` (name -> 1) and `lastUser` (name -> the number
@@ -49,6 +50,8 @@ struct Game_PictureImageTables {
   size_t size() const { return names.size(); }
 
  private:
+  // Deletes the cells of entry k and its whole image (unless that is a capture's).
+  void DeleteEntryGraphics(size_t k);
   struct Key {
     std::string name;
     int32_t dx, dy;

@@ -41,6 +41,12 @@ void LineBreak(Game_Text& text, Game_TextPass& pass) {
   }
 }
 
+// A pen position in screen pixels; one far off every screen (a text picture placed or zoomed
+// anywhere a save or a variable can put it) stops within the int range.
+int ScreenPixel(double v) {
+  return std::isnan(v) ? 0 : static_cast<int>(std::clamp(v, -1073741824.0, 1073741823.0));
+}
+
 }  // namespace
 
 void ReportTextProblemOnce(std::string_view key, std::string line1, std::string line2,
@@ -52,7 +58,7 @@ void ReportTextProblemOnce(std::string_view key, std::string line1, std::string 
 int32_t TextAlignOffset(const Game_Text& text, const Game_TextPass& pass) {
   const auto line = static_cast<size_t>(std::max(text.Line, 0));
   const int32_t raw = line < text.LineRawWidths.size() ? text.LineRawWidths[line] : 0;
-  return static_cast<int32_t>((text.MaxRawWidth - raw) * pass.Align * pass.xs * 0.5);
+  return ScreenPixel((text.MaxRawWidth - raw) * pass.Align * pass.xs * 0.5);
 }
 
 int TextDrawAt(const Game_Text& text, const Game_TextPass& pass, std::string_view c, int32_t handle,
@@ -61,16 +67,14 @@ int TextDrawAt(const Game_Text& text, const Game_TextPass& pass, std::string_vie
   if (pass.angle != 0.0) {
     const double X = align + penX * pass.xs;
     const double Y = (drop + penY) * pass.ys;
-    const int x =
-        static_cast<int>(text.OriginX + X * std::cos(pass.angle) - Y * std::sin(pass.angle));
-    const int y =
-        static_cast<int>(text.OriginY + X * std::sin(pass.angle) + Y * std::cos(pass.angle));
+    const int x = ScreenPixel(text.OriginX + X * std::cos(pass.angle) - Y * std::sin(pass.angle));
+    const int y = ScreenPixel(text.OriginY + X * std::sin(pass.angle) + Y * std::cos(pass.angle));
     return Font_DrawRotated(x + shift, y + shift, pass.xs, pass.ys, 0.0, 0.0, pass.angle, colour,
                             handle, edgeColour, 0, c);
   }
   if (pass.xs == 1.0 && pass.ys == 1.0) {
-    const int x = static_cast<int>(align + text.OriginX + penX);
-    const int y = static_cast<int>(penY + text.OriginY + drop);
+    const int x = ScreenPixel(align + text.OriginX + penX);
+    const int y = ScreenPixel(penY + text.OriginY + drop);
     return Font_DrawTextWith(x + shift, y + shift, c, colour, handle, edgeColour, 0);
   }
   const double x = align + text.OriginX + penX * pass.xs;
@@ -90,13 +94,12 @@ void TextGlyph(Game_Text& text, Game_TextPass& pass, std::string_view c, int32_t
     bool visible = true;
     if (pass.angle == 0.0) {
       const int32_t scale = std::max(1, g.ScreenScale);
-      const double fx = align + text.OriginX + static_cast<int32_t>(text.PenX * pass.xs);
-      const double fy =
-          static_cast<int32_t>((text.PenY - text.FontSize + h) * pass.ys) + text.OriginY;
-      const int32_t margin = 2 * g.TileSize;
+      const double fx = align + text.OriginX + ScreenPixel(text.PenX * pass.xs);
+      const double fy = ScreenPixel((text.PenY - text.FontSize + h) * pass.ys) + text.OriginY;
+      const int64_t margin = 2 * g.TileSize;
       visible = fy < g.ScreenHeight / scale * scale &&
-                fy > -(static_cast<int32_t>(text.FontSize * pass.ys) + margin) * scale &&
-                fx > -(static_cast<int32_t>(text.FontSize * pass.xs) + margin) * scale &&
+                fy > -(ScreenPixel(text.FontSize * pass.ys) + margin) * scale &&
+                fx > -(ScreenPixel(text.FontSize * pass.xs) + margin) * scale &&
                 fx < g.ScreenWidth / scale * scale;
     }
     if (visible) {

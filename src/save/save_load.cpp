@@ -1,8 +1,10 @@
 // Reading save files. The whole file is checked first, into the key's snapshot and without
-// any effect on the running game: the flag byte, the title header, every part, the tail,
-// the end byte and the check byte. Only a file that passes all of them reaches the running
-// game (apply) or starts its key recording (replay). A refused or damaged file is renamed
-// aside, never over an earlier one, and reported.
+// any effect on the running game: the flag byte, the title header, every part (a part that
+// ran past the end of the file counts, whether or not its reader said so), the tail, the
+// end byte and the check byte. Only a file that passes all of them reaches the running game
+// (apply) or starts its key recording (replay). A refused or damaged file is renamed aside,
+// never over an earlier one, and reported; a file cut off in its title header or just
+// before its end byte is neither (it may still be being written).
 #include <algorithm>
 
 #include "catalogue/catalogue.h"
@@ -23,6 +25,7 @@
 
 enum class Game_SaveManager::Verdict {
   kAccepted,
+  kCut,          // the title header or the end byte lies beyond the end: refused silently
   kDamaged,      // the flag or end byte is wrong (A)
   kCutOrBroken,  // a part ends early or holds a refused count, or too much tail (B)
   kTampered,     // the check byte differs (C)
@@ -58,14 +61,19 @@ Game_SaveManager::Verdict Game_SaveManager::CheckImage(Game_SaveCursor& c, const
   uint8_t flag = 0;
   if (!c.ReadByte(flag) || flag != kSaveFlagByte) return Verdict::kDamaged;
   int16_t version = 0;
-  if (!ReadSaveHeader(c, title, version)) return Verdict::kCutOrBroken;
+  if (!ReadSaveHeader(c, title, version)) return Verdict::kCut;
   if (title != GameTitle()) return Verdict::kForeign;
   if (version > kSaveFormatVersion) return Verdict::kNewer;
-  if (!state.ReadParts(c)) return Verdict::kCutOrBroken;
+  // The parts are read from here on: the context that ran last no longer names the run
+  // that asked for the file (error reports from now on name no event line).
+  G().GameScreen.runningInterpreter = nullptr;
+  // A reader may go on past an item beyond the end (the picture list reads every picture it
+  // was promised): the overrun itself refuses the file.
+  if (!state.ReadParts(c) || c.overrun) return Verdict::kCutOrBroken;
   // Up to 200 bytes may follow the parts, the end byte included.
   if (c.Remaining() > kSaveMaxTail) return Verdict::kCutOrBroken;
   uint8_t end = 0;
-  if (!c.ReadByte(end)) return Verdict::kCutOrBroken;
+  if (!c.ReadByte(end)) return Verdict::kCut;
   if (end != kSaveFlagByte) return Verdict::kDamaged;
   if (!SaveCheckByteMatches(c.buffer, c.position)) return Verdict::kTampered;
   return Verdict::kAccepted;
@@ -83,12 +91,11 @@ bool Game_SaveManager::Load(int32_t slot, bool apply, bool replay, std::string_v
   std::vector<uint8_t> bytes;
   if (!File_ReadAll(key, bytes)) {
     missing[key] = true;
-    cached[key] = false;
     return false;
   }
   missing[key] = false;
-  // Whatever the file holds, the snapshot no longer answers for it until it is accepted.
-  cached[key] = false;
+  // The cached mark stays as it was: a refused file leaves the snapshot set back (or fresh),
+  // and a peek of a cached key answers from it without the disk.
   snapshots[key].ResetParts();
   // A shorter file holds no game: the empty placeholder of a single-value write.
   if (bytes.size() < kSaveMinFileSize) return false;
@@ -105,6 +112,8 @@ bool Game_SaveManager::Load(int32_t slot, bool apply, bool replay, std::string_v
   switch (verdict) {
     case Verdict::kAccepted:
       break;
+    case Verdict::kCut:
+      return false;
     case Verdict::kDamaged:
     case Verdict::kCutOrBroken:
       state = Game_SaveState();
@@ -170,7 +179,6 @@ bool Game_SaveManager::Load(int32_t slot, bool apply, bool replay, std::string_v
 
 void Game_SaveManager::ApplyImage(Game_SaveCursor& c, int32_t slot) {
   Game_Globals& g = G();
-  g.GameScreen.runningInterpreter = nullptr;
   // The music and the background sound stop; the frame starts the saved ones again.
   if (Game_MapSoundPort* port = MapSoundPort()) {
     port->Play(0, -1, 0, 0, -1);

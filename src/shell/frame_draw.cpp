@@ -8,6 +8,7 @@
 #include "platform/gfx.h"
 #include "platform/gfx_state.h"
 #include "platform/timer.h"
+#include "presentation/picture_images.h"
 #include "shell/game_scene.h"
 #include "shell/shell_links.h"
 #include "shell/status_line.h"
@@ -54,7 +55,9 @@ void Game_Scene::DrawFrame() {
     g.GameSystem.ApplyScreenTone(true, false, nullptr);
     Gfx_SetBlendMode(0, 255);
     g.GameSystem.ApplyScreenEffects(1);
-    g.GameSystem.CaptureScreen(1);
+    // A new map capture (the first drawn frame after a start, a reset or a load) reaches
+    // the pictures that name it: shown before it existed, they held an empty image.
+    if (g.GameSystem.CaptureScreen(1)) ReloadImageByName("<MAP_SCREENSHOT>");
     Gfx_SetDrawFilter(g.ScreenScaleFilter);
     g.PictureList.DrawLayer(0);
     Gfx_SetBright(255, 255, 255);

@@ -221,6 +221,25 @@ TEST_F(CharacterEffectTest, CodesSetTheCharactersEffectFields) {
   EXPECT_EQ(link_.party[0].offsetX, 3);
 }
 
+// A shake's half swing read from a variable may be as long as an int32 holds: the swing and
+// the offsets stay within it.
+TEST_F(CharacterEffectTest, AShakeOfAnyLengthStaysWithinItsCounters) {
+  Game_Character& c = link_.hero;
+  SetVar(1, INT32_MAX);
+  Effect(1, V(1), 1000000, -1000000, 3);
+  EXPECT_EQ(c.shakePeriod, INT32_MAX);
+  EXPECT_EQ(c.shakeRemaining, INT32_MAX);
+  c.UpdateMovement();
+  EXPECT_EQ(c.shakeOffsetX, 1000000);
+  EXPECT_EQ(c.shakeOffsetY, -1000000);
+  c.UpdateMovement();
+  EXPECT_EQ(c.shakeOffsetX, 999999);
+  c.shakeRemaining = 1;
+  c.UpdateMovement();
+  EXPECT_EQ(c.shakeCount, 2);
+  EXPECT_EQ(c.shakeRemaining, INT32_MAX);
+}
+
 TEST_F(PictureCommandTest, MapZoomStartsFromTheShownZoom) {
   Run({Cmd(290, {2, 20, 0, 0, 160, 120, 0})});  // percent 0 becomes 1
   const Game_Map& map = G().GameMap;

@@ -81,8 +81,9 @@ class WorldTest : public ::testing::Test {
     return event;
   }
 
-  // Writes the game, starts it and runs passes until the start map is entered.
-  void Start() {
+  // Writes the game, starts it (on a device with `config`) and runs passes until the start
+  // map is entered.
+  void Start(const Headless_Config& config = Headless_Config{}) {
     ASSERT_TRUE(game.Write(folder_.path()));
     for (const std::string& name : images) {
       const Demo_Look look{DemoRgb(90, 60, 30), DemoRgb(50, 90, 190), DemoRgb(30, 60, 150)};
@@ -90,7 +91,7 @@ class WorldTest : public ::testing::Test {
       std::filesystem::create_directories(std::filesystem::path(path).parent_path());
       ASSERT_TRUE(DrawDemoCharacter(look).Save(path)) << path;
     }
-    ASSERT_TRUE(running_.Start(Headless_Config{})) << running_.error();
+    ASSERT_TRUE(running_.Start(config)) << running_.error();
     Record();
     Pass(2);
     ASSERT_EQ(G().GameMap.mapId, 0);

@@ -6,6 +6,7 @@
 
 #include "picture_fixture.h"
 #include "platform/gfx.h"
+#include "save/save_cursor.h"
 #include "support/golden_image.h"
 
 namespace picturetest {
@@ -142,6 +143,94 @@ TEST_F(PictureDrawTest, PicturesUnderTheMapTakeTheDarkeningToneFromVersion306) {
   SetVersion(305);
   p.Draw(true);
   EXPECT_EQ(Pixel(1, 1), kWhite);
+}
+
+// A blink phase is a counter a save keeps: any int32 it holds is drawn, in both blink modes.
+TEST_F(PictureDrawTest, ABlinkPhaseReadFromASaveDrawsWhateverItHolds) {
+  WriteImage("a.png", 4, 4, {kRed});
+  Game_Picture& shown = ShowImage(1, "a.png", At(0, 0));
+  for (const int32_t mode : {0, 1}) {
+    shown.blinkColor = 0x646464;  // neutral: the picture keeps its colour
+    shown.blinkPeriod = 5;
+    shown.blinkMode = mode;
+    shown.blinkPhase = INT32_MIN;
+    Game_SaveCursor out;
+    out.BeginMeasure();
+    shown.WriteSaveData(out);
+    out.BeginWrite();
+    shown.WriteSaveData(out);
+    Game_SaveCursor in;
+    in.BeginRead(out.buffer, kSaveFormatVersion, true);
+    Game_Picture read;
+    ASSERT_TRUE(read.ReadSaveData(in, true));
+    ASSERT_EQ(read.blinkPhase, INT32_MIN);
+    ClearScreen();
+    read.Draw(true);
+    EXPECT_EQ(Pixel(1, 1), kRed) << mode;
+  }
+}
+
+// Values no show produces but a save can hold, part way through their changes: the drawing
+// stays within its integers (the sanitizers would stop the test) and draws nothing it cannot.
+TEST_F(PictureDrawTest, ExtremeSavedValuesDrawWithinTheirIntegers) {
+  WriteImage("a.png", 4, 4, {kRed});
+  struct Case {
+    const char* what;
+    void (*set)(Game_Picture&);
+  };
+  const Case cases[] = {
+      {"zoom about a far point at a huge rate",
+       [](Game_Picture& p) {
+         p.zoomRate = INT32_MAX, p.zoomRateFrom = 100;
+         p.zoomRateFramesLeft = INT32_MAX, p.zoomRateFrames = 1;
+         p.zoomCenterX = INT32_MIN, p.zoomCenterXFrom = INT32_MAX;
+       }},
+      {"extra opacity and angle far beyond their frames",
+       [](Game_Picture& p) {
+         p.extraAngleActive = true;
+         p.extraOpacity = p.extraAngle = INT32_MIN;
+         p.extraOpacityFrom = p.extraAngleFrom = INT32_MAX;
+         p.extraOpacityFramesLeft = p.extraAngleFramesLeft = INT32_MAX;
+         p.extraOpacityFrames = p.extraAngleFrames = 1;
+         p.moveFramesLeft = p.moveFrames = INT32_MAX;
+       }},
+      {"a zoom pulse far from its period",
+       [](Game_Picture& p) {
+         p.pulseZoomPeriod = INT32_MIN + 1, p.pulseZoomPhase = INT32_MAX;
+         p.pulseZoomX = p.pulseZoomY = INT32_MAX;
+       }},
+      {"a tint far beyond its frames",
+       [](Game_Picture& p) {
+         p.tint = {255, 255, 255}, p.tintFrom = {-255, -255, -255};
+         p.moveFramesLeft = INT32_MAX, p.moveFrames = 1;
+       }},
+      {"four corners far off the screen, turned",
+       [](Game_Picture& p) {
+         p.fourCorners = true;
+         p.cornerX = {0.0, 4.0, 0.0, 4.0};
+         p.cornerY = {-2147483648.0, -2147483648.0, 2147483647.0, 2147483647.0};
+         p.cornerXFrom = p.cornerX, p.cornerYFrom = p.cornerY;
+         p.angle = p.angleFrom = 450;
+       }},
+  };
+  for (const Case& c : cases) {
+    Game_Picture& p = ShowImage(1, "a.png", At(0, 0));
+    c.set(p);
+    ClearScreen();
+    p.Draw(true);
+    EXPECT_GE(p.drawnOpacity, -1) << c.what;
+    EXPECT_LE(p.drawnOpacity, 255) << c.what;
+  }
+  // A text placed far off and zoomed beyond any screen.
+  globals_->PictureList.ShowString(2, 2, "text", At(0, 0), false);
+  Game_Picture& text = Picture(2);
+  text.x = text.xFrom = -2147483648.0;
+  text.zoomX = text.zoomXFrom = 2147483647.0;
+  text.angle = text.angleFrom = 0;
+  ClearScreen();
+  text.Draw(true);
+  text.angle = text.angleFrom = 900;
+  text.Draw(true);
 }
 
 TEST_F(PictureDrawTest, ErasingPictureFadesFromItsOpacity) {

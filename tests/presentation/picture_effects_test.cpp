@@ -157,6 +157,32 @@ TEST_F(PictureEffectsTest, CopyAndMoveOntoARange) {
   }
 }
 
+// A picture that a copy replaces while it fades out finishes its fade behind the copy, and
+// a second copy over the same numbers keeps the list in number order.
+TEST_F(PictureEffectsTest, ACopyOntoAFadingPictureLetsItFinishItsFade) {
+  const auto numbers = [this] {
+    std::vector<int32_t> out;
+    for (const Game_Picture& p : list().pictures) out.push_back(p.number);
+    return out;
+  };
+  ShowImage(5, "a.png", At(5, 0));
+  ShowImage(10, "a.png", At(10, 0));
+  Picture(10).Erase(10, 0, kPictureKeepColourBit);
+  Update(2);
+  list().ApplyEffect(10, 11, 15, 5, 0, 0, 0);
+  list().ApplyEffect(10, 11, 15, 5, 0, 0, 0);
+  Update();
+  ASSERT_EQ(numbers(), (std::vector<int32_t>{5, 10, 10, 11}));
+  const Game_Picture& fading = list().pictures[2];
+  EXPECT_TRUE(fading.erasing);
+  EXPECT_FALSE(fading.erased);
+  EXPECT_EQ(fading.x, 10.0);
+  EXPECT_EQ(fading.moveFramesLeft, 7);
+  Update(7);
+  EXPECT_EQ(numbers(), (std::vector<int32_t>{5, 10, 11}));
+  EXPECT_EQ(Picture(10).x, 5.0);
+}
+
 // A copy's cut view belongs to the source; the copy makes its own.
 TEST_F(PictureEffectsTest, CopiesDrawLikeTheirSource) {
   ShowImage(5, "<CUT/X2-6/Y0-8>a.png", At(0, 0));

@@ -76,6 +76,31 @@ TEST_F(PictureImagesTest, CapturesNeedNoFileAndAMissingCaptureIsAnEmptyImage) {
   EXPECT_EQ(Pixel(0, 0), kBlack);
 }
 
+// The map capture is the system state's: when the last picture that showed it goes, the
+// purge leaves it alone, and the next show draws it again.
+TEST_F(PictureImagesTest, TheMapCaptureShowsAgainAfterItsLastPictureWent) {
+  const int32_t capture = Gfx_MakeScreen(16, 8, 0);
+  Gfx_SetDrawScreen(capture);
+  Gfx_DrawBox(0, 0, 16, 8, kRed, 1);
+  Gfx_SetDrawScreen(kGfxBackScreen);
+  globals_->GameSystem.captureGraphic1 = capture;
+  ShowImage(1, "<MAP_SCREENSHOT>", At(0, 0));
+  Picture(1).EraseNow();
+  Update();
+  EXPECT_EQ(tables().size(), 0u);
+  const Game_Picture& again = ShowImage(2, "<MAP_SCREENSHOT>", At(0, 0));
+  EXPECT_EQ(TakeError(), "");
+  EXPECT_EQ(again.handle, capture);
+  EXPECT_EQ(again.cellWidth, 16);
+  ClearScreen();
+  Picture(2).Draw(true);
+  EXPECT_EQ(Pixel(15, 7), kRed);
+  // Emptying the tables (a reset, a load) leaves it to its owner as well.
+  globals_->PictureList.Clear(true);
+  int w = 0, h = 0;
+  EXPECT_EQ(Gfx_GetSize(capture, &w, &h), 0);
+}
+
 TEST_F(PictureImagesTest, ReloadByNameIgnoresLetterCase) {
   WriteImage("a.png", 4, 4, {kRed});
   ShowImage(1, "a.png");

@@ -19,6 +19,7 @@
 #include "save/save_file.h"
 #include "save/save_manager.h"
 #include "shell/game_main.h"
+#include "support/save_parts.h"
 #include "writers/game_folder_writer.h"
 
 namespace save_manager_test {
@@ -93,6 +94,11 @@ class SaveManagerTest : public ::testing::Test {
     ASSERT_NE(picture, nullptr);
     EXPECT_EQ(picture->x, 10 * n);
     EXPECT_EQ(picture->text.SourceText, "pic " + text);
+  }
+
+  std::vector<SavePartStart> PartStarts(const std::string& key) {
+    return SavePartStarts(Manager().snapshots[key],
+                          G().BasicData.settingStrings[Game_BasicData::kStringTitle]);
   }
 
   Harness_TempFolder folder_{"save_manager"};
@@ -322,7 +328,10 @@ TEST_F(SaveManagerTest, DamagedAndForeignFilesAreRefusedWithoutTouchingTheGame) 
       {"short", [](auto& b) { b.resize(kSaveMinFileSize - 1); }, false, nullptr, -1},
       {"flag byte", [](auto& b) { b[kSaveHeaderSize] = 0x18; }, true, ".broken", -1},
       {"end byte", [](auto& b) { b.back() = 0x18; }, true, ".broken", -1},
-      {"end byte cut", [](auto& b) { b.pop_back(); }, true, ".broken", -1},
+      // Cut off in the title header or just before the end byte (perhaps still being
+      // written): refused without a rename.
+      {"title cut", [](auto& b) { b.resize(kSaveHeaderSize + 4); }, true, nullptr, -1},
+      {"end byte cut", [](auto& b) { b.pop_back(); }, true, nullptr, -1},
       {"cut in a part", [](auto& b) { b.resize(b.size() / 2); }, true, ".broken", -1},
       {"200 bytes of tail", [](auto& b) { b.insert(b.end(), 200, 0); }, true, ".broken", -1},
       {"newer format",
@@ -368,6 +377,92 @@ TEST_F(SaveManagerTest, DamagedAndForeignFilesAreRefusedWithoutTouchingTheGame) 
     }
     fs::remove(SlotPath(1) + ".broken");
   }
+}
+
+// A save of no pictures whose count says 1, with ten bytes more in the picture part: the
+// picture's fixed fields take the ten bytes, its name runs past the end of the file, and the
+// parts behind it still read. Refused as damaged, and nothing of it reaches the game.
+TEST_F(SaveManagerTest, APictureThatRunsPastTheEndRefusesTheFile) {
+  G().PictureList.Clear(true);
+  // Rows enough behind the pictures that the count alone does not give the damage away.
+  auto& rows = G().VariableDatabase.typeData[0].rows;
+  rows.resize(16, rows[0]);
+  ASSERT_TRUE(Manager().Save(1, "Save/SaveData"));
+  const size_t count = PartStarts(SlotPath(1))[kSavePicturePart].at;
+  std::vector<uint8_t> image = ReadFile(SlotPath(1));
+  OpenSaveImage(image);
+  ASSERT_EQ(image[count], 0);
+  ASSERT_EQ(image[count + 1], 0);
+  image[count] = 1;
+  image.insert(image.begin() + static_cast<std::ptrdiff_t>(count) + 2, 10, 0);
+  for (size_t at : kSaveSeedOffsets) image[at] = 0;  // stored plain: no check byte
+  WriteFile(SlotPath(1), image);
+  const size_t behindName = count + 2 + 12;  // the picture's name length is read there
+  ASSERT_GE(image.size() - count - 2, 84u);  // the fewest bytes a picture takes
+  ASSERT_GT(image[behindName - 2] | image[behindName - 1] << 8, image.size() - behindName);
+  SetLiveValues(2, "live");
+  Manager().Clear();
+  EXPECT_FALSE(Manager().Load(1, true, false, "Save/SaveData"));
+  ExpectLiveValues(2, "live");
+  EXPECT_FALSE(G().GameScreen.resetPending);
+  EXPECT_FALSE(fs::exists(SlotPath(1)));
+  EXPECT_EQ(ReadFile(SlotPath(1) + ".broken"), image);
+  // The snapshot is fresh again: nothing of the half-read picture stays in it.
+  EXPECT_TRUE(Manager().snapshots[SlotPath(1)].pictures.pictures.empty());
+}
+
+// A file that ends inside any one of its parts is refused as damaged in every mode.
+TEST_F(SaveManagerTest, AFileEndingInsideAnyPartIsRefusedAsDamaged) {
+  SetLiveValues(6, "saved");
+  ASSERT_TRUE(Manager().Save(1, "Save/SaveData"));
+  const std::vector<SavePartStart> starts = PartStarts(SlotPath(1));
+  std::vector<uint8_t> good = ReadFile(SlotPath(1));
+  OpenSaveImage(good);
+  ASSERT_EQ(starts.back().at + 1, good.size());
+  for (size_t i = 0; i + 1 < starts.size(); ++i) {
+    SCOPED_TRACE(starts[i].part);
+    std::vector<uint8_t> image(
+        good.begin(),
+        good.begin() + static_cast<std::ptrdiff_t>((starts[i].at + starts[i + 1].at) / 2));
+    SealSaveImage(image, 40 + static_cast<int64_t>(i));
+    for (const bool apply : {false, true}) {
+      WriteFile(SlotPath(1), image);
+      SetLiveValues(2, "live");
+      Manager().Clear();
+      EXPECT_FALSE(Manager().Load(1, apply, false, "Save/SaveData"));
+      ExpectLiveValues(2, "live");
+      EXPECT_FALSE(fs::exists(SlotPath(1)));
+      EXPECT_EQ(ReadFile(SlotPath(1) + ".broken"), image);
+      fs::remove(SlotPath(1) + ".broken");
+    }
+  }
+}
+
+// A refused file leaves the key's cached mark as it was (the peek then answers from the
+// snapshot, set back), and the parts of an accepted header forget the running context.
+TEST_F(SaveManagerTest, ALoadLeavesTheCachedMarkAndForgetsTheRunningContext) {
+  Game_Screen& screen = G().GameScreen;
+  ASSERT_TRUE(Manager().Save(1, "Save/SaveData"));
+  Manager().Clear();
+  screen.runningInterpreter = &G().GameSystem.MainInterpreter;
+  ASSERT_TRUE(Manager().Load(1, false, false, "Save/SaveData"));
+  EXPECT_EQ(screen.runningInterpreter, nullptr);
+
+  std::vector<uint8_t> image = ReadFile(SlotPath(1));
+  OpenSaveImage(image);
+  image.back() = 0x18;
+  SealSaveImage(image, 3);
+  WriteFile(SlotPath(1), image);
+  ASSERT_TRUE(Manager().cached[SlotPath(1)]);
+  EXPECT_FALSE(Manager().Load(1, true, false, "Save/SaveData"));
+  EXPECT_TRUE(Manager().cached[SlotPath(1)]);
+  EXPECT_TRUE(Manager().Load(1, false, false, "Save/SaveData"));
+  EXPECT_EQ(Manager().ReadSaveVariable(1, kSaveFlag, "Save/SaveData"), 0);
+  fs::remove(SlotPath(1) + ".broken");
+  // Absent now: the mark stays too.
+  EXPECT_FALSE(Manager().Load(1, true, false, "Save/SaveData"));
+  EXPECT_TRUE(Manager().cached[SlotPath(1)]);
+  EXPECT_TRUE(Manager().missing[SlotPath(1)]);
 }
 
 TEST_F(SaveManagerTest, UpTo199BytesBehindTheEndByteLoad) {
