@@ -21,6 +21,7 @@
 #include "platform/inp_internal.h"
 #include "platform/log.h"
 #include "platform/sdl_debug_window.h"
+#include "platform/sdl_window_place.h"
 #include "platform/snd_output.h"
 #include "platform/win.h"
 
@@ -115,6 +116,7 @@ class SdlDevice final : public Device_Backend {
     if (!window_) return ending_ ? 1 : 0;
     SDL_Event e;
     while (SDL_PollEvent(&e)) Handle(e);
+    place_.Keep(window_);
     // An inactive window that must not run in the background waits here for its focus.
     while (!ending_ && !active_ && !debug_.HasFocus() && !window.runInBackground) {
       if (SDL_WaitEventTimeout(&e, 100)) Handle(e);
@@ -643,6 +645,7 @@ class SdlDevice final : public Device_Backend {
   int wheel_ = 0;
   std::vector<Pad> pads_;
   Sdl_DebugWindow debug_;
+  Sdl_WindowPlace place_;
   std::unique_ptr<Device_ScriptedRun> script_;  // a key script's run, or none
   // A script's run: the real and the virtual clock at the moment its pace was set.
   static constexpr int64_t kScriptLagMicros = 50'000;
@@ -749,8 +752,10 @@ void SdlDevice::WindowChanged(Device_WindowChange what) {
       SDL_SetWindowBordered(window_, window.styleMode == 2 ? SDL_FALSE : SDL_TRUE);
       break;
     case Device_WindowChange::Size:
-      if (window.windowed && !window.maximized)
+      if (window.windowed && !window.maximized) {
         SDL_SetWindowSize(window_, WindowWidth(), WindowHeight());
+        place_.Keep(window_);
+      }
       break;
     case Device_WindowChange::Position:
       SDL_SetWindowPosition(window_, window.x, window.y);
@@ -765,17 +770,23 @@ void SdlDevice::WindowChanged(Device_WindowChange what) {
       break;
     }
     case Device_WindowChange::Mode:
+      if (!window.windowed) place_.Remember(window_);
       SDL_SetWindowFullscreen(window_, window.windowed ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-      if (window.windowed) SDL_SetWindowSize(window_, WindowWidth(), WindowHeight());
+      if (window.windowed) {
+        SDL_SetWindowSize(window_, WindowWidth(), WindowHeight());
+        place_.Return(window_);
+      }
       break;
     case Device_WindowChange::Cursor:
       SDL_ShowCursor(window.cursorShown ? SDL_ENABLE : SDL_DISABLE);
       break;
     case Device_WindowChange::Maximize:
+      place_.Remember(window_);
       SDL_MaximizeWindow(window_);
       break;
     case Device_WindowChange::Restore:
       SDL_RestoreWindow(window_);
+      place_.Return(window_);
       break;
   }
 }

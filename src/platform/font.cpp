@@ -84,7 +84,7 @@ struct TextKeyHash {
 
 struct TextGraphic {
   gfx::Graph graph;
-  int pad = 0;
+  int padX = 0, padTop = 0;  // where the line box's top-left lies in the graphic
 };
 
 struct FontState {
@@ -171,21 +171,18 @@ void ToCoverage(FT_Glyph glyph, bool mono, Coverage& out) {
   FT_Done_Glyph(glyph);
 }
 
-const Glyph& GetGlyph(Font& font, uint32_t cp) {
-  auto it = font.glyphs.find(cp);
-  if (it != font.glyphs.end()) return it->second;
-  if (font.glyphs.size() >= kGlyphsPerFont) font.glyphs.clear();
-  Glyph& glyph = font.glyphs[cp];
-  FT_UInt index = FT_Get_Char_Index(font.face, cp);
-  const FT_Int32 flags = font.mono ? (FT_LOAD_TARGET_MONO | FT_LOAD_NO_BITMAP) : FT_LOAD_NO_BITMAP;
-  if (FT_Load_Glyph(font.face, index, flags) != 0) return glyph;
+// Loads the glyph at `index` and renders its body and outline into `glyph` (the advance is
+// left alone). False when the face cannot load it.
+bool RenderGlyph(Font& font, FT_UInt index, FT_Int32 flags, Glyph& glyph) {
+  glyph.body = {};
+  glyph.edge = {};
+  if (FT_Load_Glyph(font.face, index, flags) != 0) return false;
   FT_GlyphSlot slot = font.face->glyph;
   if (font.thickness >= 7 && slot->format == FT_GLYPH_FORMAT_OUTLINE) {
     FT_Outline_Embolden(&slot->outline, (font.thickness - 6) * font.size * 64 / 24);
   }
-  glyph.advance = static_cast<int>((slot->advance.x + 32) >> 6);
   FT_Glyph body = nullptr;
-  if (FT_Get_Glyph(slot, &body) != 0) return glyph;
+  if (FT_Get_Glyph(slot, &body) != 0) return true;
   if (font.edged && font.stroker != nullptr && body->format == FT_GLYPH_FORMAT_OUTLINE) {
     FT_Glyph border = nullptr;
     if (FT_Glyph_Copy(body, &border) == 0) {
@@ -197,6 +194,43 @@ const Glyph& GetGlyph(Font& font, uint32_t cp) {
     }
   }
   ToCoverage(body, font.mono, glyph.body);
+  return true;
+}
+
+// Some faces' own hinting loses ink at small sizes: it flattens a thin stroke to nothing (IPA
+// Gothic's underscore below 17 pixels) or lifts a descender onto the baseline (its "g" at 9).
+// True when the glyph as rendered has no ink though the face's outline (`design`, unhinted,
+// in 26.6 units) covers some, or none below the baseline though the outline has a descender
+// there: half a pixel and a twelfth of its height or more (a tail of a few hundredths, as
+// the kana have, may be drawn on the baseline).
+bool HintingLostInk(const Glyph& glyph, const FT_BBox& design) {
+  if (design.xMax <= design.xMin || design.yMax <= design.yMin) return false;
+  const std::vector<uint8_t>& ink = glyph.body.pixels;
+  if (std::all_of(ink.begin(), ink.end(), [](uint8_t k) { return k == 0; })) return true;
+  const bool descender = design.yMin <= -32 && -design.yMin * 12 >= design.yMax - design.yMin;
+  return descender && glyph.body.height - glyph.body.top <= 0;
+}
+
+const Glyph& GetGlyph(Font& font, uint32_t cp) {
+  auto it = font.glyphs.find(cp);
+  if (it != font.glyphs.end()) return it->second;
+  if (font.glyphs.size() >= kGlyphsPerFont) font.glyphs.clear();
+  Glyph& glyph = font.glyphs[cp];
+  // Control characters (a line feed at the end of a text) are no glyphs: they take no room
+  // and draw nothing, where a face would give its missing-glyph box.
+  if (cp < 0x20 || cp == 0x7F) return glyph;
+  const FT_UInt index = FT_Get_Char_Index(font.face, cp);
+  const FT_Int32 flags = font.mono ? (FT_LOAD_TARGET_MONO | FT_LOAD_NO_BITMAP) : FT_LOAD_NO_BITMAP;
+  FT_BBox design{};
+  if (FT_Load_Glyph(font.face, index, flags | FT_LOAD_NO_HINTING) == 0 &&
+      font.face->glyph->format == FT_GLYPH_FORMAT_OUTLINE) {
+    FT_Outline_Get_CBox(&font.face->glyph->outline, &design);
+  }
+  if (FT_Load_Glyph(font.face, index, flags) != 0) return glyph;
+  glyph.advance = static_cast<int>((font.face->glyph->advance.x + 32) >> 6);
+  if (!RenderGlyph(font, index, flags, glyph)) return glyph;
+  // Such a glyph is drawn from its unhinted outline, at the hinted advance.
+  if (HintingLostInk(glyph, design)) RenderGlyph(font, index, flags | FT_LOAD_NO_HINTING, glyph);
   return glyph;
 }
 
@@ -243,28 +277,43 @@ void BlendInto(std::vector<uint32_t>& buffer, int bufferWidth, int bufferHeight,
   }
 }
 
-// The text rendered into a graphic of its own with `pad` pixels around the line box; false
-// when the size is beyond what a graphic may have.
+// The text rendered into a graphic of its own, `pad` pixels around the line box and around
+// any ink that reaches beyond it (the descenders of some faces lie below the face's own
+// descent), so that no glyph is cut; false when the size is beyond what a graphic may have.
 bool RenderTextGraphic(Font& font, std::string_view text, uint32_t colour, uint32_t edgeColour,
                        TextGraphic& out) {
   const int pad = font.edge + 2;
-  const int width = std::max(1, ForEachGlyph(font, text, [](const Glyph&, int) {}) + 2 * pad);
-  const int height = std::max(1, font.ascent + font.descent + 2 * pad);
+  // Ink reach: above and below the baseline, left of the pen's start and right of its end.
+  int above = font.ascent, below = font.descent, before = 0, after = 0;
+  const int advance = ForEachGlyph(font, text, [&](const Glyph& g, int pen) {
+    for (const Coverage* c : {&g.body, &g.edge}) {
+      if (c->pixels.empty()) continue;
+      above = std::max(above, c->top);
+      below = std::max(below, c->height - c->top);
+      before = std::max(before, -(pen + c->left));
+      after = std::max(after, pen + c->left + c->width);
+    }
+  });
+  const int left = pad + before;              // the pen's start in the graphic
+  const int top = pad + above - font.ascent;  // the line box's top in the graphic
+  const int width = std::max(1, left + std::max(advance, after) + pad);
+  const int height = std::max(1, top + font.ascent + below + pad);
   if (width > 16384 || height > 16384) return false;
-  out.pad = pad;
+  out.padX = left;
+  out.padTop = top;
   out.graph.pixels = gfx::NewPixels(width, height, 0);
   out.graph.w = width;
   out.graph.h = height;
   std::vector<uint32_t>& buffer = out.graph.pixels->data;
-  const int baseline = pad + font.ascent;
+  const int baseline = top + font.ascent;
   if (font.edged) {
     ForEachGlyph(font, text, [&](const Glyph& g, int pen) {
-      BlendInto(buffer, width, height, pad + pen + g.edge.left, baseline - g.edge.top, g.edge,
+      BlendInto(buffer, width, height, left + pen + g.edge.left, baseline - g.edge.top, g.edge,
                 Premultiply(edgeColour));
     });
   }
   ForEachGlyph(font, text, [&](const Glyph& g, int pen) {
-    BlendInto(buffer, width, height, pad + pen + g.body.left, baseline - g.body.top, g.body,
+    BlendInto(buffer, width, height, left + pen + g.body.left, baseline - g.body.top, g.body,
               Premultiply(colour));
   });
   return true;
@@ -450,9 +499,9 @@ int Font_DrawScaledF(double x, double y, double xScale, double yScale, std::stri
                              edgeColour, vertical);
   }
   return WithTextGraphic(handle, *font, text, colour, edgeColour, [&](TextGraphic& t) {
-    const int pad = t.pad;
-    return gfx::StretchGraph(t.graph, x - pad * xScale, y - pad * yScale,
-                             x + (t.graph.w - pad) * xScale, y + (t.graph.h - pad) * yScale, 1);
+    return gfx::StretchGraph(t.graph, x - t.padX * xScale, y - t.padTop * yScale,
+                             x + (t.graph.w - t.padX) * xScale, y + (t.graph.h - t.padTop) * yScale,
+                             1);
   });
 }
 
@@ -462,7 +511,8 @@ int Font_DrawRotated(int x, int y, double xScale, double yScale, double cx, doub
   Font* font = Find(handle);
   if (font == nullptr) return -1;
   return WithTextGraphic(handle, *font, text, colour, edgeColour, [&](TextGraphic& t) {
-    return gfx::RotateGraph(t.graph, x, y, cx + t.pad, cy + t.pad, xScale, yScale, angle, 1, 0, 0);
+    return gfx::RotateGraph(t.graph, x, y, cx + t.padX, cy + t.padTop, xScale, yScale, angle, 1, 0,
+                            0);
   });
 }
 

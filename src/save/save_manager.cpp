@@ -138,15 +138,19 @@ bool Game_SaveManager::WriteSaveFile(bool showErrors, const std::string& key) {
       AppendErrorLog(LookupMessageUtf8("セーブ処理エラー：ハードディスク容量が足りませんでした") +
                      std::string(" ") + key);
     }
+    cached[key] = false;
     return false;
   }
   if (!File_WriteAtomic(key, image)) {
-    // The old file is left whole; the snapshot keeps what could not be written.
+    // The old file is left whole. The snapshot holds what could not be written, so it no
+    // longer answers for the file: the next read of a value takes the file as it is, and a
+    // game that reads back what it saved learns that the save failed.
     if (showErrors) {
       ShowErrorBox(false, LookupMessageUtf8(kAccessMessage), key, FormatEventLocation());
     } else {
       AppendErrorLog(LookupMessageUtf8(kAccessMessage) + std::string(" ") + key);
     }
+    cached[key] = false;
     return false;
   }
   cached[key] = true;

@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <iterator>
+#include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/font.h"
@@ -154,6 +157,94 @@ TEST_F(FontTest, KeptTextGraphicsDrawLikeTheDrawThatMadeThem) {
   Case grown = cases[3];
   grown.font = bigger;
   EXPECT_NE(draw(grown), first[3]);
+}
+
+// A message that ends in a line break (a file-not-found report of the catalogue) draws and
+// measures as the text without it: a control character is no glyph, never the face's box.
+TEST_F(FontTest, LineBreaksAreNoGlyphs) {
+  const uint32_t white = Gfx_MakeColor(255, 255, 255);
+  for (const char* face : {kJapanese, kLatin}) {
+    const int32_t font = Font_Create(face, 16, 5, 34, 7, 0);
+    ASSERT_GT(font, 0);
+    const std::string text = "*Error: \"demo_panel.png\" not found";
+    std::vector<uint32_t> plain, broken;
+    int w = 0, h = 0;
+    Gfx_ClearScreen();
+    Font_DrawTextWith(10, 10, text, white, font);
+    Gfx_ReadPixels(kGfxBackScreen, plain, &w, &h);
+    for (const char* end : {"\n", "\r\n", "\t"}) {
+      EXPECT_EQ(Font_GetTextWidthWith(text + end, -1, font), Font_GetTextWidthWith(text, -1, font))
+          << face;
+      Gfx_ClearScreen();
+      Font_DrawTextWith(10, 10, text + end, white, font);
+      Gfx_ReadPixels(kGfxBackScreen, broken, &w, &h);
+      EXPECT_EQ(broken, plain) << face;
+    }
+    Font_Delete(font);
+  }
+}
+
+// The first and last rows of a drawn screen that hold ink; -1, -1 for none.
+std::pair<int, int> InkRows(int32_t screen) {
+  std::vector<uint32_t> pixels;
+  int w = 0, h = 0;
+  Gfx_ReadPixels(screen, pixels, &w, &h);
+  int first = -1, last = -1;
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      if ((pixels[static_cast<size_t>(y) * w + x] & 0xFFFFFFu) == 0) continue;
+      if (first < 0) first = y;
+      last = y;
+      break;
+    }
+  }
+  return {first, last};
+}
+
+// The descenders and the underscore at every size the game's texts use, from 6 pixels (below
+// that a face's descender is less than half a pixel) to the most the text renderer asks
+// for (128), with the faces the game's font names resolve
+// to (IPA Gothic for the gothic names, IPA P Gothic for Meiryo and Yu Gothic UI, DejaVu for
+// the Western names), smooth, one-bit and edged. Each one has ink, below the baseline (below
+// the last row of "x"), and drawn twice as large (through the graphic of scaled text) it
+// keeps all of it.
+TEST_F(FontTest, NoGlyphBelowTheBaselineIsLostOrCutAtAnySize) {
+  std::vector<int> sizes;
+  for (int size = 6; size <= 40; ++size) sizes.push_back(size);
+  for (int size : {48, 64, 80, 96, 128}) sizes.push_back(size);
+  struct Kind {
+    int type, edge;
+  };
+  const uint32_t white = Gfx_MakeColor(255, 255, 255);
+  constexpr int kAt = 8;
+  for (const char* face : {kJapanese, "Meiryo", kLatin}) {
+    for (const Kind kind : {Kind{34, 0}, Kind{0, 0}, Kind{35, 2}}) {
+      for (const int size : sizes) {
+        const int32_t font = Font_Create(face, size, 5, kind.type, 7, kind.edge);
+        ASSERT_GT(font, 0);
+        const int32_t screen = Gfx_MakeScreen(4 * size + 40, 4 * size + 40, 0);
+        ASSERT_EQ(Gfx_SetDrawScreen(screen), 0);
+        Font_DrawTextWith(kAt, kAt, "x", white, font);
+        const int baseline = InkRows(screen).second;
+        for (const char c : std::string_view("_gjpqy")) {
+          const std::string glyph(1, c);
+          const std::string where = std::string(face) + " type " + std::to_string(kind.type) +
+                                    " size " + std::to_string(size) + " '" + glyph + "'";
+          Gfx_ClearScreen();
+          Font_DrawTextWith(kAt, kAt, glyph, white, font);
+          const auto [top, bottom] = InkRows(screen);
+          ASSERT_GE(top, 0) << where << ": no ink";
+          EXPECT_GT(bottom, baseline) << where;
+          Gfx_ClearScreen();
+          Font_DrawScaledF(kAt, kAt, 2.0, 2.0, glyph, white, font);
+          EXPECT_GE(InkRows(screen).second, kAt + 2 * (bottom - kAt)) << where << " scaled";
+        }
+        Gfx_SetDrawScreen(kGfxBackScreen);
+        Gfx_DeleteGraph(screen);
+        Font_Delete(font);
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -129,10 +129,13 @@ TEST_F(DemoGameTest, ThePlayerRunsTheDemoAndShowsTheMap) {
   EXPECT_GE(Headless_Pass(), 40);
   EXPECT_EQ(G().GameScreen.transferX, 2 * kDemoStartX);  // in half tiles
   EXPECT_EQ(G().GameScreen.transferY, 2 * kDemoStartY);
-  // The window's title line begins with the game's title.
+  // The window's title line begins with the game's title; its key hints speak English, as
+  // the game does (Game.dat's interface language).
   const std::vector<std::string> titles = Headless_TitleLog();
   ASSERT_FALSE(titles.empty());
   EXPECT_TRUE(titles.back().starts_with(kDemoTitle)) << titles.back();
+  EXPECT_TRUE(titles.back().ends_with("F4:Change Display / F8:Change Info")) << titles.back();
+  EXPECT_EQ(G().UiLanguage, 1);
   EXPECT_FALSE(fs::exists(folder_ / "Game_ErrorLog.txt") &&
                fs::file_size(folder_ / "Game_ErrorLog.txt") > 0);
 

@@ -1,12 +1,16 @@
 // The demo's house in-process on the headless device: up through the door (a transfer to the
 // house map), up to the bookshelf and the action key (the plants table read from the user
-// database and shown, then the falling pot's shake), and down out of the house again.
+// database and shown, then the falling pot's shake), and down out of the house again. The
+// shelf and the pot are seen on the screen, and so are the pot's shards and the shake.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "demo/demo_game.h"
 #include "demo/demo_house.h"
@@ -37,6 +41,46 @@ std::map<int, int> Script() {
   for (int i = 0; i < 6; ++i, pass += 30) script[pass] = kDown;
   return script;
 }
+
+// Pixels of `colour` in the tile (tx, ty) of a 640-pixel-wide frame.
+int InTile(const std::vector<uint32_t>& frame, int tx, int ty, uint32_t colour) {
+  int n = 0;
+  for (int y = ty * kDemoTileSize; y < (ty + 1) * kDemoTileSize; ++y) {
+    for (int x = tx * kDemoTileSize; x < (tx + 1) * kDemoTileSize; ++x) {
+      n += frame[static_cast<size_t>(y) * 640 + x] == colour;
+    }
+  }
+  return n;
+}
+
+// How far the row `y` of `frame` lies to the right of the same row of `rest` (-24..24): the
+// shift that makes most of the middle of the row match.
+int ShiftOf(const std::vector<uint32_t>& frame, const std::vector<uint32_t>& rest, int y) {
+  int best = 0, bestMatches = -1;
+  for (int dx = -24; dx <= 24; ++dx) {
+    int matches = 0;
+    for (int x = 100; x < 540; ++x) {
+      matches +=
+          frame[static_cast<size_t>(y) * 640 + x] == rest[static_cast<size_t>(y) * 640 + x - dx];
+    }
+    if (matches > bestMatches) {
+      bestMatches = matches;
+      best = dx;
+    }
+  }
+  return best;
+}
+
+std::vector<uint32_t> LastFrame() {
+  std::vector<uint32_t> frame;
+  int w = 0, h = 0;
+  EXPECT_TRUE(Headless_LastFrame(frame, w, h));
+  EXPECT_EQ(w, 640);
+  return frame;
+}
+
+constexpr uint32_t kRedSpine = 0xFFB23030u;  // a book on the shelf (178, 48, 48)
+constexpr uint32_t kClay = 0xFFC4643Cu;      // the pot and its shards (196, 100, 60)
 
 class DemoHouseTest : public ::testing::Test {
  protected:
@@ -73,10 +117,17 @@ TEST_F(DemoHouseTest, ThroughTheDoorReadTheBookAndBackOut) {
   EXPECT_EQ(CellY(), kDemoInsideY);
   EXPECT_EQ(g.GameMap.GetWidth(), kDemoHouseWidth);
 
-  // Up to the shelf and the action key: the counts by row name, shown in the message.
+  // Up to the shelf and the action key: the counts by row name, shown in the message. The
+  // shelf spans three tiles of the back wall, the pot stands on its right end.
   RunUntil(365, [] { return false; });
   EXPECT_EQ(CellX(), kDemoBookX);
   EXPECT_EQ(CellY(), kDemoBookY + 1);
+  const std::vector<uint32_t> before = LastFrame();
+  for (int x = kDemoBookX - 1; x <= kDemoBookX + 1; ++x) {
+    EXPECT_GT(InTile(before, x, kDemoBookY, kRedSpine), 10) << x;
+  }
+  EXPECT_GT(InTile(before, kDemoPotX, kDemoBookY, kClay), 40);
+  EXPECT_EQ(InTile(before, kDemoPotX, kDemoBookY + 1, kClay), 0);
   ASSERT_TRUE(RunUntil(515, [&] { return g.GameScreen.messageShowing; }));
   for (int i = 0; i < 3; ++i) {
     EXPECT_EQ(g.GameVariables.GetNumber(kDemoPlantVariable + i, nullptr), kDemoPlantCounts[i]);
@@ -84,10 +135,27 @@ TEST_F(DemoHouseTest, ThroughTheDoorReadTheBookAndBackOut) {
   EXPECT_NE(g.GameScreen.lastMessageText.find("Roses 12   Tulips 30   Lilies 7"), std::string::npos)
       << g.GameScreen.lastMessageText;
 
-  // The confirm: the pot falls and the screen shakes sideways.
+  // The confirm: the pot falls and the room shakes sideways, far enough and long enough to be
+  // seen: still a second after the fall, while the message tells of it.
+  const std::vector<uint32_t> rest = LastFrame();
   ASSERT_TRUE(RunUntil(600, [&] { return g.GameMap.shakeDurationX > 0; }));
-  EXPECT_TRUE(RunUntil(665, [&] { return g.GameMap.shakeOffsetX != 0; }));
+  const int fell = Headless_Pass();
+  const int wallRow = kDemoRoomTop * kDemoTileSize + 4;
+  int widest = 0, late = 0;
+  RunUntil(fell + kDemoShakeFrames + 10, [&] {
+    const int shift = std::abs(ShiftOf(LastFrame(), rest, wallRow));
+    widest = std::max(widest, shift);
+    if (Headless_Pass() >= fell + 60) late = std::max(late, shift);
+    return false;
+  });
+  EXPECT_GE(widest, 12);
+  EXPECT_GE(late, 6);
   EXPECT_NE(g.GameScreen.lastMessageText.find("flowerpot"), std::string::npos);
+  // At rest again: the pot is gone from the shelf, its shards lie on the floor below.
+  const std::vector<uint32_t> after = LastFrame();
+  EXPECT_EQ(ShiftOf(after, rest, wallRow), 0);
+  EXPECT_EQ(InTile(after, kDemoPotX, kDemoBookY, kClay), 0);
+  EXPECT_GT(InTile(after, kDemoPotX, kDemoBookY + 1, kClay), 40);
 
   // Down and out: back on the garden map in front of the door.
   ASSERT_TRUE(RunUntil(1000, [&] { return g.GameMap.mapId == 0; }));

@@ -1,6 +1,7 @@
 // The demo's name entry, in-process on the headless device with a scripted text line: the
 // gardener's goodbye asks the name, the field shows what is typed at its place, and his
-// farewell uses the name.
+// farewell uses the name; Escape at his questions says goodbye with the cancel sound, and
+// a name left untold gets a farewell of its own.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -9,13 +10,15 @@
 
 #include "demo/demo_game.h"
 #include "demo/demo_name_entry.h"
+#include "demo/demo_sound.h"
 #include "game_globals.h"
 #include "harness/running_game.h"
 #include "platform/headless.h"
+#include "support/audio_support.h"
 
 namespace demo_name_entry_test {
 
-constexpr int kLeft = 0xCB, kRight = 0xCD, kDown = 0xD0, kEnter = 0x1C;
+constexpr int kLeft = 0xCB, kRight = 0xCD, kDown = 0xD0, kEnter = 0x1C, kEscape = 0x01;
 
 // Pixels that differ between two frames inside a rectangle.
 int Differing(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, int width, int x0,
@@ -72,6 +75,54 @@ TEST(DemoNameEntryTest, TheGardenerAsksTheNameAndUsesIt) {
   EXPECT_EQ(g.GameVariables.GetString(kDemoNameString), "Alice");
   EXPECT_NE(g.GameScreen.lastMessageText.find("Alice"), std::string::npos)
       << g.GameScreen.lastMessageText;
+  EXPECT_FALSE(Headless_IsStuck()) << "an error box waited";
+}
+
+TEST(DemoNameEntryTest, EscapeSaysGoodbyeWithTheCancelSoundAndAnUntoldNameItsOwnFarewell) {
+  Harness_TempFolder folder("demo_name_escape");
+  std::string error;
+  ASSERT_TRUE(BuildDemoGame(folder.path(), error)) << error;
+  Harness_RunningGame game(folder.path());
+  // Walk to the gardener and talk; Escape at his questions; close the question about the
+  // name; type a name and take it back with Escape.
+  Headless_Config config;
+  config.captureAudio = true;
+  for (const auto& [pass, key] : std::map<int, int>{{30, kLeft},
+                                                    {60, kLeft},
+                                                    {90, kRight},
+                                                    {120, kRight},
+                                                    {150, kRight},
+                                                    {190, kEnter},
+                                                    {400, kEscape},
+                                                    {530, kEnter},
+                                                    {640, kEscape}}) {
+    config.script[pass].keys = {key};
+  }
+  config.script[620].text = "Bob";
+  ASSERT_TRUE(game.Start(config)) << game.error();
+  Game_Globals& g = G();
+  const auto runTo = [&](int pass) {
+    while (Headless_Pass() < pass) game.Pass();
+    return Headless_AudioCapture().size() / 2;  // stereo frames so far
+  };
+
+  const size_t quiet = runTo(395);
+  const size_t escape = runTo(399);
+  const size_t afterEscape = runTo(408);
+  const std::vector<float>& mix = Headless_AudioCapture();
+  const double cancel = Audio_Goertzel(mix, escape, afterEscape - escape, kDemoCancelHz);
+  EXPECT_GT(cancel, 0.02);
+  EXPECT_GT(cancel, 10 * Audio_Goertzel(mix, quiet, escape - quiet, kDemoCancelHz));
+  runTo(520);
+  EXPECT_EQ(g.GameScreen.lastMessageText, "Before you go: what is your name?");
+
+  runTo(630);
+  ASSERT_EQ(g.GameScreen.textInputActive, 1) << "the field is not open";
+  runTo(720);
+  EXPECT_EQ(g.GameScreen.textInputActive, 0);
+  EXPECT_EQ(g.GameVariables.GetString(kDemoNameString), "");
+  EXPECT_EQ(g.GameScreen.lastMessageText,
+            "Take care on your way!\nMy book of plants is in the house up north.");
   EXPECT_FALSE(Headless_IsStuck()) << "an error box waited";
 }
 

@@ -1,6 +1,8 @@
 // The demo's save point, in-process on the headless device: walk to the first stone and
 // save, walk on to the second and load: the party stands where it saved, the save file is
-// the game's slot 1 and nothing was reported.
+// the game's slot 1 and nothing was reported. The stones say what really happened: a save
+// that failed (its error box closed with Enter) is no saved journey, and with no save the
+// load stone says so and loads nothing.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -8,6 +10,7 @@
 #include <map>
 #include <string>
 
+#include "catalogue/catalogue.h"
 #include "demo/demo_game.h"
 #include "demo/demo_save_point.h"
 #include "game_globals.h"
@@ -30,8 +33,24 @@ const std::map<int, int> kScript = {{30, kDown},   {60, kDown},   {100, kEnter},
                                     {200, kEnter}, {240, kLeft},  {270, kLeft},
                                     {300, kDown},  {340, kEnter}, {440, kEnter}};
 
+// Enter held at every message check of passes [first, last] from the third on: it closes an
+// error box raised in one of them (the frame itself reads its keys before).
+void CloseBoxesIn(Headless_Config& config, int first, int last) {
+  for (int pass = first; pass <= last; ++pass) {
+    for (int check = 3; check <= 40; ++check) config.checkScript[{pass, check}].keys = {kEnter};
+  }
+}
+
 class DemoSaveLoadTest : public ::testing::Test {
  protected:
+  void Start(const std::map<int, int>& keys, const std::function<void(Headless_Config&)>& more) {
+    std::string error;
+    ASSERT_TRUE(BuildDemoGame(folder_.path(), error)) << error;
+    Headless_Config config;
+    for (const auto& [pass, key] : keys) config.script[pass].keys = {key};
+    if (more) more(config);
+    ASSERT_TRUE(game_.Start(config)) << game_.error();
+  }
   bool RunUntil(int last, const std::function<bool()>& done) {
     while (Headless_Pass() < last) {
       game_.Pass();
@@ -47,11 +66,7 @@ class DemoSaveLoadTest : public ::testing::Test {
 };
 
 TEST_F(DemoSaveLoadTest, WalkSaveWalkLoadStandsWhereItSaved) {
-  std::string error;
-  ASSERT_TRUE(BuildDemoGame(folder_.path(), error)) << error;
-  Headless_Config config;
-  for (const auto& [pass, key] : kScript) config.script[pass].keys = {key};
-  ASSERT_TRUE(game_.Start(config)) << game_.error();
+  Start(kScript, nullptr);
   Game_Globals& g = G();
   const fs::path save = fs::path(g.ProgramFolder) / "Save" / "SaveData01.sav";
 
@@ -69,6 +84,48 @@ TEST_F(DemoSaveLoadTest, WalkSaveWalkLoadStandsWhereItSaved) {
   RunUntil(620, [] { return false; });
   EXPECT_EQ(CellX(), kDemoSaveStoneX);
 
+  EXPECT_EQ(g.GameScreen.lastMessageText, kDemoLoadText);
+  const fs::path log = fs::path(folder_.path()) / "Game_ErrorLog.txt";
+  EXPECT_FALSE(fs::exists(log) && fs::file_size(log) > 0);
+}
+
+// Saved once; then the file cannot be replaced (a folder stands in its place) and the second
+// save fails: the stone says so, the count of saves goes back, and the box told why.
+TEST_F(DemoSaveLoadTest, ASaveThatFailsIsNoSavedJourney) {
+  Start({{30, kDown}, {60, kDown}, {100, kEnter}, {200, kEnter}, {300, kEnter}, {420, kEnter}},
+        [](Headless_Config& config) { CloseBoxesIn(config, 295, 330); });
+  Game_Globals& g = G();
+  const fs::path save = fs::path(g.ProgramFolder) / "Save" / "SaveData01.sav";
+  ASSERT_TRUE(RunUntil(190, [&] { return g.GameScreen.messageShowing; }));
+  EXPECT_EQ(g.GameScreen.lastMessageText, kDemoSavedText);
+  EXPECT_EQ(g.GameVariables.GetNumber(kDemoSavesVariable), 1);
+
+  RunUntil(250, [] { return false; });
+  ASSERT_FALSE(g.GameScreen.messageShowing);
+  fs::remove(save);
+  fs::create_directory(save);
+  ASSERT_TRUE(RunUntil(400, [&] { return g.GameScreen.messageShowing; }));
+  EXPECT_EQ(g.GameScreen.lastMessageText, kDemoNotSavedText);
+  EXPECT_EQ(g.GameVariables.GetNumber(kDemoSavesVariable), 1);
+  EXPECT_NE(
+      g.GameScreen.lastErrorText.find(LookupMessageUtf8(
+          "エラー：セーブデータが保存できませんでした、ファイルのアクセス権限を確認してください")),
+      std::string::npos)
+      << g.GameScreen.lastErrorText;
+  EXPECT_FALSE(Headless_IsStuck());
+}
+
+// No save yet: the load stone says so and the party stays where it is.
+TEST_F(DemoSaveLoadTest, WithoutASaveTheLoadStoneSaysSoAndLoadsNothing) {
+  Start({{30, kDown}, {60, kDown}, {240, kLeft}, {270, kLeft}, {300, kDown}, {340, kEnter}},
+        nullptr);
+  Game_Globals& g = G();
+  ASSERT_TRUE(RunUntil(430, [&] { return g.GameScreen.messageShowing; }));
+  EXPECT_EQ(g.GameScreen.lastMessageText, kDemoNoSaveText);
+  RunUntil(500, [] { return false; });
+  EXPECT_EQ(CellX(), kDemoLoadStoneX);
+  EXPECT_EQ(CellY(), kDemoLoadStoneY - 1);
+  EXPECT_FALSE(fs::exists(fs::path(g.ProgramFolder) / "Save" / "SaveData01.sav"));
   const fs::path log = fs::path(folder_.path()) / "Game_ErrorLog.txt";
   EXPECT_FALSE(fs::exists(log) && fs::file_size(log) > 0);
 }

@@ -146,4 +146,53 @@ TEST_F(WindowKeysTest, ScreenModeScreenshotScalingAndSoftwareDrawing) {
   EXPECT_NE(Harness_ReadFileText(game / "Log.txt").find("renderer: software"), std::string::npos);
 }
 
+// A window moved away from the corner comes back where it stood when F4 or F11 made it fill
+// the screen without a border, not at the top-left corner of the screen: F4 from twice its
+// size to the filled screen and back to its own size, F11 from its own size and back.
+TEST_F(WindowKeysTest, TheWindowComesBackWhereItWasAfterF4AndF11) {
+  for (const char* tool : {"xvfb-run", "xauth", "xwininfo", "openbox", "xdotool"}) {
+    if (!HaveTool(tool)) GTEST_SKIP() << tool << " is not installed";
+  }
+  ASSERT_TRUE(fs::exists(player_)) << player_;
+  const fs::path game = folder_ / "game";
+  ASSERT_TRUE(WriteWindowGame(WindowGame(), game));
+  std::ofstream(game / "Game.ini") << "[DEFAULT]\r\nStart=0\nSoftModeFlag=0\nWindowModeFlag=1\n";
+  // The place of the window's client area on the screen, as xwininfo gives it.
+  const std::string place =
+      "place() { find_window && xwininfo -id \"$win\" | awk '/Absolute upper-left X/ {x=$4}"
+      " /Absolute upper-left Y/ {y=$4} END {print x \",\" y}'; }\n"
+      "at() { [ \"$(place)\" = \"$1\" ]; }\n"
+      "away() { [ \"$(place)\" != \"$1\" ]; }\n";
+  const std::string backToTheGameTitle =
+      std::string("press F8 title_has '") + kWindowGameTitle + "' || finish 9\n";
+  RunWindowed(game,
+              place +
+                  "wait_for width_is 640 || finish 5\n"
+                  "corner=$(place)\n"
+                  "xdotool windowmove \"$win\" 400 300\n"
+                  "wait_for away \"$corner\" || finish 6\n"
+                  "sleep 1; moved=$(place); echo \"$moved\" > \"$3/moved.txt\"\n"
+                  "press F4 width_is 1280 || finish 7\n"
+                  "sleep 1; place > \"$3/doubled.txt\"\n"
+                  "press F8 title_has FPS || finish 8\n"
+                  "press F4 width_is 1920 || finish 10\n" +
+                  backToTheGameTitle +
+                  "press F4 width_is 640 || finish 11\n"
+                  "sleep 1; place > \"$3/after_f4.txt\"\n"
+                  "xdotool windowmove \"$win\" 400 300\n"
+                  "wait_for at \"$moved\" || finish 12\n"
+                  "press F11 width_is 1920 || finish 13\n"
+                  "press F8 title_has FPS || finish 14\n"
+                  "press F11 width_is 640 || finish 15\n"
+                  "sleep 1; place > \"$3/after_f11.txt\"\n",
+              "");
+  const std::string moved = Harness_ReadFileText(folder_ / "moved.txt");
+  ASSERT_NE(moved, "0,0\n");
+  // F4 doubled the window where it stood (the window manager may have pushed it up to keep
+  // it on the screen): there it comes back, at its own size.
+  EXPECT_EQ(Harness_ReadFileText(folder_ / "after_f4.txt"),
+            Harness_ReadFileText(folder_ / "doubled.txt"));
+  EXPECT_EQ(Harness_ReadFileText(folder_ / "after_f11.txt"), moved);
+}
+
 }  // namespace

@@ -298,6 +298,7 @@ TEST_F(SaveManagerTest, AnExistingFileIsNeverEmptiedByASingleWrite) {
 }
 
 TEST_F(SaveManagerTest, AFailedWriteLeavesTheOldFileWhole) {
+  SetLiveValues(4, "kept");
   ASSERT_TRUE(Manager().Save(1, "Save/SaveData"));
   const std::vector<uint8_t> before = ReadFile(SlotPath(1));
   SetLiveValues(9, "lost");
@@ -305,6 +306,10 @@ TEST_F(SaveManagerTest, AFailedWriteLeavesTheOldFileWhole) {
   EXPECT_FALSE(Manager().Save(1, "Save/SaveData"));
   File_FailWritesAfterForTests(-1);
   EXPECT_EQ(ReadFile(SlotPath(1)), before);
+  // A value read back is the file's, not the one that could not be written: a game that
+  // checks its save this way learns that it failed.
+  EXPECT_EQ(Manager().ReadSaveVariable(1, kNormal0, "Save/SaveData"), 4);
+  EXPECT_EQ(Manager().ReadSaveString(1, kString0, "Save/SaveData"), "kept");
   // Nothing beside it either.
   int files = 0;
   for (const auto& entry : fs::directory_iterator(fs::path(SlotPath(1)).parent_path())) {

@@ -72,6 +72,26 @@ void DrawCrown(Demo_Canvas& c, int x0, int y0) {
   c.Disc(x0 + 11, y0 + 10, 5, DemoRgb(100, 176, 88));
 }
 
+// The gardener's bookshelf, set into the back wall of his house: a wooden case of two shelves
+// of books in many colours.
+void DrawShelf(Demo_Canvas& c, int x0, int y0) {
+  c.Fill(x0, y0, T, T, DemoRgb(112, 72, 40));                 // the case
+  c.Fill(x0 + 2, y0 + 2, T - 4, T - 4, DemoRgb(58, 36, 20));  // its dark inside
+  const uint32_t spines[] = {DemoRgb(178, 48, 48),  DemoRgb(56, 92, 170),  DemoRgb(64, 140, 72),
+                             DemoRgb(220, 180, 64), DemoRgb(140, 72, 150), DemoRgb(224, 224, 210)};
+  for (int shelf = 0; shelf < 2; ++shelf) {
+    const int top = y0 + 3 + shelf * 14;
+    c.Fill(x0 + 1, top + 12, T - 2, 2, DemoRgb(150, 104, 60));  // the board
+    for (int b = 0, x = x0 + 3; x < x0 + T - 4; ++b) {
+      const int w = 3 + (b + shelf) % 2;
+      const int h = 9 + (b * 5 + shelf * 3) % 4;
+      c.Fill(x, top + 12 - h, w, h, spines[(b + shelf * 2) % 6]);
+      c.Fill(x, top + 12 - h + 2, w, 1, DemoRgb(240, 220, 150));  // a gilt band
+      x += w + 1;
+    }
+  }
+}
+
 // One cell of a character: facing row 0 down, 1 left, 2 right, 3 up; step -2, 0 or 2.
 void DrawFigure(Demo_Canvas& c, int x0, int y0, int row, int step, const Demo_Look& look) {
   const uint32_t skin = DemoRgb(246, 206, 166);
@@ -137,7 +157,7 @@ Demo_Canvas DrawDemoTiles() {
   DrawWall(c, kDemoWall * T, 0);
   DrawTrunk(c, kDemoTrunk * T, 0);
   DrawCrown(c, kDemoCrown * T, 0);
-  DrawGrass(c, 6 * T, 0);
+  DrawShelf(c, kDemoShelf * T, 0);
   DrawGrass(c, 7 * T, 0);
   return c;
 }

@@ -128,8 +128,9 @@ Game_MapEventData Gardener() {
   talk.trigger = 0;        // action key
   talk.commands = {
       EventCommand({101}, {"\\c[2]Welcome\\c[0] to the lakeside garden!\nYou carry \\v[0] coins."}),
-      // Three choices, cancel key off; each case marker stands for its choice index + 2.
-      EventCommand({102, 0x13}, {"Tell me about the lake", "Any news?", "Goodbye"}),
+      // Three choices; the cancel key takes the third ("Goodbye", case 2), with the cancel
+      // sound. Each case marker stands for its choice index + 2.
+      EventCommand({102, 3 | (2 + 2) << 4}, {"Tell me about the lake", "Any news?", "Goodbye"}),
       EventCommand({402, 2}),
       // The lake's song: the same tune through the MIDI player, cross-faded in one second.
       EventCommand({140, kDemoThemeMidiRow << 8, 60}, {}, 1),
@@ -226,6 +227,9 @@ Writer_GameFolder DemoGameData() {
   game.gameDat.strings[Game_BasicData::kStringTitle] = kDemoTitle;
   game.gameDat.strings[kPlayerGraphicString] = kDemoHeroImage;
   game.gameDat.bytes[kWholeTileStepsByte] = 1;  // characters walk from tile to tile
+  // The interface speaks English, as the game's own texts do: the title bar, the hot keys'
+  // notices and the error boxes (the code page stays Japanese, index 1).
+  game.gameDat.bytes[Game_BasicData::kByteLanguage] = 1;
 
   Game_TileSet& tiles = game.tileSets[0];
   tiles.name = "Garden";
@@ -238,6 +242,7 @@ Writer_GameFolder DemoGameData() {
   tiles.flagWords[32 + kDemoWall] = 0xF;    // walls
   tiles.flagWords[32 + kDemoTrunk] = 0xF;   // tree trunks
   tiles.flagWords[32 + kDemoCrown] = 0x10;  // tree crowns: over the characters
+  tiles.flagWords[32 + kDemoShelf] = 0xF;   // the bookshelf
 
   Game_MapData& map = game.maps[0].map;
   DrawMap(map);
@@ -299,5 +304,6 @@ bool BuildDemoGame(std::string_view folder, std::string& error) {
       return false;
     }
   }
-  return WriteDemoPictureImages(data, error) && WriteDemoStoneImages(data, error);
+  return WriteDemoPictureImages(data, error) && WriteDemoStoneImages(data, error) &&
+         WriteDemoHouseImages(data, error);
 }

@@ -46,6 +46,7 @@ enum Demo_Chip : int {
   kDemoWall = 3,
   kDemoTrunk = 4,
   kDemoCrown = 5,  // drawn over the characters
+  kDemoShelf = 6,  // the bookshelf in the back wall of the gardener's house
   kDemoChipCount = 8,
 };
 

@@ -147,19 +147,28 @@ void AddDemoPictures(Writer_GameFolder& game) {
     commands.insert(commands.end() - 1, erasePanel);
   }
   // The other words of the game (the stones, the book in the house) lie on the panel from
-  // their first message to their last: the save stone saves before the panel shows, and the
-  // load stone's load comes after it is gone, so no save holds it.
+  // their first message to their last, whole branches included: the panel shows before the
+  // top-level command that holds the first message (a branch, or the message itself) and
+  // goes after the one that holds the last. The save stone saves before the panel shows, so
+  // no save holds it; a load takes the pictures of its save.
   const auto panelAround = [&](Game_MapEventData& e) {
     auto& commands = e.pages[0].commands;
     const auto isMessage = [](const Game_EventCommand& c) {
       return !c.args.empty() && c.args[0] == 101;
     };
+    const auto isCaseMarker = [](const Game_EventCommand& c) {
+      return !c.args.empty() &&
+             (c.args[0] == 401 || c.args[0] == 402 || c.args[0] == 420 || c.args[0] == 421);
+    };
     const auto first = std::find_if(commands.begin(), commands.end(), isMessage);
     if (first == commands.end()) return;
-    const auto firstAt = first - commands.begin();
-    const auto lastEnd = std::find_if(commands.rbegin(), commands.rend(), isMessage).base();
-    commands.insert(lastEnd, erasePanel);  // after the last message
-    commands.insert(commands.begin() + firstAt, showPanel);
+    auto start = first;
+    while (start != commands.begin() && (start->indent > 0 || isCaseMarker(*start))) --start;
+    auto last = std::find_if(commands.rbegin(), commands.rend(), isMessage).base() - 1;
+    while (last + 1 != commands.end() && (last->indent > 0 || isCaseMarker(*last))) ++last;
+    const auto startAt = start - commands.begin();
+    commands.insert(last + 1, erasePanel);
+    commands.insert(commands.begin() + startAt, showPanel);
   };
   for (Game_MapEventData& e : events) {
     if (e.id == kDemoSaveStoneEvent || e.id == kDemoLoadStoneEvent) panelAround(e);

@@ -14,6 +14,10 @@ namespace {
 constexpr int32_t kSaveLoad = 220;
 constexpr int32_t kSave = 0;
 constexpr int32_t kLoad = 1;
+constexpr int32_t kReadSaveData = 221;
+constexpr int32_t kStoneLiterals = 0x4 | 0x8;  // variable operation: both operands literal
+// String operation: the text of the command itself, read as a query ("<<GET_FILE_EXIST>>").
+constexpr int32_t kReadFileQuery = 0x500;
 
 Game_MapEventData Stone(int32_t id, const char* name, int x, int y, const char* graphic,
                         std::vector<Game_EventCommand> commands) {
@@ -74,14 +78,31 @@ bool WriteDemoStoneImages(std::string_view data, std::string& error) {
 }
 
 std::vector<Game_MapEventData> DemoSavePointEvents() {
+  constexpr int32_t kAddTo = 0x100, kTakeFrom = 0x200;
+  constexpr int32_t kEqualsVariable = 2;  // number branch: ==, the right side a variable
+  const std::string file = "Save/SaveData0" + std::to_string(kDemoSaveSlot) + ".sav";
   return {
-      // Saved before the message, so the save holds no open window.
+      // Each save counts itself into the game and so into the file; the count read back from
+      // the file tells whether this save is the one there. Saved before the message, so the
+      // save holds no open window.
       Stone(
           kDemoSaveStoneEvent, "SaveStone", kDemoSaveStoneX, kDemoSaveStoneY, kDemoSaveStoneImage,
-          {EventCommand({kSaveLoad, kSave, kDemoSaveSlot}),
-           EventCommand({101}, {"Your journey is saved.\nThe other stone brings you back here."})}),
+          {EventCommand({121, kDemoSavesVariable, 1, 0, kStoneLiterals | kAddTo}),
+           EventCommand({kSaveLoad, kSave, kDemoSaveSlot}),
+           EventCommand({kReadSaveData, kDemoSaveCheckVariable, kDemoSaveSlot, kDemoSavesVariable}),
+           EventCommand({111, 1, kDemoSaveCheckVariable, kDemoSavesVariable, kEqualsVariable}),
+           EventCommand({401, 1}), EventCommand({101}, {kDemoSavedText}, 1), EventCommand({420, 0}),
+           EventCommand({121, kDemoSavesVariable, 1, 0, kStoneLiterals | kTakeFrom}, {}, 1),
+           EventCommand({101}, {kDemoNotSavedText}, 1), EventCommand({499})}),
+      // Asked to load, the stone looks for the file first; a load that works replaces the
+      // game, so the message after it is seen only when the file could not be read.
       Stone(kDemoLoadStoneEvent, "LoadStone", kDemoLoadStoneX, kDemoLoadStoneY, kDemoLoadStoneImage,
-            {EventCommand({101}, {"Back to where you saved your journey!"}),
-             EventCommand({kSaveLoad, kLoad, kDemoSaveSlot})}),
+            {EventCommand({122, kDemoSaveFoundString, kReadFileQuery, 0},
+                          {"<<GET_FILE_EXIST>>" + file}),
+             EventCommand({112, 1, kDemoSaveFoundString}, {"1"}), EventCommand({401, 1}),
+             EventCommand({101}, {kDemoLoadText}, 1),
+             EventCommand({kSaveLoad, kLoad, kDemoSaveSlot}, {}, 1),
+             EventCommand({101}, {kDemoNotLoadedText}, 1), EventCommand({420, 0}),
+             EventCommand({101}, {kDemoNoSaveText}, 1), EventCommand({499})}),
   };
 }
