@@ -18,6 +18,8 @@ constexpr int kListLineHeight = 10;
 constexpr int kConfirmHoldPolls = 30;  // a held confirm goes on after this many polls
 constexpr int kStringCut = 32;         // bytes of a string value shown
 
+enum class Section { Numbers, Strings, SystemNumbers, SystemStrings };
+
 class VariableList {
  public:
   explicit VariableList(const Game_Globals& g)
@@ -32,7 +34,7 @@ class VariableList {
  private:
   void Heading(const char* key);
   // False when the window closed at the page break the entry brought.
-  bool Entry(const std::string& text);
+  bool Entry(Section section, const std::string& text);
   void ProgressBar();
   bool WaitForAuthor();
 
@@ -52,7 +54,7 @@ void VariableList::Heading(const char* key) {
   y_ += kListLineHeight;
 }
 
-bool VariableList::Entry(const std::string& text) {
+bool VariableList::Entry(Section section, const std::string& text) {
   if (y_ >= screenHeight_ - 28) {
     x_ += kColumnWidth;
     y_ = 0;
@@ -60,9 +62,8 @@ bool VariableList::Entry(const std::string& text) {
   if (x_ >= width_) {
     ProgressBar();
     if (!WaitForAuthor()) return false;
-    // Every page starts from the dimmed game picture: no line of the page before shows
-    // through under the new one.
-    backdrop_.DrawDimmed(true);
+    // The normal variables' pages dim the page before; the others start from the game.
+    backdrop_.DrawDimmed(section != Section::Numbers);
     x_ = 0;
   }
   DrawListText(x_ - offset_, y_, text, Gfx_MakeColor(255, 255, 255));
@@ -130,7 +131,7 @@ bool VariableList::Run() {
       const int32_t value = variables.GetNumber(2000000 + 100000 * n + i);
       const std::string text =
           FormatMessage("■V%d-%.2i:%5d(%s)", n, i, value, names.GetDataName(14 + n, i).c_str());
-      if (!Entry(text)) return false;
+      if (!Entry(Section::Numbers, text)) return false;
     }
   }
   Heading("■文字列変数---");
@@ -138,20 +139,20 @@ bool VariableList::Run() {
     const std::string text =
         FormatMessage("●S%.2i:%s(%s)", i, cut(variables.GetString(3000000 + i)).c_str(),
                       names.GetDataName(kStringType, i).c_str());
-    if (!Entry(text)) return false;
+    if (!Entry(Section::Strings, text)) return false;
   }
   Heading("■ｼｽﾃﾑ変数-----");
   for (int32_t i = 0, rows = names.GetDataCount(kSystemNumberType); i < rows; ++i) {
     const std::string text = FormatMessage("★Sys%.2i:%5d(%s)", i, variables.GetNumber(9000000 + i),
                                            names.GetDataName(kSystemNumberType, i).c_str());
-    if (!Entry(text)) return false;
+    if (!Entry(Section::SystemNumbers, text)) return false;
   }
   Heading("■ｼｽﾃﾑ文字列(読み取り専用)---");
   for (int32_t i = 0, rows = names.GetDataCount(kSystemStringType); i < rows; ++i) {
     const std::string text =
         FormatMessage("※SysS%.2i:%s(%s)", i, cut(variables.GetString(9900000 + i)).c_str(),
                       names.GetDataName(kSystemStringType, i).c_str());
-    if (!Entry(text)) return false;
+    if (!Entry(Section::SystemStrings, text)) return false;
   }
   ProgressBar();
   return WaitForAuthor();

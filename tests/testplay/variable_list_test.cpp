@@ -47,32 +47,6 @@ TEST_F(VariableListTest, ColumnsFillDownThenAPageWaitsForConfirm) {
   EXPECT_EQ(text_.fontSize, globals_->GameSystem.messageFontSize);
 }
 
-// A page after the first is drawn over the game picture dimmed once, never over the page
-// before dimmed again (whose lines would show through under the new ones).
-TEST_F(VariableListTest, EveryPageStartsFromTheDimmedGamePicture) {
-  Start({{3, {kListEnter}}, {6, {kListEnter}}});
-  NormalVariables(100);
-  Gfx_DrawBox(0, 0, 640, 480, Gfx_MakeColor(200, 160, 120), 1);  // the game picture
-  Gfx_DrawBox(300, 200, 340, 220, Gfx_MakeColor(255, 255, 255), 1);
-  const uint32_t gameAt = Gfx_GetPixel(kGfxBackScreen, 10, 300);
-  ShowVariableList(true);
-  ASSERT_EQ(Headless_ChecksThisPass(), 6);
-  // What the first page showed: the game dimmed once.
-  Gfx_DrawBox(0, 0, 640, 480, Gfx_MakeColor(200, 160, 120), 1);
-  Gfx_SetBlendMode(1, 190);
-  Gfx_DrawBox(0, 0, 640, 480, Gfx_MakeColor(0, 0, 0), 1);
-  Gfx_SetBlendMode(0, 255);
-  const uint32_t dimmed = Gfx_GetPixel(kGfxBackScreen, 10, 300);
-  EXPECT_NE(dimmed, gameAt);
-  // The last page (its texts are recorded, not drawn): the game dimmed once, the white box
-  // of the game included.
-  std::vector<uint32_t> frame;
-  int w = 0, h = 0;
-  ASSERT_TRUE(Headless_LastFrame(frame, w, h));
-  EXPECT_EQ(frame[300 * 640 + 10], dimmed);
-  EXPECT_GT(frame[210 * 640 + 320] & 0xFF, dimmed & 0xFF);
-}
-
 TEST_F(VariableListTest, EntriesShowValuesAndNamesAndCutStrings) {
   Start({{2, {kListEnter}}}, 960, 480);
   NormalVariables(8, {{4, {2, "s"}}, {6, {1, "y"}}, {5, {1, "z"}}});
