@@ -81,7 +81,8 @@ bool Game_SaveManager::Load(int32_t slot, bool apply, bool replay, std::string_v
   }
   loadingFile = key;
   std::vector<uint8_t> bytes;
-  if (!File_ReadAll(key, bytes)) {
+  const File_ReadResult read = File_ReadWhole(key, kSaveMaxFileBytes, bytes);
+  if (read == File_ReadResult::Unreadable) {
     missing[key] = true;
     cached[key] = false;
     return false;
@@ -90,6 +91,13 @@ bool Game_SaveManager::Load(int32_t slot, bool apply, bool replay, std::string_v
   // Whatever the file holds, the snapshot no longer answers for it until it is accepted.
   cached[key] = false;
   snapshots[key].ResetParts();
+  if (read == File_ReadResult::TooLarge) {
+    // More than any save holds: damaged (B), found from its size alone.
+    snapshots[key] = Game_SaveState();
+    RenameFileAside(key, ".broken");
+    ShowErrorBox(true, LookupMessageUtf8(kBrokenMessage), key, std::string());
+    return false;
+  }
   // A shorter file holds no game: the empty placeholder of a single-value write.
   if (bytes.size() < kSaveMinFileSize) return false;
 
