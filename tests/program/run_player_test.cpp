@@ -17,6 +17,7 @@
 #include "game_globals.h"
 #include "harness/file_text.h"
 #include "platform/file.h"
+#include "platform/file_guard.h"
 #include "platform/headless.h"
 #include "platform/sys.h"
 #include "platform/timer.h"
@@ -255,6 +256,9 @@ TEST_F(RunPlayerTest, TheDataFolderSwitchJoinsPathsAsAShellGivesThem) {
     std::vector<uint8_t> bytes;
     EXPECT_TRUE(File_ReadAll(G().DataPath + "BasicData/Game.dat", bytes, 1 << 20));
     EXPECT_FALSE(File_ReadAll(G().DataPath + "../secret.txt", bytes, 1 << 20));
+    // The data folder's archive beside it may be read, as the archive form of its data.
+    const std::string& data = G().DataPath;
+    EXPECT_TRUE(File_IsInsideGameFolder(data.substr(0, data.size() - 1) + ".orle"));
     Sys_End();
   }
 }
