@@ -122,8 +122,12 @@ int ScanDataFolder(int& result, std::string& probePath) {
 void SetGameFolders() {
   const Game_Globals& g = G();
   std::vector<std::string> folders{g.ProgramFolder};
-  const std::string program = File_GetFullPath(g.ProgramFolder) + "/";
-  if (!(File_GetFullPath(g.DataPath) + "/").starts_with(program)) {
+  const auto asFolder = [](const std::string& path) {
+    std::string full = File_GetFullPath(path);
+    if (full.back() != '/') full += '/';
+    return full;
+  };
+  if (!asFolder(g.DataPath).starts_with(asFolder(g.ProgramFolder))) {
     folders.push_back(g.DataPath);
     folders.push_back(WithoutLastChar(g.DataPath) + g.ArchiveExtension);
   }
