@@ -15,6 +15,8 @@
 #include "interpreter/text_codes.h"
 #include "interpreter/text_escapes.h"
 
+constexpr size_t kMaxConvertedBytes = 1 << 20;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const bool ready = [] {
     SetDataReportSink([](const Game_DataReport&) {});
@@ -38,10 +40,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string expanded = ExpandTextCodes(raw, options);
   const size_t given = raw.size() + options.prefix.size() + options.suffix.size();
   if (expanded.size() > std::max(given, kMaxExpandedTextBytes)) __builtin_trap();
-  for (const std::string& text : {raw, expanded}) {
-    RestoreTextEscapes(text);
-    RestoreBackslashes(text);
-    UpgradeTextTokens(text);
+  for (const std::string* text : {&raw, &expanded}) {
+    // The conversions are single passes; a text near the bound would only slow the search.
+    if (text->size() > kMaxConvertedBytes) continue;
+    RestoreTextEscapes(*text);
+    RestoreBackslashes(*text);
+    UpgradeTextTokens(*text);
   }
   return 0;
 }
