@@ -14,6 +14,7 @@
 #include "harness/running_game.h"
 #include "platform/file.h"
 #include "presentation/game_picture_list.h"
+#include "save/save_file.h"
 #include "save/save_manager.h"
 #include "writers/game_folder_writer.h"
 
@@ -105,7 +106,7 @@ void BM_SaveSameBytesOneWrite(benchmark::State& state) {
   Game();
   G().SaveManager.Save(1, "Save/SaveData");
   std::vector<uint8_t> bytes;
-  File_ReadAll(SlotPath(), bytes);
+  File_ReadAll(SlotPath(), bytes, kSaveMaxFileBytes);
   const std::string path = SlotPath() + ".plain";
   for (auto _ : state) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);

@@ -14,9 +14,11 @@ constexpr std::string_view kProbedExtensions[] = {".orle",   ".data",    ".pak",
                                                   ".assets", ".content", ".res", ".resource"};
 constexpr int64_t kPreloadLimit = 134217728;  // 128 MiB: larger archives stay on disk
 
-// A file or a folder of that name (any letter case).
+// A file or a folder of that name (any letter case). The plain look comes first: the search
+// lists the folder above, which lies outside the game folders for a data folder given by
+// the command line (such as "../Other").
 bool PathExists(const std::string& path) {
-  if (File_OpenPlain(path)) return true;
+  if (File_OpenPlain(path) || File_PlainKind(path) != 0) return true;
   File_FindInfo info;
   int32_t search = File_FindFirst(path, info);
   if (search == -1) return false;
@@ -59,8 +61,7 @@ int ProbeDataArchive(std::string_view path) {
 std::string FindDataArchives(std::string_view folderText, int mode, std::string& archiveExtension) {
   if (mode != -1 && mode != 0) return {};
   const Game_DataSettings& g = DataSettings();
-  std::string folder = g.ProgramFolder;
-  if (mode == 0) folder += WithoutLastChar(g.DataFolder) + "/";
+  std::string folder = mode == 0 ? g.DataPath : g.ProgramFolder;
   for (std::string_view base : kBaseNames) {
     for (std::string_view ext : kProbedExtensions) {
       std::string candidate = folder + std::string(base) + std::string(ext);
@@ -78,7 +79,7 @@ std::string FindDataArchives(std::string_view folderText, int mode, std::string&
       return material;
     }
   }
-  if (mode == 0 && PathExists(g.ProgramFolder + WithoutLastChar(g.DataFolder) + archiveExtension)) {
+  if (mode == 0 && PathExists(WithoutLastChar(g.DataPath) + archiveExtension)) {
     return FindDataArchives(folderText.substr(0, 50), -1, archiveExtension);
   }
   return {};
@@ -98,11 +99,9 @@ std::vector<std::string> PreloadDataArchives(uint64_t budget,
                                              const std::function<void()>& afterEach) {
   const Game_DataSettings& g = DataSettings();
   std::vector<std::string> preloaded;
-  // The same path the start-up probe opened: the data folder's name without its final "/"
+  // The same path the start-up probe opened: the data folder's path without its final "/"
   // plus the archive extension (a nested "-f a/b" folder keeps its inner "/").
-  std::string_view folder = g.DataFolder;
-  if (!folder.empty()) folder.remove_suffix(1);
-  std::string single = g.ProgramFolder + std::string(folder) + g.ArchiveExtension;
+  std::string single = WithoutLastChar(g.DataPath) + g.ArchiveExtension;
   auto fits = [&](int64_t size, uint64_t left) {
     return size > 0 && size < kPreloadLimit && static_cast<uint64_t>(size) < left;
   };

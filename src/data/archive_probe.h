@@ -39,7 +39,7 @@ std::string BuildVariantKeyString(int probeResult, std::string_view material);
 // 60% of the available memory, at most 3,145,728,000 bytes.
 uint64_t ArchivePreloadBudget(uint64_t availableBytes);
 
-// Preloads the game's archives: ProgramFolder + DataFolder with each "/" made ".orle"
+// Preloads the game's archives: DataPath with its final "/" made the archive extension
 // when that file exists, else every "*.orle" file of DataPath in listing order, each when
 // its size is above 0, below 128 MiB and below the (remaining) budget. `afterEach` runs
 // after each archive of the folder walk (the start-up processes window messages there).

@@ -13,7 +13,6 @@ namespace {
 
 constexpr char kOrle[] = "ORLE";
 constexpr int kMaxRenameTries = 100;
-constexpr int64_t kMaxDataFileSize = int64_t{1} << 31;
 
 struct HeaderOffsets {
   size_t seeds[3];
@@ -123,10 +122,8 @@ bool DescrambleDataFile(std::span<uint8_t> buffer, size_t start, size_t end, int
 
 bool ReadWholeDataFile(std::string_view path, Game_DataCursor& cursor) {
   cursor.Reset({});
-  int64_t size = File_GetSize(path);
-  if (size < 0 || size > kMaxDataFileSize) return false;
   std::vector<uint8_t> bytes;
-  if (!File_ReadAll(path, bytes)) return false;
+  if (!File_ReadAll(path, bytes, kMaxDataFileBytes)) return false;
   cursor.Reset(std::move(bytes));
   return true;
 }

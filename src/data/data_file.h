@@ -79,8 +79,14 @@ bool DescrambleDataFile(std::span<uint8_t> buffer, size_t start, size_t end, int
                         std::span<const uint8_t> seeds, int mode, uint8_t* checksum,
                         std::string_view fileName, MsRand* generator = nullptr);
 
+// The largest data file read whole (Game.dat, databases, common events, maps, tilesets, the
+// icon list, CSV files): the editor's largest are tens of MiB (a 500 x 500 map of three
+// layers is 3 MiB), so a larger file is no game data, and reading it would cost its size.
+inline constexpr int64_t kMaxDataFileBytes = int64_t{256} << 20;
+
 // Reads a whole file through the file layer into the cursor (position 0, overrun cleared).
-// False when it cannot be opened or read, or is larger than 2 GiB.
+// False when it cannot be opened or read, or is larger than kMaxDataFileBytes (then nothing
+// is allocated for it).
 bool ReadWholeDataFile(std::string_view path, Game_DataCursor& cursor);
 
 // The header step: takes the seeds and checksum, moves past the header, descrambles the rest

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "catalogue/catalogue.h"
+#include "data/data_file.h"
 #include "data/database_report.h"
 #include "data/text_convert.h"
 #include "data/text_utils.h"
@@ -200,7 +201,7 @@ int32_t Game_Database::ParseCsv(std::string_view text, int32_t type, int32_t fir
 int32_t Game_Database::ImportCsv(std::string_view path, int32_t type, int32_t firstData,
                                  int32_t maxRows, bool store) {
   std::vector<uint8_t> bytes;
-  if (!File_ReadAll(path, bytes)) {
+  if (!File_ReadAll(path, bytes, kMaxDataFileBytes)) {
     ReportDbError(LookupMessageUtf8("読み込みエラー"),
                   FormatDbMessage(LookupMessageUtf8("データファイル %s がありません"), {path}),
                   DbLocationText());

@@ -2,7 +2,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <system_error>
 
 #include "catalogue/catalogue.h"
@@ -62,8 +61,9 @@ bool IsLink(const std::string& path) {
 }
 
 // Moves one file to `target` (a UTF-8 path). A rename replaces whatever stands at the
-// target, a link included, without writing through it; across file systems the bytes are
-// written there whole and the source removed afterwards.
+// target, a link included, without writing through it; across file systems the file is
+// copied there block by block (never read whole, and only a regular file) and the source
+// removed afterwards.
 bool MoveFile(const fs::path& from, const std::string& target) {
   if (!File_IsInsideGameFolder(target)) return false;
   std::error_code ec;
@@ -74,10 +74,8 @@ bool MoveFile(const fs::path& from, const std::string& target) {
     return true;
   }
   if (ec != std::errc::cross_device_link) return false;
-  std::ifstream in(from, std::ios::binary);
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (!in.good() && !in.eof()) return false;
-  if (!File_WriteAtomic(target, bytes)) return false;
+  const std::u8string source = from.u8string();
+  if (!File_CopyReplacing(std::string(source.begin(), source.end()), target)) return false;
   fs::remove(from, ec);
   File_NoteChanged(from.string());
   return true;

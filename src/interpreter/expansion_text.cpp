@@ -3,6 +3,19 @@
 #include <algorithm>
 #include <utility>
 
+namespace {
+
+// Appends `bytes` last byte first. Growing by resize keeps the string's doubling of its
+// room; an append of reverse iterators would build a copy first and may take room exactly,
+// which a long text of many long values pays for at every value.
+void AppendReversed(std::string& to, std::string_view bytes) {
+  const std::size_t at = to.size();
+  to.resize(at + bytes.size());
+  std::reverse_copy(bytes.begin(), bytes.end(), to.begin() + static_cast<std::ptrdiff_t>(at));
+}
+
+}  // namespace
+
 Game_ExpansionText::Game_ExpansionText(std::string text)
     : head_(std::move(text)), cut_(head_.size()) {}
 
@@ -35,12 +48,12 @@ void Game_ExpansionText::Replace(std::size_t from, std::size_t count, std::strin
   if (from > size()) return;
   MoveCutTo(from);
   tail_.resize(tail_.size() - std::min(count, tail_.size()));
-  tail_.append(with.rbegin(), with.rend());
+  AppendReversed(tail_, with);
 }
 
 std::string Game_ExpansionText::Take() {
   head_.resize(cut_);
-  head_.append(tail_.rbegin(), tail_.rend());
+  AppendReversed(head_, tail_);
   tail_.clear();
   cut_ = 0;
   return std::exchange(head_, std::string());

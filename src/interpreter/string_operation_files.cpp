@@ -18,6 +18,7 @@
 #include "interpreter/interpreter_hooks.h"
 #include "interpreter/interpreter_services.h"
 #include "interpreter/string_operation.h"
+#include "interpreter/text_codes.h"
 #include "interpreter/text_escapes.h"
 #include "platform/file.h"
 #include "platform/file_safe.h"
@@ -61,8 +62,13 @@ bool QueryMayOpen(std::string_view name) {
   return !NamesOutside(name) && !StartsAtRoot(name);
 }
 
-bool ReadWhole(const std::string& name, std::vector<uint8_t>& bytes) {
-  return !name.empty() && File_ReadAll(name, bytes);
+// The largest file the command reads as text or as Base64: what it reads is expanded, and
+// the expansion makes no text longer than kMaxExpandedTextBytes. A larger file is answered
+// as one that cannot be read.
+constexpr int64_t kMaxTextFileBytes = kMaxExpandedTextBytes;
+
+bool ReadWhole(const std::string& name, std::vector<uint8_t>& bytes, int64_t maxBytes) {
+  return !name.empty() && File_ReadAll(name, bytes, maxBytes);
 }
 
 std::string Decimal(int64_t value) {
@@ -80,7 +86,7 @@ std::string UpperAscii(std::string text) {
 // The sound is streamed (only its headers are decoded) and released at once.
 std::string SoundLength(const std::string& name) {
   std::vector<uint8_t> bytes;
-  if (!QueryMayOpen(name) || !ReadWhole(name, bytes)) return {};
+  if (!QueryMayOpen(name) || !ReadWhole(name, bytes, kSndMaxFileBytes)) return {};
   const int mode = Snd_GetLoadMode();
   Snd_SetLoadMode(2);
   const int32_t sound = Snd_LoadFromMem(bytes);
@@ -168,7 +174,7 @@ Outcome ReadTextFile(const std::string& operand, std::optional<int32_t> encoding
   const std::string name = RestoreTextEscapes(operand);
   if (!PassesPathCheck(name, true)) return std::nullopt;
   std::vector<uint8_t> bytes;
-  if (!ReadWhole(name, bytes)) return std::string("<NoFile>");
+  if (!ReadWhole(name, bytes, kMaxTextFileBytes)) return std::string("<NoFile>");
   std::string text(bytes.begin(), bytes.end());
   if (const size_t nul = text.find('\0'); nul != std::string::npos) text.resize(nul);
 
@@ -186,7 +192,7 @@ Outcome ReadFileAsBase64(const std::string& operand) {
   const std::string name = RestoreTextEscapes(operand);
   if (!PassesPathCheck(name, true)) return std::nullopt;
   std::vector<uint8_t> bytes;
-  if (!ReadWhole(name, bytes)) return std::string("<NoFile>");
+  if (!ReadWhole(name, bytes, kMaxTextFileBytes)) return std::string("<NoFile>");
   return EncodeBase64(bytes);
 }
 

@@ -367,38 +367,49 @@ std::size_t NumberEnd(const Game_ExpansionText& text, std::size_t pos) {
 }
 
 // One pass; returns whether a database code was replaced by a text. The codes are replaced
-// from the last to the first, so a code inside another's brackets is expanded first.
-bool ExpandPass(std::string& whole, const Game_TextExpansion& o) {
+// from the last to the first, so a code inside another's brackets is expanded first. A
+// replacement that would make the text longer than kMaxExpandedTextBytes sets `stopped`
+// and ends the pass, the codes before it left as they stand.
+bool ExpandPass(std::string& whole, const Game_TextExpansion& o, bool& stopped) {
   const Game_TextCodeScan scan = ScanTextCodes(whole, o.valuesOnly);
   if (scan.codes.empty()) return false;
   Game_ExpansionText expanding(std::move(whole));
   bool databaseText = false;
-  for (std::size_t k = scan.codes.size(); k-- > 0;) {
+  const auto put = [&](std::size_t from, std::size_t count, std::string_view with) {
+    const std::size_t removed =
+        std::min(count, expanding.size() - std::min(from, expanding.size()));
+    if (with.size() > removed && expanding.size() - removed + with.size() > kMaxExpandedTextBytes) {
+      stopped = true;
+      return;
+    }
+    expanding.Replace(from, count, with);
+  };
+  for (std::size_t k = scan.codes.size(); k-- > 0 && !stopped;) {
     const std::size_t p = scan.positions[k];
     const int32_t code = scan.codes[k];
     if (code == 100) {
-      expanding.Replace(p, 1, {});
+      put(p, 1, {});
       continue;
     }
     if (code == 123 || code == 124 || code == 125) {
-      expanding.Replace(p, 3, ArglessToken(code));
+      put(p, 3, ArglessToken(code));
       continue;
     }
     if (code == 1) {
-      expanding.Replace(p, 2, ArglessToken(1));
+      put(p, 2, ArglessToken(1));
       continue;
     }
     if (code == 2) {
-      expanding.Replace(p, 1, ArglessToken(2));
+      put(p, 1, ArglessToken(2));
       continue;
     }
     if (!HasBracket(code)) {
-      expanding.Replace(p, SpellingLength(code), ArglessToken(code));
+      put(p, SpellingLength(code), ArglessToken(code));
       continue;
     }
     const std::size_t openAt = p + SpellingLength(code);  // just after "["
     if (code == 108 || code == 127 || code == 142) {
-      expanding.Replace(p, openAt - p, ArglessToken(code));
+      put(p, openAt - p, ArglessToken(code));
       continue;
     }
     std::size_t closeAt = expanding.find(']', p);
@@ -424,7 +435,7 @@ bool ExpandPass(std::string& whole, const Game_TextExpansion& o) {
       const int32_t n = ReadInt(text, open);
       replacement = IsValueCode(code) ? ValueText(code, n, o) : LayoutToken(code, n);
     }
-    expanding.Replace(p, closeAt + 1 - p, replacement);
+    put(p, closeAt + 1 - p, replacement);
   }
   whole = expanding.Take();
   return databaseText;
@@ -520,6 +531,8 @@ std::string ExpandTextCodes(std::string text, const Game_TextExpansion& o) {
     }
   }
   if (o.wrap) text = o.prefix + text + o.suffix;
-  if (ExpandPass(text, o)) ExpandPass(text, o);
+  bool stopped = false;
+  if (ExpandPass(text, o, stopped) && !stopped) ExpandPass(text, o, stopped);
+  if (stopped) Report("エラー：文字列が長すぎるため、制御文字の展開を途中で打ち切りました");
   return text;
 }

@@ -29,6 +29,12 @@ struct Game_TextExpansion {
   bool faceLine = false;
 };
 
+// The longest text an expansion makes, about 16 million bytes: far beyond any message, file or
+// list a game handles, while a few codes can multiply a text (2,000 codes of a 100 KB string
+// would make 200 MB). The expansion stops short of it, leaving the codes not yet expanded as
+// they stand, and reports that once.
+inline constexpr std::size_t kMaxExpandedTextBytes = std::size_t{16} << 20;
+
 std::string ExpandTextCodes(std::string text, const Game_TextExpansion& options);
 
 // Appends `count` base-64 digits of `value` (each plus 14), most significant first.

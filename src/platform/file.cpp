@@ -96,10 +96,11 @@ File_ArchiveProvider* File_GetArchiveProvider() {
 
 namespace {
 
-// The plain open after the game-folder check.
+// The plain open after the game-folder check. The open does not wait: a named pipe would
+// block a plain open until a writer came, and only a regular file is kept.
 std::unique_ptr<File_Stream> OpenPlainChecked(std::string_view path) {
   std::string native = File_NativePath(path);
-  int fd = open(native.c_str(), O_RDONLY | O_CLOEXEC);
+  int fd = open(native.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return nullptr;
   struct stat st;
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -196,17 +197,38 @@ int64_t File_GetSize(std::string_view path) {
   return stream->Seek(0, 2);
 }
 
-bool File_ReadAll(std::string_view path, std::vector<uint8_t>& out) {
+namespace {
+
+File_ReadResult ReadWholeStream(File_Stream& stream, int64_t maxBytes, std::vector<uint8_t>& out) {
+  out.clear();
+  const int64_t size = stream.Seek(0, 2);
+  stream.Seek(0, 0);
+  if (size < 0) return File_ReadResult::Unreadable;
+  if (size > maxBytes) return File_ReadResult::TooLarge;
+  out.resize(static_cast<size_t>(size));
+  if (size > 0 && stream.Read(out.data(), size) != size) {
+    out.clear();
+    return File_ReadResult::Unreadable;
+  }
+  return File_ReadResult::Read;
+}
+
+}  // namespace
+
+File_ReadResult File_ReadWhole(std::string_view path, int64_t maxBytes, std::vector<uint8_t>& out) {
   out.clear();
   std::unique_ptr<File_Stream> stream = OpenAny(path);
-  if (!stream) return false;
-  int64_t size = stream->Seek(0, 2);
-  stream->Seek(0, 0);
-  if (size < 0 || static_cast<uint64_t>(size) > out.max_size()) return false;
-  out.resize(static_cast<size_t>(size));
-  if (size > 0 && stream->Read(out.data(), size) != size) {
-    out.clear();
-    return false;
-  }
-  return true;
+  if (!stream) return File_ReadResult::Unreadable;
+  return ReadWholeStream(*stream, maxBytes, out);
+}
+
+bool File_ReadAll(std::string_view path, std::vector<uint8_t>& out, int64_t maxBytes) {
+  return File_ReadWhole(path, maxBytes, out) == File_ReadResult::Read;
+}
+
+File_ReadResult File_ReadWholeOpen(int32_t handle, int64_t maxBytes, std::vector<uint8_t>& out) {
+  out.clear();
+  auto stream = FindStream(handle);
+  if (!stream) return File_ReadResult::Unreadable;
+  return ReadWholeStream(*stream, maxBytes, out);
 }

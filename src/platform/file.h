@@ -42,12 +42,24 @@ struct File_FindInfo {
 // Size in bytes, or -1 when the file cannot be opened.
 int64_t File_GetSize(std::string_view path);
 
-// Reads a whole file into `out`; false (and `out` empty) when it cannot be read.
-bool File_ReadAll(std::string_view path, std::vector<uint8_t>& out);
+// How a whole-file read ended.
+enum class File_ReadResult {
+  Read,        // `out` holds the whole file
+  Unreadable,  // missing, outside the game folder, no regular file, or a failed read
+  TooLarge,    // larger than the caller's limit; nothing was allocated
+};
+
+// Reads a whole file of at most `maxBytes` bytes into `out` (left empty unless Read). The size
+// is checked before anything is allocated, so a file that only claims a size (a sparse one
+// costs no disk) costs no memory: every caller names the limit of its kind of file.
+File_ReadResult File_ReadWhole(std::string_view path, int64_t maxBytes, std::vector<uint8_t>& out);
+// True when File_ReadWhole read the file.
+bool File_ReadAll(std::string_view path, std::vector<uint8_t>& out, int64_t maxBytes);
 
 // --- Open files: handles are positive and never reused; 0 means failure ---------------
 
-// Opens for reading; `async` is accepted and ignored (reads are always immediate).
+// Opens for reading; `async` is accepted and ignored (reads are always immediate). Only a
+// regular file opens: a named pipe or a device is refused before it could block a read.
 int32_t File_OpenRead(std::string_view path, int async = 0);
 // 0, or -1 for an unknown handle.
 int File_Close(int32_t handle);
@@ -64,6 +76,9 @@ int File_Eof(int32_t handle);
 int File_IsIdle(int32_t handle);
 // 1 archive file, 0 plain file, -1 unknown handle.
 int File_IsArchived(int32_t handle);
+// Reads the whole file behind an open handle, from its start, as File_ReadWhole does; an
+// unknown handle is Unreadable. The handle stays open.
+File_ReadResult File_ReadWholeOpen(int32_t handle, int64_t maxBytes, std::vector<uint8_t>& out);
 
 // --- The current folder (the program folder) -----------------------------------------
 
@@ -95,8 +110,9 @@ int File_FindClose(int32_t handle);
 // What `path` names on disk: 0 nothing (or a place outside the game folder), 1 a file,
 // 2 a folder.
 int File_PlainKind(std::string_view path);
-// The names in the plain folder `path`, files and folders alike, without "." and "..", in
-// case-insensitive name order; false when it is no folder inside the game folder.
+// The names in the plain folder `path`, files and folders alike, without "." and ".." and
+// without the temporary files of writes (file_write.h), in case-insensitive name order;
+// false when it is no folder inside the game folder.
 bool File_ListPlainFolder(std::string_view path, std::vector<std::string>& names);
 
 // --- Paths and dates -----------------------------------------------------------------

@@ -24,7 +24,8 @@ std::string FileInternal_RealName(const std::string& folder, const std::string& 
 int FileInternal_KeptName(const std::string& folder, const std::string& name, std::string& real);
 
 // The names in `folder` (as above) matching `pattern` (every name when empty), without "."
-// and "..", in case-insensitive name order. 2 when listed, 1 for a folder that cannot be
+// and ".." and without the temporary files of writes (file_write.h), in case-insensitive
+// name order. 2 when listed, 1 for a folder that cannot be
 // read, 0 when it is no folder.
 int FileInternal_ListFolder(const std::string& folder, std::string_view pattern,
                             std::vector<std::string>& names);

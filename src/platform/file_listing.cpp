@@ -24,6 +24,7 @@
 
 #include "platform/file.h"
 #include "platform/file_internal.h"
+#include "platform/file_write.h"
 
 namespace {
 
@@ -242,11 +243,18 @@ int FileInternal_KeptName(const std::string& folder, const std::string& name, st
   return 1;
 }
 
-int FileInternal_ListFolder(const std::string& folder, std::string_view pattern,
-                            std::vector<std::string>& names) {
-  names.clear();
-  ListingTable& t = Listings();
-  std::lock_guard<std::mutex> guard(t.lock);
+namespace {
+
+// The temporary files of writes never reach a caller: a load menu built from a listing
+// would show a crashed save's leftover (or one being written) as a save.
+int WithoutWriteTemporaries(int listed, std::vector<std::string>& names) {
+  std::erase_if(names, [](const std::string& name) { return File_IsWriteTemporaryName(name); });
+  return listed;
+}
+
+// The listing of `folder` as FileInternal_ListFolder gives it, temporaries included. Lock held.
+int ListFolderLocked(ListingTable& t, const std::string& folder, std::string_view pattern,
+                     std::vector<std::string>& names) {
   const bool everything = pattern.empty() || pattern == "*" || pattern == "*.*";
   FolderState state;
   FolderListing* listing = CurrentListing(t, folder, state);
@@ -286,6 +294,16 @@ int FileInternal_ListFolder(const std::string& folder, std::string_view pattern,
   }
   for (uint32_t i : matches) names.push_back(listing->names[i]);
   return 2;
+}
+
+}  // namespace
+
+int FileInternal_ListFolder(const std::string& folder, std::string_view pattern,
+                            std::vector<std::string>& names) {
+  names.clear();
+  ListingTable& t = Listings();
+  std::lock_guard<std::mutex> guard(t.lock);
+  return WithoutWriteTemporaries(ListFolderLocked(t, folder, pattern, names), names);
 }
 
 void FileInternal_ForgetEntry(std::string_view nativePath) {

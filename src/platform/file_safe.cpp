@@ -90,6 +90,28 @@ int File_RenameNoReplace(std::string_view from, std::string_view to) {
   return result;
 }
 
+bool File_Append(std::string_view path, std::span<const uint8_t> bytes) {
+  if (!File_IsInsideGameFolder(path)) return false;
+  const std::string native = File_NativePath(path);
+  constexpr int kFlags = O_WRONLY | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+  int fd = ::open(native.c_str(), kFlags);
+  if (fd < 0 && errno == ENOENT) {
+    fd = ::open(native.c_str(), kFlags | O_CREAT | O_EXCL, 0666);
+    if (fd >= 0) FileInternal_ForgetEntry(native);
+  }
+  if (fd < 0) return false;
+  struct stat st {};
+  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  size_t done = 0;
+  while (ok && done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    ok = n > 0;
+    if (ok) done += static_cast<size_t>(n);
+  }
+  return ::close(fd) == 0 && ok;
+}
+
 bool File_CreateIfAbsent(std::string_view path) {
   if (!File_IsInsideGameFolder(path)) return false;
   const std::string native = File_NativePath(path);

@@ -4,6 +4,8 @@
 // existing names without regard to case as the file layer does.
 #pragma once
 
+#include <cstdint>
+#include <span>
 #include <string_view>
 
 // Makes sure every folder of `relative` exists under `root`, creating the missing ones one
@@ -24,6 +26,15 @@ bool File_IsWriteProtected(std::string_view path);
 // Both must lie inside the game folder. 0 on success, -1 when the name is taken or the
 // rename fails (the file then stays where it was).
 int File_RenameNoReplace(std::string_view from, std::string_view to);
+
+// Appends `bytes` to the file `path`, making it (empty, then appended to) when it is missing.
+// Inside the game folder only, and never through a symbolic link at its name: false when it
+// lies outside, is no regular file, or the write fails.
+bool File_Append(std::string_view path, std::span<const uint8_t> bytes);
+inline bool File_Append(std::string_view path, std::string_view text) {
+  return File_Append(
+      path, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+}
 
 // Makes an empty file unless one exists already: an existing file is never emptied or
 // changed. True when the file exists afterwards (made now or before). The path must lie

@@ -1,15 +1,20 @@
 #include "platform/file_write.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <ctime>
+#include <mutex>
 #include <string>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -21,6 +26,8 @@ namespace {
 
 constexpr int kNameAttempts = 16;
 constexpr size_t kNameKept = 200;  // of the target's name, in bytes
+constexpr size_t kRandomDigits = 16;
+constexpr std::string_view kTemporaryEnd = ".tmp";
 
 std::atomic<int64_t> failAfterBytes{-1};
 
@@ -75,6 +82,57 @@ bool WriteAll(int fd, std::span<const uint8_t> bytes) {
   return true;
 }
 
+std::string JoinNative(const std::string& folder, const std::string& name) {
+  return folder == "/" ? "/" + name : folder + "/" + name;
+}
+
+// Removes the temporary file `name` of the folder open as `dir` when it is a regular file
+// that no writer holds; true when it was removed.
+bool RemoveIfStale(int dir, const std::string& name) {
+  Fd fd(openat(dir, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  if (fd.get() < 0) return false;
+  struct stat held;
+  if (fstat(fd.get(), &held) != 0 || !S_ISREG(held.st_mode)) return false;
+  // A writer holds its lock from just after it made the file until the name is gone.
+  if (flock(fd.get(), LOCK_EX | LOCK_NB) != 0) return false;
+  struct stat now;
+  if (fstatat(dir, name.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0 || now.st_dev != held.st_dev ||
+      now.st_ino != held.st_ino) {
+    return false;
+  }
+  return unlinkat(dir, name.c_str(), 0) == 0;
+}
+
+struct SweptFolders {
+  std::mutex lock;
+  std::unordered_set<std::string> folders;  // native paths, no trailing '/'
+};
+
+SweptFolders& Swept() {
+  static auto* swept = new SweptFolders();  // outlives static destructors at exit
+  return *swept;
+}
+
+// The stale temporary files of `folder` (native, no trailing '/'), once per folder in a run:
+// a run leaves none behind unless it dies, and then the next run sweeps.
+void SweepFolder(const std::string& folder) {
+  {
+    SweptFolders& swept = Swept();
+    std::lock_guard<std::mutex> guard(swept.lock);
+    if (!swept.folders.insert(folder).second) return;
+  }
+  DIR* dir = opendir(folder.c_str());
+  if (!dir) return;
+  std::vector<std::string> candidates;
+  while (const struct dirent* entry = readdir(dir)) {
+    if (File_IsWriteTemporaryName(entry->d_name)) candidates.emplace_back(entry->d_name);
+  }
+  for (const std::string& name : candidates) {
+    if (RemoveIfStale(dirfd(dir), name)) FileInternal_ForgetEntry(JoinNative(folder, name));
+  }
+  closedir(dir);
+}
+
 // The folder's own entry must reach the disk too, or the rename may be lost.
 void SyncFolder(const std::string& folder) {
   int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -100,41 +158,61 @@ class Replacement {
     struct stat st;
     keepMode_ = lstat(target_.c_str(), &st) == 0 && S_ISREG(st.st_mode);
     if (keepMode_) mode_ = st.st_mode & 07777;
+    SweepFolder(folder_);
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
       // The name is cut so that the temporary one stays within the file system's limit.
-      std::string candidate = folder_ + (folder_ == "/" ? "" : "/") + "." +
-                              name.substr(0, kNameKept) + "." + RandomSuffix() + ".tmp";
+      std::string candidate = JoinNative(folder_, "." + name.substr(0, kNameKept) + "." +
+                                                      RandomSuffix() + std::string(kTemporaryEnd));
       fd_ = open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-      if (fd_ >= 0) {
+      if (fd_ < 0) {
+        if (errno != EEXIST) return false;
+        continue;
+      }
+      if (HoldName()) {
         temporary_ = std::move(candidate);  // ours to remove from now on
         return true;
       }
-      if (errno != EEXIST) return false;
+      close(fd_);
+      fd_ = -1;
     }
     return false;
   }
   int fd() const { return fd_; }
-  // Syncs and closes the temporary file and renames it over the target; false (and the
-  // temporary file gone) when a step fails.
+  // Syncs the temporary file, renames it over the target and closes it; false (and the
+  // temporary file gone) when a step fails. The rename comes before the close, so that the
+  // lock keeps sweeps away until the temporary name is gone; once fsync has taken the bytes,
+  // the close has nothing left to report.
   bool Commit() {
     bool ok = !keepMode_ || fchmod(fd_, mode_) == 0;
     ok = ok && fsync(fd_) == 0;
-    ok = close(fd_) == 0 && ok;
-    fd_ = -1;
     ok = ok && rename(temporary_.c_str(), target_.c_str()) == 0;
     if (!ok) return false;
     temporary_.clear();
+    close(fd_);
+    fd_ = -1;
     SyncFolder(folder_);
     return true;
   }
   ~Replacement() {
-    if (fd_ >= 0) close(fd_);
     if (!temporary_.empty()) unlink(temporary_.c_str());
+    if (fd_ >= 0) close(fd_);
     // The folder held a temporary name for a while and may hold a new one now.
     if (!folder_.empty()) FileInternal_ForgetEntry(target_);
   }
 
  private:
+  // Locks the new temporary file for as long as it is ours. A sweep that came between its
+  // creation and the lock has removed the name: the caller then makes another. A file
+  // system without locks leaves the file unlocked, as before.
+  bool HoldName() {
+    int locked;
+    do {
+      locked = flock(fd_, LOCK_EX);
+    } while (locked != 0 && errno == EINTR);
+    struct stat st;
+    return fstat(fd_, &st) == 0 && st.st_nlink > 0;
+  }
+
   std::string target_;
   std::string folder_;
   std::string temporary_;
@@ -146,6 +224,24 @@ class Replacement {
 constexpr size_t kCopyBlock = 64 * 1024;
 
 }  // namespace
+
+bool File_IsWriteTemporaryName(std::string_view name) {
+  const size_t tail = 1 + kRandomDigits + kTemporaryEnd.size();  // ".", digits, ".tmp"
+  if (name.size() < 2 + tail || name.size() > 1 + kNameKept + tail || name.front() != '.' ||
+      !name.ends_with(kTemporaryEnd) || name[name.size() - tail] != '.') {
+    return false;
+  }
+  const std::string_view digits = name.substr(name.size() - tail + 1, kRandomDigits);
+  return std::all_of(digits.begin(), digits.end(),
+                     [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+
+void File_RemoveStaleTemporaries(std::string_view folder) {
+  if (folder.empty() || !File_IsInsideGameFolder(folder)) return;
+  std::string native = File_NativePath(folder);
+  while (native.size() > 1 && native.back() == '/') native.pop_back();
+  SweepFolder(native);
+}
 
 void File_FailWritesAfterForTests(int64_t bytes) {
   failAfterBytes.store(bytes < 0 ? -1 : bytes);
@@ -167,7 +263,7 @@ bool File_WriteAtomic(std::string_view path, std::span<const uint8_t> bytes,
 bool File_CopyReplacing(std::string_view source, std::string_view destination) {
   if (!File_IsInsideGameFolder(source)) return false;
   const std::string from = File_NativePath(source);
-  Fd input(open(from.c_str(), O_RDONLY | O_CLOEXEC));
+  Fd input(open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));  // a pipe never blocks
   if (input.get() < 0) return false;
   struct stat st;
   if (fstat(input.get(), &st) != 0 || !S_ISREG(st.st_mode)) return false;

@@ -14,6 +14,11 @@
 // Any failure removes the temporary file and leaves the old target as it was. Neither a
 // crash nor a power loss leaves half a file under the target's name.
 //
+// A crash does leave the temporary file. Each write holds a lock on its temporary file
+// until it is renamed or removed, so a temporary name that nobody holds is a leftover of a
+// run that died: the first write into a folder in a run removes those (File_Remove-
+// StaleTemporaries), and the file layer's searches and listings never show such names.
+//
 // The path may be relative (to the program folder) and use "\" or "/"; existing folders are
 // matched without regard to letter case, as for reads. The folder must exist already.
 #pragma once
@@ -34,6 +39,16 @@ enum class File_WriteFailure {
 // receives the step that failed (None on success).
 bool File_WriteAtomic(std::string_view path, std::span<const uint8_t> bytes,
                       File_WriteFailure* failure = nullptr);
+
+// True when the bare file name has the form of the temporary files made here: "." then
+// (the start of) the target's name, "." and 16 lower-case hexadecimal digits, then ".tmp".
+bool File_IsWriteTemporaryName(std::string_view name);
+
+// Removes from the plain folder `folder` (inside the game folder) the temporary files that
+// writes of an earlier run left: names of that form only, regular files only, and only those
+// that no live writer holds, in this process or another. Once per folder in a run; writes
+// call it for their own folder, start-up for the program folder.
+void File_RemoveStaleTemporaries(std::string_view folder);
 
 // Tests: from now on every File_WriteAtomic stores at most `bytes` bytes into its temporary
 // file and then fails as a full disk would (the temporary file is removed, the target left

@@ -1,6 +1,7 @@
 // Finding faces: fontconfig for installed and process-private fonts, with the fallbacks of
 // the common Windows face names.
 #include <fontconfig/fontconfig.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <array>
@@ -153,6 +154,10 @@ bool Font_AddPrivateFile(std::string_view path) {
   std::lock_guard guard(FcLock());
   if (!EnsureFc()) return false;
   const std::string file(path);
+  // Fontconfig opens the file with a plain, waiting open: a named pipe or a device under a
+  // font's name would stop the player for good. Only a regular file is handed over.
+  struct stat st;
+  if (stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
   return FcConfigAppFontAddFile(nullptr, reinterpret_cast<const FcChar8*>(file.c_str())) == FcTrue;
 }
 

@@ -98,7 +98,7 @@ int Gfx_ApplyFilter(int32_t graph, int type, int a, int b, int c, int d, int e) 
 
 int32_t Gfx_LoadRuleGraph(std::string_view path) {
   std::vector<uint8_t> bytes;
-  if (!File_ReadAll(path, bytes)) {
+  if (!File_ReadAll(path, bytes, kGfxMaxImageFileBytes)) {
     ReportError("cannot read " + std::string(path));
     return -1;
   }

@@ -15,6 +15,10 @@
 constexpr int kGfxMaxImageSide = 32767;
 constexpr int64_t kGfxMaxImageBytes = int64_t{1} << 28;
 constexpr int64_t kGfxMaxImageSideBlock = int64_t{1} << 23;
+// The largest image file read: an uncompressed BMP or TIFF of the largest image the
+// decoders take holds about kGfxMaxImageBytes, and no header, palette or metadata comes
+// near the 16 MiB more; a larger file could only fail to decode after costing its size.
+constexpr int64_t kGfxMaxImageFileBytes = kGfxMaxImageBytes + (int64_t{16} << 20);
 
 // A decoded image: premultiplied ARGB, width * height pixels, row by row.
 struct Gfx_Image {

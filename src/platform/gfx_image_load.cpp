@@ -224,7 +224,7 @@ int32_t Gfx_Load(std::string_view path, int reverse) {
   // never sees an image.
   if (IsMovieName(path)) return MovieInternal_Open(path);
   std::vector<uint8_t> bytes;
-  if (!File_ReadAll(path, bytes)) {
+  if (!File_ReadAll(path, bytes, kGfxMaxImageFileBytes)) {
     ReportError("cannot read " + std::string(path));
     return -1;
   }
@@ -236,7 +236,7 @@ int32_t Gfx_Load(std::string_view path, int reverse) {
 int Gfx_Reload(std::string_view path, int32_t graph, int reverse) {
   if (!Find(graph)) return -1;
   std::vector<uint8_t> bytes;
-  if (!File_ReadAll(path, bytes)) {
+  if (!File_ReadAll(path, bytes, kGfxMaxImageFileBytes)) {
     ReportError("cannot read " + std::string(path));
     return -1;
   }

@@ -4,8 +4,8 @@
 #include <mutex>
 #include <string>
 
-#include "platform/file.h"
-#include "platform/file_internal.h"
+#include "platform/file_safe.h"
+#include "platform/file_write.h"
 
 namespace {
 
@@ -20,14 +20,16 @@ LogState& Logs() {
   return *state;
 }
 
+// Through the file layer's checked writes, like every file the player writes: inside the
+// game folder only, and never through a link at the log's name. The run's first text
+// replaces the file of the last run; the others are appended.
 void AppendLocked(LogState& s, std::string_view text) {
-  std::string path = File_NativePath("Log.txt");
-  std::FILE* f = std::fopen(path.c_str(), s.started ? "ab" : "wb");
-  if (!f) return;
-  if (!s.started) FileInternal_ForgetEntry(path);  // made or emptied now
-  s.started = true;
-  std::fwrite(text.data(), 1, text.size(), f);
-  std::fclose(f);
+  constexpr std::string_view kPath = "Log.txt";
+  if (s.started) {
+    File_Append(kPath, text);
+  } else if (File_WriteAtomic(kPath, text)) {
+    s.started = true;
+  }
 }
 
 }  // namespace

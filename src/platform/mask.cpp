@@ -109,7 +109,7 @@ int Mask_FillScreen(int value) {
 
 int32_t Mask_Load(std::string_view path) {
   std::vector<uint8_t> bytes;
-  if (!File_ReadAll(path, bytes)) {
+  if (!File_ReadAll(path, bytes, kGfxMaxImageFileBytes)) {
     Log_Error("mask: cannot read " + std::string(path) + "\n");
     return -1;
   }

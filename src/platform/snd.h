@@ -28,6 +28,9 @@
 #include <span>
 
 inline constexpr int kSndOutputRate = 48000;
+// The largest sound file read whole: larger files are no sound anyone plays; reading them
+// would only cost memory.
+inline constexpr int64_t kSndMaxFileBytes = int64_t{512} << 20;
 
 // The game's frame rate (60, or 30 for games that ask for it): the headless device mixes
 // 1/fps of a second of sound per frame-loop pass. The SDL2 device plays in real time.

@@ -9,6 +9,7 @@
 #include "interpreter/message_format.h"
 #include "platform/file.h"
 #include "platform/gfx.h"
+#include "platform/gfx_image_io.h"
 #include "platform/sys.h"
 #include "shell/error_box.h"
 
@@ -18,15 +19,11 @@ std::string DataFilePath(const std::string& name) {
   return G().DataPath + name;
 }
 
-// Reads the whole file behind an open handle; false when the size cannot be had or the read
-// comes up short. The handle is closed on every path.
-bool ReadOpenFile(const std::string& path, int32_t file, std::vector<uint8_t>& bytes) {
-  const int64_t size = File_GetSize(path);
-  bool ok = size >= 0;
-  if (ok) {
-    bytes.resize(static_cast<size_t>(size));
-    ok = File_Read(bytes.data(), size, file) == size;
-  }
+// Reads the whole image file behind an open handle; false when it cannot be read or is larger
+// than any image file the decoders could use (then nothing is allocated for it). The handle
+// is closed on every path.
+bool ReadOpenFile(int32_t file, std::vector<uint8_t>& bytes) {
+  const bool ok = File_ReadWholeOpen(file, kGfxMaxImageFileBytes, bytes) == File_ReadResult::Read;
   File_Close(file);
   return ok;
 }
@@ -108,7 +105,7 @@ bool LoadGraphic(int32_t divX, int32_t divY, int32_t mode, const std::string& na
     return false;
   }
   std::vector<uint8_t> bytes;
-  const bool read = ReadOpenFile(path, file, bytes);
+  const bool read = ReadOpenFile(file, bytes);
   const int32_t whole =
       read ? Gfx_CreateFromImageMem(bytes.data(), bytes.size(), nullptr, 0, 1, 0) : -1;
   bytes = {};
@@ -161,7 +158,7 @@ bool ReLoadGraphic(int32_t mode) {
       list.clear();
     }
     std::vector<uint8_t> bytes;
-    if (!ReadOpenFile(path, file, bytes)) bytes.clear();
+    if (!ReadOpenFile(file, bytes)) bytes.clear();
     if (mode == 0) {
       Gfx_RecreateFromImageMem(bytes.data(), bytes.size(), list.empty() ? -1 : list[0], nullptr, 0,
                                1, 0);
@@ -210,7 +207,7 @@ int32_t LoadDividedGraphic(int32_t divX, int32_t divY, std::vector<int32_t>* cel
   int32_t whole = -1;
   if (G().TestPlayMode) {
     std::vector<uint8_t> bytes;
-    if (ReadOpenFile(path, file, bytes)) {
+    if (ReadOpenFile(file, bytes)) {
       whole = Gfx_CreateFromImageMem(bytes.data(), bytes.size(), nullptr, 0, 1, 0);
     }
   } else {

@@ -13,6 +13,7 @@
 #include "interpreter/message_format.h"
 #include "platform/file.h"
 #include "platform/gfx.h"
+#include "platform/gfx_image_io.h"
 #include "platform/movie.h"
 #include "platform/sys.h"
 #include "presentation/game_picture_list.h"
@@ -60,12 +61,8 @@ int32_t LoadGraphicFile(const std::string& name, const std::string& path) {
   int32_t graph = -1;
   if (G().TestPlayMode && !movie) {
     std::vector<uint8_t> bytes;
-    const int64_t size = File_GetSize(path);
-    if (size >= 0) {
-      bytes.resize(static_cast<size_t>(size));
-      if (File_Read(bytes.data(), size, file) == size) {
-        graph = Gfx_CreateFromImageMem(bytes.data(), bytes.size(), nullptr, 0, 1, 0);
-      }
+    if (File_ReadWholeOpen(file, kGfxMaxImageFileBytes, bytes) == File_ReadResult::Read) {
+      graph = Gfx_CreateFromImageMem(bytes.data(), bytes.size(), nullptr, 0, 1, 0);
     }
   } else {
     graph = Gfx_Load(path, 0);

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "data/data_file.h"
 #include "game_globals.h"
 #include "platform/file.h"
 #include "platform/gfx.h"
@@ -75,7 +76,7 @@ void LoadTextIcons() {
   std::vector<std::pair<std::string, int32_t>> icons;
   const std::string folder = G().DataPath + "BasicData/";
   std::vector<uint8_t> list;
-  if (File_ReadAll(folder + "EncodedIconList.xxxxx", list)) {
+  if (File_ReadAll(folder + "EncodedIconList.xxxxx", list, kMaxDataFileBytes)) {
     icons = ParseIconList(list);
   } else {
     FindIcons(folder, "icon???.png", 0, icons);

@@ -89,7 +89,8 @@ bool Game_SaveManager::Load(int32_t slot, bool apply, bool replay, std::string_v
   }
   loadingFile = key;
   std::vector<uint8_t> bytes;
-  if (!File_ReadAll(key, bytes)) {
+  const File_ReadResult read = File_ReadWhole(key, kSaveMaxFileBytes, bytes);
+  if (read == File_ReadResult::Unreadable) {
     missing[key] = true;
     return false;
   }
@@ -97,6 +98,13 @@ bool Game_SaveManager::Load(int32_t slot, bool apply, bool replay, std::string_v
   // The cached mark stays as it was: a refused file leaves the snapshot set back (or fresh),
   // and a peek of a cached key answers from it without the disk.
   snapshots[key].ResetParts();
+  if (read == File_ReadResult::TooLarge) {
+    // More than any save holds: damaged (B), found from its size alone.
+    snapshots[key] = Game_SaveState();
+    RenameFileAside(key, ".broken");
+    ShowErrorBox(true, LookupMessageUtf8(kBrokenMessage), key, std::string());
+    return false;
+  }
   // A shorter file holds no game: the empty placeholder of a single-value write.
   if (bytes.size() < kSaveMinFileSize) return false;
 

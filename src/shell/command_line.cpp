@@ -17,13 +17,22 @@ Game_CommandLine ParseCommandLine(std::span<const std::string> words) {
     if (w == "Test_Of_Main") {
       line.testPlay = true;
     } else if (w == "-f") {
-      line.dataFolder = word(i + 1) + "/";
+      // Tab completion gives "Folder/": the folder ends in exactly one "/" whatever it had.
+      std::string folder = word(i + 1);
+      while (!folder.empty() && (folder.back() == '/' || folder.back() == '\\')) folder.pop_back();
+      line.dataFolder = folder + "/";
       ++i;
     } else if (w == "Use_Debug_Window") {
       line.useDebugWindow = true;
     }
   }
   return line;
+}
+
+std::string JoinDataFolder(const std::string& programFolder, const std::string& dataFolder) {
+  if (dataFolder.find_first_not_of('/') == std::string::npos) return programFolder;
+  if (dataFolder.front() == '/') return dataFolder;
+  return programFolder + dataFolder;
 }
 
 std::string JoinCommandLine(std::span<const std::string> words) {

@@ -87,9 +87,13 @@ std::string IniPath() {
   return G().ProgramFolder + "Game.ini";
 }
 
+// The largest Game.ini read: the player writes about 400 bytes and the settings fit in 5,000;
+// a larger file is no settings file and counts as unreadable (every setting its default).
+constexpr int64_t kMaxGameIniBytes = 64 * 1024;
+
 std::string ReadIniText() {
   std::vector<uint8_t> bytes;
-  if (!File_ReadAll(IniPath(), bytes)) return {};
+  if (!File_ReadAll(IniPath(), bytes, kMaxGameIniBytes)) return {};
   return std::string(bytes.begin(), bytes.end());
 }
 

@@ -1,11 +1,16 @@
 // The screenshot key: the back screen saved as a PNG in the game folder, named by the local
-// date and time, then a notice over the game until a key is pressed.
+// date and time, then a notice over the game until a key is pressed. A second shot in the
+// same second gets the suffix "_2" (then "_3", ...), so that no shot replaces another, and a
+// shot that could not be written is told as such, never as taken.
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #include "catalogue/catalogue.h"
+#include "data/data_report.h"
 #include "game_globals.h"
+#include "platform/file.h"
 #include "platform/gfx.h"
 #include "platform/sys.h"
 #include "platform/timer.h"
@@ -17,16 +22,33 @@ namespace {
 
 constexpr int kFrameCommandBudget = 5000000;
 constexpr int kPngLevel = 6;
+// Shots within one second beyond this many replace the last name (a held key takes a few).
+constexpr int kMaxShotsPerSecond = 1000;
 
+// The first name of the second that names no file of the game folder yet.
 std::string ScreenshotName() {
   const Time_LocalDate d = Time_GetLocalDate();
-  char name[96];
-  std::snprintf(name, sizeof name, "ScreenShot_%d_%02d%02d_%02d_%02d_%02d.png", d.year, d.month,
-                d.day, d.hour, d.minute, d.second);
+  char base[96];
+  std::snprintf(base, sizeof base, "ScreenShot_%d_%02d%02d_%02d_%02d_%02d", d.year, d.month, d.day,
+                d.hour, d.minute, d.second);
+  std::string name = std::string(base) + ".png";
+  for (int n = 2; n <= kMaxShotsPerSecond && File_PlainKind(G().ProgramFolder + name) != 0; ++n) {
+    name = std::string(base) + "_" + std::to_string(n) + ".png";
+  }
   return name;
 }
 
-void DrawNotice(const std::string& name) {
+// The two lines of the notice: taken and the name, or the write failure naming the file.
+std::pair<std::string, std::string> NoticeLines(const std::string& name, bool saved) {
+  if (saved) return {LookupMessageUtf8("スクリーンショットを撮影しました"), name};
+  const std::string text = FormatMessageText(
+      LookupMessageUtf8("%sに書き込めませんでした。\r\nアクセス権限などをご確認下さい。"), {name});
+  const size_t cut = text.find("\r\n");
+  if (cut == std::string::npos) return {text, ""};
+  return {text.substr(0, cut), text.substr(cut + 2)};
+}
+
+void DrawNotice(const std::string& name, bool saved) {
   const Game_Globals& g = G();
   const int scale = std::max(1, g.ScreenScale);
   const int h = g.ScreenHeight / scale;
@@ -42,11 +64,11 @@ void DrawNotice(const std::string& name) {
   if (g.TileSize == 16) offset = scale == 1 ? -10 : scale == 2 ? -20 : 0;
   const int centre = ((g.ScreenWidth / scale) / 2) * scale;
   const uint32_t white = Gfx_MakeColor(255, 255, 255);
-  const std::string taken = LookupMessageUtf8("スクリーンショットを撮影しました");
-  text.DrawText(centre - text.TextWidth(taken) / 2, offset + static_cast<int>(h / 2.1) * scale,
-                taken, white);
-  text.DrawText(centre - text.TextWidth(name) / 2, offset + static_cast<int>(h / 1.9) * scale, name,
-                white);
+  const auto [first, second] = NoticeLines(name, saved);
+  text.DrawText(centre - text.TextWidth(first) / 2, offset + static_cast<int>(h / 2.1) * scale,
+                first, white);
+  text.DrawText(centre - text.TextWidth(second) / 2, offset + static_cast<int>(h / 1.9) * scale,
+                second, white);
   text.SetDefaultFontSize(g.GameSystem.messageFontSize);
   Gfx_Flip();
 }
@@ -58,13 +80,13 @@ void TakeScreenshot() {
   SetStatusTitle(LookupMessageUtf8("スクリーンショット撮影中です、しばらくお待ち下さい"));
   const std::string name = ScreenshotName();
   const int32_t shot = Gfx_MakeScreen(g.ScreenWidth, g.ScreenHeight, 0);
+  bool saved = false;
   if (shot != -1) {
     Gfx_CopyScreenToGraph(0, 0, g.ScreenWidth, g.ScreenHeight, shot);
-    // A shot that cannot be saved gives no message: the notice shows all the same.
-    Gfx_SaveGraphPng(g.ProgramFolder + name, shot, kPngLevel);
+    saved = Gfx_SaveGraphPng(g.ProgramFolder + name, shot, kPngLevel) == 0;
     Gfx_DeleteGraph(shot);
   }
-  DrawNotice(name);
+  DrawNotice(name, saved);
 
   Game_Input& in = g.GameInput;
   while (Sys_ProcessMessages() == 0) {

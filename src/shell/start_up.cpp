@@ -17,6 +17,7 @@
 #include "platform/chars.h"
 #include "platform/file.h"
 #include "platform/file_guard.h"
+#include "platform/file_write.h"
 #include "platform/font.h"
 #include "platform/gfx_state.h"
 #include "platform/gfx_surface.h"
@@ -114,6 +115,24 @@ int ScanDataFolder(int& result, std::string& probePath) {
   return 0;
 }
 
+// Game data may reach the program folder, and the data folder when the command line put it
+// elsewhere ("-f ../Other", "-f /games/Other"), with the archive of that name beside it
+// ("../Other.orle"); nothing beyond.
+void SetGameFolders() {
+  const Game_Globals& g = G();
+  std::vector<std::string> folders{g.ProgramFolder};
+  const auto asFolder = [](const std::string& path) {
+    std::string full = File_GetFullPath(path);
+    if (full.back() != '/') full += '/';
+    return full;
+  };
+  if (!asFolder(g.DataPath).starts_with(asFolder(g.ProgramFolder))) {
+    folders.push_back(g.DataPath);
+    folders.push_back(WithoutLastChar(g.DataPath) + g.ArchiveExtension);
+  }
+  File_SetGameFolders(folders);
+}
+
 // Finds the game's data and hands the archive settings to the file layer. -1 after a
 // failure shown in a message box.
 int FindGameData() {
@@ -121,6 +140,7 @@ int FindGameData() {
   EnableArchiveLookup(1);
   MergeNetDownloadFolder();
   std::string material = FindDataArchives(g.DataFolder, -1, g.ArchiveExtension);
+  SetGameFolders();  // the key file may have named another archive extension
   std::string key;
   // Once handed to the archive reader, the key leaves no copy here, on every way out.
   struct WipeKeys {
@@ -131,7 +151,7 @@ int FindGameData() {
       WipeArchiveKeyText(key);
     }
   } wipe{material, key};
-  std::string probePath = g.ProgramFolder + WithoutLastChar(g.DataFolder) + g.ArchiveExtension;
+  std::string probePath = WithoutLastChar(g.DataPath) + g.ArchiveExtension;
   int result = ProbeDataArchive(probePath);
   if (result == kProbePlainFolder) {
     std::string discarded = FindDataArchives(g.DataFolder, 0, g.ArchiveExtension);
@@ -143,7 +163,7 @@ int FindGameData() {
       return Fail(FormatMessageText(
           LookupMessageUtf8(
               "以下のゲームデータのフォルダが見つかりませんでした、起動を中止します。\r\n\r\n %s"),
-          {g.ProgramFolder + g.DataFolder}));
+          {g.DataPath}));
     case kProbeUnknownVariant:
       return Fail(FormatMessageText(
           LookupMessageUtf8(
@@ -172,16 +192,6 @@ int FindGameData() {
   return 0;
 }
 
-// Game data may reach the program folder, and the data folder when the command line put it
-// elsewhere ("-f ../Other"); nothing beyond.
-void SetGameFolders() {
-  const Game_Globals& g = G();
-  std::vector<std::string> folders{g.ProgramFolder};
-  const std::string program = File_GetFullPath(g.ProgramFolder);
-  if (!File_GetFullPath(g.DataPath).starts_with(program)) folders.push_back(g.DataPath);
-  File_SetGameFolders(folders);
-}
-
 void ChooseScreenFromGameDat() {
   Game_Globals& g = G();
   const auto& bytes = g.BasicData.settingBytes;
@@ -200,17 +210,17 @@ void ChooseScreenFromGameDat() {
 void RegisterPrivateFonts() {
   Game_Globals& g = G();
   g.PrivateFontFiles.clear();
-  for (const std::string& folder : {std::string(), g.DataFolder}) {
+  for (const auto& [path, listed] :
+       {std::pair<std::string, std::string>{g.ProgramFolder, ""},
+        std::pair<std::string, std::string>{g.DataPath, g.DataFolder}}) {
     for (const char* pattern : {"*.ttf", "*.ttc"}) {
       File_FindInfo info;
-      const int32_t search = File_FindFirst(g.ProgramFolder + folder + pattern, info);
+      const int32_t search = File_FindFirst(path + pattern, info);
       if (search == -1) continue;
       do {
         if (info.isDirectory) continue;
-        if (!File_IsInsideGameFolder(g.ProgramFolder + folder + info.name)) continue;
-        if (Font_AddPrivateFile(g.ProgramFolder + folder + info.name)) {
-          g.PrivateFontFiles.push_back(folder + info.name);
-        }
+        if (!File_IsInsideGameFolder(path + info.name)) continue;
+        if (Font_AddPrivateFile(path + info.name)) g.PrivateFontFiles.push_back(listed + info.name);
       } while (File_FindNext(search, info) == 0);
       File_FindClose(search);
     }
@@ -246,14 +256,19 @@ int StartUp(std::span<const std::string> words) {
   // A folder set before start-up (an embedding test) is kept.
   if (g.ProgramFolder.empty()) g.ProgramFolder = ChooseProgramFolder(g.DataFolder);
   File_SetProgramFolder(g.ProgramFolder);
-  g.DataPath = g.ProgramFolder + g.DataFolder;
+  // "." and ".." resolved, so that every path built on it names the folder plainly.
+  g.DataPath = File_GetFullPath(JoinDataFolder(g.ProgramFolder, g.DataFolder));
+  if (g.DataPath.back() != '/') g.DataPath += '/';
   SetGameFolders();
+  // Temporary files of writes that a crash cut short; in the other folders the first write
+  // of the run removes them.
+  File_RemoveStaleTemporaries(g.ProgramFolder);
   if (g.TestPlayMode && File_GetSize(g.ProgramFolder + "Game_PosErrorStop.txt") >= 0) {
     g.PosErrorStopFlag = 1;
   }
   if (FindGameData() != 0) return -1;
 
-  g.BasicData.Load(g.ProgramFolder + g.DataFolder + "BasicData/Game.dat", true);
+  g.BasicData.Load(g.DataPath + "BasicData/Game.dat", true);
   TestPlayLog("ゲーム基本情報ファイル読み込み完了\n");
   Gfx_SetNewGraphOption1(0);
   Win_SetRunInBackground(1);

@@ -8,6 +8,7 @@
 #include "interpreter/message_format.h"
 #include "platform/file.h"
 #include "platform/log.h"
+#include "platform/snd.h"
 #include "shell/error_box.h"
 #include "sound/game_sound_manager.h"
 #include "sound/sound_common.h"
@@ -17,19 +18,10 @@ using namespace sound_detail;
 
 namespace {
 
-// Larger files are no sound anyone plays; reading them whole would only cost memory.
-constexpr int64_t kMaxSoundFileBytes = int64_t{512} << 20;
-
-// Reads a whole sound file; false when it cannot be opened.
+// Reads a whole sound file; false when it cannot be opened. A file larger than any sound
+// (kSndMaxFileBytes) is there, with nothing to decode.
 bool ReadSoundFile(const std::string& path, std::vector<uint8_t>& bytes) {
-  bytes.clear();
-  const int32_t file = File_OpenRead(path);
-  if (file == 0) return false;
-  File_Close(file);
-  const int64_t size = File_GetSize(path);
-  if (size < 0 || size > kMaxSoundFileBytes) return true;  // opened, but nothing to decode
-  File_ReadAll(path, bytes);
-  return true;
+  return File_ReadWhole(path, kSndMaxFileBytes, bytes) != File_ReadResult::Unreadable;
 }
 
 // A file no decoder takes plays nothing and shows nothing; effects are loaded again at

@@ -70,6 +70,7 @@ TEST(ArchiveProbe, KeyFileSearchOrderAndModes) {
   ScopedGlobals globals;
   globals->ProgramFolder = game.Path() + "/";
   globals->DataFolder = "Data/";
+  globals->DataPath = globals->ProgramFolder + "Data/";
   std::string ext = ".orle";
   EXPECT_EQ(FindDataArchives("x", -1, ext), "");
   EXPECT_EQ(ext, ".orle");
@@ -136,6 +137,7 @@ TEST(ArchivePreload, KeepsWithinTheBudget) {
   // A nested data folder ("-f Games/Two") preloads the archive the probe found beside it,
   // "Games/Two.orle", and the game's own archive extension is honoured.
   globals->DataFolder = "Games/Two/";
+  globals->DataPath = globals->ProgramFolder + "Games/Two/";
   globals->ArchiveExtension = ".pak";
   ASSERT_TRUE(WriteArchiveFile(game.Path("Games/Two.pak"), files, {}));
   EXPECT_EQ(PreloadDataArchives(big + 1), std::vector<std::string>{game.Path("Games/Two.pak")});

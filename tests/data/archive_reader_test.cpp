@@ -23,7 +23,7 @@ using archive_test::TempFolder;
 
 std::vector<uint8_t> Read(const std::string& path) {
   std::vector<uint8_t> out;
-  if (!File_ReadAll(path, out)) return {0xEE};
+  if (!File_ReadAll(path, out, 1 << 20)) return {0xEE};
   return out;
 }
 

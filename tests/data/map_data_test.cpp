@@ -173,7 +173,7 @@ TEST_F(MapFile, DamagedSizesAndCountsAreRefused) {
 TEST_F(MapFile, ChecksumCoversTheClosingByteOnly) {
   ASSERT_TRUE(Put("c.mps", SmallMap()));
   std::vector<uint8_t> file;
-  ASSERT_TRUE(File_ReadAll(DataPath() + "c.mps", file));
+  ASSERT_TRUE(File_ReadAll(DataPath() + "c.mps", file, 1 << 20));
   file.push_back(0x55);  // a byte after the closing byte is not covered
   ASSERT_TRUE(WriteBytesToFile(DataPath() + "c.mps", file));
   Game_MapData map;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "interpreter/text_codes.h"
 #include "platform/snd.h"
 #include "support/audio_support.h"
 #include "world_fixture.h"
@@ -81,6 +82,26 @@ TEST_F(StringFilesTest, CodePageFilesAreConvertedAsIconvDoes) {
   EXPECT_EQ(Answer(kRead, "Text/nul.txt", {1}), "ab");
   EXPECT_EQ(Answer(kRead, "Text/missing.txt"), "<NoFile>");
   EXPECT_EQ(Answer(kRead, "<<OTHER>>"), "<NoFile>");
+}
+
+// A file that only claims to be huge (sparse, no disk) is answered as one that cannot be
+// read, from its size alone; a small file of codes that would expand to 20 MB stops at the
+// expansion's bound with one report.
+TEST_F(StringFilesTest, HugeFilesAndRunawayCodesStayBounded) {
+  Start();
+  Put("Big/huge.txt", "text");
+  std::filesystem::resize_file(InGame("Big/huge.txt"), int64_t{40} << 30);
+  EXPECT_EQ(Answer(kRead, "Big/huge.txt"), "<NoFile>");
+  EXPECT_EQ(Answer(kBase64, "Big/huge.txt"), "<NoFile>");
+  EXPECT_TRUE(boxes.empty());
+
+  SetStr(2, std::string(100 * 1024, 'a'));
+  std::string codes;
+  for (int i = 0; i < 200; ++i) codes += "\\s[2]";
+  Put("Big/codes.txt", codes);
+  EXPECT_LE(Answer(kRead, "Big/codes.txt").size(), kMaxExpandedTextBytes);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].line1, "エラー：文字列が長すぎるため、制御文字の展開を途中で打ち切りました");
 }
 
 TEST_F(StringFilesTest, Base64MatchesTheBase64Tool) {

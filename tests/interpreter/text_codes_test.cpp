@@ -193,6 +193,26 @@ TEST_F(TextCodesTest, RangeAndBracketReports) {
   ASSERT_EQ(boxes.size(), 1u);
 }
 
+// A few codes of a long string multiply a text: the expansion stops short of its bound, the
+// codes before the stop left as written, and says so once.
+TEST_F(TextCodesTest, ExpansionStopsAtItsBoundAndReportsOnce) {
+  const std::string value(100 * 1024, 'a');
+  vars().SetString(3000004, nullptr, value);
+  std::string codes;
+  for (int i = 0; i < 200; ++i) codes += "\\s[4]";  // 20 MB when expanded whole
+  const std::string text = Expand(codes);
+  EXPECT_LE(text.size(), kMaxExpandedTextBytes);
+  const size_t kept = kMaxExpandedTextBytes / value.size();
+  EXPECT_EQ(text.size(), (200 - kept) * 5 + kept * value.size());
+  EXPECT_TRUE(text.starts_with("\\s[4]\\s[4]"));
+  EXPECT_TRUE(text.ends_with(value));
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].line1, "エラー：文字列が長すぎるため、制御文字の展開を途中で打ち切りました");
+  boxes.clear();
+  EXPECT_EQ(Expand("\\s[4]").size(), value.size());  // far below the bound: no report
+  EXPECT_TRUE(boxes.empty());
+}
+
 TEST_F(TextCodesTest, FaceLineAndWrap) {
   Game_TextExpansion o;
   o.faceLine = true;

@@ -78,9 +78,9 @@ TEST_F(FileGuardTest, PathsAreJudgedByTheirRealLocation) {
 
 TEST_F(FileGuardTest, ReadsAndSearchesOutsideTheGameFolderFail) {
   std::vector<uint8_t> bytes;
-  EXPECT_TRUE(File_ReadAll("Data/Picture/in.png", bytes));
-  EXPECT_FALSE(File_ReadAll("Data/../../outside/evil.png", bytes));
-  EXPECT_FALSE(File_ReadAll("Data/evil.png", bytes));
+  EXPECT_TRUE(File_ReadAll("Data/Picture/in.png", bytes, 1 << 20));
+  EXPECT_FALSE(File_ReadAll("Data/../../outside/evil.png", bytes, 1 << 20));
+  EXPECT_FALSE(File_ReadAll("Data/evil.png", bytes, 1 << 20));
   EXPECT_EQ(File_GetSize("Data/LinkOut/evil.png"), -1);
   EXPECT_EQ(File_OpenRead("Data/LinkOut/evil.png"), 0);
   EXPECT_EQ(File_OpenPlain("../outside/evil.png"), nullptr);
@@ -93,7 +93,7 @@ TEST_F(FileGuardTest, ReadsAndSearchesOutsideTheGameFolderFail) {
 
   // With no game folder named (before start-up), the file layer reads anywhere.
   File_SetGameFolders({});
-  EXPECT_TRUE(File_ReadAll("Data/../../outside/evil.png", bytes));
+  EXPECT_TRUE(File_ReadAll("Data/../../outside/evil.png", bytes, 1 << 20));
   EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "evil");
 }
 
@@ -103,9 +103,9 @@ TEST_F(FileGuardTest, AGameFolderReachedThroughALinkStillHoldsItsFiles) {
   const std::vector<std::string> folders{alias.string()};
   File_SetGameFolders(folders);
   std::vector<uint8_t> bytes;
-  EXPECT_TRUE(File_ReadAll((alias / "Data/Picture/in.png").string(), bytes));
-  EXPECT_TRUE(File_ReadAll("Data/Picture/in.png", bytes));
-  EXPECT_FALSE(File_ReadAll((alias / "Data/evil.png").string(), bytes));
+  EXPECT_TRUE(File_ReadAll((alias / "Data/Picture/in.png").string(), bytes, 1 << 20));
+  EXPECT_TRUE(File_ReadAll("Data/Picture/in.png", bytes, 1 << 20));
+  EXPECT_FALSE(File_ReadAll((alias / "Data/evil.png").string(), bytes, 1 << 20));
 }
 
 // The check by name alone, which the archive search uses to stay out of the folders above

@@ -2,6 +2,7 @@
 // folder, reads and seeks at the edges, sorted wildcard searches, and an archive provider.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <strings.h>
@@ -128,9 +129,9 @@ TEST_F(FileLayerTest, ReadSeekAndEndOfFile) {
   EXPECT_EQ(File_OpenRead(""), 0);
 
   std::vector<uint8_t> all;
-  ASSERT_TRUE(File_ReadAll("DATA/basicdata/game.dat", all));
+  ASSERT_TRUE(File_ReadAll("DATA/basicdata/game.dat", all, 1 << 20));
   EXPECT_EQ(all.size(), 10u);
-  EXPECT_FALSE(File_ReadAll("Data/none", all));
+  EXPECT_FALSE(File_ReadAll("Data/none", all, 1 << 20));
   EXPECT_TRUE(all.empty());
 }
 
@@ -157,6 +158,31 @@ TEST_F(FileLayerTest, WildcardSearchIsSortedAndCaseInsensitive) {
   EXPECT_EQ(File_FindClose(h), 0);
   EXPECT_EQ(File_FindClose(h), -1);
   EXPECT_EQ(File_FindNext(h, info), -1);
+}
+
+// A file that only claims a size (a sparse one costs no disk) is refused from its size before
+// anything is allocated; a named pipe or a device is no file to read and never blocks.
+TEST_F(FileLayerTest, WholeReadsHoldToTheirLimitAndOpenOnlyRegularFiles) {
+  const fs::path sparse = root_ / "Data" / "Picture" / "huge.png";
+  std::ofstream(sparse, std::ios::binary) << "\x89PNG";
+  fs::resize_file(sparse, int64_t{40} << 30);
+  std::vector<uint8_t> bytes{1};
+  EXPECT_EQ(File_ReadWhole("Data/Picture/huge.png", 1 << 20, bytes), File_ReadResult::TooLarge);
+  EXPECT_TRUE(bytes.empty());
+  const int32_t file = File_OpenRead("Data/Picture/huge.png");
+  ASSERT_GT(file, 0);
+  EXPECT_EQ(File_ReadWholeOpen(file, 1 << 20, bytes), File_ReadResult::TooLarge);
+  File_Close(file);
+  EXPECT_EQ(File_ReadWhole("Data/Picture/b.png", 2, bytes), File_ReadResult::Read);
+  EXPECT_EQ(bytes, (std::vector<uint8_t>{'b', 'b'}));
+  EXPECT_EQ(File_ReadWhole("Data/Picture/b.png", 1, bytes), File_ReadResult::TooLarge);
+  EXPECT_EQ(File_ReadWhole("Data/Picture/none.png", 1, bytes), File_ReadResult::Unreadable);
+
+  ASSERT_EQ(mkfifo((root_ / "Data" / "Picture" / "pipe.png").c_str(), 0600), 0);
+  EXPECT_EQ(File_OpenRead("Data/Picture/pipe.png"), 0);
+  EXPECT_EQ(File_GetSize("Data/Picture/pipe.png"), -1);
+  EXPECT_EQ(File_ReadWhole("Data/Picture/pipe.png", 1 << 20, bytes), File_ReadResult::Unreadable);
+  EXPECT_EQ(File_OpenRead("/dev/zero"), 0);
 }
 
 TEST(FileWildcard, Table) {

@@ -2,8 +2,12 @@
 // file and no temporary behind, and the game-folder check.
 #include "platform/file_write.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,6 +19,7 @@
 #include "harness/file_text.h"
 #include "platform/file.h"
 #include "platform/file_guard.h"
+#include "platform/file_safe.h"
 
 namespace fs = std::filesystem;
 
@@ -107,6 +112,86 @@ TEST_F(FileWriteTest, RefusesTargetsOutsideTheGameFolder) {
   EXPECT_FALSE(File_WriteAtomic((base_ / "outside" / "a.txt").string(), "x"));
   EXPECT_TRUE(Names(base_ / "outside").empty());
   EXPECT_TRUE(File_WriteAtomic("Save/a.txt", "x"));
+}
+
+// The names that File_WriteAtomic makes in `folder` (a crash leaves them behind).
+std::vector<std::string> Temporaries(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    const std::string name = entry.path().filename().string();
+    if (File_IsWriteTemporaryName(name)) names.push_back(name);
+  }
+  return names;
+}
+
+// A game that saves without pause is killed in the middle of a save: its temporary file stays.
+// The listings the game is handed never show it, and the next write into the folder (of
+// another run, as after a crash) removes it.
+TEST_F(FileWriteTest, AWriteCutByAKillLeavesNoTemporaryOnceTheFolderIsWrittenAgain) {
+  const std::vector<uint8_t> save(4 << 20, 0x5A);
+  Put(game_ / "Save" / "SaveData01.sav", "an earlier save");
+  std::vector<std::string> left;
+  for (int attempt = 0; attempt < 20 && left.empty(); ++attempt) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      for (;;) File_WriteAtomic("Save/SaveData01.sav", save);
+    }
+    while (Temporaries(game_ / "Save").empty()) usleep(200);
+    usleep(1000 * (attempt % 5));
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    left = Temporaries(game_ / "Save");
+  }
+  ASSERT_FALSE(left.empty()) << "no kill landed inside a write";
+  std::vector<std::string> listed;
+  ASSERT_TRUE(File_ListPlainFolder("Save", listed));
+  EXPECT_EQ(listed, std::vector<std::string>{"SaveData01.sav"});
+  File_FindInfo info;
+  const int32_t search = File_FindFirst("Save/*", info);
+  ASSERT_GT(search, 0);
+  std::vector<std::string> found{info.name};
+  while (File_FindNext(search, info) == 0) found.push_back(info.name);
+  File_FindClose(search);
+  EXPECT_EQ(found, (std::vector<std::string>{".", "..", "SaveData01.sav"}));
+
+  EXPECT_TRUE(File_WriteAtomic("Save/SaveData02.sav", "next"));
+  EXPECT_EQ(Names(game_ / "Save"), (std::vector<std::string>{"SaveData01.sav", "SaveData02.sav"}));
+}
+
+// Only the player's own names go, and only those no writer holds: a write of this process
+// (another thread's, or a download's) holds a lock on its temporary file until it is gone.
+TEST_F(FileWriteTest, StaleTemporariesGoButHeldOnesAndOtherNamesStay) {
+  const fs::path folder = game_ / "Save";
+  const std::string stale = ".SaveData01.sav.0123456789abcdef.tmp";
+  const std::string held = ".SaveData02.sav.fedcba9876543210.tmp";
+  const std::vector<std::string> others = {
+      ".SaveData01.sav.tmp",                   // no random part
+      ".SaveData01.sav.0123456789ABCDEF.tmp",  // not our digits
+      "SaveData01.sav.0123456789abcdef.tmp",   // no leading dot
+      ".0123456789abcdef.tmp",                 // no target name
+      ".SaveData01.sav.0123456789abcdef.tm",
+  };
+  for (const std::string& name : others) Put(folder / name, "theirs");
+  Put(folder / stale, "half a save");
+  Put(folder / held, "being written");
+  const std::string pipe = ".SaveData03.sav.00000000000000ff.tmp";
+  ASSERT_EQ(mkfifo((folder / pipe).c_str(), 0600), 0);
+  const int writer = open((folder / held).c_str(), O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(writer, 0);
+  ASSERT_EQ(flock(writer, LOCK_EX), 0);
+
+  File_RemoveStaleTemporaries("Save");
+  std::vector<std::string> expected = others;
+  expected.push_back(held);
+  expected.push_back(pipe);
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(Names(folder), expected);
+  close(writer);
+  // The listing the game sees holds none of the player's names, held or not.
+  std::vector<std::string> listed;
+  ASSERT_TRUE(File_ListPlainFolder("Save", listed));
+  EXPECT_EQ(listed.size(), others.size());
 }
 
 }  // namespace

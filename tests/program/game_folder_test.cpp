@@ -15,6 +15,7 @@
 #include "harness/file_text.h"
 #include "platform/gfx_image_io.h"
 #include "platform/headless.h"
+#include "platform/log.h"
 #include "platform/sys.h"
 #include "shell/game_main.h"
 #include "writers/data_file_writer.h"
@@ -103,6 +104,26 @@ TEST_F(GameFolderTest, WritingGameIniNeverWritesThroughALink) {
     const std::string name = entry.path().filename().string();
     EXPECT_TRUE(name == "Data" || name == "Game.ini" || name == "Game.ini.tmp") << name;
   }
+}
+
+// Test play writes the platform's log "Log.txt": a link in its place, there at the start or
+// put there between two lines, is never written through.
+TEST_F(GameFolderTest, TheTestPlayLogNeverWritesThroughALink) {
+  fs::create_symlink("../outside/keep.txt", game_ / "Log.txt");
+  const std::vector<std::string> words = {"Test_Of_Main"};
+  ASSERT_EQ(StartUp(words), 0);
+  ExpectOutsideUntouched();
+
+  fs::remove(game_ / "Log.txt");
+  Log_SetEnabled(false);
+  Log_SetEnabled(true);
+  Log_Add("first\n");
+  EXPECT_EQ(Harness_ReadFileText(game_ / "Log.txt"), "first\n");
+  fs::remove(game_ / "Log.txt");
+  fs::create_symlink("../outside/keep.txt", game_ / "Log.txt");
+  Log_Add("appended\n");
+  Log_SetEnabled(false);
+  ExpectOutsideUntouched();
 }
 
 TEST_F(GameFolderTest, DataNamedOutsideTheGameFolderIsNeitherReadNorRenamed) {

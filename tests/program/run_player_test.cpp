@@ -1,6 +1,7 @@
 // The whole program, start-up to exit, on the headless device over game folders made by
 // our writers.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -15,6 +16,8 @@
 #include "data/data_report.h"
 #include "game_globals.h"
 #include "harness/file_text.h"
+#include "platform/file.h"
+#include "platform/file_guard.h"
 #include "platform/headless.h"
 #include "platform/sys.h"
 #include "platform/timer.h"
@@ -176,6 +179,90 @@ TEST_F(RunPlayerTest, ADamagedFileAtAResetIsShownInAMessageBoxBeforeTheEnd) {
   EXPECT_NE(boxes[0].find("CommonEvent.dat"), std::string::npos) << boxes[0];
 }
 
+// The player's graphic is a file that only claims 40 GB (sparse, no disk): the load is
+// refused from its size with the access-error box, and the game runs on to its end.
+TEST_F(RunPlayerTest, AnImageLargerThanAnyImageIsReportedAndTheGameRunsOn) {
+  Writer_GameFolder game = Writer_GameFolder::Minimal();
+  game.gameDat.strings[7] = "CharaChip/huge.png";
+  ASSERT_TRUE(game.Write(folder_.string()));
+  fs::create_directories(folder_ / "Data/CharaChip");
+  std::ofstream(folder_ / "Data/CharaChip/huge.png", std::ios::binary) << "\x89PNG\r\n";
+  fs::resize_file(folder_ / "Data/CharaChip/huge.png", int64_t{40} << 30);
+  StartDevice(120);
+  const std::vector<std::string> words;
+  EXPECT_EQ(RunPlayer(words), 0);
+  const std::string log = Harness_ReadFileText(folder_ / "Game_ErrorLog.txt");
+  EXPECT_NE(log.find(LookupMessageUtf8("【アクセスエラー】ファイルにアクセスできませんでした。 ")),
+            std::string::npos)
+      << log;
+  EXPECT_NE(log.find("CharaChip/huge.png"), std::string::npos) << log;
+}
+
+// Named pipes under the names of the player's graphic and of a private font: neither is
+// opened to wait for a writer; the graphic is reported as missing and the game runs on.
+TEST_F(RunPlayerTest, NamedPipesInTheGameFolderNeverStopThePlayer) {
+  Writer_GameFolder game = Writer_GameFolder::Minimal();
+  game.gameDat.strings[7] = "CharaChip/pipe.png";
+  ASSERT_TRUE(game.Write(folder_.string()));
+  fs::create_directories(folder_ / "Data/CharaChip");
+  ASSERT_EQ(mkfifo((folder_ / "Data/CharaChip/pipe.png").c_str(), 0600), 0);
+  ASSERT_EQ(mkfifo((folder_ / "Pipe.ttf").c_str(), 0600), 0);
+  ASSERT_EQ(mkfifo((folder_ / "Data/Pipe.ttc").c_str(), 0600), 0);
+  // A player stuck in an open would never end: the alarm turns that into a failure.
+  EXPECT_EXIT(
+      {
+        alarm(60);
+        StartDevice(60);
+        const std::vector<std::string> words;
+        const int result = RunPlayer(words);
+        const std::string log = Harness_ReadFileText(folder_ / "Game_ErrorLog.txt");
+        std::_Exit(result == 0 && log.find("CharaChip/pipe.png") != std::string::npos ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+// "-f" as a shell gives it: a folder beside the program's ("../Data"), an absolute one with
+// the trailing "/" of tab completion, and a name with a doubled "/". Each starts the game;
+// the game-folder checks still keep reads to the program and data folders.
+TEST_F(RunPlayerTest, TheDataFolderSwitchJoinsPathsAsAShellGivesThem) {
+  const fs::path program = folder_ / "program";
+  fs::create_directories(program);
+  Writer_GameFolder game = Writer_GameFolder::Minimal();
+  game.gameDat.strings[0] = "Folder Game";
+  ASSERT_TRUE(game.Write(folder_.string()));
+  ASSERT_TRUE(game.Write(program.string()));
+  std::ofstream(folder_ / "secret.txt") << "not the game's";
+  struct Case {
+    std::string word;
+    fs::path programFolder;
+  };
+  const std::vector<Case> cases = {
+      {"../Data", program},
+      {(folder_ / "Data").string() + "/", program},
+      {"Data//", program},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.word);
+    G().ProgramFolder = c.programFolder.string() + "/";
+    StartDevice(10);
+    const std::vector<std::string> words = {"-f", c.word};
+    ASSERT_EQ(StartUp(words), 0) << (Headless_MessageLog().empty() ? ""
+                                                                   : Headless_MessageLog().back());
+    const std::string expected =
+        c.word == "Data//" ? (program / "Data").string() + "/" : (folder_ / "Data").string() + "/";
+    EXPECT_EQ(G().DataPath, expected);
+    EXPECT_EQ(G().BasicData.settingStrings[0], "Folder Game");
+    EXPECT_NE(Harness_ReadFileText(program / "Game.ini").find("Start=0"), std::string::npos);
+    std::vector<uint8_t> bytes;
+    EXPECT_TRUE(File_ReadAll(G().DataPath + "BasicData/Game.dat", bytes, 1 << 20));
+    EXPECT_FALSE(File_ReadAll(G().DataPath + "../secret.txt", bytes, 1 << 20));
+    // The data folder's archive beside it may be read, as the archive form of its data.
+    const std::string& data = G().DataPath;
+    EXPECT_TRUE(File_IsInsideGameFolder(data.substr(0, data.size() - 1) + ".orle"));
+    Sys_End();
+  }
+}
+
 TEST(CommandLine, WordsAsTheStartUpReadsThem) {
   struct Case {
     std::vector<std::string> words;
@@ -187,6 +274,8 @@ TEST(CommandLine, WordsAsTheStartUpReadsThem) {
       {{}, false, "Data/", false},
       {{"Test_Of_Main"}, true, "Data/", false},
       {{"-f", "Game2"}, false, "Game2/", false},
+      {{"-f", "Game2//"}, false, "Game2/", false},  // tab completion's "/" is not doubled
+      {{"-f", "/games/Game2/"}, false, "/games/Game2/", false},
       {{"-f", "My Game"}, false, "My Game/", false},  // argv keeps spaces inside a word
       {{"-f"}, false, "/", false},
       {{"test_of_main"}, false, "Data/", false},      // case-sensitive

@@ -470,6 +470,21 @@ TEST_F(SaveManagerTest, ALoadLeavesTheCachedMarkAndForgetsTheRunningContext) {
   EXPECT_TRUE(Manager().missing[SlotPath(1)]);
 }
 
+// A file that only claims to be huge (sparse, no disk) is damaged by its size alone: nothing
+// is allocated for it, and it is renamed and reported as a damaged save is.
+TEST_F(SaveManagerTest, AFileLargerThanAnySaveIsDamagedWithoutBeingRead) {
+  SetLiveValues(6, "saved");
+  ASSERT_TRUE(Manager().Save(1, "Save/SaveData"));
+  fs::resize_file(SlotPath(1), int64_t{40} << 30);
+  SetLiveValues(2, "live");
+  Manager().Clear();
+  EXPECT_FALSE(Manager().Load(1, true, false, "Save/SaveData"));
+  ExpectLiveValues(2, "live");
+  EXPECT_FALSE(Manager().cached[SlotPath(1)]);
+  EXPECT_FALSE(fs::exists(SlotPath(1)));
+  EXPECT_EQ(fs::file_size(SlotPath(1) + ".broken"), uint64_t{40} << 30);
+}
+
 TEST_F(SaveManagerTest, UpTo199BytesBehindTheEndByteLoad) {
   ASSERT_TRUE(Manager().Save(1, "Save/SaveData"));
   std::vector<uint8_t> image = ReadFile(SlotPath(1));

@@ -126,6 +126,18 @@ TEST_F(GameIniTest, MissingFileGivesDefaultsAndMarksTheRead) {
   EXPECT_TRUE(globals_->GameIniRead);
 }
 
+// A Game.ini that only claims to be huge (sparse, no disk) is unreadable: every setting takes
+// its default, and nothing is allocated for it.
+TEST_F(GameIniTest, AHugeFileGivesTheDefaults) {
+  WriteFile(Ini(), "[DEFAULT]\r\nStart=1\r\nWindowModeFlag=0\r\n");
+  fs::resize_file(Ini(), int64_t{40} << 30);
+  int start = 9, soft = 9, window = 9, sound = 9, skip = 9;
+  ReadGameIni(start, soft, window, sound, skip);
+  EXPECT_EQ(start, 0);
+  EXPECT_EQ(window, 1);
+  EXPECT_EQ(sound, 3);
+}
+
 TEST_F(GameIniTest, RoundTripThroughTheFile) {
   Game_Globals& g = *globals_;
   g.SoftModeFlag = 1;

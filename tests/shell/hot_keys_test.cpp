@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/file_write.h"
 #include "platform/gfx.h"
 #include "platform/timer.h"
 #include "platform/win.h"
@@ -248,6 +249,37 @@ TEST_F(HotKeysTest, HeldPrintScreenAndF11TakeOneShotAPassAndReturn) {
     notices += t.text == "スクリーンショットを撮影しました";
   EXPECT_EQ(notices, 10);
   EXPECT_EQ(G().GameScreen.runState, 1);
+}
+
+// Shots within one second keep the name's format and take a suffix, so none replaces another.
+TEST_F(HotKeysTest, ShotsInTheSameSecondEachKeepAFile) {
+  std::map<int, Headless_PassInput> script;
+  for (int pass = 1; pass <= 3; ++pass) script[pass].keys = {kKeyPrintScreen, kKeyF11};
+  Start(Game(), script);
+  const std::string name = ShotNameNow();
+  Pass(3);
+  ASSERT_EQ(ShotNameNow(), name) << "the passes crossed a second";
+  const std::string base = name.substr(0, name.size() - 4);
+  for (const std::string& shot : {name, base + "_2.png", base + "_3.png"}) {
+    EXPECT_TRUE(std::filesystem::exists(Path(shot))) << shot;
+  }
+}
+
+// A shot that cannot be written (as on a full disk) is told as such, naming the file; the
+// notice never says it was taken.
+TEST_F(HotKeysTest, AShotThatCannotBeWrittenIsNeverToldAsTaken) {
+  Start(Game(), Keys({{1, {kKeyPrintScreen, kKeyF11}}}));
+  File_FailWritesAfterForTests(0);
+  const std::string name = ShotNameNow();
+  Pass();
+  File_FailWritesAfterForTests(-1);
+  EXPECT_FALSE(std::filesystem::exists(Path(name)));
+  bool told = false;
+  for (const RecordedText& t : text_->drawn) {
+    EXPECT_NE(t.text, "スクリーンショットを撮影しました");
+    told = told || t.text == name + "に書き込めませんでした。";
+  }
+  EXPECT_TRUE(told);
 }
 
 }  // namespace
