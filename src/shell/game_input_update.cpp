@@ -73,3 +73,12 @@ void Game_Input::Update() {
 void Game_Input::UpdateModal() {
   Run(*this, true);
 }
+
+void Game_Input::EndModalWait() {
+  Game_InputContext context = MakeContext(true);
+  Game_InputDevice device = ReadDevice(*this, context);
+  device.mouseWheel = 0;  // turned during the wait: it was the wait's
+  HoldFromModal(device);
+  Apply(device, context);
+  if (context.cursorShownSet >= 0) Win_SetMouseCursorShown(context.cursorShownSet);
+}
