@@ -312,9 +312,9 @@ class SdlDevice final : public Device_Backend {
   }
 
   bool DebugWindowOpen(const Device_Rect& place, const Device_Rect& saveButton,
-                       std::string_view title) override {
+                       std::string_view title, const std::vector<Device_Rect>& hot) override {
     if (!window_) return false;
-    return debug_.Open(place, saveButton, title, window_, !window.windowed);
+    return debug_.Open(place, saveButton, hot, title, window_, !window.windowed);
   }
   void DebugWindowPresent(const uint32_t* argb, int width, int height,
                           std::string_view text) override {
