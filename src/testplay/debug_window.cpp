@@ -39,7 +39,7 @@ enum class Grab { None, Vertical, Horizontal };
 
 struct DebugWindowState {
   bool shown = false;     // the platform shows it (a window or the panel)
-  int scrolledBack = 0;   // lines above the end of the log; 0 follows the log
+  int scrolledBack = 0;   // lines the author went back from the end; the log's refresh ends it
   int scrolledRight = 0;  // pixels the view is moved right; kept while the log grows
   int32_t font = -1;
   // What the last drawing showed, for the scroll bars' answers to the pointer.
@@ -257,10 +257,10 @@ std::string DebugWindowShownText() {
   return CodePageToUtf8(DebugLogShownText(G().DebugLogText), GameCodePageName());
 }
 
-void RefreshDebugWindow() {
-  Game_Globals& g = G();
-  g.DebugLogChanged = 0;
-  if (!g.DebugWindowOpen || !State().shown) return;
+namespace {
+
+// Draws the window's picture anew and hands it to the platform.
+void Redraw() {
   const std::string text = DebugWindowShownText();
   const int32_t screen = Gfx_MakeScreen(kDebugWindowWidth, kDebugWindowHeight, 0);
   if (screen <= 0) return;
@@ -276,6 +276,20 @@ void RefreshDebugWindow() {
   Sys_DeleteHandle(screen);
 }
 
+}  // namespace
+
+void RefreshDebugWindow() {
+  Game_Globals& g = G();
+  g.DebugLogChanged = 0;
+  DebugWindowState& s = State();
+  if (!g.DebugWindowOpen || !s.shown) return;
+  // The new text shows its end: the last line comes into view, and the view keeps its
+  // sideways place in whole steps.
+  s.scrolledBack = 0;
+  s.scrolledRight -= s.scrolledRight % kSideStep;
+  Redraw();
+}
+
 void ServeDebugWindow() {
   Game_Globals& g = G();
   DebugWindowState& s = State();
@@ -284,7 +298,7 @@ void ServeDebugWindow() {
     if (events.closeClicked) {
       CloseDebugWindow();
     } else {
-      if (ServeScrollBars(events)) RefreshDebugWindow();
+      if (ServeScrollBars(events)) Redraw();
       if (events.saveClicked && SaveDebugLogFile()) {
         // The desktop opens the file beside the game; the notice waits for the frame loop.
         Sys_OpenWithDesktop(g.ProgramFolder + "DebugLog.txt");

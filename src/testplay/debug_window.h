@@ -35,7 +35,8 @@ Win_Rect DebugWindowPlace(const Win_Rect& game, const Win_Rect& display);
 // open and its text as changed.
 void OpenDebugWindow();
 void CloseDebugWindow();
-// Shows the log's tail when the window is open; clears DebugLogChanged either way.
+// Shows the log's tail when the window is open, its last line in view and the view kept
+// where the author moved it sideways; clears DebugLogChanged either way.
 void RefreshDebugWindow();
 
 // After each frame-loop pass: the window's close box, its wheel and its save button, then

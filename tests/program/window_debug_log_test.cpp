@@ -6,7 +6,6 @@
 // xvfb-run, xwininfo or ImageMagick is missing.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -239,8 +238,12 @@ TEST_F(WindowDebugLogTest, ALongLineScrollsSidewaysWithTheScrollBar) {
   }
   EXPECT_GT(changed, 100);
   EXPECT_GT(InkedRows(after), 0);
-  std::fprintf(stderr, "shots: %s %s\n", (folder_ / "first.png").c_str(),
-               (folder_ / "last.png").c_str());
+  // Kept for a look: the debug window before and after.
+  const fs::path keep = fs::temp_directory_path();
+  Gfx_WritePng((keep / "debug_scroll_before.png").string(), before.argb.data(), before.width,
+               before.height, before.width);
+  Gfx_WritePng((keep / "debug_scroll_after.png").string(), after.argb.data(), after.width,
+               after.height, after.width);
 }
 
 }  // namespace

@@ -253,6 +253,14 @@ TEST_F(DebugWindowTest, TheVerticalBarScrollsBackThroughTheLog) {
     Pass();
   }
   EXPECT_GT(InkInRows(0, 60), 0);
+  // Back again; then the log grows: its refresh shows the end, the new line in view.
+  Headless_PressDebugWindow(x, kDebugVerticalBar.top + 3);
+  Headless_ReleaseDebugPointer();
+  Pass();
+  ASSERT_EQ(InkInRows(0, 60), 0);
+  Log("YYYY\r\n");
+  Pass();
+  EXPECT_GT(InkInRows(0, 60), 0);
 }
 
 TEST_F(DebugWindowTest, TheSwitchesOpenTheToolsWhereTheyApply) {
