@@ -74,9 +74,6 @@ void LogForDebugWindow(const std::string& line1, const std::string& line2,
 // Waits for confirm or the left mouse button; false when the window closes meanwhile.
 bool WaitForConfirm() {
   Game_Input& input = G().GameInput;
-  // Left after the switches are the game's again: the key that closes the box is held from
-  // before for the game.
-  const Game_ModalInputWait ended(input);
   // The box reads confirm and the left button as the devices give them: a game that turned
   // them off (event command 126) must still be able to close it.
   struct Switches {
@@ -95,6 +92,9 @@ bool WaitForConfirm() {
       input.keyEnabled = saved.keyEnabled;
     }
   } switches(input);
+  // Begun with the box's switches; ended before the game's come back: the key that closes
+  // the box is held from before for the game.
+  const Game_ModalInputWait wait(input);
   int held = 0;
   for (;;) {
     input.UpdateModal();

@@ -144,6 +144,9 @@ struct Game_Input {
   // extended nor played, so a replay stays in step with the game.
   void UpdateModal();
 
+  // The start of a modal wait: what is held from before counts as held again (not as a new
+  // press), so the wait sees a key held through an earlier one as a key held.
+  void BeginModalWait();
   // The end of a modal wait: every key, pad button, pad direction and mouse button down now
   // is held from before, and the record is updated once more without them, so that the
   // caller, still inside its frame, and the frames after it see neither a press nor a hold
@@ -167,10 +170,11 @@ struct Game_Input {
   }
 };
 
-// Ends a modal wait when it goes out of scope, however the wait was left (EndModalWait).
+// A modal wait's input, for its lifetime: begun when made, ended when it goes out of scope,
+// however the wait was left (BeginModalWait, EndModalWait).
 class Game_ModalInputWait {
  public:
-  explicit Game_ModalInputWait(Game_Input& input) : input_(input) {}
+  explicit Game_ModalInputWait(Game_Input& input) : input_(input) { input_.BeginModalWait(); }
   ~Game_ModalInputWait() { input_.EndModalWait(); }
   Game_ModalInputWait(const Game_ModalInputWait&) = delete;
   Game_ModalInputWait& operator=(const Game_ModalInputWait&) = delete;

@@ -67,7 +67,7 @@ void TakeScreenshot() {
   DrawNotice(name);
 
   Game_Input& in = g.GameInput;
-  const Game_ModalInputWait ended(in);
+  const Game_ModalInputWait wait(in);
   while (Sys_ProcessMessages() == 0) {
     in.UpdateModal();
     if (in.f12Held || in.f11Held) {

@@ -238,18 +238,10 @@ TEST_F(HotKeysTest, ScreenshotIsTheBackScreenAsAPng) {
   EXPECT_EQ(bytes[3], 255);  // no alpha: an opaque shot
 }
 
-// Print Screen is read as the keyboard holds it: held, it takes a shot in every pass, the
-// notice of the last one between. F11 ends each notice; a key that ended one acts again only
-// once it was let go, so each notice gets a new press of its own.
-TEST_F(HotKeysTest, HeldPrintScreenTakesAShotAPassAndF11EndsEachNotice) {
+TEST_F(HotKeysTest, HeldPrintScreenAndF11TakeOneShotAPassAndReturn) {
   std::map<int, Headless_PassInput> script;
-  std::map<std::pair<int, int>, Headless_PassInput> checks;
-  for (int pass = 1; pass <= 10; ++pass) {
-    script[pass].keys = {kKeyPrintScreen};
-    for (int check = 2; check <= 5; ++check)
-      checks[{pass, check}].keys = {kKeyPrintScreen, kKeyF11};
-  }
-  Start(Game(), script, false, checks);
+  for (int pass = 1; pass <= 10; ++pass) script[pass].keys = {kKeyPrintScreen, kKeyF11};
+  Start(Game(), script);
   Pass(10);
   int notices = 0;
   for (const RecordedText& t : text_->drawn)

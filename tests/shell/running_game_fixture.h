@@ -49,12 +49,10 @@ class RunningGameTest : public ::testing::Test {
   // Writes `game`, starts it (in test play when asked) with keys by pass; the first reset
   // pass is done.
   void Start(const Writer_GameFolder& game, std::map<int, Headless_PassInput> script = {},
-             bool testPlay = false,
-             std::map<std::pair<int, int>, Headless_PassInput> checkScript = {}) {
+             bool testPlay = false) {
     ASSERT_TRUE(game.Write(folder_.path()));
     Headless_Config config;
     config.script = std::move(script);
-    config.checkScript = std::move(checkScript);
     const std::vector<std::string> words =
         testPlay ? std::vector<std::string>{"Test_Of_Main"} : std::vector<std::string>{};
     ASSERT_TRUE(game_.Start(config, words)) << game_.error();

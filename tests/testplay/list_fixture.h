@@ -35,8 +35,6 @@ class ListTest : public ::testing::Test {
     config.passLimit = passLimit;
     config.stuckLimit = 3000;
     Headless_Start(config);
-    // A fresh device holds no key: none is left held from a list the last one ended.
-    globals_->GameInput.heldFromModal = {};
     globals_->ScreenWidth = width;
     globals_->ScreenHeight = height;
     Gfx_SetGraphMode(width, height, 32, 60);
