@@ -54,9 +54,10 @@ class BoxWindow {
   Uint32 id_ = 0;
 };
 
+// Keys, text, the mouse and touches; a changed keyboard layout is news for the game.
 bool IsInput(Uint32 type) {
-  return (type >= SDL_KEYDOWN && type < SDL_JOYAXISMOTION) || type == SDL_FINGERDOWN ||
-         type == SDL_FINGERUP || type == SDL_FINGERMOTION;
+  return (type >= SDL_KEYDOWN && type < SDL_JOYAXISMOTION && type != SDL_KEYMAPCHANGED) ||
+         type == SDL_FINGERDOWN || type == SDL_FINGERUP || type == SDL_FINGERMOTION;
 }
 
 int ButtonAt(const MsgBox_View& view, int x, int y) {
