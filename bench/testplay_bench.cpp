@@ -1,6 +1,7 @@
 // The test-play tools on large games: the variable list's first page with a million
-// variables (goal under 50 ms), the save of a 10 MB debug log (under 100 ms) and the debug
-// window's refresh with such a log (under 1 ms: it reads only the last 2,000 bytes).
+// variables (goal under 50 ms), the save of a 10 MB debug log full of escaped backslashes
+// (under 100 ms) and the debug window's refresh with such a log (under 1 ms: it reads only
+// the last 2,000 bytes).
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -18,12 +19,16 @@
 
 namespace {
 
-// A log of watch lines, about `bytes` long.
+// A log of watch lines, about `bytes` long. Every line is the watch of a string variable
+// that holds a path, whose backslashes the text codes turned into literal-backslash tokens:
+// the save turns each back.
 std::string WatchLog(size_t bytes) {
+  static const std::string kToken("\x01\x02\x01", 3);
+  const std::string path = "Save" + kToken + "Slot" + kToken + "SaveData";
   std::string log;
   log.reserve(bytes + 64);
   for (int i = 0; log.size() < bytes; ++i) {
-    log += "# ValWatch=>  2000000 = " + std::to_string(i) + "\r\n";
+    log += "# ValWatch=>  3000000 = " + path + std::to_string(i) + ".sav\r\n";
   }
   return log;
 }

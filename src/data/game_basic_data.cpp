@@ -8,6 +8,7 @@
 #include "data/data_file.h"
 #include "data/data_report.h"
 #include "data/data_settings.h"
+#include "platform/file.h"
 
 namespace {
 
@@ -20,10 +21,13 @@ void GrowTo(std::vector<T>& list, size_t n) {
   if (list.size() < n) list.resize(n);
 }
 
+std::string DamagedText() {
+  return LookupMessageUtf8(
+      "基本情報データ Game.dat が破損しているか、この実行ファイルが古くて読み込めません");
+}
+
 void ShowDamaged() {
-  ShowDataErrorBox(LookupMessageUtf8("基本情報データ Game.dat が破損しているか、この実行ファイルが"
-                                     "古くて読み込めません"),
-                   true);
+  ShowDataErrorBox(DamagedText(), true);
 }
 
 std::string VersionText(int version) {
@@ -54,31 +58,48 @@ void Game_BasicData::FillDefaults(std::string title) {
 }
 
 int32_t Game_BasicData::Load(std::string_view path, bool showErrors) {
+  return LoadFile(path, showErrors) == Game_BasicDataLoad::Loaded ? 1 : 0;
+}
+
+Game_BasicDataLoad Game_BasicData::LoadFile(std::string_view path, bool showErrors) {
   Game_DataCursor cursor;
+  Game_BasicDataLoad result = Game_BasicDataLoad::Loaded;
   if (!ReadWholeDataFile(path, cursor)) {
-    if (showErrors) {
-      const char* format = LookupMessageUtf8(
-          "基本情報データ %s が見つかりません。\r\n\r\n以下のどちらかの理由が考えられます。"
-          "\r\n\r\n・ファイルが存在しない。\r\n・暗号化ファイルとGame.exeのバージョンが異なる。");
-      ShowDataMessageBox("読み込みエラー", FormatMessageText(format, {path}));
-    }
-    return 0;
+    // A file that is there but cannot be read whole (too large, unreadable) is no missing one.
+    result = File_GetSize(path) >= 0 ? Game_BasicDataLoad::Damaged : Game_BasicDataLoad::NotFound;
+  } else if (!ReadBody(cursor, showErrors)) {
+    result = Game_BasicDataLoad::Damaged;
   }
-  return Read(cursor, showErrors);
+  if (result == Game_BasicDataLoad::NotFound && showErrors) {
+    const char* format = LookupMessageUtf8(
+        "基本情報データ %s が見つかりません。\r\n\r\n以下のどちらかの理由が考えられます。"
+        "\r\n\r\n・ファイルが存在しない。\r\n・暗号化ファイルとGame.exeのバージョンが異なる。");
+    ShowDataMessageBox(LookupMessageUtf8("読み込みエラー"), FormatMessageText(format, {path}));
+  } else if (result == Game_BasicDataLoad::Damaged && showErrors) {
+    // Start-up reads Game.dat before the game runs, when the error box stays quiet: the
+    // player is told in a box, which names the file.
+    ShowDataMessageBox(LookupMessageUtf8("読み込みエラー"),
+                       DamagedText() + "\r\n\r\n " + std::string(path));
+  } else if (result == Game_BasicDataLoad::Damaged) {
+    ShowDamaged();
+  }
+  return result;
 }
 
 int32_t Game_BasicData::Read(Game_DataCursor& cursor, bool showErrors) {
+  if (ReadBody(cursor, showErrors)) return 1;
+  ShowDamaged();
+  return 0;
+}
+
+bool Game_BasicData::ReadBody(Game_DataCursor& cursor, bool showErrors) {
   Game_DataFileHeader header;
-  if (!OpenDataFileBody(cursor, 'M', DataHeaderLayout::kGameDat10, header)) {
-    ShowDamaged();
-    return 0;
-  }
+  if (!OpenDataFileBody(cursor, 'M', DataHeaderLayout::kGameDat10, header)) return false;
   isUtf8 = cursor.textsAreUtf8 ? 1 : 0;
 
   const int32_t byteCount = cursor.ReadInt32();
   if (!cursor.CheckCount(byteCount, 1)) {
-    ShowDamaged();
-    return 0;
+    return false;
   }
   GrowTo(settingBytes, static_cast<size_t>(byteCount));
   for (int32_t i = 0; i < byteCount; ++i) settingBytes[i] = cursor.ReadSignedByte();
@@ -95,8 +116,7 @@ int32_t Game_BasicData::Read(Game_DataCursor& cursor, bool showErrors) {
 
   const int32_t stringCount = cursor.ReadInt32();
   if (!cursor.CheckCount(stringCount, 4)) {
-    ShowDamaged();
-    return 0;
+    return false;
   }
   GrowTo(settingStrings, static_cast<size_t>(stringCount));
   for (int32_t i = 0; i < stringCount; ++i) settingStrings[i] = cursor.ReadString();
@@ -105,15 +125,13 @@ int32_t Game_BasicData::Read(Game_DataCursor& cursor, bool showErrors) {
   const int32_t pieceCount = cursor.ReadInt32();
   // Each piece needs an int16 in both tables somewhere in the file.
   if (cursor.overrun || pieceCount < 0 || static_cast<uint64_t>(pieceCount) * 4 > cursor.Size()) {
-    ShowDamaged();
-    return 0;
+    return false;
   }
   settingStrings[2].assign(static_cast<size_t>(pieceCount), '\0');
 
   const int32_t wordCount = cursor.ReadInt32();
   if (!cursor.CheckCount(wordCount, 2)) {
-    ShowDamaged();
-    return 0;
+    return false;
   }
   GrowTo(settingWords, static_cast<size_t>(wordCount));
   for (int32_t i = 0; i < wordCount; ++i) settingWords[i] = cursor.ReadInt16();
@@ -145,8 +163,7 @@ int32_t Game_BasicData::Read(Game_DataCursor& cursor, bool showErrors) {
     }
   }
   if (cursor.overrun) {
-    ShowDamaged();
-    return 0;
+    return false;
   }
 
   const bool trailerOk = trailerOffset >= 0 && static_cast<size_t>(trailerOffset) < cursor.Size() &&
@@ -154,11 +171,10 @@ int32_t Game_BasicData::Read(Game_DataCursor& cursor, bool showErrors) {
                           cursor.buffer[static_cast<size_t>(trailerOffset)] == 0xC3);
   cursor.Release();
   if (!trailerOk) {
-    ShowDamaged();
-    return 0;
+    return false;
   }
   PutInRange();
-  return 1;
+  return true;
 }
 
 void Game_BasicData::PutInRange() {

@@ -17,6 +17,9 @@
 
 #include "data/data_cursor.h"
 
+// What a load of Game.dat found.
+enum class Game_BasicDataLoad { Loaded, NotFound, Damaged };
+
 struct Game_BasicData {
   static constexpr size_t kDefaultByteCount = 35;
   static constexpr size_t kDefaultStringCount = 13;
@@ -47,18 +50,24 @@ struct Game_BasicData {
   // The defaults again, the title looked up in the catalogue's current language.
   void SetDefaults();
 
-  // Reads the file at `path` (a full path). 1 when read; 0 when it cannot be opened (message
-  // box when `showErrors`), or is damaged or fails its trailer test (error box; the settings
-  // read so far stay). Sets DataSettings().CodePageIndex and DataSettings().UiLanguage from bytes
-  // 17 and 20.
+  // Reads the file at `path` (a full path). 1 when read; 0 when there is no such file (a
+  // message box saying so when `showErrors`), or when the file is there but cannot be read
+  // as basic data: damaged, cut short or failing its trailer test (a message box naming it
+  // when `showErrors`, else the error box; the settings read so far stay). Sets
+  // DataSettings().CodePageIndex and DataSettings().UiLanguage from bytes 17 and 20.
   int32_t Load(std::string_view path, bool showErrors);
-  // The same on a whole file already in the cursor (position 0).
+  // The same, telling a missing file from a damaged one.
+  Game_BasicDataLoad LoadFile(std::string_view path, bool showErrors);
+  // The same on a whole file already in the cursor (position 0); a damaged file is reported
+  // in the error box.
   int32_t Read(Game_DataCursor& cursor, bool showErrors);
 
   // The game-data version word (word 15), compared by many behaviours.
   int16_t GameDataVersion() const { return settingWords[kWordVersion]; }
 
  private:
+  // Read without the report of a damaged file: false when damaged.
+  bool ReadBody(Game_DataCursor& cursor, bool showErrors);
   void FillDefaults(std::string title);
   void PutInRange();
 };

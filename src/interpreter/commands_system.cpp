@@ -9,6 +9,7 @@
 
 #include "catalogue/catalogue.h"
 #include "data/file_utils.h"
+#include "data/text_convert.h"
 #include "data/text_utils.h"
 #include "game_globals.h"
 #include "interpreter/command_args.h"
@@ -40,12 +41,15 @@ constexpr int kJpegTwoByOneSampling = 1;
 // to 100,032 at most, so a larger index would only grow the lists.
 constexpr int32_t kLargestTileSettingIndex = 100031;
 
-// A line for the author in test play (the debug log); players see nothing.
+// A line for the author in test play (the platform log, and the debug log while its window
+// is open); players see nothing. The debug log holds the game's code page, like every other
+// line in it.
 void NoteForAuthor(const std::string& line) {
   Game_Globals& g = G();
   if (!g.TestPlayMode) return;
   Log_Add(line + "\r\n");
-  g.DebugLogText += line + "\r\n";
+  if (!g.DebugWindowOpen) return;
+  g.DebugLogText += Utf8ToCodePage(line, GameCodePageName()) + "\r\n";
   g.DebugLogChanged = 1;
 }
 

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 namespace {
@@ -124,9 +125,21 @@ std::string RestoreTextEscapes(std::string text) {
 
 std::string RestoreBackslashes(std::string text) {
   static constexpr std::string_view kBackslashToken{"\x01\x02\x01", 3};
-  for (std::size_t at = text.find(kBackslashToken); at != std::string::npos;
-       at = text.find(kBackslashToken, at + 1)) {
-    text.replace(at, 3, "\\");
+  std::size_t at = text.find(kBackslashToken);
+  if (at == std::string::npos) return text;
+  // One pass that writes behind the read position: a log of megabytes full of paths holds a
+  // token in every line, and a replace per token would move the rest of the text each time.
+  // The search only reads at or after `at`, which the writes never reach.
+  std::size_t out = at;
+  while (at != std::string::npos) {
+    text[out++] = '\\';
+    at += kBackslashToken.size();
+    std::size_t next = text.find(kBackslashToken, at);
+    const std::size_t end = next == std::string::npos ? text.size() : next;
+    std::memmove(text.data() + out, text.data() + at, end - at);
+    out += end - at;
+    at = next;
   }
+  text.resize(out);
   return text;
 }

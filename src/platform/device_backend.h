@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // What the window operations asked for; the device applies it to its window (the headless
 // device keeps it as its model).
@@ -60,10 +61,18 @@ struct Device_Rect {
 };
 
 // What the author did in the debug log window since the last look.
+struct Device_Point {
+  int x = 0, y = 0;
+};
+
 struct Device_DebugEvents {
   bool closeClicked = false;
   bool saveClicked = false;
-  int wheelSteps = 0;  // away from the author positive, as the game's wheel
+  int wheelSteps = 0;                 // away from the author positive, as the game's wheel
+  int sideSteps = 0;                  // tilted, or turned with Shift: rightwards positive
+  std::vector<Device_Point> presses;  // the left button went down here (window pixels)
+  bool held = false;                  // ... and is still down, the pointer at `pointer`
+  Device_Point pointer;
 };
 
 class Device_Backend {
@@ -105,11 +114,13 @@ class Device_Backend {
 
   // The debug log window beside the game window: placed in desktop pixels, showing the
   // pixels given to it (`text` is what they show, kept by the headless device), reporting
-  // its close box, a click inside `saveButton` (window pixels) and its wheel. Without a
-  // second window the device may show it as a panel over the game image. Open replaces an
-  // open window; false when it can show neither.
+  // its close box, a click inside `saveButton` (window pixels), the left button's presses,
+  // hold and place, and its wheel. Without a second window the device may show it as a
+  // panel over the game image, which takes the pointer only over the button and the `hot`
+  // rectangles (window pixels). Open replaces an open window; false when it can show
+  // neither.
   virtual bool DebugWindowOpen(const Device_Rect& place, const Device_Rect& saveButton,
-                               std::string_view title) {
+                               std::string_view title, const std::vector<Device_Rect>& hot) {
     return false;
   }
   virtual void DebugWindowPresent(const uint32_t* argb, int width, int height,

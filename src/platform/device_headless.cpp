@@ -71,7 +71,7 @@ class HeadlessDevice final : public Device_Backend {
   int MouseButtons() override { return run_.input().mouseButtons; }
 
   bool DebugWindowOpen(const Device_Rect& place, const Device_Rect& saveButton,
-                       std::string_view title) override {
+                       std::string_view title, const std::vector<Device_Rect>&) override {
     debug_.open = true;
     ++debug_.opens;
     debug_.left = place.left, debug_.top = place.top;
@@ -95,7 +95,13 @@ class HeadlessDevice final : public Device_Backend {
     debug_.open = false;
     debugEvents_ = {};
   }
-  Device_DebugEvents DebugWindowTakeEvents() override { return std::exchange(debugEvents_, {}); }
+  Device_DebugEvents DebugWindowTakeEvents() override {
+    Device_DebugEvents taken = std::exchange(debugEvents_, {});
+    // A button held down stays held until it is let go.
+    debugEvents_.held = taken.held;
+    debugEvents_.pointer = taken.pointer;
+    return taken;
+  }
   bool OpenWithDesktop(const std::string& absolutePath) override {
     opened_.push_back(absolutePath);
     return true;
@@ -298,6 +304,24 @@ void Headless_CloseDebugWindow() {
 void Headless_TurnDebugWheel(int steps) {
   if (HeadlessDevice* d = Running(); d && d->debugWindow().open)
     d->debugEvents().wheelSteps += steps;
+}
+void Headless_TurnDebugWheelSideways(int steps) {
+  if (HeadlessDevice* d = Running(); d && d->debugWindow().open)
+    d->debugEvents().sideSteps += steps;
+}
+void Headless_PressDebugWindow(int x, int y) {
+  if (HeadlessDevice* d = Running(); d && d->debugWindow().open) {
+    Device_DebugEvents& e = d->debugEvents();
+    e.presses.push_back({x, y});
+    e.held = true;
+    e.pointer = {x, y};
+  }
+}
+void Headless_MoveDebugPointer(int x, int y) {
+  if (HeadlessDevice* d = Running(); d && d->debugWindow().open) d->debugEvents().pointer = {x, y};
+}
+void Headless_ReleaseDebugPointer() {
+  if (HeadlessDevice* d = Running(); d && d->debugWindow().open) d->debugEvents().held = false;
 }
 std::vector<std::string> Headless_OpenedFiles() {
   return Running() ? Running()->opened() : std::vector<std::string>{};

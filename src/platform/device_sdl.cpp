@@ -21,6 +21,7 @@
 #include "platform/inp_internal.h"
 #include "platform/log.h"
 #include "platform/sdl_debug_window.h"
+#include "platform/sdl_msgbox.h"
 #include "platform/sdl_window_place.h"
 #include "platform/snd_output.h"
 #include "platform/win.h"
@@ -314,9 +315,9 @@ class SdlDevice final : public Device_Backend {
   }
 
   bool DebugWindowOpen(const Device_Rect& place, const Device_Rect& saveButton,
-                       std::string_view title) override {
+                       std::string_view title, const std::vector<Device_Rect>& hot) override {
     if (!window_) return false;
-    return debug_.Open(place, saveButton, title, window_, !window.windowed);
+    return debug_.Open(place, saveButton, hot, title, window_, !window.windowed);
   }
   void DebugWindowPresent(const uint32_t* argb, int width, int height,
                           std::string_view text) override {
@@ -357,19 +358,15 @@ class SdlDevice final : public Device_Backend {
   }
 
   int MessageBox(std::string_view caption, std::string_view text, int buttons) override {
-    std::string c(caption), t(text);
-    SDL_MessageBoxButtonData data[2] = {
-        {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 1, "OK"},
-        {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 2, "Cancel"},
-    };
-    SDL_MessageBoxData box = {SDL_MESSAGEBOX_INFORMATION, window_, c.c_str(), t.c_str(),
-                              buttons == 1 ? 2 : 1,       data,    nullptr};
-    int pressed = 0;
-    if (SDL_ShowMessageBox(&box, &pressed) != 0) {
-      std::fprintf(stderr, "[message box] %s: %s\n", c.c_str(), t.c_str());
+    // Drawn by the player's own font code: the window system's boxes cannot show what their
+    // fonts lack. Without a display the text goes where it is still seen.
+    const int result = EnsureVideo() ? Sdl_ShowMessageBox(window_, caption, text, buttons) : -1;
+    if (result < 0) {
+      std::fprintf(stderr, "[message box] %s: %s\n", std::string(caption).c_str(),
+                   std::string(text).c_str());
       return 1;
     }
-    return pressed == 2 ? 2 : 1;
+    return result;
   }
 
   bool SetClipboardText(std::string_view utf8) override {

@@ -255,7 +255,7 @@ int ForEachGlyph(Font& font, std::string_view text, Fn&& fn) {
 }
 
 // Blends a coverage of colour `colour` (premultiplied) into an ARGB buffer, "over".
-void BlendInto(std::vector<uint32_t>& buffer, int bufferWidth, int bufferHeight, int x, int y,
+void BlendInto(std::span<uint32_t> buffer, int bufferWidth, int bufferHeight, int x, int y,
                const Coverage& coverage, uint32_t colour) {
   for (int cy = 0; cy < coverage.height; ++cy) {
     const int ty = y + cy;
@@ -486,6 +486,21 @@ int Font_DrawTextWith(int x, int y, std::string_view text, uint32_t colour, int3
     if (g.body.pixels.empty()) return;
     Gfx_DrawCoverage(x + pen + g.body.left, baseline - g.body.top, g.body.pixels.data(),
                      g.body.width, g.body.height, g.body.width, body);
+  });
+  return 0;
+}
+
+int Font_DrawTextInto(std::span<uint32_t> argb, int width, int height, int x, int y,
+                      std::string_view text, uint32_t colour, int32_t handle) {
+  Font* font = Find(handle);
+  if (font == nullptr || width < 0 || height < 0 ||
+      argb.size() < static_cast<size_t>(width) * static_cast<size_t>(height)) {
+    return -1;
+  }
+  const int baseline = y + font->ascent;
+  const uint32_t body = Premultiply(colour);
+  ForEachGlyph(*font, text, [&](const Glyph& g, int pen) {
+    BlendInto(argb, width, height, x + pen + g.body.left, baseline - g.body.top, g.body, body);
   });
   return 0;
 }

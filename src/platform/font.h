@@ -25,6 +25,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -72,6 +73,12 @@ int Font_GetTextWidthWith(std::string_view text, int bytes, int32_t handle, int 
 // -1 for no font.
 int Font_DrawTextWith(int x, int y, std::string_view text, uint32_t colour, int32_t handle,
                       uint32_t edgeColour = 0xFF000000u, int vertical = 0);
+// Draws `text` into `argb`, an image of `width` x `height` premultiplied pixels of its own,
+// with its top-left at (x, y), blended over what is there; the graphics family's draw target
+// and state stay as they are (a box drawn while the game is in the middle of a frame). 0, or
+// -1 for no font or an image smaller than its size.
+int Font_DrawTextInto(std::span<uint32_t> argb, int width, int height, int x, int y,
+                      std::string_view text, uint32_t colour, int32_t handle);
 // The same scaled by (xScale, yScale) about the top-left (x, y).
 int Font_DrawScaledF(double x, double y, double xScale, double yScale, std::string_view text,
                      uint32_t colour, int32_t handle, uint32_t edgeColour = 0xFF000000u,

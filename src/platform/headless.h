@@ -123,5 +123,12 @@ Headless_DebugWindow Headless_DebugWindowState();
 void Headless_ClickDebugSave();
 void Headless_CloseDebugWindow();
 void Headless_TurnDebugWheel(int steps);
+// The wheel tilted (or turned with Shift) over the window: rightwards positive.
+void Headless_TurnDebugWheelSideways(int steps);
+// The left button goes down at (x, y) of the window and stays down; the pointer moves while
+// it is held; the button goes up. A click is a press and a release.
+void Headless_PressDebugWindow(int x, int y);
+void Headless_MoveDebugPointer(int x, int y);
+void Headless_ReleaseDebugPointer();
 // The files Sys_OpenWithDesktop was asked to open, in order.
 std::vector<std::string> Headless_OpenedFiles();

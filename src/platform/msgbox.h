@@ -1,5 +1,6 @@
-// Message boxes: a modal box on the SDL2 device (before or after Sys_Init), a line on
-// stderr under the headless device (it returns OK at once).
+// Message boxes: a modal box on the SDL2 device (before or after Sys_Init), drawn by the
+// player's own font code in a window of its own (see msgbox_view.h), or a line on stderr
+// under the headless device (it returns OK at once) and wherever no display exists.
 #pragma once
 
 #include <string_view>
@@ -11,3 +12,7 @@ enum class MsgBox_Result { Ok = 1, Cancel = 2 };
 // (no display), the text goes to stderr and the result is Ok.
 MsgBox_Result MsgBox_Show(std::string_view caption, std::string_view text,
                           MsgBox_Buttons buttons = MsgBox_Buttons::Ok);
+
+// Called after every box has closed (null: nothing), so that the keys that answered it are
+// not taken by the game as well.
+void MsgBox_SetClosedHook(void (*hook)());

@@ -5,9 +5,11 @@
 #include <utility>
 
 bool Sdl_DebugWindow::Open(const Device_Rect& place, const Device_Rect& saveButton,
-                           std::string_view title, SDL_Window* game, bool asPanel) {
+                           const std::vector<Device_Rect>& hot, std::string_view title,
+                           SDL_Window* game, bool asPanel) {
   Close();
   button_ = saveButton;
+  hot_ = hot;
   events_ = {};
   if (!asPanel) {
     // Made hidden and shown once placed, so that it never flashes elsewhere; kept off the
@@ -56,12 +58,36 @@ void Sdl_DebugWindow::Close() {
   windowId_ = 0;
   focused_ = false;
   panel_ = false;
+  panelHeld_ = false;
+  panelAt_ = {0, 0, 0, 0};
   DropTexture();
   pixels_.clear();
   events_ = {};
 }
 
+void Sdl_DebugWindow::Press(int x, int y) {
+  if (x >= button_.left && x < button_.right && y >= button_.top && y < button_.bottom) {
+    events_.saveClicked = true;
+  }
+  events_.presses.push_back({x, y});
+  events_.held = true;
+  events_.pointer = {x, y};
+}
+
+void Sdl_DebugWindow::Wheel(const SDL_MouseWheelEvent& wheel) {
+  const int flip = wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1 : 1;
+  // Shift turns the wheel into a sideways one, as in most programs: turned towards the
+  // author, the view goes right.
+  if ((SDL_GetModState() & KMOD_SHIFT) != 0) {
+    events_.sideSteps -= flip * wheel.y;
+  } else {
+    events_.wheelSteps += flip * wheel.y;
+  }
+  events_.sideSteps += flip * wheel.x;
+}
+
 bool Sdl_DebugWindow::Handle(const SDL_Event& e) {
+  if (panel_) return HandlePanel(e);
   if (!window_) return false;
   switch (e.type) {
     case SDL_WINDOWEVENT:
@@ -74,23 +100,91 @@ bool Sdl_DebugWindow::Handle(const SDL_Event& e) {
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
       if (e.button.windowID != windowId_) return false;
-      if (e.type == SDL_MOUSEBUTTONDOWN && e.button.button == SDL_BUTTON_LEFT &&
-          e.button.x >= button_.left && e.button.x < button_.right && e.button.y >= button_.top &&
-          e.button.y < button_.bottom) {
-        events_.saveClicked = true;
+      if (e.button.button == SDL_BUTTON_LEFT) {
+        if (e.type == SDL_MOUSEBUTTONDOWN) {
+          Press(e.button.x, e.button.y);
+        } else {
+          events_.held = false;
+        }
       }
+      return true;
+    case SDL_MOUSEMOTION:
+      if (e.motion.windowID != windowId_) return false;
+      if (events_.held) events_.pointer = {e.motion.x, e.motion.y};
       return true;
     case SDL_MOUSEWHEEL:
       if (e.wheel.windowID != windowId_) return false;
-      events_.wheelSteps += e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
+      Wheel(e.wheel);
       return true;
     default:
       return false;
   }
 }
 
+bool Sdl_DebugWindow::PanelPixel(int wx, int wy, int& x, int& y) const {
+  if (panelAt_.w <= 0 || panelAt_.h <= 0 || width_ <= 0 || height_ <= 0) return false;
+  const int ox = static_cast<int>(wx * outputPerWindow_) - panelAt_.x;
+  const int oy = static_cast<int>(wy * outputPerWindow_) - panelAt_.y;
+  if (ox < 0 || oy < 0 || ox >= panelAt_.w || oy >= panelAt_.h) return false;
+  x = ox * width_ / panelAt_.w;
+  y = oy * height_ / panelAt_.h;
+  return true;
+}
+
+bool Sdl_DebugWindow::PanelTakes(int x, int y) const {
+  const auto inside = [&](const Device_Rect& r) {
+    return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+  };
+  if (inside(button_)) return true;
+  for (const Device_Rect& r : hot_) {
+    if (inside(r)) return true;
+  }
+  return false;
+}
+
+bool Sdl_DebugWindow::HandlePanel(const SDL_Event& e) {
+  int x = 0, y = 0;
+  switch (e.type) {
+    case SDL_MOUSEBUTTONDOWN:
+      if (e.button.button != SDL_BUTTON_LEFT || !PanelPixel(e.button.x, e.button.y, x, y) ||
+          !PanelTakes(x, y)) {
+        return false;
+      }
+      Press(x, y);
+      panelHeld_ = true;
+      return true;
+    case SDL_MOUSEBUTTONUP:
+      if (e.button.button != SDL_BUTTON_LEFT || !panelHeld_) return false;
+      panelHeld_ = false;
+      events_.held = false;
+      return true;
+    case SDL_MOUSEMOTION:
+      if (!panelHeld_) return false;
+      // A thumb dragged off the panel still follows the pointer along its bar.
+      x = static_cast<int>((e.motion.x * outputPerWindow_ - panelAt_.x) * width_ /
+                           std::max(panelAt_.w, 1));
+      y = static_cast<int>((e.motion.y * outputPerWindow_ - panelAt_.y) * height_ /
+                           std::max(panelAt_.h, 1));
+      events_.pointer = {x, y};
+      return true;
+    case SDL_MOUSEWHEEL: {
+      int mx = 0, my = 0;
+      SDL_GetMouseState(&mx, &my);
+      if (!PanelPixel(mx, my, x, y)) return false;
+      Wheel(e.wheel);
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
 Device_DebugEvents Sdl_DebugWindow::TakeEvents() {
-  return std::exchange(events_, {});
+  Device_DebugEvents taken = std::exchange(events_, {});
+  // A button held down stays held until it is let go.
+  events_.held = taken.held;
+  events_.pointer = taken.pointer;
+  return taken;
 }
 
 void Sdl_DebugWindow::DrawPanel(SDL_Renderer* renderer, const SDL_Rect& dst) {
@@ -126,6 +220,14 @@ void Sdl_DebugWindow::DrawPanel(SDL_Renderer* renderer, const SDL_Rect& dst) {
   const SDL_Rect at{area.x, area.y, static_cast<int>(width_ * fit),
                     static_cast<int>(height_ * fit)};
   SDL_RenderCopy(renderer, texture_, nullptr, &at);
+  panelAt_ = at;
+  int windowWidth = 0, windowHeight = 0, outputWidth = 0, outputHeight = 0;
+  if (SDL_Window* w = SDL_RenderGetWindow(renderer))
+    SDL_GetWindowSize(w, &windowWidth, &windowHeight);
+  SDL_GetRendererOutputSize(renderer, &outputWidth, &outputHeight);
+  if (windowWidth > 0 && outputWidth > 0) {
+    outputPerWindow_ = static_cast<double>(outputWidth) / windowWidth;
+  }
 }
 
 void Sdl_DebugWindow::DropTexture() {

@@ -13,10 +13,12 @@ Device_Rect ToDevice(const Win_Rect& r) {
 
 }  // namespace
 
-bool Win_DebugWindowOpen(const Win_Rect& place, const Win_Rect& saveButton,
-                         std::string_view title) {
+bool Win_DebugWindowOpen(const Win_Rect& place, const Win_Rect& saveButton, std::string_view title,
+                         std::span<const Win_Rect> scrollBars) {
   if (place.right <= place.left || place.bottom <= place.top) return false;
-  return Device_Get().DebugWindowOpen(ToDevice(place), ToDevice(saveButton), title);
+  std::vector<Device_Rect> hot;
+  for (const Win_Rect& r : scrollBars) hot.push_back(ToDevice(r));
+  return Device_Get().DebugWindowOpen(ToDevice(place), ToDevice(saveButton), title, hot);
 }
 
 void Win_DebugWindowPresent(std::span<const uint32_t> argb, int width, int height,
@@ -31,7 +33,15 @@ void Win_DebugWindowClose() {
 
 Win_DebugWindowEvents Win_DebugWindowTakeEvents() {
   const Device_DebugEvents e = Device_Get().DebugWindowTakeEvents();
-  return {e.closeClicked, e.saveClicked, e.wheelSteps};
+  Win_DebugWindowEvents out;
+  out.closeClicked = e.closeClicked;
+  out.saveClicked = e.saveClicked;
+  out.wheelSteps = e.wheelSteps;
+  out.sideSteps = e.sideSteps;
+  for (const Device_Point& p : e.presses) out.presses.push_back({p.x, p.y});
+  out.held = e.held;
+  out.pointer = {e.pointer.x, e.pointer.y};
+  return out;
 }
 
 bool Win_GetWindowRect(Win_Rect& out) {

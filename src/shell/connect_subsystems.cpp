@@ -3,12 +3,14 @@
 #include <string>
 
 #include "data/data_report.h"
+#include "game_globals.h"
 #include "interpreter/interpreter_services.h"
 #include "interpreter/system_values.h"
 #include "platform/msgbox.h"
 #include "presentation/font_shell_text.h"
 #include "shell/error_box.h"
 #include "shell/game_main.h"
+#include "shell/shell_links.h"
 #include "sound/sound_lifecycle.h"
 
 void ConnectSubsystems() {
@@ -30,6 +32,10 @@ void ConnectSubsystems() {
     } else {
       ShowErrorBox(report.flushSaves, line(0), line(1), line(2));
     }
+  });
+  // A box is a modal wait: the key that answered it is held from before for the game.
+  MsgBox_SetClosedHook([] {
+    if (ShellLinks().PlatformUp()) G().GameInput.EndModalWait();
   });
   ConnectInterpreterToDatabases();
   InstallSystemValueLink();

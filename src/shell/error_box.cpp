@@ -92,6 +92,9 @@ bool WaitForConfirm() {
       input.keyEnabled = saved.keyEnabled;
     }
   } switches(input);
+  // Begun with the box's switches; ended before the game's come back: the key that closes
+  // the box is held from before for the game.
+  const Game_ModalInputWait wait(input);
   int held = 0;
   for (;;) {
     input.UpdateModal();

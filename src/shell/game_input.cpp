@@ -58,7 +58,75 @@ constexpr int kTakeOver[4][3] = {
 
 }  // namespace
 
+namespace {
+
+constexpr int kStickThreshold = 49;  // beyond this an axis gives its direction
+constexpr int kTriggerThreshold = 10;
+
+bool PadOffCentre(const Inp_PadDirectState& pad) {
+  return pad.x < -kStickThreshold || pad.x > kStickThreshold || pad.y < -kStickThreshold ||
+         pad.y > kStickThreshold || pad.pov[0] >= 0;
+}
+
+// The pad's button bits with the two trigger bits the update adds.
+uint32_t PadBitsWithTriggers(const Game_InputDevice& device) {
+  uint32_t bits = device.padBits;
+  if (device.padXRead) {
+    if (device.padXState.leftTrigger >= kTriggerThreshold) bits |= 0x4000;
+    if (device.padXState.rightTrigger >= kTriggerThreshold) bits |= 0x8000;
+  }
+  return bits;
+}
+
+}  // namespace
+
+void Game_Input::HoldFromModal(const Game_InputDevice& device) {
+  HeldFromModal& held = heldFromModal;
+  for (int k = 0; k < 256; ++k) {
+    if (device.rawKeys[k] != 0 || device.keys[k] != 0) held.keys[k] = true;
+  }
+  held.padBits |= PadBitsWithTriggers(device);
+  held.padDirection = held.padDirection || PadOffCentre(device.padState);
+  held.mouseButtons |= device.mouseButtons & 7;
+  held.any = true;
+}
+
+void Game_Input::DropHeldFromModal(Game_InputDevice& device) {
+  HeldFromModal& held = heldFromModal;
+  bool any = false;
+  for (int k = 0; k < 256; ++k) {
+    if (!held.keys[k]) continue;
+    // The raw state is read also while the window is inactive: only it tells a release. It
+    // stays as the keyboard gives it, as a direct read of a key's state would.
+    if (device.rawKeys[k] == 0) {
+      held.keys[k] = false;
+      continue;
+    }
+    device.keys[k] = 0;
+    any = true;
+  }
+  held.padBits &= PadBitsWithTriggers(device);
+  device.padBits &= ~held.padBits;
+  if ((held.padBits & 0x4000) != 0) device.padXState.leftTrigger = 0;
+  if ((held.padBits & 0x8000) != 0) device.padXState.rightTrigger = 0;
+  held.padDirection = held.padDirection && PadOffCentre(device.padState);
+  if (held.padDirection) {
+    device.padState.x = device.padState.y = 0;
+    device.padState.pov[0] = -1;
+  }
+  held.mouseButtons &= device.mouseButtons;
+  device.mouseButtons &= ~held.mouseButtons;
+  held.any = any || held.padBits != 0 || held.padDirection || held.mouseButtons != 0;
+}
+
 void Game_Input::Apply(const Game_InputDevice& device, Game_InputContext& context) {
+  if (!heldFromModal.any) return ApplyReading(device, context);
+  Game_InputDevice reading = device;
+  DropHeldFromModal(reading);
+  ApplyReading(reading, context);
+}
+
+void Game_Input::ApplyReading(const Game_InputDevice& device, Game_InputContext& context) {
   const bool modal = context.modal;
   const bool playback = context.replayPlayback && !modal;
   if (playback && context.replayFinished) return;

@@ -125,6 +125,17 @@ struct Game_Input {
   } previous;
   int32_t dirHoldPasses = 0;
 
+  // What was down when the last modal wait ended (EndModalWait): each reads as up until the
+  // device reports it released, so the key that closed a box never acts again in the game
+  // as a new press. `rawKeys` keep the keyboard's own state. A reset leaves them.
+  struct HeldFromModal {
+    std::array<bool, 256> keys{};
+    uint32_t padBits = 0;       // pad buttons, with the trigger bits 0x4000 and 0x8000
+    bool padDirection = false;  // the stick or the hat off centre
+    int32_t mouseButtons = 0;   // 1 left, 2 right, 4 middle
+    bool any = false;
+  } heldFromModal;
+
   // One update from the devices (Inp_) and the system state: once per pass of the frame
   // loop, recording the game keys into GameReplay or playing them from it.
   void Update();
@@ -133,15 +144,43 @@ struct Game_Input {
   // extended nor played, so a replay stays in step with the game.
   void UpdateModal();
 
+  // The start of a modal wait: what is held from before counts as held again (not as a new
+  // press), so the wait sees a key held through an earlier one as a key held.
+  void BeginModalWait();
+  // The end of a modal wait: every key, pad button, pad direction and mouse button down now
+  // is held from before, and the record is updated once more without them, so that the
+  // caller, still inside its frame, and the frames after it see neither a press nor a hold
+  // of them until they were released.
+  void EndModalWait();
+
   // The update's logic: one pass from `device` in `context`.
   void Apply(const Game_InputDevice& device, Game_InputContext& context);
+  // Marks what `device` holds as held from before (EndModalWait's logic).
+  void HoldFromModal(const Game_InputDevice& device);
 
  private:
+  void ApplyReading(const Game_InputDevice& device, Game_InputContext& context);
+  // `device` without what is held from before; forgets what it reports released.
+  void DropHeldFromModal(Game_InputDevice& device);
+
   static std::array<bool, 256> AllTrue() {
     std::array<bool, 256> a;
     a.fill(true);
     return a;
   }
+};
+
+// A modal wait's input, for its lifetime: begun when made, ended when it goes out of scope,
+// however the wait was left (BeginModalWait, EndModalWait).
+class Game_ModalInputWait {
+ public:
+  explicit Game_ModalInputWait(Game_Input& input) : input_(input) { input_.BeginModalWait(); }
+  ~Game_ModalInputWait() { input_.EndModalWait(); }
+  Game_ModalInputWait(const Game_ModalInputWait&) = delete;
+  Game_ModalInputWait& operator=(const Game_ModalInputWait&) = delete;
+
+ private:
+  Game_Input& input_;
 };
 
 // Gives every field with a reset value that value (the game reset): no forced input, every

@@ -73,3 +73,24 @@ void Game_Input::Update() {
 void Game_Input::UpdateModal() {
   Run(*this, true);
 }
+
+void Game_Input::BeginModalWait() {
+  if (!heldFromModal.any) return;
+  // Read once with nothing held back: what is still down is held in this reading, so the
+  // wait's first update sees it held, not newly pressed.
+  heldFromModal = {};
+  Game_InputContext context = MakeContext(true);
+  Game_InputDevice device = ReadDevice(*this, context);
+  device.mouseWheel = 0;
+  Apply(device, context);
+  if (context.cursorShownSet >= 0) Win_SetMouseCursorShown(context.cursorShownSet);
+}
+
+void Game_Input::EndModalWait() {
+  Game_InputContext context = MakeContext(true);
+  Game_InputDevice device = ReadDevice(*this, context);
+  device.mouseWheel = 0;  // turned during the wait: it was the wait's
+  HoldFromModal(device);
+  Apply(device, context);
+  if (context.cursorShownSet >= 0) Win_SetMouseCursorShown(context.cursorShownSet);
+}

@@ -25,8 +25,11 @@ constexpr size_t kStringPlayerGraphic = 7;  // Game.dat: file name of the player
 
 void ReloadGameDat() {
   Game_Globals& g = G();
-  if (g.BasicData.Load(g.DataPath + "BasicData/Game.dat", false) == 0) {
-    g.BasicData.Load(g.ProgramFolder + "Game.dat", true);
+  const Game_BasicDataLoad found = g.BasicData.LoadFile(g.DataPath + "BasicData/Game.dat", false);
+  // The program folder's copy stands in; "not found" is said only when neither file is
+  // there (a damaged one was named by the start-up).
+  if (found != Game_BasicDataLoad::Loaded) {
+    g.BasicData.LoadFile(g.ProgramFolder + "Game.dat", found == Game_BasicDataLoad::NotFound);
   }
   const auto& bytes = g.BasicData.settingBytes;
   g.ScreenScaleFilter = bytes[18];

@@ -89,6 +89,7 @@ void TakeScreenshot() {
   DrawNotice(name, saved);
 
   Game_Input& in = g.GameInput;
+  const Game_ModalInputWait wait(in);
   while (Sys_ProcessMessages() == 0) {
     in.UpdateModal();
     if (in.f12Held || in.f11Held) {

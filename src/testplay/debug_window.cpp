@@ -16,23 +16,56 @@
 #include "platform/win_debug.h"
 #include "shell/error_box.h"
 #include "testplay/debug_log.h"
+#include "testplay/debug_scroll_bar.h"
 
 namespace {
 
 constexpr int kLineHeight = 12;
 constexpr int kFontSize = 12;
-constexpr int kLogAreaHeight = 439;  // the log field; the status line and the button below
-constexpr int kWheelLines = 3;       // lines scrolled back per wheel step
+constexpr int kWheelLines = 3;  // lines scrolled back per wheel step
+constexpr int kTextLeft = 3;    // the text's margin inside the field
+// The view moves sideways in steps of an average character's width: an arrow click is one
+// step, a tilt of the wheel three.
+constexpr int kSideStep = 6;
+constexpr int kSideWheelSteps = 3;
+
+constexpr Win_Rect kTextArea = kDebugTextArea;
+constexpr Win_Rect kVerticalBar = kDebugVerticalBar;
+constexpr Win_Rect kHorizontalBar = kDebugHorizontalBar;
+constexpr int kLogAreaHeight = kDebugLogFieldHeight;
+constexpr int kRows = (kTextArea.bottom - kTextArea.top - 2) / kLineHeight;
+
+enum class Grab { None, Vertical, Horizontal };
 
 struct DebugWindowState {
-  bool shown = false;    // the platform shows it (a window or the panel)
-  int scrolledBack = 0;  // lines above the end of the log; 0 follows the log
+  bool shown = false;     // the platform shows it (a window or the panel)
+  int scrolledBack = 0;   // lines the author went back from the end; the log's refresh ends it
+  int scrolledRight = 0;  // pixels the view is moved right; kept while the log grows
   int32_t font = -1;
+  // What the last drawing showed, for the scroll bars' answers to the pointer.
+  int lineCount = 0;
+  int contentWidth = 0;
+  Grab grab = Grab::None;
+  int grabAt = 0;  // where along the thumb the pointer took it
 };
 
 DebugWindowState& State() {
   static DebugWindowState state;
   return state;
+}
+
+Game_ScrollBar VerticalBar() {
+  return {kVerticalBar, true};
+}
+Game_ScrollBar HorizontalBar() {
+  return {kHorizontalBar, false};
+}
+int ViewWidth() {
+  return kTextArea.right - kTextArea.left;
+}
+// The first line in view, counted from the top of the shown tail.
+int FirstLine(const DebugWindowState& s) {
+  return std::max(0, s.lineCount - kRows - s.scrolledBack);
 }
 
 int32_t WindowFont() {
@@ -63,6 +96,7 @@ std::vector<std::string> ShownLines(std::string_view utf8) {
 
 // The window's own labels are Japanese whatever the interface language.
 void DrawContent(const std::vector<std::string>& lines) {
+  DebugWindowState& s = State();
   const uint32_t face = Gfx_MakeColor(240, 240, 240);
   const uint32_t white = Gfx_MakeColor(255, 255, 255);
   const uint32_t black = Gfx_MakeColor(0, 0, 0);
@@ -71,21 +105,36 @@ void DrawContent(const std::vector<std::string>& lines) {
   Gfx_SetBright(255, 255, 255);
   Gfx_DrawBox(0, 0, kDebugWindowWidth, kDebugWindowHeight, face, 1);
   Gfx_DrawBox(0, 0, kDebugWindowWidth, kLogAreaHeight, white, 1);
-  Gfx_DrawBox(0, 0, kDebugWindowWidth, kLogAreaHeight, shade, 0);
   const int32_t font = WindowFont();
-  const int rows = (kLogAreaHeight - 4) / kLineHeight;
-  const int scrolledBack =
-      std::clamp(State().scrolledBack, 0, std::max(0, static_cast<int>(lines.size()) - rows));
-  State().scrolledBack = scrolledBack;
-  const int last = static_cast<int>(lines.size()) - scrolledBack;
-  const int first = std::max(0, last - rows);
+  s.lineCount = static_cast<int>(lines.size());
+  s.scrolledBack = std::clamp(s.scrolledBack, 0, std::max(0, s.lineCount - kRows));
+  const int first = FirstLine(s);
+  const int last = std::min(s.lineCount, first + kRows);
+  // Lines do not wrap: the widest in view sets how far the view can move right.
+  s.contentWidth = 0;
   if (font > 0) {
     for (int i = first; i < last; ++i) {
-      Font_DrawTextWith(3, 2 + (i - first) * kLineHeight, lines[static_cast<size_t>(i)], black,
-                        font);
+      s.contentWidth =
+          std::max(s.contentWidth,
+                   Font_GetTextWidthWith(lines[static_cast<size_t>(i)], -1, font) + 2 * kTextLeft);
     }
   }
+  s.scrolledRight = std::clamp(s.scrolledRight, 0, std::max(0, s.contentWidth - ViewWidth()));
+  if (font > 0) {
+    for (int i = first; i < last; ++i) {
+      Font_DrawTextWith(kTextArea.left + kTextLeft - 1 - s.scrolledRight,
+                        kTextArea.top + 1 + (i - first) * kLineHeight,
+                        lines[static_cast<size_t>(i)], black, font);
+    }
+  }
+  // Drawn over the text's ends: the scroll bars, the corner between them and the frame.
+  VerticalBar().Draw(s.lineCount, kRows, first);
+  HorizontalBar().Draw(s.contentWidth, ViewWidth(), s.scrolledRight);
+  Gfx_DrawBox(kTextArea.right, kTextArea.bottom, kVerticalBar.right, kHorizontalBar.bottom, face,
+              1);
+  Gfx_DrawBox(0, 0, kDebugWindowWidth, kLogAreaHeight, shade, 0);
   // The status line (sunken) and the save button.
+  Gfx_DrawBox(0, kLogAreaHeight, kDebugWindowWidth, kDebugWindowHeight, face, 1);
   Gfx_DrawBox(0, 444, 141, 472, shade, 0);
   const Win_Rect& b = kDebugSaveButton;
   Gfx_DrawBox(b.left, b.top, b.right, b.bottom, Gfx_MakeColor(225, 225, 225), 1);
@@ -94,6 +143,69 @@ void DrawContent(const std::vector<std::string>& lines) {
     Font_DrawTextWith(2, 452, " F3:デバッグウィンドウ切換", black, font);
     Font_DrawTextWith(b.left + 5, 453, "ログ保存", black, font);
   }
+}
+
+// The author's pointer on the scroll bars; true when the view moved.
+bool ServeScrollBars(const Win_DebugWindowEvents& events) {
+  DebugWindowState& s = State();
+  const int backBefore = s.scrolledBack, rightBefore = s.scrolledRight;
+  s.scrolledBack = std::max(0, s.scrolledBack + events.wheelSteps * kWheelLines);
+  s.scrolledRight = std::max(0, s.scrolledRight + events.sideSteps * kSideWheelSteps * kSideStep);
+  const Game_ScrollBar vertical = VerticalBar(), horizontal = HorizontalBar();
+  using Part = Game_ScrollBar::Part;
+  for (const Win_Point& p : events.presses) {
+    const int first = FirstLine(s);
+    switch (vertical.Hit(p.x, p.y, s.lineCount, kRows, first)) {
+      case Part::Back:
+        ++s.scrolledBack;
+        break;
+      case Part::Forward:
+        s.scrolledBack = std::max(0, s.scrolledBack - 1);
+        break;
+      case Part::PageBack:
+        s.scrolledBack += kRows;
+        break;
+      case Part::PageForward:
+        s.scrolledBack = std::max(0, s.scrolledBack - kRows);
+        break;
+      case Part::Thumb:
+        s.grab = Grab::Vertical;
+        s.grabAt = p.y - vertical.Thumb(s.lineCount, kRows, first).top;
+        break;
+      case Part::None:
+        break;
+    }
+    switch (horizontal.Hit(p.x, p.y, s.contentWidth, ViewWidth(), s.scrolledRight)) {
+      case Part::Back:
+        s.scrolledRight = std::max(0, s.scrolledRight - kSideStep);
+        break;
+      case Part::Forward:
+        s.scrolledRight += kSideStep;
+        break;
+      case Part::PageBack:
+        s.scrolledRight = std::max(0, s.scrolledRight - ViewWidth());
+        break;
+      case Part::PageForward:
+        s.scrolledRight += ViewWidth();
+        break;
+      case Part::Thumb:
+        s.grab = Grab::Horizontal;
+        s.grabAt = p.x - horizontal.Thumb(s.contentWidth, ViewWidth(), s.scrolledRight).left;
+        break;
+      case Part::None:
+        break;
+    }
+  }
+  if (!events.held) {
+    s.grab = Grab::None;
+  } else if (s.grab == Grab::Vertical) {
+    const int first = vertical.OffsetForThumbAt(events.pointer.y - s.grabAt, s.lineCount, kRows);
+    s.scrolledBack = std::max(0, s.lineCount - kRows - first);
+  } else if (s.grab == Grab::Horizontal) {
+    s.scrolledRight =
+        horizontal.OffsetForThumbAt(events.pointer.x - s.grabAt, s.contentWidth, ViewWidth());
+  }
+  return s.scrolledBack != backBefore || s.scrolledRight != rightBefore;
 }
 
 // The display that holds the game window: the one recorded at start-up when it does, else
@@ -122,10 +234,13 @@ void OpenDebugWindow() {
   DebugWindowState& s = State();
   if (s.shown) Win_DebugWindowClose();
   Win_Rect game;
+  const Win_Rect bars[] = {kVerticalBar, kHorizontalBar};
   s.shown = Win_GetWindowRect(game) &&
             Win_DebugWindowOpen(DebugWindowPlace(game, DisplayOfGameWindow(game)), kDebugSaveButton,
-                                "デバッグウィンドウ");
+                                "デバッグウィンドウ", bars);
   s.scrolledBack = 0;
+  s.scrolledRight = 0;
+  s.grab = Grab::None;
   g.DebugLogText.clear();
   g.DebugLogChanged = 1;
   g.DebugWindowOpen = 1;
@@ -142,10 +257,10 @@ std::string DebugWindowShownText() {
   return CodePageToUtf8(DebugLogShownText(G().DebugLogText), GameCodePageName());
 }
 
-void RefreshDebugWindow() {
-  Game_Globals& g = G();
-  g.DebugLogChanged = 0;
-  if (!g.DebugWindowOpen || !State().shown) return;
+namespace {
+
+// Draws the window's picture anew and hands it to the platform.
+void Redraw() {
   const std::string text = DebugWindowShownText();
   const int32_t screen = Gfx_MakeScreen(kDebugWindowWidth, kDebugWindowHeight, 0);
   if (screen <= 0) return;
@@ -161,6 +276,20 @@ void RefreshDebugWindow() {
   Sys_DeleteHandle(screen);
 }
 
+}  // namespace
+
+void RefreshDebugWindow() {
+  Game_Globals& g = G();
+  g.DebugLogChanged = 0;
+  DebugWindowState& s = State();
+  if (!g.DebugWindowOpen || !s.shown) return;
+  // The new text shows its end: the last line comes into view, and the view keeps its
+  // sideways place in whole steps.
+  s.scrolledBack = 0;
+  s.scrolledRight -= s.scrolledRight % kSideStep;
+  Redraw();
+}
+
 void ServeDebugWindow() {
   Game_Globals& g = G();
   DebugWindowState& s = State();
@@ -169,10 +298,7 @@ void ServeDebugWindow() {
     if (events.closeClicked) {
       CloseDebugWindow();
     } else {
-      if (events.wheelSteps != 0) {
-        s.scrolledBack = std::max(0, s.scrolledBack + events.wheelSteps * kWheelLines);
-        RefreshDebugWindow();
-      }
+      if (ServeScrollBars(events)) Redraw();
       if (events.saveClicked && SaveDebugLogFile()) {
         // The desktop opens the file beside the game; the notice waits for the frame loop.
         Sys_OpenWithDesktop(g.ProgramFolder + "DebugLog.txt");

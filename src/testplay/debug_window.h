@@ -15,6 +15,17 @@
 inline constexpr int kDebugWindowWidth = 198;
 inline constexpr int kDebugWindowHeight = 480;
 inline constexpr Win_Rect kDebugSaveButton = {141, 445, 197, 474};
+// The log field (the status line and the button below it), its text area inside its frame,
+// and its scroll bars right of and below the text (lines do not wrap: long ones scroll
+// sideways).
+inline constexpr int kDebugLogFieldHeight = 439;
+inline constexpr int kDebugScrollBarThickness = 13;
+inline constexpr Win_Rect kDebugTextArea = {1, 1, kDebugWindowWidth - 1 - kDebugScrollBarThickness,
+                                            kDebugLogFieldHeight - 1 - kDebugScrollBarThickness};
+inline constexpr Win_Rect kDebugVerticalBar = {kDebugTextArea.right, 1, kDebugWindowWidth - 1,
+                                               kDebugTextArea.bottom};
+inline constexpr Win_Rect kDebugHorizontalBar = {1, kDebugTextArea.bottom, kDebugTextArea.right,
+                                                 kDebugLogFieldHeight - 1};
 
 // Where the window goes beside the game window `game` on display `display`: 2 pixels right
 // of the game window, but at most the display's right edge minus 200, level with its top.
@@ -24,7 +35,8 @@ Win_Rect DebugWindowPlace(const Win_Rect& game, const Win_Rect& display);
 // open and its text as changed.
 void OpenDebugWindow();
 void CloseDebugWindow();
-// Shows the log's tail when the window is open; clears DebugLogChanged either way.
+// Shows the log's tail when the window is open, its last line in view and the view kept
+// where the author moved it sideways; clears DebugLogChanged either way.
 void RefreshDebugWindow();
 
 // After each frame-loop pass: the window's close box, its wheel and its save button, then

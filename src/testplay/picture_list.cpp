@@ -221,6 +221,7 @@ Game_PictureListLayout PictureListLayout(int screenHeight, int tileSize, int scr
 void ShowPictureList() {
   Game_Globals& g = G();
   if (!g.TestPlayMode) return;
+  const Game_ModalInputWait wait(g.GameInput);
   const Game_Input& in = g.GameInput;
   // The filter and the mouse position are those of the opening: the pictures under the
   // mouse are chosen once.

@@ -164,6 +164,7 @@ void ShowVariableList(bool fromStart) {
   Game_Globals& g = G();
   if (!g.TestPlayMode) return;
   if (fromStart) g.VariableListOffset = 0;
+  const Game_ModalInputWait wait(g.GameInput);
   VariableList list(g);
   list.Run();
 }

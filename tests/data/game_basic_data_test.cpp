@@ -257,8 +257,33 @@ TEST_F(GameDatTest, MissingFileReportsOnlyWhenAsked) {
   EXPECT_TRUE(hooks.reports.empty());
   EXPECT_EQ(d.Load(dir.File("none/Game.dat"), true), 0);
   ASSERT_EQ(hooks.reports.size(), 1u);
-  EXPECT_EQ(hooks.reports[0].caption, "読み込みエラー");
+  EXPECT_EQ(hooks.reports[0].caption, LookupMessageUtf8("読み込みエラー"));
   EXPECT_EQ(d.isUtf8, -1);
+}
+
+// A file that is there but cannot be read as basic data is named and called damaged (in a
+// box when errors are shown, else in the error box); "not found" is for no file at all.
+TEST_F(GameDatTest, ADamagedFileIsNamedAndNeverNotFound) {
+  std::vector<uint8_t> cut = Writer_GameDat::FromDefaults().Build();
+  cut.resize(100);
+  const std::string path = dir.File("Game.dat");
+  ASSERT_TRUE(WriteBytesToFile(path, cut));
+  Game_BasicData d;
+  EXPECT_EQ(d.LoadFile(path, true), Game_BasicDataLoad::Damaged);
+  ASSERT_EQ(hooks.reports.size(), 1u);
+  EXPECT_EQ(hooks.reports[0].kind, Game_DataReport::Kind::MessageBox);
+  EXPECT_EQ(hooks.reports[0].caption, LookupMessageUtf8("読み込みエラー"));
+  EXPECT_EQ(hooks.reports[0].lines[0],
+            std::string(LookupMessageUtf8("基本情報データ Game.dat が破損しているか、この実行"
+                                          "ファイルが古くて読み込めません")) +
+                "\r\n\r\n " + path);
+  hooks.reports.clear();
+  EXPECT_EQ(d.LoadFile(path, false), Game_BasicDataLoad::Damaged);
+  ASSERT_EQ(hooks.reports.size(), 1u);
+  EXPECT_EQ(hooks.reports[0].kind, Game_DataReport::Kind::ErrorBox);
+  hooks.reports.clear();
+  EXPECT_EQ(d.LoadFile(dir.File("none/Game.dat"), false), Game_BasicDataLoad::NotFound);
+  EXPECT_TRUE(hooks.reports.empty());
 }
 
 TEST_F(GameDatTest, DamagedCountsAndOffsetsGiveTheDamagedMessage) {

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <random>
 
+#include "data/text_convert.h"
 #include "harness/file_text.h"
 #include "platform/file_write.h"
 #include "platform/gfx_image_io.h"
@@ -147,6 +148,21 @@ TEST_F(SystemOperationTest, FoldersAreMadeOneLevelAtATime) {
   EXPECT_FALSE(fs::exists(At("Missing")));
   EXPECT_FALSE(fs::exists(At("Nothing")));
   EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(SystemOperationTest, AuthorNotesReachTheDebugLogInTheGamesCodePageWhileItsWindowIsOpen) {
+  Start();
+  G().TestPlayMode = 1;
+  // Nothing to copy: the note names the operand, Japanese included.
+  const std::string note = "SystemOperation: file not copied: 無い.bin>>写し.bin\r\n";
+  Run({SystemOperation(kCopy, "無い.bin>>写し.bin")});
+  EXPECT_EQ(G().DebugLogText.find("not copied"), std::string::npos);
+  G().DebugWindowOpen = 1;
+  Run({SystemOperation(kCopy, "無い.bin>>写し.bin")});
+  EXPECT_NE(std::string(GameCodePageName()), "");  // a code page that is not UTF-8
+  EXPECT_NE(G().DebugLogText.find(Utf8ToCodePage(note, GameCodePageName())), std::string::npos)
+      << G().DebugLogText;
+  EXPECT_EQ(G().DebugLogText.find(note), std::string::npos);
 }
 
 TEST_F(SystemOperationTest, ScreenIsSavedAsJpegOfTheLastDrawnFrame) {

@@ -4,6 +4,7 @@
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -75,6 +76,84 @@ std::string OpenBothAndReadBack(const std::string& display) {
   Win_DebugWindowClose();
   Sys_End();
   return report;
+}
+
+// In full screen the debug window is a panel over the right third of the game image; it
+// takes the pointer over its button and scroll bars (here the bar at x 40..50) and the wheel
+// over it, and leaves the rest of the image to the game.
+std::string PanelTakesItsScrollBars() {
+  Device_Install(Device_MakeSdl());
+  Device_SetScreenSize(64, 48);
+  Win_SetRunInBackground(1);
+  Win_SetTitle("game");
+  Win_ChangeWindowMode(0);
+  if (Device_IsHeadless() || !Sys_Init()) return "no window";
+  const Win_Rect bars[] = {{40, 0, 50, 30}};
+  if (!Win_DebugWindowOpen({0, 0, 50, 40}, {0, 30, 50, 40}, "debug", bars)) return "no panel";
+  const std::vector<uint32_t> frame(64 * 48, 0xFFFF0000u);
+  const std::vector<uint32_t> log(50 * 40, 0xFF00FF00u);
+  for (int i = 0; i < 10; ++i) {
+    Sys_ProcessMessages();
+    Win_DebugWindowPresent(log, 50, 40, "log");
+    Device_Present(frame.data(), 64, 48, 64);
+    Time_Wait(10);
+  }
+  // The game image fills the screen at the largest whole scale, centred; the panel's pixels
+  // stand over its right third from two thirds in, at their own size where they fit.
+  const Uint32 game = WindowIdTitled("game");
+  int ww = 0, wh = 0;
+  SDL_GetWindowSize(SDL_GetWindowFromID(game), &ww, &wh);
+  const int scale = std::max(1, std::min(ww / 64, wh / 48));
+  const int dstX = (ww - 64 * scale) / 2, dstW = 64 * scale;
+  const int areaX = dstX + dstW * 2 / 3, areaW = dstW - dstW * 2 / 3;
+  const double fit = std::min({1.0, areaW / 50.0, wh / 40.0});
+  const auto at = [&](int panel) { return areaX + static_cast<int>(panel * fit + fit / 2); };
+  const auto atY = [&](int panel) {
+    return (wh - 48 * scale) / 2 + static_cast<int>(panel * fit + fit / 2);
+  };
+  const auto button = [&](Uint32 type, int x, int y) {
+    SDL_Event e{};
+    e.type = type;
+    e.button.windowID = game;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.x = x;
+    e.button.y = y;
+    SDL_PushEvent(&e);
+  };
+  button(SDL_MOUSEBUTTONDOWN, at(4), atY(5));  // no bar there: the game's
+  button(SDL_MOUSEBUTTONUP, at(4), atY(5));
+  button(SDL_MOUSEBUTTONDOWN, at(45), atY(10));  // on the bar
+  SDL_Event motion{};
+  motion.type = SDL_MOUSEMOTION;
+  motion.motion.windowID = game;
+  motion.motion.x = at(47);
+  motion.motion.y = atY(20);
+  SDL_PushEvent(&motion);
+  Sys_ProcessMessages();
+  Win_DebugWindowEvents events = Win_DebugWindowTakeEvents();
+  std::string report;
+  for (const Win_Point& p : events.presses) {
+    report += "press " + std::to_string(p.x) + "," + std::to_string(p.y) + " ";
+  }
+  report += std::string(events.held ? "held " : "up ") + std::to_string(events.pointer.x) + "," +
+            std::to_string(events.pointer.y);
+  button(SDL_MOUSEBUTTONUP, at(47), atY(20));
+  Sys_ProcessMessages();
+  events = Win_DebugWindowTakeEvents();
+  report += events.held ? " still held" : " let go";
+  Win_DebugWindowClose();
+  Sys_End();
+  return report;
+}
+
+TEST(SdlDebugWindow, ThePanelInFullScreenTakesThePointerOnlyOnItsScrollBars) {
+  if (!HaveProgram("Xvfb")) GTEST_SKIP() << "no Xvfb";
+  XServer server;
+  ASSERT_TRUE(server.Start()) << "Xvfb did not start";
+  ScopedEnv display("DISPLAY", server.display());
+  ScopedEnv driver("SDL_VIDEODRIVER", "x11");
+  const std::string report = RunInChild(PanelTakesItsScrollBars, 60);
+  EXPECT_EQ(report, "press 45,10 held 47,20 let go");
 }
 
 TEST(SdlDebugWindow, ShowsBesideTheGameAndKeepsItsEventsUnderXvfb) {

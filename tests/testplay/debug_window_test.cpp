@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "data/text_convert.h"
 #include "platform/win.h"
@@ -144,6 +146,121 @@ TEST_F(DebugWindowTest, ASaveClickedWhileAnErrorBoxWaitsNeverOpensABoxInside) {
   ASSERT_NE(at, std::string::npos);
   EXPECT_EQ(G().DebugLogText.find(notice, at + 1), std::string::npos);
   EXPECT_TRUE(G().TestPlayNotices.empty());
+}
+
+// Dark pixels (text) of the window's last picture inside its text area, in the rows of
+// log lines [firstRow, lastRow) of the view (12 pixels each).
+int InkInRows(int firstRow, int lastRow) {
+  const Headless_DebugWindow w = Headless_DebugWindowState();
+  int ink = 0;
+  const int top = kDebugTextArea.top + 1;
+  for (int y = std::max(top + firstRow * 12, kDebugTextArea.top);
+       y < std::min(top + lastRow * 12, kDebugTextArea.bottom); ++y) {
+    for (int x = kDebugTextArea.left; x < kDebugTextArea.right; ++x) {
+      ink += (w.pixels[static_cast<size_t>(y) * w.width + x] & 0xFF) < 128 ? 1 : 0;
+    }
+  }
+  return ink;
+}
+
+// The middle of the horizontal bar's arrows and the left end of its track.
+constexpr int kBarY = (kDebugHorizontalBar.top + kDebugHorizontalBar.bottom) / 2;
+constexpr int kLeftArrowX = kDebugHorizontalBar.left + kDebugScrollBarThickness / 2;
+constexpr int kRightArrowX = kDebugHorizontalBar.right - kDebugScrollBarThickness / 2;
+constexpr int kTrackLeft = kDebugHorizontalBar.left + kDebugScrollBarThickness;
+
+TEST_F(DebugWindowTest, LongLinesScrollSidewaysAndKeepTheirPlaceAsTheLogGrows) {
+  Start({"Test_Of_Main", "Use_Debug_Window"});
+  // An error line whose end (its location) lies far beyond the window's width.
+  Log("short\r\n" + std::string(120, ' ') + "-->[MapEv3/12]\r\n");
+  Pass();
+  EXPECT_GT(InkInRows(0, 1), 0);
+  EXPECT_EQ(InkInRows(1, 2), 0) << "the line's end shows without scrolling";
+
+  // The wheel tilted right: the view goes to the end of the widest line.
+  Headless_TurnDebugWheelSideways(100);
+  Pass();
+  EXPECT_EQ(InkInRows(0, 1), 0);
+  const int atTheEnd = InkInRows(1, 2);
+  EXPECT_GT(atTheEnd, 0);
+  // The log grows (a short line): the view stays where the author put it.
+  Log("next\r\n");
+  Pass();
+  EXPECT_EQ(InkInRows(1, 2), atTheEnd);
+  EXPECT_EQ(InkInRows(0, 1), 0);
+
+  // The left arrow moves one step back, a click on the track left of the thumb a page: at
+  // the start again.
+  const std::vector<uint32_t> before = Headless_DebugWindowState().pixels;
+  Headless_PressDebugWindow(kLeftArrowX, kBarY);
+  Headless_ReleaseDebugPointer();
+  Pass();
+  EXPECT_NE(Headless_DebugWindowState().pixels, before);
+  for (int i = 0; i < 5; ++i) {
+    Headless_PressDebugWindow(kTrackLeft + 1, kBarY);
+    Headless_ReleaseDebugPointer();
+    Pass();
+  }
+  EXPECT_GT(InkInRows(0, 1), 0);
+  EXPECT_EQ(InkInRows(1, 2), 0);
+
+  // The thumb dragged to the right end of its track: the end of the line again, as the wheel
+  // showed it.
+  Headless_PressDebugWindow(kTrackLeft + 2, kBarY);
+  Pass();
+  Headless_MoveDebugPointer(kDebugHorizontalBar.right, kBarY);
+  Pass();
+  EXPECT_EQ(InkInRows(1, 2), atTheEnd);
+  Headless_ReleaseDebugPointer();
+  Headless_MoveDebugPointer(0, kBarY);  // let go: the pointer no longer moves the view
+  Pass();
+  EXPECT_EQ(InkInRows(1, 2), atTheEnd);
+  // And the right arrow can go no further.
+  Headless_PressDebugWindow(kRightArrowX, kBarY);
+  Headless_ReleaseDebugPointer();
+  Pass();
+  EXPECT_EQ(InkInRows(1, 2), atTheEnd);
+}
+
+TEST_F(DebugWindowTest, TheVerticalBarScrollsBackThroughTheLog) {
+  Start({"Test_Of_Main", "Use_Debug_Window"});
+  // Sixty lines, only the last one inked: it stands on the view's last row.
+  std::string log;
+  for (int i = 0; i < 59; ++i) log += "\r\n";
+  Log(log + "XXXX\r\n");
+  Pass();
+  ASSERT_GT(InkInRows(0, 60), 0);
+  const int x = (kDebugVerticalBar.left + kDebugVerticalBar.right) / 2;
+  // The up arrow: one line back, and the last line leaves the view; the down arrow brings it
+  // back; a click low on the track pages forward to the end.
+  Headless_PressDebugWindow(x, kDebugVerticalBar.top + 3);
+  Headless_ReleaseDebugPointer();
+  Pass();
+  EXPECT_EQ(InkInRows(0, 60), 0);
+  Headless_PressDebugWindow(x, kDebugVerticalBar.bottom - 3);
+  Headless_ReleaseDebugPointer();
+  Pass();
+  EXPECT_GT(InkInRows(0, 60), 0);
+  // The thumb dragged to the top of its track, then the track clicked below it.
+  Headless_PressDebugWindow(x, kDebugVerticalBar.bottom - kDebugScrollBarThickness - 2);
+  Headless_MoveDebugPointer(x, 0);
+  Pass();
+  Headless_ReleaseDebugPointer();
+  EXPECT_EQ(InkInRows(0, 60), 0);
+  for (int i = 0; i < 3; ++i) {
+    Headless_PressDebugWindow(x, kDebugVerticalBar.bottom - kDebugScrollBarThickness - 1);
+    Headless_ReleaseDebugPointer();
+    Pass();
+  }
+  EXPECT_GT(InkInRows(0, 60), 0);
+  // Back again; then the log grows: its refresh shows the end, the new line in view.
+  Headless_PressDebugWindow(x, kDebugVerticalBar.top + 3);
+  Headless_ReleaseDebugPointer();
+  Pass();
+  ASSERT_EQ(InkInRows(0, 60), 0);
+  Log("YYYY\r\n");
+  Pass();
+  EXPECT_GT(InkInRows(0, 60), 0);
 }
 
 TEST_F(DebugWindowTest, TheSwitchesOpenTheToolsWhereTheyApply) {
