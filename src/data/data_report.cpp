@@ -1,6 +1,7 @@
 #include "data/data_report.h"
 
 #include <cstdio>
+#include <utility>
 
 #include "platform/sys.h"
 
@@ -79,5 +80,13 @@ void ShowDataErrorBox(const std::string& text, bool flushSaves, bool endsProgram
   report.lines = {text, "", ""};
   report.flushSaves = flushSaves;
   report.endsProgram = endsProgram;
+  ReportDataProblem(report);
+}
+
+void ReportErrorBox(bool flushSaves, std::string line1, std::string line2, std::string line3) {
+  Game_DataReport report;
+  report.kind = Game_DataReport::Kind::ErrorBox;
+  report.lines = {std::move(line1), std::move(line2), std::move(line3)};
+  report.flushSaves = flushSaves;
   ReportDataProblem(report);
 }

@@ -19,7 +19,6 @@
 #include "save/save_cursor.h"
 #include "save/save_file.h"
 #include "save/save_manager.h"
-#include "shell/error_box.h"
 
 enum class Game_SaveManager::Verdict {
   kAccepted,
@@ -109,8 +108,8 @@ bool Game_SaveManager::Load(int32_t slot, bool apply, bool replay, std::string_v
     case Verdict::kCutOrBroken:
       state = Game_SaveState();
       RenameFileAside(key, ".broken");
-      ShowErrorBox(true, LookupMessageUtf8(kBrokenMessage),
-                   verdict == Verdict::kCutOrBroken ? key : std::string(), std::string());
+      ReportErrorBox(true, LookupMessageUtf8(kBrokenMessage),
+                     verdict == Verdict::kCutOrBroken ? key : std::string(), std::string());
       return false;
     case Verdict::kTampered:
       // Renamed and reported; the program ends unless a test keeps it running.
@@ -128,8 +127,8 @@ bool Game_SaveManager::Load(int32_t slot, bool apply, bool replay, std::string_v
               : FormatMessageText(LookupMessageUtf8("異なるゲーム「%s」のセーブデータをロードしよ"
                                                     "うとしました。セーブファイル名を変更します"),
                                   {title});
-      ShowErrorBox(true, LookupMessageUtf8(kSaveErrorCaption), reason,
-                   FormatMessageText(LookupMessageUtf8(kDeleteLine), {shown}));
+      ReportErrorBox(true, LookupMessageUtf8(kSaveErrorCaption), reason,
+                     FormatMessageText(LookupMessageUtf8(kDeleteLine), {shown}));
       return false;
     }
   }
@@ -150,10 +149,10 @@ bool Game_SaveManager::Load(int32_t slot, bool apply, bool replay, std::string_v
     // (through its own exit path, so its settings are written as at any quit).
     g.GameScreen.resetPending = false;
     g.GameScreen.runState = 1;
-    ShowErrorBox(true,
-                 LookupMessageUtf8("マップならびに可変DB情報が保存されていないセーブデータを"
-                                   "ロードしました、ゲームを終了します"),
-                 FormatEventLocation(), std::string());
+    ReportErrorBox(true,
+                   LookupMessageUtf8("マップならびに可変DB情報が保存されていないセーブデータを"
+                                     "ロードしました、ゲームを終了します"),
+                   FormatEventLocation(), std::string());
     g.GameScreen.runState = -1;
     return false;
   }

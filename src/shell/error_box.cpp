@@ -3,11 +3,13 @@
 #include <cstdio>
 
 #include "catalogue/catalogue.h"
+#include "data/data_report.h"
 #include "data/file_utils.h"
 #include "data/text_convert.h"
 #include "game_globals.h"
 #include "platform/gfx.h"
 #include "platform/log.h"
+#include "platform/msgbox.h"
 #include "platform/sys.h"
 #include "platform/timer.h"
 #include "platform/win.h"
@@ -175,4 +177,33 @@ void ShowErrorBox(bool flushSaves, std::string line1, std::string line2, std::st
   LogForDebugWindow(line1, line2, line3);
   if (!PumpTwice() || !WaitForConfirm()) return EndTheGame();
   ShellText().SetDefaultFontSize(g.GameSystem.messageFontSize);
+}
+
+void ShowReport(const Game_DataReport& report) {
+  const auto line = [&](size_t i) { return i < report.lines.size() ? report.lines[i] : ""; };
+  if (report.kind == Game_DataReport::Kind::MessageBox) {
+    std::string text;
+    for (const std::string& l : report.lines) text += (text.empty() ? "" : "\r\n") + l;
+    MsgBox_Show(report.caption, text);
+  } else if (report.endsProgram && !ErrorBoxCanShow()) {
+    // The program ends right after this, and the error box stays quiet now (before the
+    // game runs, or during a reset): the player would see the window vanish unexplained.
+    std::string text;
+    for (const std::string& l : report.lines) {
+      if (!l.empty()) text += (text.empty() ? "" : "\r\n") + l;
+    }
+    std::fprintf(stderr, "Error!: %s\n", text.c_str());
+    MsgBox_Show("Error!", text);
+  } else {
+    ShowErrorBox(report.flushSaves, line(0), line(1), line(2));
+  }
+}
+
+void ShowQueuedNotice() {
+  Game_Globals& g = G();
+  if (!g.TestPlayNotices.empty() && ErrorBoxCanShow()) {
+    const std::string notice = g.TestPlayNotices.front();
+    g.TestPlayNotices.erase(g.TestPlayNotices.begin());
+    ShowErrorBox(true, notice, "", "");
+  }
 }

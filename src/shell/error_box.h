@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+struct Game_DataReport;
+
 // Reports three lines (UTF-8; an empty text is an empty line). With `flushSaves` the
 // pending save writes are carried out first. Silent while a reset is pending; before the
 // game runs (or the platform is up) the lines go to the standard error stream instead.
@@ -16,6 +18,15 @@ void ShowErrorBox(bool flushSaves, std::string line1, std::string line2 = {},
 // Whether ShowErrorBox would show a box now: no reset pending, the game running, the
 // platform up.
 bool ErrorBoxCanShow();
+
+// The sink of the report seam (data/data_report.h) that the program installs at start-up:
+// message boxes as system message boxes, error boxes in ShowErrorBox; a report that ends the
+// program while the box stays quiet becomes a message box, so the player sees why.
+void ShowReport(const Game_DataReport& report);
+
+// The oldest notice that the test-play tools queued (TestPlayNotices) in the box, when the
+// box can show now; the frame loop calls it after each pass.
+void ShowQueuedNotice();
 
 // The three lines with the program folder taken out: line 1 loses everything up to the end
 // of the folder's first occurrence, lines 2 and 3 only a folder at their very start.
