@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <utility>
 
+#include "catalogue/catalogue.h"
 #include "platform/sys.h"
 
 namespace {
@@ -89,4 +90,19 @@ void ReportErrorBox(bool flushSaves, std::string line1, std::string line2, std::
   report.lines = {std::move(line1), std::move(line2), std::move(line3)};
   report.flushSaves = flushSaves;
   ReportDataProblem(report);
+}
+
+std::string FormatErrorLocation(int eventId, int commonEventId, int line) {
+  std::string text = " -->[";
+  char part[64];
+  if (eventId != -1) {
+    std::snprintf(part, sizeof part, "MapEv%d/", eventId);
+    text += part;
+  }
+  if (commonEventId != -1) {
+    std::snprintf(part, sizeof part, LookupMessageUtf8("ｺﾓﾝ%d/"), commonEventId);
+    text += part;
+  }
+  std::snprintf(part, sizeof part, LookupMessageUtf8("%d行]"), line);
+  return text + part;
 }

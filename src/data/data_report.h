@@ -50,3 +50,6 @@ void ShowDataErrorBox(const std::string& text, bool flushSaves, bool endsProgram
 // out first. The caller goes on afterwards, as a rule with a clamped or default value.
 void ReportErrorBox(bool flushSaves, std::string line1, std::string line2 = {},
                     std::string line3 = {});
+
+// The location suffix of the debug log: " -->[MapEv%d/ｺﾓﾝ%d/%d行]" with -1 ids left out.
+std::string FormatErrorLocation(int eventId, int commonEventId, int line);

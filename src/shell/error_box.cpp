@@ -130,21 +130,6 @@ void TrimProgramFolder(std::string_view folder, std::string& line1, std::string&
   }
 }
 
-std::string FormatErrorLocation(int eventId, int commonEventId, int line) {
-  std::string text = " -->[";
-  char part[64];
-  if (eventId != -1) {
-    std::snprintf(part, sizeof part, "MapEv%d/", eventId);
-    text += part;
-  }
-  if (commonEventId != -1) {
-    std::snprintf(part, sizeof part, LookupMessageUtf8("ｺﾓﾝ%d/"), commonEventId);
-    text += part;
-  }
-  std::snprintf(part, sizeof part, LookupMessageUtf8("%d行]"), line);
-  return text + part;
-}
-
 size_t SplitPointOfLongLine(std::string_view bytes) {
   size_t cut = bytes.size() / 2;
   while (cut > 0 && (static_cast<unsigned char>(bytes[cut]) & 0xC0) == 0x80) --cut;

@@ -33,9 +33,6 @@ void ShowQueuedNotice();
 void TrimProgramFolder(std::string_view folder, std::string& line1, std::string& line2,
                        std::string& line3);
 
-// The location suffix of the debug log: " -->[MapEv%d/ｺﾓﾝ%d/%d行]" with -1 ids left out.
-std::string FormatErrorLocation(int eventId, int commonEventId, int line);
-
 // Where a line of `bytes` drawn as two rows is cut: the last code-point boundary at or
 // before half its length, so a character is never cut in two.
 size_t SplitPointOfLongLine(std::string_view bytes);
