@@ -106,3 +106,13 @@ std::string FormatErrorLocation(int eventId, int commonEventId, int line) {
   std::snprintf(part, sizeof part, LookupMessageUtf8("%d行]"), line);
   return text + part;
 }
+
+void TrimProgramFolder(std::string_view folder, std::string& line1, std::string& line2,
+                       std::string& line3) {
+  if (folder.empty()) return;
+  const size_t at = line1.find(folder);
+  if (at != std::string::npos) line1.erase(0, at + folder.size());
+  for (std::string* line : {&line2, &line3}) {
+    if (std::string_view(*line).starts_with(folder)) line->erase(0, folder.size());
+  }
+}

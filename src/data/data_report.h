@@ -53,3 +53,8 @@ void ReportErrorBox(bool flushSaves, std::string line1, std::string line2 = {},
 
 // The location suffix of the debug log: " -->[MapEv%d/ｺﾓﾝ%d/%d行]" with -1 ids left out.
 std::string FormatErrorLocation(int eventId, int commonEventId, int line);
+
+// The three lines with the program folder taken out: line 1 loses everything up to the end
+// of the folder's first occurrence, lines 2 and 3 only a folder at their very start.
+void TrimProgramFolder(std::string_view folder, std::string& line1, std::string& line2,
+                       std::string& line3);

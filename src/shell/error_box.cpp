@@ -120,16 +120,6 @@ void EndTheGame() {
 
 }  // namespace
 
-void TrimProgramFolder(std::string_view folder, std::string& line1, std::string& line2,
-                       std::string& line3) {
-  if (folder.empty()) return;
-  const size_t at = line1.find(folder);
-  if (at != std::string::npos) line1.erase(0, at + folder.size());
-  for (std::string* line : {&line2, &line3}) {
-    if (std::string_view(*line).starts_with(folder)) line->erase(0, folder.size());
-  }
-}
-
 size_t SplitPointOfLongLine(std::string_view bytes) {
   size_t cut = bytes.size() / 2;
   while (cut > 0 && (static_cast<unsigned char>(bytes[cut]) & 0xC0) == 0x80) --cut;

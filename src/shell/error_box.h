@@ -28,11 +28,6 @@ void ShowReport(const Game_DataReport& report);
 // box can show now; the frame loop calls it after each pass.
 void ShowQueuedNotice();
 
-// The three lines with the program folder taken out: line 1 loses everything up to the end
-// of the folder's first occurrence, lines 2 and 3 only a folder at their very start.
-void TrimProgramFolder(std::string_view folder, std::string& line1, std::string& line2,
-                       std::string& line3);
-
 // Where a line of `bytes` drawn as two rows is cut: the last code-point boundary at or
 // before half its length, so a character is never cut in two.
 size_t SplitPointOfLongLine(std::string_view bytes);
