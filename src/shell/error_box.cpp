@@ -13,9 +13,9 @@
 #include "platform/sys.h"
 #include "platform/timer.h"
 #include "platform/win.h"
+#include "presentation/shell_text.h"
 #include "shell/hot_keys.h"
 #include "shell/shell_links.h"
-#include "shell/shell_text.h"
 
 namespace {
 

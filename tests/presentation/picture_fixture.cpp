@@ -2,8 +2,8 @@
 
 #include "data/data_report.h"
 #include "platform/gfx_image_io.h"
+#include "presentation/shell_text.h"
 #include "shell/error_box.h"
-#include "shell/shell_text.h"
 
 namespace picturetest {
 

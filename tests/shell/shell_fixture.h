@@ -18,8 +18,8 @@
 #include "platform/gfx.h"
 #include "platform/headless.h"
 #include "platform/sys.h"
+#include "presentation/shell_text.h"
 #include "shell/shell_links.h"
-#include "shell/shell_text.h"
 
 struct RecordedText {
   int x, y;
