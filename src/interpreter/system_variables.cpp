@@ -6,6 +6,7 @@
 #include <climits>
 
 #include "game_globals.h"
+#include "interpreter/key_codes.h"
 #include "interpreter/system_values.h"
 #include "map/parallax_layer.h"
 #include "platform/inp.h"
@@ -14,7 +15,6 @@
 #include "presentation/game_system.h"
 #include "shell/game_random.h"
 #include "shell/hot_keys.h"
-#include "shell/key_codes.h"
 
 namespace {
 

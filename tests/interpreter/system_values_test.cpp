@@ -6,6 +6,7 @@
 #include <random>
 
 #include "interpreter/interpreter.h"
+#include "interpreter/key_codes.h"
 #include "interpreter/system_values.h"
 #include "interpreter_fixture.h"
 #include "platform/headless.h"
@@ -13,7 +14,6 @@
 #include "platform/timer.h"
 #include "platform/win.h"
 #include "shell/game_random.h"
-#include "shell/key_codes.h"
 
 namespace {
 
