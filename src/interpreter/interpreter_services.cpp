@@ -4,7 +4,7 @@
 #include "data/database.h"
 #include "game_globals.h"
 #include "interpreter/event_location.h"
-#include "shell/game_random.h"
+#include "interpreter/game_random.h"
 #include "testplay/call_trace.h"
 
 namespace {

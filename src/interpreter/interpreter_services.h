@@ -1,8 +1,9 @@
 // Services of other subsystems that the variable store and the interpreter contexts call,
 // each behind a replaceable hook: the error box (through the report seam), the game's random
-// numbers (shell), the call trace (test-play tools), the current map and the party (map), the
-// system variables and strings (system state) and the game-data version word (Game.dat). The
-// owner of each service installs its hook when it starts; tests install recorders and fakes.
+// numbers (game_random.h), the call trace (test-play tools), the current map and the party
+// (map), the system variables and strings (system state) and the game-data version word
+// (Game.dat). The owner of each service installs its hook when it starts; tests install
+// recorders and fakes.
 #pragma once
 
 #include <cstdint>
@@ -104,7 +105,7 @@ struct Game_InterpreterServices {
 // The installed services. Every hook is set (defaults below) unless a caller empties one.
 Game_InterpreterServices& InterpreterServices();
 
-// Restores the defaults: the error box through the report seam, the shell's random numbers, the
+// Restores the defaults: the error box through the report seam, the game's random numbers, the
 // data version of the loaded Game.dat, no call trace (until the test-play tools install theirs),
 // and no map or system state (until their owners install links).
 void ResetInterpreterServices();

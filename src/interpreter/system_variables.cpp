@@ -6,6 +6,7 @@
 #include <climits>
 
 #include "game_globals.h"
+#include "interpreter/game_random.h"
 #include "interpreter/key_codes.h"
 #include "interpreter/system_values.h"
 #include "map/parallax_layer.h"
@@ -13,7 +14,6 @@
 #include "platform/timer.h"
 #include "platform/win.h"
 #include "presentation/game_system.h"
-#include "shell/game_random.h"
 #include "shell/hot_keys.h"
 
 namespace {

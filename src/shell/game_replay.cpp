@@ -5,9 +5,9 @@
 
 #include "catalogue/catalogue.h"
 #include "game_globals.h"
+#include "interpreter/game_random.h"
 #include "save/save_cursor.h"
 #include "shell/error_box.h"
-#include "shell/game_random.h"
 
 Game_Replay::Game_Replay() {
   Append(kReplaySeedMarker, static_cast<int32_t>(NextRandom(1)));

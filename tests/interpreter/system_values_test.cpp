@@ -5,6 +5,7 @@
 
 #include <random>
 
+#include "interpreter/game_random.h"
 #include "interpreter/interpreter.h"
 #include "interpreter/key_codes.h"
 #include "interpreter/system_values.h"
@@ -13,7 +14,6 @@
 #include "platform/inp.h"
 #include "platform/timer.h"
 #include "platform/win.h"
-#include "shell/game_random.h"
 
 namespace {
 
