@@ -14,7 +14,7 @@
 #include "platform/timer.h"
 #include "platform/win.h"
 #include "presentation/game_system.h"
-#include "shell/hot_keys.h"
+#include "presentation/window_mode.h"
 
 namespace {
 

@@ -12,6 +12,7 @@
 #include "presentation/game_picture_list.h"
 #include "presentation/graphic_cache.h"
 #include "presentation/shell_text.h"
+#include "presentation/window_mode.h"
 #include "shell/data_reload.h"
 #include "shell/game_main.h"
 #include "shell/graphics_restore.h"
