@@ -96,6 +96,9 @@ struct Game_InterpreterServices {
   std::function<std::string(const Game_Interpreter*, bool towardCallers)> formatCallTrace;
   // The game-data version word of Game.dat.
   std::function<int32_t()> gameDataVersion;
+  // The restart of the whole program (system operation 14): the shell installs its own,
+  // which never returns. Empty (the default): the command does nothing.
+  std::function<void()> restartProgram;
   // Current map and party; null: no map.
   InterpreterMapLink* mapLink = nullptr;
   // The live system values; null: system variables read -1, strings empty, writes ignored.
@@ -107,7 +110,8 @@ Game_InterpreterServices& InterpreterServices();
 
 // Restores the defaults: the error box through the report seam, the game's random numbers, the
 // data version of the loaded Game.dat, no call trace (until the test-play tools install theirs),
-// and no map or system state (until their owners install links).
+// no map or system state (until their owners install links) and no restart (until the shell
+// installs it).
 void ResetInterpreterServices();
 
 // Start-up: lets the database reports name the running event command (their location line).

@@ -10,6 +10,7 @@
 void ConnectSubsystems() {
   SetDataReportSink(ShowReport);
   ConnectInterpreterToDatabases();
+  InterpreterServices().restartProgram = RestartProgram;
   InstallSystemValueLink();
   InstallFontShellText();
   InstallSoundPort();
