@@ -11,8 +11,8 @@
 #include <string>
 
 #include "game_globals.h"
+#include "interpreter/game_random.h"
 #include "map/game_map.h"
-#include "shell/game_random.h"
 #include "walled_map.h"
 #include "writers/data_file_writer.h"
 #include "writers/map_writer.h"

@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
+#include "interpreter/game_random.h"
 #include "map/game_map.h"
-#include "shell/game_random.h"
 
 inline void FillWalledMap(Game_Map& map, int32_t size) {
   map.mapId = 1;

@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "save/game_replay.h"
 #include "save/save_cursor.h"
-#include "shell/game_replay.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Game_SaveCursor cursor;

@@ -34,10 +34,10 @@
 #include "presentation/game_system.h"
 #include "presentation/graphic_cache.h"
 #include "presentation/picture_images.h"
+#include "save/game_replay.h"
 #include "save/save_manager.h"
 #include "shell/frame_rate.h"
 #include "shell/game_input.h"
-#include "shell/game_replay.h"
 #include "shell/status_line.h"
 #include "sound/game_sound_manager.h"
 

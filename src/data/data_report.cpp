@@ -1,7 +1,9 @@
 #include "data/data_report.h"
 
 #include <cstdio>
+#include <utility>
 
+#include "catalogue/catalogue.h"
 #include "platform/sys.h"
 
 namespace {
@@ -80,4 +82,37 @@ void ShowDataErrorBox(const std::string& text, bool flushSaves, bool endsProgram
   report.flushSaves = flushSaves;
   report.endsProgram = endsProgram;
   ReportDataProblem(report);
+}
+
+void ReportErrorBox(bool flushSaves, std::string line1, std::string line2, std::string line3) {
+  Game_DataReport report;
+  report.kind = Game_DataReport::Kind::ErrorBox;
+  report.lines = {std::move(line1), std::move(line2), std::move(line3)};
+  report.flushSaves = flushSaves;
+  ReportDataProblem(report);
+}
+
+std::string FormatErrorLocation(int eventId, int commonEventId, int line) {
+  std::string text = " -->[";
+  char part[64];
+  if (eventId != -1) {
+    std::snprintf(part, sizeof part, "MapEv%d/", eventId);
+    text += part;
+  }
+  if (commonEventId != -1) {
+    std::snprintf(part, sizeof part, LookupMessageUtf8("ｺﾓﾝ%d/"), commonEventId);
+    text += part;
+  }
+  std::snprintf(part, sizeof part, LookupMessageUtf8("%d行]"), line);
+  return text + part;
+}
+
+void TrimProgramFolder(std::string_view folder, std::string& line1, std::string& line2,
+                       std::string& line3) {
+  if (folder.empty()) return;
+  const size_t at = line1.find(folder);
+  if (at != std::string::npos) line1.erase(0, at + folder.size());
+  for (std::string* line : {&line2, &line3}) {
+    if (std::string_view(*line).starts_with(folder)) line->erase(0, folder.size());
+  }
 }

@@ -1,6 +1,8 @@
-// How the data loaders tell the player about a problem, and how the broken-file procedure
-// leaves the process. Both go through replaceable hooks so that the shell can route reports
-// to its error box and message boxes, and tests can record them and stay alive.
+// How every subsystem tells the player about a problem, and how the broken-file procedure
+// leaves the process. This is the one report seam of the program: every floor above it
+// reports here, and only the shell, at the top, turns a report into its error box or a
+// message box by installing the sink (tests install recorders and stay alive). Both hooks
+// are replaceable, so no floor below the shell needs to know it.
 #pragma once
 
 #include <functional>
@@ -42,3 +44,17 @@ std::string FormatMessageText(std::string_view format,
 // Shortcuts for the two kinds; the texts are final (already looked up where they should be).
 void ShowDataMessageBox(const std::string& caption, const std::string& text);
 void ShowDataErrorBox(const std::string& text, bool flushSaves, bool endsProgram = false);
+
+// The error box of a run-time problem in the game's data or an event command: three lines
+// (UTF-8; an empty text is an empty line), with `flushSaves` the pending save writes carried
+// out first. The caller goes on afterwards, as a rule with a clamped or default value.
+void ReportErrorBox(bool flushSaves, std::string line1, std::string line2 = {},
+                    std::string line3 = {});
+
+// The location suffix of the debug log: " -->[MapEv%d/ｺﾓﾝ%d/%d行]" with -1 ids left out.
+std::string FormatErrorLocation(int eventId, int commonEventId, int line);
+
+// The three lines with the program folder taken out: line 1 loses everything up to the end
+// of the folder's first occurrence, lines 2 and 3 only a folder at their very start.
+void TrimProgramFolder(std::string_view folder, std::string& line1, std::string& line2,
+                       std::string& line3);

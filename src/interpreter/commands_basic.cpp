@@ -1,6 +1,7 @@
 // Event commands that need no family of their own: comments and markers, the end of a run,
 // the window close requests, the debug log, the retired speech command, the return to the
 // title, the screen freeze, waits and the animation switch.
+#include "data/data_report.h"
 #include "data/text_convert.h"
 #include "data/text_utils.h"
 #include "game_globals.h"
@@ -11,7 +12,6 @@
 #include "interpreter/message_format.h"
 #include "platform/gfx_surface.h"
 #include "platform/msgbox.h"
-#include "shell/error_box.h"
 
 // The system variable that tells the title why the game was reset (2: an event command).
 static constexpr int32_t kResetReasonVariable = 120;

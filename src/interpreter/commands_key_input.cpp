@@ -10,8 +10,8 @@
 #include "game_globals.h"
 #include "interpreter/command_args.h"
 #include "interpreter/interpreter.h"
+#include "interpreter/key_codes.h"
 #include "platform/inp.h"
-#include "shell/key_codes.h"
 
 namespace {
 

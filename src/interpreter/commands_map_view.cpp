@@ -5,7 +5,7 @@
 #include "game_globals.h"
 #include "interpreter/command_args.h"
 #include "interpreter/interpreter.h"
-#include "shell/game_scene.h"
+#include "map/game_player.h"
 
 namespace {
 

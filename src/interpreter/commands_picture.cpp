@@ -5,6 +5,7 @@
 #include <string>
 
 #include "catalogue/catalogue.h"
+#include "data/data_report.h"
 #include "data/text_convert.h"
 #include "data/text_utils.h"
 #include "game_globals.h"
@@ -15,7 +16,6 @@
 #include "interpreter/picture_option_word.h"
 #include "interpreter/text_escapes.h"
 #include "presentation/game_picture_list.h"
-#include "shell/error_box.h"
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "catalogue/catalogue.h"
+#include "data/data_report.h"
 #include "data/text_convert.h"
 #include "game_globals.h"
 #include "interpreter/command_args.h"
@@ -15,7 +16,6 @@
 #include "map/game_character.h"
 #include "map/game_event.h"
 #include "presentation/game_picture_list.h"
-#include "shell/error_box.h"
 
 namespace {
 

@@ -16,13 +16,13 @@
 #include "interpreter/event_location.h"
 #include "interpreter/interpreter.h"
 #include "interpreter/interpreter_hooks.h"
+#include "interpreter/interpreter_services.h"
 #include "platform/file.h"
 #include "platform/file_guard.h"
 #include "platform/file_safe.h"
 #include "platform/file_write.h"
 #include "platform/gfx_image_io.h"
 #include "platform/log.h"
-#include "shell/game_main.h"
 
 namespace {
 
@@ -162,7 +162,8 @@ bool Game_Interpreter::CmdSystemOperation() {
   const std::string& operand = CommandString(command, 0);
   switch (CommandArg(command, 1)) {
     case kRestart:
-      RestartProgram();
+      if (const auto& restart = InterpreterServices().restartProgram) restart();
+      break;
     case kMakeFolder:
       // The folder's name is taken as written: control codes in it stay unexpanded.
       MakeFolder(operand);

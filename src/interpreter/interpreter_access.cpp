@@ -2,6 +2,7 @@
 // information, this common event's self slots) become absolute IDs of the context's own
 // event and common event, map-event self variables are pinned to a map, and writes to a
 // watched ID are logged while the debug window is open.
+#include "data/data_report.h"
 #include "data/text_convert.h"
 #include "game_globals.h"
 #include "interpreter/event_location.h"
@@ -9,7 +10,6 @@
 #include "interpreter/message_format.h"
 #include "interpreter/value_watch.h"
 #include "interpreter/variable_ids.h"
-#include "shell/error_box.h"
 
 using namespace varid;
 

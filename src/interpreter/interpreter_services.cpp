@@ -1,10 +1,10 @@
 #include "interpreter/interpreter_services.h"
 
+#include "data/data_report.h"
 #include "data/database.h"
 #include "game_globals.h"
 #include "interpreter/event_location.h"
-#include "shell/error_box.h"
-#include "shell/game_random.h"
+#include "interpreter/game_random.h"
 #include "testplay/call_trace.h"
 
 namespace {
@@ -12,7 +12,7 @@ namespace {
 Game_InterpreterServices MakeDefaultServices() {
   Game_InterpreterServices s;
   s.showErrorBox = [](bool flush, const std::string& a, const std::string& b,
-                      const std::string& c) { ShowErrorBox(flush, a, b, c); };
+                      const std::string& c) { ReportErrorBox(flush, a, b, c); };
   s.nextRandom = [] { return NextRandom(0); };
   s.formatCallTrace = FormatCallTrace;
   s.gameDataVersion = [] { return static_cast<int32_t>(G().BasicData.GameDataVersion()); };

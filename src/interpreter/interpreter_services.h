@@ -1,8 +1,9 @@
 // Services of other subsystems that the variable store and the interpreter contexts call,
-// each behind a replaceable hook: the error box and the game's random numbers (shell), the
-// call trace (test-play tools), the current map and the party (map), the system variables
-// and strings (system state) and the game-data version word (Game.dat). The owner of each
-// service installs its hook when it starts; tests install recorders and fakes.
+// each behind a replaceable hook: the error box (through the report seam), the game's random
+// numbers (game_random.h), the call trace (test-play tools), the current map and the party
+// (map), the system variables and strings (system state) and the game-data version word
+// (Game.dat). The owner of each service installs its hook when it starts; tests install
+// recorders and fakes.
 #pragma once
 
 #include <cstdint>
@@ -95,6 +96,9 @@ struct Game_InterpreterServices {
   std::function<std::string(const Game_Interpreter*, bool towardCallers)> formatCallTrace;
   // The game-data version word of Game.dat.
   std::function<int32_t()> gameDataVersion;
+  // The restart of the whole program (system operation 14): the shell installs its own,
+  // which never returns. Empty (the default): the command does nothing.
+  std::function<void()> restartProgram;
   // Current map and party; null: no map.
   InterpreterMapLink* mapLink = nullptr;
   // The live system values; null: system variables read -1, strings empty, writes ignored.
@@ -104,9 +108,10 @@ struct Game_InterpreterServices {
 // The installed services. Every hook is set (defaults below) unless a caller empties one.
 Game_InterpreterServices& InterpreterServices();
 
-// Restores the defaults: the shell's error box and random numbers, the data version of the
-// loaded Game.dat, no call trace (until the test-play tools install theirs), and no map or
-// system state (until their owners install links).
+// Restores the defaults: the error box through the report seam, the game's random numbers, the
+// data version of the loaded Game.dat, no call trace (until the test-play tools install theirs),
+// no map or system state (until their owners install links) and no restart (until the shell
+// installs it).
 void ResetInterpreterServices();
 
 // Start-up: lets the database reports name the running event command (their location line).

@@ -3,9 +3,9 @@
 // the call trace.
 #include "game_globals.h"
 #include "interpreter/interpreter.h"
+#include "interpreter/key_codes.h"
 #include "interpreter/system_values.h"
 #include "presentation/game_system.h"
-#include "shell/key_codes.h"
 
 namespace {
 

@@ -6,15 +6,15 @@
 #include <climits>
 
 #include "game_globals.h"
+#include "interpreter/game_random.h"
+#include "interpreter/key_codes.h"
 #include "interpreter/system_values.h"
 #include "map/parallax_layer.h"
 #include "platform/inp.h"
 #include "platform/timer.h"
 #include "platform/win.h"
 #include "presentation/game_system.h"
-#include "shell/game_random.h"
-#include "shell/hot_keys.h"
-#include "shell/key_codes.h"
+#include "presentation/window_mode.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include <string>
 
 #include "game_globals.h"
+#include "interpreter/game_random.h"
 #include "interpreter/variable_ids.h"
 #include "interpreter/variables.h"
 #include "save/save_cursor.h"
-#include "shell/game_random.h"
 
 namespace {
 

@@ -3,13 +3,13 @@
 #include <algorithm>
 
 #include "catalogue/catalogue.h"
+#include "data/data_report.h"
 #include "game_globals.h"
 #include "interpreter/event_location.h"
 #include "interpreter/message_format.h"
 #include "map/game_character.h"
 #include "platform/gfx.h"
 #include "presentation/graphic_cache.h"
-#include "shell/error_box.h"
 
 namespace {
 
@@ -189,7 +189,7 @@ void Game_CharacterSprite::LoadOverlays(Game_Character& ch) {
     const int32_t wantW = oneImage ? sheetCellWidth : columns * sheetCellWidth;
     const int32_t wantH = oneImage ? sheetCellHeight : 4 * sheetCellHeight;
     if (w != wantW || h != wantH) {
-      ShowErrorBox(
+      ReportErrorBox(
           true,
           FormatMessage(
               "重ねキャラチップのサイズがベースと異なります！ > 横%d 縦%d (ベース %d x %d)", w, h,

@@ -3,9 +3,9 @@
 #include <string>
 
 #include "catalogue/catalogue.h"
+#include "data/data_report.h"
 #include "game_globals.h"
 #include "map/parallax_layer.h"
-#include "shell/error_box.h"
 
 namespace {
 
@@ -71,7 +71,7 @@ bool Game_Map::Setup(int32_t id) {
   if (number >= 0 && static_cast<size_t>(number) < tileSets.size()) {
     tileSet = tileSets[static_cast<size_t>(number)];
   } else {
-    ShowErrorBox(
+    ReportErrorBox(
         true,
         LookupMessageUtf8("タイルセットのロードに失敗しました、ファイル破損の可能性があります"),
         "MapID " + std::to_string(mapId) + " / TileSet " + std::to_string(number));

@@ -35,6 +35,15 @@ int32_t ClampScroll(int64_t scroll, int64_t farLimit) {
   return static_cast<int32_t>(std::max<int64_t>(std::min(scroll, farLimit), 0));
 }
 
+int32_t CenteredViewPosition(int32_t cell, int32_t tileSize, int32_t viewSize, int32_t cameraOffset,
+                             int32_t mapTiles, bool loops) {
+  const int64_t t = tileSize;
+  const int64_t v = (2 * int64_t{cell} + 2) * t - 2 * int64_t{viewSize} - 4 * int64_t{cameraOffset};
+  if (loops) return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+  // The far bound first, then 0: on a map smaller than the view the far bound is negative.
+  return ClampScroll(v, 4 * (int64_t{mapTiles} * t - viewSize));
+}
+
 bool Game_Player::MayAct() {
   const Game_Globals& g = G();
   const Game_Screen& s = g.GameScreen;

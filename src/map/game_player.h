@@ -58,3 +58,9 @@ bool CheckTouchEvents(int32_t x, int32_t y, int32_t direction);
 // The view clamp of a non-looping axis: not beyond the far edge, then not below 0 (a map
 // smaller than the screen gives 0).
 int32_t ClampScroll(int64_t scroll, int64_t farLimit);
+// The view position (quarter pixels) of one axis that centres a character at half-tile
+// `cell`: (2 x cell + 2) x tileSize - 2 x viewSize - 4 x cameraOffset, kept within the map
+// (0 .. 4 x (mapTiles x tileSize - viewSize), 0 on a map smaller than the view) unless the
+// axis loops.
+int32_t CenteredViewPosition(int32_t cell, int32_t tileSize, int32_t viewSize, int32_t cameraOffset,
+                             int32_t mapTiles, bool loops);

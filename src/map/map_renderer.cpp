@@ -4,12 +4,12 @@
 #include <utility>
 
 #include "catalogue/catalogue.h"
+#include "data/data_report.h"
 #include "game_globals.h"
 #include "interpreter/event_location.h"
 #include "interpreter/message_format.h"
 #include "platform/gfx.h"
 #include "presentation/graphic_cache.h"
-#include "shell/error_box.h"
 
 namespace {
 
@@ -125,7 +125,7 @@ void Game_MapRenderer::LoadTileImages() {
     int h = 0;
     SizeOf(baseGraphic, w, h);
     if (w != 8 * t) {
-      ShowErrorBox(
+      ReportErrorBox(
           true,
           FormatMessage("基本タイルセットの横サイズが%dピクセルになっていません！ => 横%dピクセル",
                         8 * t, w),
@@ -155,7 +155,7 @@ void Game_MapRenderer::LoadTileImages() {
     SizeOf(autotileGraphics[i], w, h);
     autotileFrames[i] = w / t;
     if (w < t || h < 5 * t) {
-      ShowErrorBox(
+      ReportErrorBox(
           true,
           FormatMessage("オートタイル「%s」が既定値より小さいサイズです！ => 横%d x "
                         "縦%dピクセル(既定 %d x %d)",
@@ -212,7 +212,7 @@ int32_t ConvertChipNumber(int32_t n) {
   if (n >= 0 && n <= 7) return n;
   if (n >= 8) return n + 24;
   if (n >= -34 && n <= -11) return -3 - n;
-  ShowErrorBox(true, LookupMessageUtf8("チップ番号変換に失敗しました、開発者に連絡してください"),
-               FormatMessage("変換しようとしたチップ番号 [%d]", n), FormatEventLocation());
+  ReportErrorBox(true, LookupMessageUtf8("チップ番号変換に失敗しました、開発者に連絡してください"),
+                 FormatMessage("変換しようとしたチップ番号 [%d]", n), FormatEventLocation());
   return 0;
 }

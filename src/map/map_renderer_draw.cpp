@@ -4,12 +4,12 @@
 #include <algorithm>
 
 #include "catalogue/catalogue.h"
+#include "data/data_report.h"
 #include "game_globals.h"
 #include "interpreter/message_format.h"
 #include "map/map_renderer.h"
 #include "platform/gfx.h"
 #include "presentation/graphic_cache.h"
-#include "shell/error_box.h"
 
 void RaiseMapFatal(int exitCode);
 
@@ -88,7 +88,7 @@ void Game_MapRenderer::ReportBadTile(int32_t v, int32_t layer, int32_t column, i
   // effect) meet the same cell again.
   if (badTileReported_) return;
   badTileReported_ = true;
-  ShowErrorBox(
+  ReportErrorBox(
       true, LookupMessageUtf8("【エラー】"),
       LookupMessageUtf8("存在しないタイル番号でマップを表示しています、"
                         "指定箇所を今使用中のチップで上書きしてください"),

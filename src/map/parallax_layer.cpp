@@ -5,12 +5,12 @@
 #include <cstdlib>
 
 #include "catalogue/catalogue.h"
+#include "data/data_report.h"
 #include "game_globals.h"
 #include "interpreter/message_format.h"
 #include "interpreter/text_escapes.h"
 #include "platform/gfx.h"
 #include "presentation/graphic_cache.h"
-#include "shell/error_box.h"
 
 namespace {
 
@@ -148,7 +148,7 @@ void Game_ParallaxLayer::Setup(Game_LayerKind kind) {
       const char* key = kind == Game_LayerKind::Panorama
                             ? "遠景画像%d番に変更されましたが、画像がありません！"
                             : "フォグ画像%d番に変更されましたが、画像がありません！";
-      ShowErrorBox(true, FormatMessage(key, current), name, "");
+      ReportErrorBox(true, FormatMessage(key, current), name, "");
       s.text.clear();
       number = current;
       return;
@@ -176,7 +176,7 @@ void Game_ParallaxLayer::Load(Game_LayerKind kind) {
   }
   const bool panorama = kind == Game_LayerKind::Panorama;
   if (!LoadGraphic(1, 1, 0, name)) {
-    ShowErrorBox(
+    ReportErrorBox(
         true,
         LookupMessageUtf8(panorama ? "遠景画像が変更されましたが、以下の画像はありません！"
                                    : "フォグ画像が変更されましたが、以下の画像はありません！"),
@@ -195,9 +195,10 @@ void Game_ParallaxLayer::Load(Game_LayerKind kind) {
                                  "横%d 縦%d (必須 %dx%d以上)"
                                : "変更されたフォグ画像が、１画面以上のサイズになっていません！ > "
                                  "横%d 縦%d (必須 %dx%d以上)";
-    ShowErrorBox(true, FormatMessage(key, w, h, needW, needH), name,
-                 LookupMessageUtf8(
-                     "このままでは正常に表示されません、画像のサイズを１画面分に増やしてください"));
+    ReportErrorBox(
+        true, FormatMessage(key, w, h, needW, needH), name,
+        LookupMessageUtf8(
+            "このままでは正常に表示されません、画像のサイズを１画面分に増やしてください"));
   }
   drawX = drawY = ownScrollX = ownScrollY = 0;
   s.number = kTextLayer;

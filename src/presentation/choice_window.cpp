@@ -4,12 +4,12 @@
 #include <cstdlib>
 
 #include "catalogue/catalogue.h"
+#include "data/data_report.h"
 #include "game_globals.h"
 #include "interpreter/interpreter.h"
 #include "platform/gfx.h"
 #include "platform/sys.h"
 #include "presentation/graphic_cache.h"
-#include "shell/error_box.h"
 
 namespace {
 
@@ -67,7 +67,7 @@ void Game_ChoiceWindow::LoadGraphics() {
     cursorCellWidth = w / 3;
     cursorCellHeight = h / (3 * cursorFrames);
     if (cursorCellHeight == 0) {
-      ShowErrorBox(
+      ReportErrorBox(
           true, LookupMessageUtf8("システムデータベース タイプ10「ウィンドウ画像」、データ2の"),
           LookupMessageUtf8("選択肢カーソル指定の「縦分割数」が[画像サイズ/3]を超えています！"),
           LookupMessageUtf8(

@@ -4,9 +4,9 @@
 #include <array>
 #include <string_view>
 
+#include "data/data_report.h"
 #include "game_globals.h"
 #include "platform/font.h"
-#include "shell/error_box.h"
 
 namespace {
 
@@ -73,7 +73,7 @@ int32_t Game_FontCache::GetFontHandle(int32_t slot, int32_t size, int32_t thickn
     if (handle < 1) {
       const std::string name = nameOf(slot);
       if (FailedFonts.insert(name).second) {
-        ShowErrorBox(true, name, "This font was not generable.", "");
+        ReportErrorBox(true, name, "This font was not generable.", "");
       }
       if (slot < 4 && slot < static_cast<int32_t>(FontNames.size()))
         FontNames[slot] = DefaultFontName;

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "shell/shell_text.h"
+#include "presentation/shell_text.h"
 
 class Game_FontShellText : public Game_ShellText {
  public:

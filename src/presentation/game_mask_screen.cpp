@@ -4,10 +4,10 @@
 #include <limits>
 
 #include "catalogue/catalogue.h"
+#include "data/data_report.h"
 #include "game_globals.h"
 #include "platform/mask.h"
 #include "platform/sys.h"
-#include "shell/error_box.h"
 
 namespace {
 
@@ -66,7 +66,7 @@ int32_t Game_MaskScreen::MaskOf(const std::string& name) {
   if (mask == -1) {
     // Reported once per name; the -1 stays, so the name is not tried again until the
     // masks are forgotten.
-    ShowErrorBox(
+    ReportErrorBox(
         true, LookupMessageUtf8("■LoadGraphic error:以下のファイルが見つかりません"), name,
         LookupMessageUtf8(
             "ファイル読み込みエラー　※このままプレイを続行すると強制終了の恐れがあります"));

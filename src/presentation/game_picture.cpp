@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
+#include "data/data_report.h"
 #include "game_globals.h"
 #include "interpreter/message_format.h"
 #include "platform/sys.h"
-#include "shell/error_box.h"
 
 int32_t PictureTintOffset(int32_t percent) {
   return static_cast<int32_t>(std::clamp((percent - 100.0) * 2.55, -1e9, 1e9));

@@ -6,12 +6,12 @@
 #include <type_traits>
 
 #include "catalogue/catalogue.h"
+#include "data/data_report.h"
 #include "game_globals.h"
 #include "interpreter/event_location.h"
 #include "platform/log.h"
 #include "presentation/picture_images.h"
 #include "presentation/picture_internal.h"
-#include "shell/error_box.h"
 
 // Inserting into the sorted list shifts the records after it: they must move (their text
 // included), never copy.
@@ -50,10 +50,10 @@ template <typename ShowOne>
 void ShowRange(Game_PictureList& list, int64_t first, int64_t last, ShowOne show) {
   Game_Globals& g = G();
   if (std::llabs(first - last) >= kPictureRangeWarning) {
-    ShowErrorBox(true,
-                 LookupMessageUtf8("[ピクチャ表示] 10000枚以上のピクチャを同時表示しようとしてい"
-                                   "ます！　クラッシュの危険性があります！"),
-                 std::to_string(first) + " - " + std::to_string(last), FormatEventLocation());
+    ReportErrorBox(true,
+                   LookupMessageUtf8("[ピクチャ表示] 10000枚以上のピクチャを同時表示しようとしてい"
+                                     "ます！　クラッシュの危険性があります！"),
+                   std::to_string(first) + " - " + std::to_string(last), FormatEventLocation());
   }
   int64_t n = last - first + 1;
   if (n > kMaxPictureRange) {

@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "catalogue/catalogue.h"
+#include "data/data_report.h"
 #include "game_globals.h"
 #include "interpreter/event_location.h"
 #include "interpreter/message_format.h"
@@ -11,7 +12,6 @@
 #include "platform/gfx.h"
 #include "platform/gfx_image_io.h"
 #include "platform/sys.h"
-#include "shell/error_box.h"
 
 namespace {
 
@@ -54,18 +54,19 @@ void AppendCells(int32_t whole, int32_t divX, int32_t divY, std::vector<int32_t>
 }
 
 void ReportMissing(const std::string& path) {
-  ShowErrorBox(true, LookupMessageUtf8("■LoadGraphic error:以下のファイルが見つかりません"),
-               FormatMessage("■エラー:「%s」が見つかりません\n", path.c_str()),
-               LookupMessageUtf8(
-                   "ファイル読み込みエラー　※このままプレイを続行すると強制終了の恐れがあります"));
+  ReportErrorBox(
+      true, LookupMessageUtf8("■LoadGraphic error:以下のファイルが見つかりません"),
+      FormatMessage("■エラー:「%s」が見つかりません\n", path.c_str()),
+      LookupMessageUtf8(
+          "ファイル読み込みエラー　※このままプレイを続行すると強制終了の恐れがあります"));
 }
 
 void ReportUndecodable(const std::string& name) {
   if (EndsWithMovieExtension(name)) {
-    ShowErrorBox(true, LookupMessageUtf8("■LoadGraphic error:動画ファイルは読み込めません"), name,
-                 "");
+    ReportErrorBox(true, LookupMessageUtf8("■LoadGraphic error:動画ファイルは読み込めません"), name,
+                   "");
   } else {
-    ShowErrorBox(
+    ReportErrorBox(
         true, LookupMessageUtf8("【アクセスエラー】ファイルにアクセスできませんでした。 "),
         LookupMessageUtf8(
             "WindowsVistaの場合「管理者として実行」でゲームを起動することで問題が解消されます。"),
@@ -141,10 +142,10 @@ bool ReLoadGraphic(int32_t mode) {
     const std::string path = DataFilePath(name);
     const int32_t file = File_OpenRead(path, 0);
     if (file <= 0) {
-      ShowErrorBox(true,
-                   FormatMessage("■ReLoadGraphic error:ファイル %s が見つかりません\n%s",
-                                 path.c_str(), name.c_str()),
-                   LookupMessageUtf8("ファイル読み込みエラー"), "");
+      ReportErrorBox(true,
+                     FormatMessage("■ReLoadGraphic error:ファイル %s が見つかりません\n%s",
+                                   path.c_str(), name.c_str()),
+                     LookupMessageUtf8("ファイル読み込みエラー"), "");
       // The old handles may be gone with the device: never draw or delete them again.
       if (mode == 1) {
         for (int32_t handle : list) Sys_DeleteHandle(handle);
@@ -197,7 +198,7 @@ int32_t LoadDividedGraphic(int32_t divX, int32_t divY, std::vector<int32_t>* cel
   const int32_t file = File_OpenRead(path, 0);
   if (file <= 0) {
     if (!quiet) {
-      ShowErrorBox(
+      ReportErrorBox(
           true,
           FormatMessage("■ファイル %s (分割 %d,%d)が見つかりません\n", path.c_str(), divX, divY),
           LookupMessageUtf8("ファイル読み込みエラー"), "");
@@ -215,7 +216,7 @@ int32_t LoadDividedGraphic(int32_t divX, int32_t divY, std::vector<int32_t>* cel
     whole = Gfx_Load(path, 0);
   }
   if (whole == -1) {
-    ShowErrorBox(
+    ReportErrorBox(
         true, FormatMessage("【ERROR】 ファイル[ %s ]が正常に読み込めませんでした。", name.c_str()),
         "", FormatEventLocation());
     return -1;

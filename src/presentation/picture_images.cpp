@@ -7,6 +7,7 @@
 #include <unordered_set>
 
 #include "catalogue/catalogue.h"
+#include "data/data_report.h"
 #include "data/file_utils.h"
 #include "game_globals.h"
 #include "interpreter/event_location.h"
@@ -17,7 +18,6 @@
 #include "platform/movie.h"
 #include "platform/sys.h"
 #include "presentation/game_picture_list.h"
-#include "shell/error_box.h"
 
 namespace {
 
@@ -43,8 +43,8 @@ int32_t MovieVolumeFromPercent(int64_t v) {
 }
 
 void ReportLoadError(const std::string& detail) {
-  ShowErrorBox(true, LookupMessageUtf8("【ピクチャ表示】ファイル読み込みエラー"), detail,
-               FormatEventLocation());
+  ReportErrorBox(true, LookupMessageUtf8("【ピクチャ表示】ファイル読み込みエラー"), detail,
+                 FormatEventLocation());
 }
 
 // Loads the file behind `path` as a graphic (reported and -1 when that fails).
@@ -72,8 +72,8 @@ int32_t LoadGraphicFile(const std::string& name, const std::string& path) {
     if (movie) {
       // Without FFmpeg's libraries every movie fails: only the first is reported.
       if (Movie_ShouldReportFailure()) {
-        ShowErrorBox(true, LookupMessageUtf8("■LoadGraphic error:動画ファイルは読み込めません"),
-                     path, FormatEventLocation());
+        ReportErrorBox(true, LookupMessageUtf8("■LoadGraphic error:動画ファイルは読み込めません"),
+                       path, FormatEventLocation());
       }
     } else {
       ReportLoadError(FormatMessage(
@@ -98,7 +98,7 @@ std::vector<int32_t> MakeCells(int32_t whole, int32_t dx, int32_t dy, int32_t cw
 // Divisions that do not fit the image are reported and become 1 x 1.
 void FitDivisions(int32_t& dx, int32_t& dy, int32_t width, int32_t height) {
   if (dx <= width && dy <= height) return;
-  ShowErrorBox(
+  ReportErrorBox(
       true,
       FormatMessage("分割数が画像サイズより大きすぎます！ 横%d分割 縦%d分割  サイズX=%d Y=%d", dx,
                     dy, width, height),
@@ -112,11 +112,12 @@ void RepairDivisions(const Game_Picture& picture, int32_t& dx, int32_t& dy) {
   dx = std::max(dx, 1);
   dy = std::max(dy, 1);
   if (int64_t{dx} * dy < kMaxPictureCells) return;
-  ShowErrorBox(true,
-               FormatMessage("【エラー】ﾋﾟｸﾁｬ %d の分割数が10000個以上です！ > 横%d 縦%d",
-                             picture.number, dx, dy),
-               LookupMessageUtf8("このピクチャは表示されません。分割数は1万個以内にしてください！"),
-               FormatEventLocation());
+  ReportErrorBox(
+      true,
+      FormatMessage("【エラー】ﾋﾟｸﾁｬ %d の分割数が10000個以上です！ > 横%d 縦%d", picture.number,
+                    dx, dy),
+      LookupMessageUtf8("このピクチャは表示されません。分割数は1万個以内にしてください！"),
+      FormatEventLocation());
   dx = dy = 1;
 }
 

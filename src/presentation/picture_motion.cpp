@@ -5,13 +5,13 @@
 #include <cmath>
 
 #include "catalogue/catalogue.h"
+#include "data/data_report.h"
 #include "game_globals.h"
 #include "interpreter/event_location.h"
 #include "interpreter/message_format.h"
 #include "platform/movie.h"
 #include "presentation/picture_images.h"
 #include "presentation/picture_internal.h"
-#include "shell/error_box.h"
 
 namespace {
 
@@ -140,11 +140,12 @@ std::array<double, 4> ShownCorners(const Game_Picture& p, bool yAxis) {
 bool ReportPatternTooLarge(const Game_Picture& p) {
   const auto cells = static_cast<int64_t>(p.cellHandles.size());
   if (cells < 1 || p.pattern <= cells) return false;
-  ShowErrorBox(true,
-               FormatMessage("ｴﾗｰ【ピクチャ】パターン番号が大きすぎます！ >ID%d パターン%d(Max%d)",
-                             p.number, p.pattern, static_cast<int32_t>(cells)),
-               LookupMessageUtf8("※ディレイが設定されていた場合は、↓の位置とは異なります"),
-               FormatEventLocation());
+  ReportErrorBox(
+      true,
+      FormatMessage("ｴﾗｰ【ピクチャ】パターン番号が大きすぎます！ >ID%d パターン%d(Max%d)", p.number,
+                    p.pattern, static_cast<int32_t>(cells)),
+      LookupMessageUtf8("※ディレイが設定されていた場合は、↓の位置とは異なります"),
+      FormatEventLocation());
   return true;
 }
 

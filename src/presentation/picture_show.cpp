@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "catalogue/catalogue.h"
+#include "data/data_report.h"
 #include "game_globals.h"
 #include "interpreter/event_location.h"
 #include "interpreter/message_format.h"
@@ -16,7 +17,6 @@
 #include "platform/movie.h"
 #include "presentation/picture_images.h"
 #include "presentation/picture_internal.h"
-#include "shell/error_box.h"
 
 namespace {
 
@@ -31,18 +31,18 @@ bool CheckDivisions(Game_Picture& p, int32_t& dx, int32_t& dy) {
   const Game_Globals& g = G();
   if (dx <= 0 || dy <= 0) {
     if (g.TestPlayMode) {
-      ShowErrorBox(true,
-                   FormatMessage("[ﾃｽﾄ時専用ｴﾗｰ] ﾋﾟｸﾁｬ %d が分割数(ｻｲｽﾞ)0以下です！ > 横%d 縦%d",
-                                 p.number, dx, dy),
-                   LookupMessageUtf8("ディレイを使用していた場合は↓と位置が変わることがあります"),
-                   FormatEventLocation());
+      ReportErrorBox(true,
+                     FormatMessage("[ﾃｽﾄ時専用ｴﾗｰ] ﾋﾟｸﾁｬ %d が分割数(ｻｲｽﾞ)0以下です！ > 横%d 縦%d",
+                                   p.number, dx, dy),
+                     LookupMessageUtf8("ディレイを使用していた場合は↓と位置が変わることがあります"),
+                     FormatEventLocation());
     }
     dx = std::max(dx, 1);
     dy = std::max(dy, 1);
   }
   const int64_t cells = int64_t{dx} * dy;
   if (cells >= kMaxPictureCells) {
-    ShowErrorBox(
+    ReportErrorBox(
         true,
         FormatMessage("【エラー】ﾋﾟｸﾁｬ %d の分割数が10000個以上です！ > 横%d 縦%d", p.number, dx,
                       dy),
@@ -52,11 +52,11 @@ bool CheckDivisions(Game_Picture& p, int32_t& dx, int32_t& dy) {
     return false;
   }
   if (Gfx_GetGraphHandleCount() + cells >= kMaxLiveGraphics) {
-    ShowErrorBox(true,
-                 LookupMessageUtf8("総スプライト数が32000を超えました！　これ以上は正常に表示"
-                                   "されません。表示中のピクチャや、ピクチャの分割数を減らして"
-                                   "ください"),
-                 FormatEventLocation(), "");
+    ReportErrorBox(true,
+                   LookupMessageUtf8("総スプライト数が32000を超えました！　これ以上は正常に表示"
+                                     "されません。表示中のピクチャや、ピクチャの分割数を減らして"
+                                     "ください"),
+                   FormatEventLocation(), "");
     p.erased = true;
     return false;
   }
@@ -143,7 +143,7 @@ bool ParseShape(Game_Picture& p, const std::string& name) {
     } else if (dir.starts_with("UP>")) {
       p.shapeParam = 4;
     } else {
-      ShowErrorBox(
+      ReportErrorBox(
           true,
           LookupMessageUtf8(
               "[ピクチャ表示] <TRI-\?\?\?>で入力可能な\?\?\?は DOWN,LEFT,RIGHT,UP のみです"),
@@ -156,7 +156,7 @@ bool ParseShape(Game_Picture& p, const std::string& name) {
     for (size_t at : {7, 8, 9, 11, 12, 13}) value = value * 10 + (s[at] - '0');
     p.shapeParam = value;
   } else {
-    ShowErrorBox(
+    ReportErrorBox(
         true,
         std::string(LookupMessageUtf8("[ピクチャ表示]対応する図形モードがありません　＞　")) +
             "FileName",

@@ -5,13 +5,13 @@
 #include <cstdio>
 
 #include "catalogue/catalogue.h"
+#include "data/data_report.h"
 #include "game_globals.h"
 #include "platform/chars.h"
 #include "platform/font.h"
 #include "presentation/font_cache.h"
 #include "presentation/game_text.h"
 #include "presentation/text_pass.h"
-#include "shell/error_box.h"
 
 namespace {
 
@@ -52,7 +52,7 @@ int ScreenPixel(double v) {
 void ReportTextProblemOnce(std::string_view key, std::string line1, std::string line2,
                            std::string line3) {
   if (!G().FontCache.FailedFonts.insert("\x01" + std::string(key)).second) return;
-  ShowErrorBox(true, std::move(line1), std::move(line2), std::move(line3));
+  ReportErrorBox(true, std::move(line1), std::move(line2), std::move(line3));
 }
 
 int32_t TextAlignOffset(const Game_Text& text, const Game_TextPass& pass) {

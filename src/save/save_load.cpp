@@ -21,7 +21,6 @@
 #include "save/save_cursor.h"
 #include "save/save_file.h"
 #include "save/save_manager.h"
-#include "shell/error_box.h"
 
 enum class Game_SaveManager::Verdict {
   kAccepted,
@@ -102,7 +101,7 @@ bool Game_SaveManager::Load(int32_t slot, bool apply, bool replay, std::string_v
     // More than any save holds: damaged (B), found from its size alone.
     snapshots[key] = Game_SaveState();
     RenameFileAside(key, ".broken");
-    ShowErrorBox(true, LookupMessageUtf8(kBrokenMessage), key, std::string());
+    ReportErrorBox(true, LookupMessageUtf8(kBrokenMessage), key);
     return false;
   }
   // A shorter file holds no game: the empty placeholder of a single-value write.
@@ -126,8 +125,8 @@ bool Game_SaveManager::Load(int32_t slot, bool apply, bool replay, std::string_v
     case Verdict::kCutOrBroken:
       state = Game_SaveState();
       RenameFileAside(key, ".broken");
-      ShowErrorBox(true, LookupMessageUtf8(kBrokenMessage),
-                   verdict == Verdict::kCutOrBroken ? key : std::string(), std::string());
+      ReportErrorBox(true, LookupMessageUtf8(kBrokenMessage),
+                     verdict == Verdict::kCutOrBroken ? key : std::string(), std::string());
       return false;
     case Verdict::kTampered:
       // Renamed and reported; the program ends unless a test keeps it running.
@@ -145,8 +144,8 @@ bool Game_SaveManager::Load(int32_t slot, bool apply, bool replay, std::string_v
               : FormatMessageText(LookupMessageUtf8("異なるゲーム「%s」のセーブデータをロードしよ"
                                                     "うとしました。セーブファイル名を変更します"),
                                   {title});
-      ShowErrorBox(true, LookupMessageUtf8(kSaveErrorCaption), reason,
-                   FormatMessageText(LookupMessageUtf8(kDeleteLine), {shown}));
+      ReportErrorBox(true, LookupMessageUtf8(kSaveErrorCaption), reason,
+                     FormatMessageText(LookupMessageUtf8(kDeleteLine), {shown}));
       return false;
     }
   }
@@ -167,10 +166,10 @@ bool Game_SaveManager::Load(int32_t slot, bool apply, bool replay, std::string_v
     // (through its own exit path, so its settings are written as at any quit).
     g.GameScreen.resetPending = false;
     g.GameScreen.runState = 1;
-    ShowErrorBox(true,
-                 LookupMessageUtf8("マップならびに可変DB情報が保存されていないセーブデータを"
-                                   "ロードしました、ゲームを終了します"),
-                 FormatEventLocation(), std::string());
+    ReportErrorBox(true,
+                   LookupMessageUtf8("マップならびに可変DB情報が保存されていないセーブデータを"
+                                     "ロードしました、ゲームを終了します"),
+                   FormatEventLocation(), std::string());
     g.GameScreen.runState = -1;
     return false;
   }

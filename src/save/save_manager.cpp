@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "catalogue/catalogue.h"
+#include "data/data_report.h"
 #include "data/file_utils.h"
 #include "game_globals.h"
 #include "interpreter/event_location.h"
@@ -14,7 +15,6 @@
 #include "platform/timer.h"
 #include "save/save_cursor.h"
 #include "save/save_file.h"
-#include "shell/error_box.h"
 
 namespace {
 
@@ -93,11 +93,11 @@ bool Game_SaveManager::Save(int32_t slot, std::string_view name) {
   const std::optional<std::string> key = KeyOf(slot, name);
   if (!key) {
     if (g.TestPlayMode) {
-      ShowErrorBox(true,
-                   LookupMessageUtf8("[セーブ処理] ﾃｽﾄ専用ｴﾗｰ:絶対ｱﾄﾞﾚｽ指定か上位ﾌｫﾙﾀﾞ指定(..)"
-                                     "が行われています。"),
-                   LookupMessageUtf8("ゲームフォルダ外部にはファイル出力できません。"),
-                   FormatEventLocation());
+      ReportErrorBox(true,
+                     LookupMessageUtf8("[セーブ処理] ﾃｽﾄ専用ｴﾗｰ:絶対ｱﾄﾞﾚｽ指定か上位ﾌｫﾙﾀﾞ指定(..)"
+                                       "が行われています。"),
+                     LookupMessageUtf8("ゲームフォルダ外部にはファイル出力できません。"),
+                     FormatEventLocation());
     }
     return false;
   }
@@ -130,10 +130,10 @@ bool Game_SaveManager::WriteSaveFile(bool showErrors, const std::string& key) {
   const int64_t freeBytes = Sys_GetDiskFreeBytes(g.ProgramFolder);
   if (freeBytes >= 0 && freeBytes < static_cast<int64_t>(image.size()) - kFreeSpaceSlack) {
     if (showErrors) {
-      ShowErrorBox(true,
-                   LookupMessageUtf8("セーブ処理エラー：ハードディスク容量が足りませんでした"),
-                   LookupMessageUtf8("不要なデータを削除して、ファイル容量を増やしてください"),
-                   FormatEventLocation());
+      ReportErrorBox(true,
+                     LookupMessageUtf8("セーブ処理エラー：ハードディスク容量が足りませんでした"),
+                     LookupMessageUtf8("不要なデータを削除して、ファイル容量を増やしてください"),
+                     FormatEventLocation());
     } else {
       AppendErrorLog(LookupMessageUtf8("セーブ処理エラー：ハードディスク容量が足りませんでした") +
                      std::string(" ") + key);
@@ -146,7 +146,7 @@ bool Game_SaveManager::WriteSaveFile(bool showErrors, const std::string& key) {
     // longer answers for the file: the next read of a value takes the file as it is, and a
     // game that reads back what it saved learns that the save failed.
     if (showErrors) {
-      ShowErrorBox(false, LookupMessageUtf8(kAccessMessage), key, FormatEventLocation());
+      ReportErrorBox(false, LookupMessageUtf8(kAccessMessage), key, FormatEventLocation());
     } else {
       AppendErrorLog(LookupMessageUtf8(kAccessMessage) + std::string(" ") + key);
     }

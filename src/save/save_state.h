@@ -16,7 +16,7 @@
 #include "map/game_player.h"
 #include "presentation/game_picture_list.h"
 #include "presentation/game_system.h"
-#include "shell/game_replay.h"
+#include "save/game_replay.h"
 
 class Game_SaveCursor;
 

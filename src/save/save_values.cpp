@@ -2,11 +2,11 @@
 // without loading it. Both work on the file's snapshot; a change marks the file, and the
 // next flush writes it whole.
 #include "catalogue/catalogue.h"
+#include "data/data_report.h"
 #include "game_globals.h"
 #include "interpreter/event_location.h"
 #include "platform/file_safe.h"
 #include "save/save_manager.h"
-#include "shell/error_box.h"
 
 namespace {
 
@@ -30,10 +30,10 @@ void Game_SaveManager::StartAfresh(const std::string& key) {
   // An empty placeholder now, the whole file at the next flush. An existing file is never
   // emptied: it may hold a game that only failed to load.
   if (!File_CreateIfAbsent(key)) {
-    ShowErrorBox(false,
-                 LookupMessageUtf8("エラー：セーブデータが保存できませんでした、ファイルのアク"
-                                   "セス権限を確認してください"),
-                 key, FormatEventLocation());
+    ReportErrorBox(false,
+                   LookupMessageUtf8("エラー：セーブデータが保存できませんでした、ファイルのアク"
+                                     "セス権限を確認してください"),
+                   key, FormatEventLocation());
   }
 }
 

@@ -3,17 +3,19 @@
 #include <cstdio>
 
 #include "catalogue/catalogue.h"
+#include "data/data_report.h"
 #include "data/file_utils.h"
 #include "data/text_convert.h"
 #include "game_globals.h"
 #include "platform/gfx.h"
 #include "platform/log.h"
+#include "platform/msgbox.h"
 #include "platform/sys.h"
 #include "platform/timer.h"
 #include "platform/win.h"
+#include "presentation/shell_text.h"
 #include "shell/hot_keys.h"
 #include "shell/shell_links.h"
-#include "shell/shell_text.h"
 
 namespace {
 
@@ -121,31 +123,6 @@ void EndTheGame() {
 
 }  // namespace
 
-void TrimProgramFolder(std::string_view folder, std::string& line1, std::string& line2,
-                       std::string& line3) {
-  if (folder.empty()) return;
-  const size_t at = line1.find(folder);
-  if (at != std::string::npos) line1.erase(0, at + folder.size());
-  for (std::string* line : {&line2, &line3}) {
-    if (std::string_view(*line).starts_with(folder)) line->erase(0, folder.size());
-  }
-}
-
-std::string FormatErrorLocation(int eventId, int commonEventId, int line) {
-  std::string text = " -->[";
-  char part[64];
-  if (eventId != -1) {
-    std::snprintf(part, sizeof part, "MapEv%d/", eventId);
-    text += part;
-  }
-  if (commonEventId != -1) {
-    std::snprintf(part, sizeof part, LookupMessageUtf8("ｺﾓﾝ%d/"), commonEventId);
-    text += part;
-  }
-  std::snprintf(part, sizeof part, LookupMessageUtf8("%d行]"), line);
-  return text + part;
-}
-
 size_t SplitPointOfLongLine(std::string_view bytes) {
   size_t cut = bytes.size() / 2;
   while (cut > 0 && (static_cast<unsigned char>(bytes[cut]) & 0xC0) == 0x80) --cut;
@@ -178,4 +155,33 @@ void ShowErrorBox(bool flushSaves, std::string line1, std::string line2, std::st
   LogForDebugWindow(line1, line2, line3);
   if (!PumpTwice() || !WaitForConfirm()) return EndTheGame();
   ShellText().SetDefaultFontSize(g.GameSystem.messageFontSize);
+}
+
+void ShowReport(const Game_DataReport& report) {
+  const auto line = [&](size_t i) { return i < report.lines.size() ? report.lines[i] : ""; };
+  if (report.kind == Game_DataReport::Kind::MessageBox) {
+    std::string text;
+    for (const std::string& l : report.lines) text += (text.empty() ? "" : "\r\n") + l;
+    MsgBox_Show(report.caption, text);
+  } else if (report.endsProgram && !ErrorBoxCanShow()) {
+    // The program ends right after this, and the error box stays quiet now (before the
+    // game runs, or during a reset): the player would see the window vanish unexplained.
+    std::string text;
+    for (const std::string& l : report.lines) {
+      if (!l.empty()) text += (text.empty() ? "" : "\r\n") + l;
+    }
+    std::fprintf(stderr, "Error!: %s\n", text.c_str());
+    MsgBox_Show("Error!", text);
+  } else {
+    ShowErrorBox(report.flushSaves, line(0), line(1), line(2));
+  }
+}
+
+void ShowQueuedNotice() {
+  Game_Globals& g = G();
+  if (!g.TestPlayNotices.empty() && ErrorBoxCanShow()) {
+    const std::string notice = g.TestPlayNotices.front();
+    g.TestPlayNotices.erase(g.TestPlayNotices.begin());
+    ShowErrorBox(true, notice, "", "");
+  }
 }

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+struct Game_DataReport;
+
 // Reports three lines (UTF-8; an empty text is an empty line). With `flushSaves` the
 // pending save writes are carried out first. Silent while a reset is pending; before the
 // game runs (or the platform is up) the lines go to the standard error stream instead.
@@ -17,13 +19,14 @@ void ShowErrorBox(bool flushSaves, std::string line1, std::string line2 = {},
 // platform up.
 bool ErrorBoxCanShow();
 
-// The three lines with the program folder taken out: line 1 loses everything up to the end
-// of the folder's first occurrence, lines 2 and 3 only a folder at their very start.
-void TrimProgramFolder(std::string_view folder, std::string& line1, std::string& line2,
-                       std::string& line3);
+// The sink of the report seam (data/data_report.h) that the program installs at start-up:
+// message boxes as system message boxes, error boxes in ShowErrorBox; a report that ends the
+// program while the box stays quiet becomes a message box, so the player sees why.
+void ShowReport(const Game_DataReport& report);
 
-// The location suffix of the debug log: " -->[MapEv%d/ｺﾓﾝ%d/%d行]" with -1 ids left out.
-std::string FormatErrorLocation(int eventId, int commonEventId, int line);
+// The oldest notice that the test-play tools queued (TestPlayNotices) in the box, when the
+// box can show now; the frame loop calls it after each pass.
+void ShowQueuedNotice();
 
 // Where a line of `bytes` drawn as two rows is cut: the last code-point boundary at or
 // before half its length, so a character is never cut in two.

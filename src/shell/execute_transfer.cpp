@@ -7,15 +7,6 @@
 #include "presentation/graphic_cache.h"
 #include "shell/game_scene.h"
 
-int32_t CenteredViewPosition(int32_t cell, int32_t tileSize, int32_t viewSize, int32_t cameraOffset,
-                             int32_t mapTiles, bool loops) {
-  const int64_t t = tileSize;
-  const int64_t v = (2 * int64_t{cell} + 2) * t - 2 * int64_t{viewSize} - 4 * int64_t{cameraOffset};
-  if (loops) return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
-  // The far bound first, then 0: on a map smaller than the view the far bound is negative.
-  return ClampScroll(v, 4 * (int64_t{mapTiles} * t - viewSize));
-}
-
 void Game_Scene::ExecuteTransfer() {
   Game_Globals& g = G();
   Game_Screen& screen = g.GameScreen;

@@ -10,8 +10,8 @@
 #include <array>
 #include <cstdint>
 
+#include "interpreter/key_codes.h"
 #include "platform/inp.h"
-#include "shell/key_codes.h"
 
 struct Game_Replay;
 

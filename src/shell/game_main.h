@@ -44,8 +44,8 @@ void ExitGame();
 // not be run again).
 [[noreturn]] void RestartProgram();
 
-// Routes the data loaders' reports to the error box and message boxes, and links the
-// interpreter to the databases. Start-up calls it first.
+// Routes every subsystem's reports (the report seam) to the error box and message boxes,
+// links the interpreter to the databases and hands it the restart. Start-up calls it first.
 void ConnectSubsystems();
 
 // The folder that holds the game: the current folder, or the executable's own folder when

@@ -106,10 +106,3 @@ class Game_Scene {
 
 // Pixels of screen height per row of the priority lists for a tile size.
 int32_t RowUnitForTileSize(int32_t tileSize);
-
-// The view position (quarter pixels) of one axis that centres a character at half-tile
-// `cell`: (2 x cell + 2) x tileSize - 2 x viewSize - 4 x cameraOffset, kept within the map
-// (0 .. 4 x (mapTiles x tileSize - viewSize), 0 on a map smaller than the view) unless the
-// axis loops.
-int32_t CenteredViewPosition(int32_t cell, int32_t tileSize, int32_t viewSize, int32_t cameraOffset,
-                             int32_t mapTiles, bool loops);

@@ -11,11 +11,12 @@
 #include "presentation/font_cache.h"
 #include "presentation/game_picture_list.h"
 #include "presentation/graphic_cache.h"
+#include "presentation/shell_text.h"
+#include "presentation/window_mode.h"
 #include "shell/data_reload.h"
 #include "shell/game_main.h"
 #include "shell/graphics_restore.h"
 #include "shell/shell_links.h"
-#include "shell/shell_text.h"
 
 namespace {
 

@@ -25,24 +25,6 @@ void ServeHotKeysAfterFrame();
 // the mouse, without its control codes, to the clipboard (when both clipboard settings allow).
 void CopySelectedText();
 
-// F4: one step of the window size: in a window the size rate grows by one while the game
-// fits the usable screen, then the window fills the screen without a border, then back to
-// rate 1; in full screen the rate returns to 1.
-void StepWindowSize();
-
-// F11's switch of the screen mode: from full screen to a window of rate 1, from a maximised
-// window to rate 1, from a window to a borderless maximised one.
-void SwitchScreenMode();
-
-// The window as the system variables set it: the scale in percent (at least 25, at most what
-// the display holds), and the screen mode (0 a window, 1 a window filling the screen, 2 full
-// screen; other values nothing).
-void SetWindowScalePercent(int percent);
-void SetScreenMode(int mode);
-// Shows or hides the mouse cursor by the game's flag: always shown while the pointer is
-// outside the game's screen or the window is not active.
-void ApplyMouseCursorShown();
-
 // Print Screen: the back screen to "ScreenShot_<date>.png" in the game folder, a notice over
 // the game, and a wait for a key (F11 or F12 serve the hot keys and end it).
 void TakeScreenshot();

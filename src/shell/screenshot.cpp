@@ -14,8 +14,8 @@
 #include "platform/gfx.h"
 #include "platform/sys.h"
 #include "platform/timer.h"
+#include "presentation/shell_text.h"
 #include "shell/hot_keys.h"
-#include "shell/shell_text.h"
 #include "shell/status_line.h"
 
 namespace {

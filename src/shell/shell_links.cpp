@@ -2,6 +2,7 @@
 
 #include "game_globals.h"
 #include "platform/gfx.h"
+#include "shell/error_box.h"
 #include "testplay/debug_window.h"
 #include "testplay/picture_list.h"
 #include "testplay/variable_list.h"
@@ -51,6 +52,7 @@ void Game_ShellLinks::CloseDebugWindow() {
 }
 void Game_ShellLinks::ServeDebugWindow() {
   ::ServeDebugWindow();
+  ShowQueuedNotice();
 }
 void Game_ShellLinks::ShowPictureList() {
   ++pictureListCount;

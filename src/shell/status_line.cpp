@@ -12,8 +12,8 @@
 #include "platform/sys.h"
 #include "platform/timer.h"
 #include "platform/win.h"
+#include "presentation/shell_text.h"
 #include "shell/frame_rate.h"
-#include "shell/shell_text.h"
 
 void DrawDebugOverlay();
 

@@ -11,7 +11,7 @@
 #include "interpreter/message_format.h"
 #include "platform/gfx.h"
 #include "presentation/game_picture.h"
-#include "shell/shell_text.h"
+#include "presentation/shell_text.h"
 
 namespace {
 

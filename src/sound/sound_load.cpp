@@ -4,12 +4,12 @@
 #include <cstring>
 #include <set>
 
+#include "data/data_report.h"
 #include "interpreter/event_location.h"
 #include "interpreter/message_format.h"
 #include "platform/file.h"
 #include "platform/log.h"
 #include "platform/snd.h"
-#include "shell/error_box.h"
 #include "sound/game_sound_manager.h"
 #include "sound/sound_common.h"
 #include "sound/sound_platform.h"
@@ -64,11 +64,11 @@ bool Game_SoundManager::LoadEntrySound(int32_t kind, int32_t row) {
                   "のファイル名を読み込もうとしましたが空欄です。ファイル名を設定してください。",
                   kind + 1, row)
             : FormatMessage("ｼｽﾃﾑDBﾀｲﾌﾟ%d-%d:%s が見つかりません", kind + 1, row, path.c_str());
-    ShowErrorBox(true, LookupMessageUtf8(kLoadError), message, FormatEventLocation());
+    ReportErrorBox(true, LookupMessageUtf8(kLoadError), message, FormatEventLocation());
     return false;
   }
   if (kind != 0 && Contains(name, ".mid", ".MID")) {
-    ShowErrorBox(
+    ReportErrorBox(
         true,
         LookupMessageUtf8(kind == 1 ? "音声ファイル読み込みエラー  BGSにMIDIが設定されています"
                                     : "音声ファイル読み込みエラー　SEにMIDIが設定されています"),
@@ -105,10 +105,10 @@ void Game_SoundManager::ScanSoundEntries() {
     if (!EndsWith(path, ".mid", ".MID")) continue;
     std::vector<uint8_t> bytes;
     if (!ReadSoundFile(path, bytes)) {
-      ShowErrorBox(true, LookupMessageUtf8("MIDI読み込みエラー"),
-                   FormatMessage("[初期化]MIDIファイル Type%d-%d:%s が見つかりません\n", 1, row,
-                                 name.c_str()),
-                   "");
+      ReportErrorBox(true, LookupMessageUtf8("MIDI読み込みエラー"),
+                     FormatMessage("[初期化]MIDIファイル Type%d-%d:%s が見つかりません\n", 1, row,
+                                   name.c_str()),
+                     "");
       TableSet(midiState, row, -1);
       continue;
     }
@@ -134,14 +134,15 @@ void Game_SoundManager::LoadFileSound(int32_t kind, int32_t row, const std::stri
     return;
   }
   if (Contains(path, ".png", ".PNG") || Contains(path, ".jpg", ".JPG")) {
-    ShowErrorBox(true, LookupMessageUtf8("音声ファイル読み込みエラー　強制終了の可能性があります"),
-                 FormatMessage("ｻｳﾝﾄﾞ:ﾌｧｲﾙ「%s」は画像ファイルの可能性があります", path.c_str()),
-                 FormatEventLocation());
+    ReportErrorBox(true,
+                   LookupMessageUtf8("音声ファイル読み込みエラー　強制終了の可能性があります"),
+                   FormatMessage("ｻｳﾝﾄﾞ:ﾌｧｲﾙ「%s」は画像ファイルの可能性があります", path.c_str()),
+                   FormatEventLocation());
   }
   std::vector<uint8_t> bytes;
   if (!ReadSoundFile(path, bytes)) {
-    ShowErrorBox(true, LookupMessageUtf8(kLoadError),
-                 FormatMessage("ｻｳﾝﾄﾞ:ﾌｧｲﾙ「%s」が見つかりません\n", path.c_str()), "");
+    ReportErrorBox(true, LookupMessageUtf8(kLoadError),
+                   FormatMessage("ｻｳﾝﾄﾞ:ﾌｧｲﾙ「%s」が見つかりません\n", path.c_str()), "");
     return;
   }
   SetLoadSettings(kind);

@@ -14,7 +14,6 @@
 #include "platform/gfx_surface.h"
 #include "platform/sys.h"
 #include "platform/win_debug.h"
-#include "shell/error_box.h"
 #include "testplay/debug_log.h"
 #include "testplay/debug_scroll_bar.h"
 
@@ -306,10 +305,5 @@ void ServeDebugWindow() {
             LookupMessageUtf8("デバッグウィンドウの内容をDebugLog.txtにセーブしました"));
       }
     }
-  }
-  if (!g.TestPlayNotices.empty() && ErrorBoxCanShow()) {
-    const std::string notice = g.TestPlayNotices.front();
-    g.TestPlayNotices.erase(g.TestPlayNotices.begin());
-    ShowErrorBox(true, notice, "", "");
   }
 }

@@ -39,10 +39,10 @@ void CloseDebugWindow();
 // where the author moved it sideways; clears DebugLogChanged either way.
 void RefreshDebugWindow();
 
-// After each frame-loop pass: the window's close box, its wheel and its save button, then
-// the oldest queued notice in the error box. The save runs here, never inside a modal wait,
-// so a click while an error box or a list waits is served after it, and no box ever opens
-// inside another.
+// After each frame-loop pass: the window's close box, its wheel and its save button (whose
+// notice is queued in TestPlayNotices for the shell to show). The save runs here, never
+// inside a modal wait, so a click while an error box or a list waits is served after it, and
+// no box ever opens inside another.
 void ServeDebugWindow();
 
 // The lines the window shows now, UTF-8, for the lists drawn over the game.

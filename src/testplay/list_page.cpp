@@ -8,7 +8,7 @@
 #include "platform/gfx_surface.h"
 #include "platform/sys.h"
 #include "platform/timer.h"
-#include "shell/shell_text.h"
+#include "presentation/shell_text.h"
 
 namespace {
 

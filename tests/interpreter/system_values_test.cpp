@@ -5,15 +5,15 @@
 
 #include <random>
 
+#include "interpreter/game_random.h"
 #include "interpreter/interpreter.h"
+#include "interpreter/key_codes.h"
 #include "interpreter/system_values.h"
 #include "interpreter_fixture.h"
 #include "platform/headless.h"
 #include "platform/inp.h"
 #include "platform/timer.h"
 #include "platform/win.h"
-#include "shell/game_random.h"
-#include "shell/key_codes.h"
 
 namespace {
 

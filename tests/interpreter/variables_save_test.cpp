@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "game_globals.h"
+#include "interpreter/game_random.h"
 #include "interpreter/variables.h"
 #include "save/save_cursor.h"
-#include "shell/game_random.h"
 
 namespace {
 

@@ -1,7 +1,9 @@
 #include "picture_fixture.h"
 
+#include "data/data_report.h"
 #include "platform/gfx_image_io.h"
-#include "shell/shell_text.h"
+#include "presentation/shell_text.h"
+#include "shell/error_box.h"
 
 namespace picturetest {
 
@@ -38,6 +40,7 @@ PictureTest::PictureTest(int screenWidth, int screenHeight) {
   globals_->ScreenHeight = screenHeight;
   globals_->GameScreen.runState = 1;
   SetShellText(&Silent());
+  SetDataReportSink(ShowReport);  // reports reach the error box, as in the program
   Headless_Config config;
   config.script[1].keys = {0x1C};  // confirm held: every error box returns at once
   Headless_Start(config);
@@ -50,6 +53,7 @@ PictureTest::PictureTest(int screenWidth, int screenHeight) {
 PictureTest::~PictureTest() {
   globals_->PictureList.Clear(true);
   SetShellText(nullptr);
+  SetDataReportSink(nullptr);
   std::filesystem::remove_all(folder_);
 }
 

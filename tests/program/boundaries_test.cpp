@@ -1,6 +1,7 @@
 // The game core reaches the operating system, the clock, randomness and the media
-// libraries only through src/platform/, and the lower floors (platform/, data/, catalogue/)
-// include nothing from the floors above them. These checks read the sources to keep it so.
+// libraries only through src/platform/, and every floor below the shell (platform/, data/,
+// catalogue/, then the game's subsystems) includes nothing from the floors above it (see
+// src/README.md). These checks read the sources to keep it so.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -69,11 +70,20 @@ TEST(Boundaries, CoreCallsNoClockRandomOrExitDirectly) {
 
 TEST(Boundaries, LowerFloorsIncludeNothingFromTheFloorsAbove) {
   // The floors each lower floor may include; everything else (shell/, the global objects
-  // beside main.cpp, ...) is above them.
+  // beside main.cpp, ...) is above them. The game's subsystems include each other, the
+  // floors below them and the globals hub, never the shell.
+  const std::regex game(
+      R"((data|catalogue|platform|interpreter|map|presentation|sound|save|testplay)/|game_globals\.h$)");
   const std::vector<std::pair<std::string, std::regex>> allowed = {
       {"platform", std::regex(R"(platform/)")},
       {"data", std::regex(R"((data|catalogue|platform)/)")},
       {"catalogue", std::regex(R"((data|catalogue|platform)/)")},
+      {"interpreter", game},
+      {"map", game},
+      {"presentation", game},
+      {"sound", game},
+      {"save", game},
+      {"testplay", game},
   };
   const std::regex include(R"re(#\s*include\s*"([^"]+)")re");
   for (const fs::path& file : Sources()) {

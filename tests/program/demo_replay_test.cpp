@@ -21,9 +21,9 @@
 #include "harness/file_text.h"
 #include "harness/running_game.h"
 #include "platform/headless.h"
+#include "save/game_replay.h"
 #include "save/save_file.h"
 #include "save/save_manager.h"
-#include "shell/game_replay.h"
 
 namespace demo_replay_test {
 

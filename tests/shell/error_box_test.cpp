@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "data/data_report.h"
 #include "data/text_convert.h"
 #include "platform/gfx.h"
 #include "platform/headless.h"

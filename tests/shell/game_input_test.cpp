@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "shell/game_replay.h"
+#include "save/game_replay.h"
 
 namespace {
 

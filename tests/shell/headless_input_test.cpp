@@ -1,9 +1,9 @@
 // The input record fed by the headless device's pass script, as the frame loop feeds it.
 #include <gtest/gtest.h>
 
+#include "interpreter/game_random.h"
 #include "platform/headless.h"
 #include "platform/sys.h"
-#include "shell/game_random.h"
 #include "shell_fixture.h"
 
 namespace {

@@ -5,11 +5,11 @@
 #include <vector>
 
 #include "game_globals.h"
+#include "interpreter/game_random.h"
 #include "platform/headless.h"
 #include "platform/timer.h"
+#include "save/game_replay.h"
 #include "save/save_cursor.h"
-#include "shell/game_random.h"
-#include "shell/game_replay.h"
 #include "shell/shell_links.h"
 #include "shell_fixture.h"
 

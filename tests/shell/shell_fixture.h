@@ -12,14 +12,16 @@
 #include <string>
 #include <vector>
 
+#include "data/data_report.h"
 #include "game_globals.h"
 #include "harness/file_text.h"
 #include "harness/running_game.h"
 #include "platform/gfx.h"
 #include "platform/headless.h"
 #include "platform/sys.h"
+#include "presentation/shell_text.h"
+#include "shell/error_box.h"
 #include "shell/shell_links.h"
-#include "shell/shell_text.h"
 
 struct RecordedText {
   int x, y;
@@ -58,9 +60,13 @@ class ShellTest : public ::testing::Test {
     globals_->ProgramFolder = folder_.string() + "/";
     globals_->UiLanguage = 0;
     globals_->GameScreen.runState = 1;
+    SetDataReportSink(ShowReport);  // reports reach the error box, as in the program
     Start({});
   }
-  ~ShellTest() override { std::filesystem::remove_all(folder_); }
+  ~ShellTest() override {
+    SetDataReportSink(nullptr);
+    std::filesystem::remove_all(folder_);
+  }
 
   // Restarts the headless device with `script` (keys by pass) and begins pass 1.
   void Start(std::map<int, Headless_PassInput> script, int stuckLimit = 2000) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "data/data_report.h"
 #include "game_globals.h"
 #include "harness/file_text.h"
 #include "platform/file.h"
@@ -18,6 +19,7 @@
 #include "platform/headless.h"
 #include "platform/snd.h"
 #include "platform/sys.h"
+#include "shell/error_box.h"
 #include "shell/shell_links.h"
 #include "sound/game_sound_manager.h"
 #include "sound/sound_platform.h"
@@ -146,8 +148,12 @@ class SoundTest : public ::testing::Test {
     Gfx_SetDrawScreen(-2);
     Snd_SetVolumeCurve(0);
     Snd_SetFrameRate(60);
+    SetDataReportSink(ShowReport);  // reports reach the error box, as in the program
   }
-  ~SoundTest() override { Snd_DeleteAll(); }
+  ~SoundTest() override {
+    Snd_DeleteAll();
+    SetDataReportSink(nullptr);
+  }
 
   Game_SoundManager& manager() { return G().SoundManager; }
 

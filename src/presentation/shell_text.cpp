@@ -1,4 +1,4 @@
-#include "shell/shell_text.h"
+#include "presentation/shell_text.h"
 
 namespace {
 

@@ -1,13 +1,12 @@
-// The window keys: F4 steps the window size, F11 switches the screen mode. The maximised
-// state is the one the message hook keeps (WindowMaximized), so it never lags behind the
-// window manager's answer.
+// The window keys: F4 steps the window size, F11 switches the screen mode; the system
+// variables set the scale and the mode the same way. The maximised state is the one the
+// message hook keeps (WindowMaximized), so it never lags behind the window manager's answer.
 #include <algorithm>
 
 #include "game_globals.h"
 #include "platform/gfx.h"
 #include "platform/win.h"
-#include "shell/graphics_restore.h"
-#include "shell/hot_keys.h"
+#include "presentation/window_mode.h"
 
 namespace {
 
@@ -80,7 +79,7 @@ void SetScreenMode(int mode) {
       g.WindowModeFlag = 0;
       Win_ChangeWindowMode(0);
       Gfx_SetDrawScreen(kGfxBackScreen);
-      RequestGraphicsRestore();
+      g.GraphicsRestorePending = true;
       ApplyMouseCursorShown();
       return;
     case 1:
@@ -90,7 +89,7 @@ void SetScreenMode(int mode) {
       Win_SetStyleMode(2);
       Win_Maximize();
       ApplyMouseCursorShown();
-      if (wasFullScreen) RequestGraphicsRestore();
+      if (wasFullScreen) g.GraphicsRestorePending = true;
       return;
     case 0: {
       g.WindowModeFlag = 1;
@@ -100,7 +99,7 @@ void SetScreenMode(int mode) {
       Gfx_SetDrawScreen(kGfxBackScreen);
       Win_Restore();
       ApplyMouseCursorShown();
-      if (wasFullScreen) RequestGraphicsRestore();
+      if (wasFullScreen) g.GraphicsRestorePending = true;
       WindowOfRate(rate);
       KeepTopOnScreen();
       return;
@@ -145,7 +144,7 @@ void SwitchScreenMode() {
   if (g.WindowModeFlag <= 0) {
     Win_ChangeWindowMode(1);
     Gfx_SetDrawScreen(kGfxBackScreen);
-    RequestGraphicsRestore();
+    g.GraphicsRestorePending = true;
     Win_SetMouseCursorShown(g.GameSystem.mouseCursorShown);
     PlainWindowOfRate(1.0);
     g.WindowModeFlag = 1;

@@ -1,4 +1,4 @@
-#include "shell/game_random.h"
+#include "interpreter/game_random.h"
 
 #include "platform/timer.h"
 

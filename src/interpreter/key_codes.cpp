@@ -1,11 +1,10 @@
-#include "shell/key_codes.h"
+#include "interpreter/key_codes.h"
 
 #include <array>
 
 #include "catalogue/catalogue.h"
+#include "data/data_report.h"
 #include "game_globals.h"
-#include "shell/error_box.h"
-#include "shell/game_input.h"
 
 namespace {
 
@@ -64,7 +63,7 @@ bool IsSkippedByAnyKeyQuery(int key) {
 
 void ReportOutOfRange(bool keyboard) {
   if (G().TestPlayMode == 0) return;
-  ShowErrorBox(
+  ReportErrorBox(
       false,
       LookupMessageUtf8(keyboard ? "ERROR:キー設定(キーボード)で範囲外(100～355外)の値を与えました"
                                  : "ERROR:キー設定(パッド)で範囲外(301～308外)の値を与えました"));

@@ -1,13 +1,13 @@
-#include "shell/game_replay.h"
+#include "save/game_replay.h"
 
 #include <cstdio>
 #include <string>
 
 #include "catalogue/catalogue.h"
+#include "data/data_report.h"
 #include "game_globals.h"
+#include "interpreter/game_random.h"
 #include "save/save_cursor.h"
-#include "shell/error_box.h"
-#include "shell/game_random.h"
 
 Game_Replay::Game_Replay() {
   Append(kReplaySeedMarker, static_cast<int32_t>(NextRandom(1)));
@@ -54,13 +54,13 @@ uint8_t Game_Replay::Play() {
         std::snprintf(text, sizeof text, LookupMessageUtf8("乱数シードが違います 保存=%d 現在=%d"),
                       value, static_cast<int>(current));
         ++readPosition;  // the check is passed over whatever the box's caller does next
-        ShowErrorBox(true, text);
+        ReportErrorBox(true, text);
         continue;
       }
     }
     ++readPosition;
   }
-  ShowErrorBox(true, LookupMessageUtf8("リプレイデータが終了しました"));
+  ReportErrorBox(true, LookupMessageUtf8("リプレイデータが終了しました"));
   G().ReplayFinished = true;
   ++passesPlayed;
   return 0;
