@@ -141,12 +141,12 @@ TEST_F(MapScreenshotSaveTest, ASaveWhosePictureRunsPastTheEndIsRefusedByTheLoadC
   }
 
   SetVar(1, 9);
-  G().GameScreen.lastErrorText.clear();
+  boxes.clear();
   Run({WorldCmd(220, {kLoad, 1}), WorldCmd(121, {2000002, 7, 0, 0xC})});
-  EXPECT_EQ(G().GameScreen.lastErrorText,
-            std::string(LookupMessageUtf8(
-                "セーブデータが破損しています、.brokenファイルに置き換えました")) +
-                "\nSave/SaveData01.sav\n");
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].line1,
+            LookupMessageUtf8("セーブデータが破損しています、.brokenファイルに置き換えました"));
+  EXPECT_EQ(boxes[0].line2, key);
   EXPECT_TRUE(fs::exists(SlotPath(1) + ".broken"));
   EXPECT_FALSE(fs::exists(SlotPath(1)));
   // Nothing of the file was applied, and the command list went on.
