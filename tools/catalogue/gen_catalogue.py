@@ -13,7 +13,9 @@ Keys and texts are written with C-style escapes (\\r, \\n, \\\\ and \\"), which 
 also JSON string escapes, so each quoted string is decoded with the json module and
 nothing is ever retyped. Rows that give no English take theirs from english.tsv,
 which is kept by hand: one row per line, `"KEY"<TAB>"TEXT"`, both in the same quoted
-form. `--missing` prints the rows that still need an English text in that form.
+form. `--missing` prints the rows that still need an English text in that form. The
+player's own rows, for what only this system meets, follow the documents' rows from
+player_rows.tsv, in the same form.
 
 "%I64d" becomes "%lld" in keys and texts: glibc's printf does not know the first.
 
@@ -32,6 +34,7 @@ import sys
 HERE = os.path.dirname(os.path.abspath(__file__))
 REPO = os.path.normpath(os.path.join(HERE, "..", ".."))
 ENGLISH_FILE = os.path.join(HERE, "english.tsv")
+PLAYER_ROWS_FILE = os.path.join(HERE, "player_rows.tsv")
 OUTPUT_FILE = os.path.join(REPO, "src", "catalogue", "message_table.inc")
 
 SECTION_HEADING = re.compile(r"^# \S+ [0-9.]+: (Messages of .*)$")
@@ -140,7 +143,7 @@ def line_breaks(text):
     return re.findall(r"\r\n|\n\r|\r|\n", text)
 
 
-def collect(docs, english_path, allow_missing=False):
+def collect(docs, english_path, player_rows_path=PLAYER_ROWS_FILE, allow_missing=False):
     rows = []  # (key, english, section)
     seen = set()
     counts = []
@@ -175,6 +178,14 @@ def collect(docs, english_path, allow_missing=False):
         raise RowError("english.tsv holds keys that are no rows: " + ", ".join(json.dumps(k, ensure_ascii=False) for k in sorted(stale)))
     if missing and not allow_missing:
         raise RowError("%d rows have no English; run with --missing" % len(missing))
+
+    for key, english in read_english(player_rows_path).items():
+        if key in seen:
+            raise RowError("player_rows.tsv repeats a row of the documents: " + json.dumps(key, ensure_ascii=False))
+        if line_breaks(english) != line_breaks(key):
+            raise RowError("player_rows.tsv changes the line breaks of: " + json.dumps(key, ensure_ascii=False))
+        seen.add(key)
+        rows.append([key, english])
 
     for key, english in rows:
         if english is None or key in PLACEHOLDER_EXCEPTIONS:
@@ -228,6 +239,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--docs", required=True, help="folder of the design documents")
     parser.add_argument("--english", default=ENGLISH_FILE)
+    parser.add_argument("--player-rows", default=PLAYER_ROWS_FILE)
     parser.add_argument("--output", default=OUTPUT_FILE)
     mode = parser.add_mutually_exclusive_group()
     mode.add_argument("--check", action="store_true")
@@ -235,7 +247,7 @@ def main():
     args = parser.parse_args()
 
     try:
-        rows, missing, counts = collect(args.docs, args.english, allow_missing=args.missing)
+        rows, missing, counts = collect(args.docs, args.english, args.player_rows, allow_missing=args.missing)
     except (RowError, json.JSONDecodeError, OSError) as e:
         print("gen_catalogue: " + str(e), file=sys.stderr)
         return 2
