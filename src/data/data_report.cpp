@@ -67,11 +67,12 @@ std::string FormatMessageText(std::string_view format,
   return out;
 }
 
-void ShowDataMessageBox(const std::string& caption, const std::string& text) {
+void ShowDataMessageBox(const std::string& caption, const std::string& text, bool okCancel) {
   Game_DataReport report;
   report.kind = Game_DataReport::Kind::MessageBox;
   report.caption = caption;
   report.lines = {text};
+  report.okCancel = okCancel;
   ReportDataProblem(report);
 }
 

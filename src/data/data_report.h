@@ -21,6 +21,7 @@ struct Game_DataReport {
   std::vector<std::string> lines;  // first line the message, then detail lines (may be empty)
   bool flushSaves = false;         // error box: write pending saves before showing it
   bool endsProgram = false;        // the program ends right after it (a damaged file)
+  bool okCancel = false;           // message boxes: OK and Cancel (the answer is not used)
 };
 
 using DataReportSink = std::function<void(const Game_DataReport&)>;
@@ -42,7 +43,7 @@ std::string FormatMessageText(std::string_view format,
                               std::initializer_list<std::string_view> args);
 
 // Shortcuts for the two kinds; the texts are final (already looked up where they should be).
-void ShowDataMessageBox(const std::string& caption, const std::string& text);
+void ShowDataMessageBox(const std::string& caption, const std::string& text, bool okCancel = false);
 void ShowDataErrorBox(const std::string& text, bool flushSaves, bool endsProgram = false);
 
 // The error box of a run-time problem in the game's data or an event command: three lines

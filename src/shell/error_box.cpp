@@ -162,7 +162,8 @@ void ShowReport(const Game_DataReport& report) {
   if (report.kind == Game_DataReport::Kind::MessageBox) {
     std::string text;
     for (const std::string& l : report.lines) text += (text.empty() ? "" : "\r\n") + l;
-    MsgBox_Show(report.caption, text);
+    MsgBox_Show(report.caption, text,
+                report.okCancel ? MsgBox_Buttons::OkCancel : MsgBox_Buttons::Ok);
   } else if (report.endsProgram && !ErrorBoxCanShow()) {
     // The program ends right after this, and the error box stays quiet now (before the
     // game runs, or during a reset): the player would see the window vanish unexplained.

@@ -4,11 +4,11 @@
 #include <cstdio>
 
 #include "catalogue/catalogue.h"
+#include "data/data_report.h"
 #include "game_globals.h"
 #include "interpreter/message_format.h"
 #include "map/game_map.h"
 #include "platform/midi.h"
-#include "platform/msgbox.h"
 #include "platform/snd.h"
 #include "sound/game_sound_manager.h"
 #include "sound/sound_platform.h"
@@ -60,7 +60,7 @@ void ReportMidiUnavailable() {
                             "」が見つからないか、読み込めませんでした。\r\n環境変数 SOUND_FONT "
                             "で使うサウンドフォントを指定できます。\r\nMIDI再生なしで続けます。",
                             problem.name.c_str());
-  MsgBox_Show(LookupMessageUtf8("初期化失敗"), text, MsgBox_Buttons::OkCancel);
+  ShowDataMessageBox(LookupMessageUtf8("初期化失敗"), text, true);
   G().MidiAvailable = 0;
 }
 
