@@ -2,7 +2,10 @@
 // location of each game folder.
 #include "platform/file_guard.h"
 
+#include <fcntl.h>
+#include <limits.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <memory>
@@ -25,7 +28,21 @@ GuardState& Guard() {
   return *state;
 }
 
+// The kernel resolves the whole path in one open, and names what it found through /proc;
+// realpath() reads every component as a possible link instead, which made this check the
+// start's most frequent system call. Without /proc, realpath() does it.
 std::string RealPathOf(const std::string& path) {
+  const int fd = open(path.c_str(), O_PATH | O_CLOEXEC);
+  if (fd < 0) return {};  // what realpath() would fail on too: missing, not a folder, no access
+  char name[PATH_MAX];
+  const std::string proc = "/proc/self/fd/" + std::to_string(fd);
+  const ssize_t length = readlink(proc.c_str(), name, sizeof name);
+  close(fd);
+  if (length > 0 && static_cast<size_t>(length) < sizeof name && name[0] == '/') {
+    std::string real(name, static_cast<size_t>(length));
+    // Removed since it was opened: realpath() looks at what is there now.
+    if (!real.ends_with(" (deleted)")) return real;
+  }
   std::unique_ptr<char, decltype(&std::free)> real(realpath(path.c_str(), nullptr), &std::free);
   return real ? std::string(real.get()) : std::string();
 }
