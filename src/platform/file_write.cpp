@@ -141,6 +141,11 @@ void SyncFolder(const std::string& folder) {
   close(fd);
 }
 
+}  // namespace
+
+// Named, not anonymous: File_AtomicWriter's state holds one.
+namespace file_write_internal {
+
 // A temporary file made exclusively beside a target, put in its place by Commit.
 class Replacement {
  public:
@@ -221,6 +226,11 @@ class Replacement {
   bool keepMode_ = false;
 };
 
+}  // namespace file_write_internal
+
+namespace {
+
+using file_write_internal::Replacement;
 constexpr size_t kCopyBlock = 64 * 1024;
 
 }  // namespace
@@ -281,7 +291,7 @@ bool File_CopyReplacing(std::string_view source, std::string_view destination) {
 }
 
 struct File_AtomicWriter::State {
-  Replacement replacement;
+  file_write_internal::Replacement replacement;
   off_t written = 0;
   bool open = false;
   bool failed = false;
