@@ -6,6 +6,14 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
 export PLAYER_DEVICE=headless SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
+# The tests start python3 some seventy times (the loopback HTTP servers, fixture bytes): the
+# system's one, which install.sh installs. A version manager's shim ahead of it in PATH costs
+# about half a second of CPU at every start; nothing else in PATH changes.
+if [ -x /usr/bin/python3 ]; then
+  mkdir -p build/python3
+  ln -sf /usr/bin/python3 build/python3/python3
+  export PATH="$PWD/build/python3:$PATH"
+fi
 
 # Line tables are all a sanitizer report needs; full debug information would cost about a
 # fifth of every compile.
