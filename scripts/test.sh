@@ -1,19 +1,32 @@
 #!/usr/bin/env bash
-# Builds the tests with AddressSanitizer and UndefinedBehaviorSanitizer and runs them with
-# ctest, after a few seconds of every fuzz target on its seed files. Headless: no display
-# and no sound device are needed.
+# Builds the tests, the benchmarks and the fuzz targets with AddressSanitizer and
+# UndefinedBehaviorSanitizer in one tree and runs the tests with ctest, after a few seconds of
+# every fuzz target on its seed files. Headless: no display and no sound device are needed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
 export PLAYER_DEVICE=headless SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
+# The tests start python3 some seventy times (the loopback HTTP servers, fixture bytes): the
+# system's one, which install.sh installs. A version manager's shim ahead of it in PATH costs
+# about half a second of CPU at every start; nothing else in PATH changes.
+if [ -x /usr/bin/python3 ]; then
+  mkdir -p build/python3
+  ln -sf /usr/bin/python3 build/python3/python3
+  export PATH="$PWD/build/python3:$PATH"
+fi
 
 # Line tables are all a sanitizer report needs; full debug information would cost about a
-# fifth of every compile in both trees.
+# fifth of every compile.
 lines_only=(-DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"
             -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG")
 
-cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${lines_only[@]}" \
-  -DPLAYER_TESTS=ON -DPLAYER_SANITIZE=ON -DPLAYER_BENCH=ON -DPLAYER_QUICK_TESTS=ON
+# Clang, which the fuzz targets need: one build of the code serves the tests, the
+# benchmarks and the fuzz targets (a second tree for the fuzz targets compiled all of src/
+# and tools/ again, about two fifths of the CPU of a run). Only src/, tools/ and fuzz/ carry
+# the fuzzers' coverage instrumentation.
+CC=clang CXX=clang++ cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  "${lines_only[@]}" -DPLAYER_TESTS=ON -DPLAYER_SANITIZE=ON -DPLAYER_BENCH=ON \
+  -DPLAYER_QUICK_TESTS=ON -DPLAYER_FUZZ=ON
 cmake --build build/test -j "$jobs"
 
 fuzz_one() {  # fuzz_one TARGET: a few seconds on its seeds; prints the log on a failure
@@ -30,12 +43,9 @@ fuzz_one() {  # fuzz_one TARGET: a few seconds on its seeds; prints the log on a
 }
 
 if compgen -G "fuzz/*.cpp" >/dev/null; then
-  CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    "${lines_only[@]}" -DPLAYER_FUZZ=ON
-  cmake --build build/fuzz -j "$jobs"
   # Each target fuzzes on one core for its time: run as many at once as there are cores.
   failed=0 running=0
-  for target in build/fuzz/fuzz/fuzz_*; do
+  for target in build/test/fuzz/fuzz_*; do
     if [ "$running" -ge "$jobs" ]; then wait -n || failed=1; running=$((running - 1)); fi
     fuzz_one "$target" & running=$((running + 1))
   done

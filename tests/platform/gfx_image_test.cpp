@@ -4,7 +4,16 @@
 #include <fstream>
 #include <iterator>
 
+// AddressSanitizer is on: GCC says so with a macro, clang as a feature.
 #if defined(__SANITIZE_ADDRESS__)
+#define GFX_TEST_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define GFX_TEST_ASAN 1
+#endif
+#endif
+
+#if defined(GFX_TEST_ASAN)
 // The sanitizer runtime's allocation hooks (GCC ships no header for them).
 extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*onMalloc)(const volatile void*,
                                                                           size_t),
@@ -167,7 +176,7 @@ TEST_F(GfxImage, FuzzSeedsAndFoundCrashersDecodeSafely) {
   EXPECT_GT(seeds, 0);
 }
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(GFX_TEST_ASAN)
 std::atomic<bool> g_recording{false};
 std::atomic<size_t> g_largest{0};
 
@@ -180,7 +189,7 @@ void OnFree(const volatile void*) {}
 // The largest single block allocated while decoding `bytes`; 0 without the sanitizer's
 // allocation hooks.
 size_t LargestAllocationDecoding(const std::vector<uint8_t>& bytes) {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(GFX_TEST_ASAN)
   static const bool installed = __sanitizer_install_malloc_and_free_hooks(OnMalloc, OnFree) != 0;
   if (!installed) return 0;
   g_largest = 0;
@@ -197,7 +206,7 @@ size_t LargestAllocationDecoding(const std::vector<uint8_t>& bytes) {
 }
 
 TEST_F(GfxImage, NoDecoderAllocatesBeyondTheImageLimitWhateverTheFileClaims) {
-#if !defined(__SANITIZE_ADDRESS__)
+#if !defined(GFX_TEST_ASAN)
   GTEST_SKIP() << "needs the sanitizer's allocation hooks";
 #endif
   // Every seed and every input fuzzing found, the 41-byte PNG whose text chunk claims
