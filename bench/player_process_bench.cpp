@@ -68,33 +68,53 @@ Run StartToFirstFrame(const std::string& player, const std::string& folder, bool
   return run;
 }
 
-// Start to the exit after the first frame, with and without the sound font, every player in
-// turns; the iteration time is the first player's start with the font.
-void BM_PlayerStartToFirstFrame(benchmark::State& state) {
+// Every player's runs, in turns, with the sound font and without it; the iteration time is the
+// first player's start with the font. False, with the benchmark skipped, when a run failed.
+struct PlayerRuns {
+  std::vector<Player> players;
+  std::vector<std::vector<Run>> withFont, noFont;  // per player
+
+  double Median(size_t player, bool font, double Run::*figure) const {
+    std::vector<double> values;
+    for (const Run& run : (font ? withFont : noFont)[player]) values.push_back(run.*figure);
+    return player_process::Median(values);
+  }
+};
+
+bool RunInTurns(benchmark::State& state, bool memory, PlayerRuns& runs) {
   std::string error;
   const std::string& folder = DemoFolder(error);
   if (folder.empty()) {
     state.SkipWithError(error.c_str());
-    return;
+    return false;
   }
-  const std::vector<Player> players = Players();
-  std::vector<std::vector<double>> withFont(players.size()), noFont(players.size());
+  runs.players = Players();
+  runs.withFont.assign(runs.players.size(), {});
+  runs.noFont.assign(runs.players.size(), {});
   for (auto _ : state) {
-    for (size_t p = 0; p < players.size(); ++p) {
-      const Run font = StartToFirstFrame(players[p].path, folder, true);
-      const Run none = StartToFirstFrame(players[p].path, folder, false);
+    for (size_t p = 0; p < runs.players.size(); ++p) {
+      const Run font = StartToFirstFrame(runs.players[p].path, folder, true, memory);
+      const Run none = StartToFirstFrame(runs.players[p].path, folder, false, memory);
       if (font.seconds < 0.0 || none.seconds < 0.0) {
-        state.SkipWithError(("the player failed: " + players[p].path).c_str());
-        return;
+        state.SkipWithError(("the player failed: " + runs.players[p].path).c_str());
+        return false;
       }
       if (p == 0) state.SetIterationTime(font.seconds);
-      withFont[p].push_back(font.seconds);
-      noFont[p].push_back(none.seconds);
+      runs.withFont[p].push_back(font);
+      runs.noFont[p].push_back(none);
     }
   }
-  for (size_t p = 0; p < players.size(); ++p) {
-    const std::string& x = players[p].prefix;
-    const double font = Median(withFont[p]), none = Median(noFont[p]);
+  return true;
+}
+
+// Start to the exit after the first frame, with and without the sound font.
+void BM_PlayerStartToFirstFrame(benchmark::State& state) {
+  PlayerRuns runs;
+  if (!RunInTurns(state, false, runs)) return;
+  for (size_t p = 0; p < runs.players.size(); ++p) {
+    const std::string& x = runs.players[p].prefix;
+    const double font = runs.Median(p, true, &Run::seconds);
+    const double none = runs.Median(p, false, &Run::seconds);
     state.counters[x + "s"] = font;
     state.counters[x + "s_no_font"] = none;
     state.counters[x + "vs_no_font"] = none > 0.0 ? font / none : 0.0;
@@ -107,33 +127,15 @@ BENCHMARK(BM_PlayerStartToFirstFrame)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(15);
 
-// The peak resident memory of the headless start to the first frame with the sound font
-// installed (the demo plays no MIDI music before its first frame).
+// The peak resident memory of the headless start to the first frame, with the sound font
+// installed (the demo plays no MIDI music before its first frame) and without.
 void BM_PlayerPeakMemory(benchmark::State& state) {
-  std::string error;
-  const std::string& folder = DemoFolder(error);
-  if (folder.empty()) {
-    state.SkipWithError(error.c_str());
-    return;
-  }
-  const std::vector<Player> players = Players();
-  std::vector<std::vector<double>> peaks(players.size()), peaksNoFont(players.size());
-  for (auto _ : state) {
-    for (size_t p = 0; p < players.size(); ++p) {
-      const Run font = StartToFirstFrame(players[p].path, folder, true, true);
-      const Run none = StartToFirstFrame(players[p].path, folder, false, true);
-      if (font.seconds < 0.0 || none.seconds < 0.0) {
-        state.SkipWithError(("the player failed under /usr/bin/time: " + players[p].path).c_str());
-        return;
-      }
-      if (p == 0) state.SetIterationTime(font.seconds);
-      peaks[p].push_back(font.peakMb);
-      peaksNoFont[p].push_back(none.peakMb);
-    }
-  }
-  for (size_t p = 0; p < players.size(); ++p) {
-    state.counters[players[p].prefix + "peak_MB"] = Median(peaks[p]);
-    state.counters[players[p].prefix + "peak_MB_no_font"] = Median(peaksNoFont[p]);
+  PlayerRuns runs;
+  if (!RunInTurns(state, true, runs)) return;
+  for (size_t p = 0; p < runs.players.size(); ++p) {
+    state.counters[runs.players[p].prefix + "peak_MB"] = runs.Median(p, true, &Run::peakMb);
+    state.counters[runs.players[p].prefix + "peak_MB_no_font"] =
+        runs.Median(p, false, &Run::peakMb);
   }
   state.counters["goal_peak_MB"] = kGoalPeakMb;
 }
