@@ -1,5 +1,8 @@
 #include "demo/demo_art.h"
 
+#include <filesystem>
+#include <system_error>
+
 #include "demo/demo_game.h"
 #include "platform/gfx_image_io.h"
 
@@ -143,6 +146,21 @@ void Demo_Canvas::Disc(int cx, int cy, int r, uint32_t c) {
   for (int y = -r; y <= r; ++y)
     for (int x = -r; x <= r; ++x)
       if (x * x + y * y <= r * r) Set(cx + x, cy + y, c);
+}
+
+bool WriteDemoImages(std::string_view data,
+                     std::span<const std::pair<const char*, Demo_Canvas>> images,
+                     std::string& error) {
+  for (const auto& [name, canvas] : images) {
+    const std::filesystem::path path = std::filesystem::path(data) / name;
+    std::error_code ec;
+    std::filesystem::create_directories(path.parent_path(), ec);
+    if (ec || !canvas.Save(path.string())) {
+      error = "cannot write the image " + path.string();
+      return false;
+    }
+  }
+  return true;
 }
 
 bool Demo_Canvas::Save(const std::string& path) const {

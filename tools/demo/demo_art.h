@@ -2,7 +2,10 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 // A canvas of premultiplied ARGB pixels.
@@ -18,6 +21,12 @@ struct Demo_Canvas {
   void Disc(int cx, int cy, int r, uint32_t c);
   bool Save(const std::string& path) const;
 };
+
+// Writes each image under the data folder `data`, making its folders; false, with `error`
+// naming the file, at the first that cannot be written.
+bool WriteDemoImages(std::string_view data,
+                     std::span<const std::pair<const char*, Demo_Canvas>> images,
+                     std::string& error);
 
 constexpr uint32_t DemoRgb(uint32_t r, uint32_t g, uint32_t b) {
   return 0xFF000000u | (r << 16) | (g << 8) | b;

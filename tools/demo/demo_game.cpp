@@ -2,10 +2,8 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <filesystem>
 #include <iterator>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include "data/event_page.h"
@@ -267,7 +265,6 @@ Writer_GameFolder DemoGameData() {
 }
 
 bool BuildDemoGame(std::string_view folder, std::string& error) {
-  namespace fs = std::filesystem;
   const Writer_GameFolder game = DemoGameData();
   if (!game.Write(folder)) {
     error = "cannot write the game data under " + std::string(folder);
@@ -294,16 +291,7 @@ bool BuildDemoGame(std::string_view folder, std::string& error) {
       {kDemoMessageCursorImage, DrawDemoMessageCursor()},
       {kDemoMistImage, DrawDemoMist()},
   };
-  if (!WriteDemoSounds(data, error)) return false;
-  for (const auto& [name, canvas] : images) {
-    const std::string path = data + name;
-    std::error_code ec;
-    fs::create_directories(fs::path(path).parent_path(), ec);
-    if (ec || !canvas.Save(path)) {
-      error = "cannot write the image " + path;
-      return false;
-    }
-  }
+  if (!WriteDemoSounds(data, error) || !WriteDemoImages(data, images, error)) return false;
   return WriteDemoPictureImages(data, error) && WriteDemoStoneImages(data, error) &&
          WriteDemoHouseImages(data, error);
 }

@@ -1,9 +1,7 @@
 #include "demo/demo_house.h"
 
-#include <filesystem>
 #include <functional>
 #include <string>
-#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -196,14 +194,5 @@ bool WriteDemoHouseImages(std::string_view data, std::string& error) {
       {kDemoPotImage, Sheet(DrawPot)},
       {kDemoShardsImage, Sheet(DrawShards)},
   };
-  for (const auto& [name, canvas] : images) {
-    const std::filesystem::path path = std::filesystem::path(data) / name;
-    std::error_code ec;
-    std::filesystem::create_directories(path.parent_path(), ec);
-    if (ec || !canvas.Save(path.string())) {
-      error = "cannot write the image " + path.string();
-      return false;
-    }
-  }
-  return true;
+  return WriteDemoImages(data, images, error);
 }

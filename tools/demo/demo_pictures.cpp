@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
-#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -199,20 +197,10 @@ void AddDemoPictures(Writer_GameFolder& game) {
 }
 
 bool WriteDemoPictureImages(std::string_view data, std::string& error) {
-  namespace fs = std::filesystem;
   const std::pair<const char*, Demo_Canvas> images[] = {
       {kDemoTitleImage, DrawTitleCard()},
       {kDemoPanelImage, DrawPanel()},
       {kDemoLeafImage, DrawLeaf()},
   };
-  for (const auto& [name, canvas] : images) {
-    const std::string path = std::string(data) + name;
-    std::error_code ec;
-    fs::create_directories(fs::path(path).parent_path(), ec);
-    if (ec || !canvas.Save(path)) {
-      error = "cannot write the image " + path;
-      return false;
-    }
-  }
-  return true;
+  return WriteDemoImages(data, images, error);
 }

@@ -1,8 +1,6 @@
 #include "demo/demo_save_point.h"
 
-#include <filesystem>
 #include <string>
-#include <system_error>
 #include <utility>
 
 #include "demo/demo_art.h"
@@ -65,16 +63,7 @@ bool WriteDemoStoneImages(std::string_view data, std::string& error) {
       {kDemoSaveStoneImage, DrawStone(DemoRgb(236, 196, 72))},
       {kDemoLoadStoneImage, DrawStone(DemoRgb(96, 160, 236))},
   };
-  for (const auto& [name, canvas] : images) {
-    const std::filesystem::path path = std::filesystem::path(data) / name;
-    std::error_code ec;
-    std::filesystem::create_directories(path.parent_path(), ec);
-    if (ec || !canvas.Save(path.string())) {
-      error = "cannot write the image " + path.string();
-      return false;
-    }
-  }
-  return true;
+  return WriteDemoImages(data, images, error);
 }
 
 std::vector<Game_MapEventData> DemoSavePointEvents() {
