@@ -21,6 +21,11 @@ constexpr int64_t kStashBytes = int64_t{32} << 20;
 constexpr AVRational kMicros = {1, 1000000};
 constexpr AVRational kAudioFrames = {1, kMovieAudioRate};
 
+}  // namespace
+
+// Named, not anonymous: the decoder's libraries record holds one.
+namespace movie_decoder_internal {
+
 // Where the I/O context reads: an open file of the file layer, or bytes in memory.
 struct IoSource {
   int32_t file = 0;
@@ -28,6 +33,12 @@ struct IoSource {
   std::vector<uint8_t> bytes;
   int64_t position = 0;
 };
+
+}  // namespace movie_decoder_internal
+
+namespace {
+
+using movie_decoder_internal::IoSource;
 
 int ReadIo(void* opaque, uint8_t* buffer, int size) {
   auto* io = static_cast<IoSource*>(opaque);
@@ -71,7 +82,7 @@ struct Movie_Decoder::Libs {
   Libs& operator=(const Libs&) = delete;
 
   const Movie_Ffmpeg& ff;
-  IoSource source;
+  movie_decoder_internal::IoSource source;
   AVIOContext* io = nullptr;
   AVFormatContext* format = nullptr;
   AVCodecContext* video = nullptr;

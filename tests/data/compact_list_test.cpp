@@ -76,7 +76,9 @@ void RunAgainstVector(uint32_t seed, Make make) {
     ASSERT_EQ(list.size(), model.size()) << "step " << step << " op " << op;
     ASSERT_TRUE(list == model) << "step " << step << " op " << op;
     ASSERT_EQ(list.empty(), model.empty());
-    if (!model.empty()) ASSERT_EQ(list.back(), model.back());
+    if (!model.empty()) {
+      ASSERT_EQ(list.back(), model.back());
+    }
   }
 }
 

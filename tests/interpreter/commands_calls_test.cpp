@@ -79,7 +79,9 @@ TEST_F(CallsTest, SelfRecursionStopsAtTheLimitAndTheCallersGoOn) {
     EXPECT_EQ(Var(1), 7) << c.what;
     ASSERT_EQ(boxes.size(), 1u) << c.what;
     EXPECT_EQ(boxes[0].line1, c.heading) << c.what;
-    if (!c.detail.empty()) EXPECT_EQ(boxes[0].line2, c.detail) << c.what;
+    if (!c.detail.empty()) {
+      EXPECT_EQ(boxes[0].line2, c.detail) << c.what;
+    }
   }
 }
 

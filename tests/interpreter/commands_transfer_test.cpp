@@ -423,7 +423,9 @@ TEST_F(TransferTest, TwoPhaseFramesShowOnlyTheTransitionUntilTheFirstHalfEnds) {
   ASSERT_GE(second.size(), 2u);
   for (size_t i = 0; i < first.size(); ++i) {
     EXPECT_LT(first[i], scene) << "scene drawn in the first half, frame " << i;
-    if (i > 0) EXPECT_LE(first[i], first[i - 1]);
+    if (i > 0) {
+      EXPECT_LE(first[i], first[i - 1]);
+    }
   }
   EXPECT_EQ(first.back(), 0);
   for (size_t i = 1; i < second.size(); ++i) EXPECT_GE(second[i], second[i - 1]);

@@ -140,7 +140,9 @@ TEST_F(Character, JumpsLandWhenTheCountRunsOut) {
         c.UpdateMovement();
         ++updates;
         highest = std::min(highest, c.GetScreenY(false));
-        if (c.jumpCount == 10) EXPECT_EQ(c.GetScreenY(false), groundY - 300 / k.divisor);
+        if (c.jumpCount == 10) {
+          EXPECT_EQ(c.GetScreenY(false), groundY - 300 / k.divisor);
+        }
       }
       EXPECT_EQ(updates, 20 / fm);
       EXPECT_EQ(c.realX, 2 * k.t * 4);

@@ -229,7 +229,7 @@ class FakeArchive final : public File_ArchiveProvider {
    public:
     int64_t Read(void* buffer, int64_t size) override {
       int64_t n = std::min<int64_t>(size, 3 - pos_);
-      std::memcpy(buffer, "ARC" + pos_, static_cast<size_t>(n));
+      std::memcpy(buffer, &"ARC"[pos_], static_cast<size_t>(n));
       pos_ += n;
       atEnd_ = n == 0;
       return n;

@@ -239,7 +239,9 @@ TEST(MidiLoadTest, TheFirstSongLoadsTheFontAndSoundsAsIfLoadedAhead) {
     EXPECT_TRUE(Midi_Open(Midi_FindSoundFont(), error)) << error;
     Midi_AddListFromMemory(song, 1);
     EXPECT_FALSE(Midi_Inspect().loaded);
-    if (loadAhead) EXPECT_TRUE(Midi_Load());
+    if (loadAhead) {
+      EXPECT_TRUE(Midi_Load());
+    }
     Headless_Config config;
     config.captureAudio = true;
     Headless_Start(config);

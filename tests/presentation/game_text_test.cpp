@@ -70,7 +70,7 @@ TEST_F(LayoutTest, SizePositionAndFontTokens) {
 }
 
 TEST_F(LayoutTest, CutTokensAndCharactersEndTheText) {
-  for (const std::string tail : {std::string("\x01"), std::string("\x01\x09\x02"),
+  for (const std::string& tail : {std::string("\x01"), std::string("\x01\x09\x02"),
                                  std::string("\x01\x05\x03\x10"), std::string("\xE6\xBC")}) {
     text.SourceText = "AB" + tail;
     text.Render(false, 0.0, 1.0, 1.0);

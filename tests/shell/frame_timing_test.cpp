@@ -43,7 +43,7 @@ class FrameTimingTest : public ::testing::Test {
     }
     return draws;
   }
-  void Setup(int fps, int multiplier, float frameStep) {
+  void SetRates(int fps, int multiplier, float frameStep) {
     g_->GameScreen.measuredFps = fps;
     g_->FrameMultiplier = multiplier;
     g_->GameSystem.frameStep = frameStep;
@@ -77,14 +77,14 @@ TEST_F(FrameTimingTest, DrawCadenceFollowsTheFrameStepInBothModes) {
       {0, 1.0f, 30, "DD.D.D.D.D.D"},
   };
   for (const Case& c : cases) {
-    Setup(c.fps, 1, c.step);
+    SetRates(c.fps, 1, c.step);
     EXPECT_EQ(Run(12, [&](int) { return c.workMs; }), c.draws)
         << "fps " << c.fps << " step " << c.step << " work " << c.workMs;
   }
 }
 
 TEST_F(FrameTimingTest, PreciseModePassesLastJustOver16650Microseconds) {
-  Setup(60, 1, 1.0f);
+  SetRates(60, 1, 1.0f);
   Run(20, [](int) { return 3; });
   for (size_t p = 1; p < starts_.size(); ++p) {
     EXPECT_GT(Interval(p), kPrecisePassMicros) << p;
@@ -119,7 +119,7 @@ TEST_F(FrameTimingTest, CatchUpModeShowsFramesEvenlyAFrameApart) {
       {2, "1 to 30 ms", [](int p) { return (p * 13) % 30 + 1; }},
   };
   for (const Case& c : cases) {
-    Setup(0, c.multiplier, 1.0f);
+    SetRates(0, c.multiplier, 1.0f);
     const int passes = 60 / c.multiplier * 2;
     const std::string draws = Run(passes, c.workMs);
     EXPECT_EQ(draws, std::string(static_cast<size_t>(passes), 'D')) << c.work;
@@ -154,7 +154,7 @@ TEST_F(FrameTimingTest, CatchUpModeKeepsThreeDrawnFramesToThreeFrameLengths) {
     int64_t totalMs;  // the frame rate's worth of passes takes about one second
   };
   for (const Case& c : {Case{1, 60, 1000}, Case{2, 30, 1000}}) {
-    Setup(0, c.multiplier, 1.0f);
+    SetRates(0, c.multiplier, 1.0f);
     const std::string draws = Run(c.passes + 2, [](int) { return 4; });
     EXPECT_EQ(draws, std::string(static_cast<size_t>(c.passes) + 2, 'D'));
     // From the second pass on: the first one measures from the loop's entry.
@@ -171,7 +171,7 @@ TEST_F(FrameTimingTest, CatchUpModeKeepsThreeDrawnFramesToThreeFrameLengths) {
 }
 
 TEST_F(FrameTimingTest, LatenessIsMeasuredAfreshAfterAPassThatDidNotDraw) {
-  Setup(0, 1, 1.0f);
+  SetRates(0, 1, 1.0f);
   // Pass 2's frame takes 100 ms: pass 3 is late and skips; pass 4 measures anew (5 - 17).
   const std::string draws = Run(5, [](int p) { return p == 2 ? 100 : 5; });
   EXPECT_EQ(draws, "DDD.D");
@@ -180,7 +180,7 @@ TEST_F(FrameTimingTest, LatenessIsMeasuredAfreshAfterAPassThatDidNotDraw) {
 }
 
 TEST_F(FrameTimingTest, MeasuredRateSwitchesToThePreciseModeAndBack) {
-  Setup(0, 1, 1.0f);
+  SetRates(0, 1, 1.0f);
   g_->FrameRate = Game_FrameRateCounter();
   // Light frames: catch-up mode paces about 60 passes a second, the count reaches 54 after
   // two half-second windows and the precise mode takes over.

@@ -45,8 +45,12 @@ TEST_F(HotKeysTest, F5CyclesTheFrameSkipAndF8TheStatusLine) {
     Pass(pass == 0 ? 1 : 2);
     EXPECT_EQ(g.FrameSkipIndex, (pass + 1) % 3);
     EXPECT_EQ(g.GameSystem.frameStep, steps[pass]);
-    if (pass == 0) EXPECT_EQ(g.GameScreen.statusLineMode, 1);
-    if (pass == 1) EXPECT_EQ(g.GameScreen.statusLineMode, 0);
+    if (pass == 0) {
+      EXPECT_EQ(g.GameScreen.statusLineMode, 1);
+    }
+    if (pass == 1) {
+      EXPECT_EQ(g.GameScreen.statusLineMode, 0);
+    }
   }
   // A refresh not drawn yet toggles as the mode it asks for.
   g.GameInput.f5Pressed = false;

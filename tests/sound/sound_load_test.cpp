@@ -30,7 +30,9 @@ TEST_F(SoundLoadTest, ChecksInTheirOrder) {
     for (int kind : {0, 1, 2}) {
       EXPECT_TRUE(manager().LoadEntrySound(kind, -1));
       const bool allowed = kind == 2 ? setting == 1 : setting == 2;
-      if (!allowed) EXPECT_TRUE(manager().LoadEntrySound(kind, 0)) << setting << kind;
+      if (!allowed) {
+        EXPECT_TRUE(manager().LoadEntrySound(kind, 0)) << setting << kind;
+      }
     }
   }
   EXPECT_EQ(Snd_SoundCount(), 0);

@@ -190,7 +190,9 @@ TEST_F(SoundPlayTest, ExtremeVolumesSpeedsAndMastersReachThePlatformClamped) {
       const Snd_VoiceInfo v = Snd_Inspect(h);
       if (!v.playing) continue;  // a silent effect is not started at all
       EXPECT_LE(v.volume, c.loudest) << h;
-      if (c.loudest == 255) EXPECT_EQ(v.volume, 255) << h;
+      if (c.loudest == 255) {
+        EXPECT_EQ(v.volume, 255) << h;
+      }
       EXPECT_EQ(v.frequency, v.rate * c.rateFactor) << h;
     }
     manager().Play(0, -1, 0, 0, -1);
