@@ -20,6 +20,11 @@
 
 inline constexpr int kAutotileCount = 31;
 inline constexpr int kTileGridSide = 200;  // the visible area fits 199 columns x 198 rows
+
+// Sets every cell of a grid of the visible area to `value`, sizing it on first use.
+inline void ResetTileGrid(std::vector<int32_t>& grid, int32_t value) {
+  grid.assign(static_cast<size_t>(kTileGridSide) * kTileGridSide, value);
+}
 // Frames of one image tile at most (frames are stacked in its image, each at least a pixel).
 inline constexpr int32_t kMaxImageTileFrames = 4096;
 
@@ -65,16 +70,19 @@ class Game_MapRenderer {
   std::vector<uint8_t> priorities;  // per tile id: 0 under, 1 over, 2 always over
   std::array<uint8_t, kAutotileCount> autotileLoaded{};
   int32_t animationCounter = 0;
-  // Per cell of the visible area: the last layer drawn this frame, -1 none.
-  std::vector<int32_t> drawnLayer = std::vector<int32_t>(kTileGridSide * kTileGridSide, -1);
+  // Per cell of the visible area: the last layer drawn this frame, -1 none. This grid and
+  // the image-tile mode's two are sized when first drawn (ResetTileGrid): a renderer is made
+  // at every map change, and one that draws in the other tile mode, or not at all, takes no
+  // memory for them.
+  std::vector<int32_t> drawnLayer;
   std::vector<int32_t> imageTileGraphics;            // per entry: the whole image, 0 none
   std::vector<std::vector<int32_t>> imageTileCells;  // per entry: its frames, top to bottom
   // Image-tile mode's own record of the last layer drawn per cell, and its table of runs of
   // empty cells: entry (row, a) of a column offset a that holds a tile gives the offset of
   // the next such column (the row's width past the last); rebuilt in mode 0 when the area's
   // first map cell moved or GameScreen.tileSkipTableDirty asks.
-  std::vector<int32_t> imageDrawnLayer = std::vector<int32_t>(kTileGridSide * kTileGridSide, -1);
-  std::vector<int32_t> emptyRuns = std::vector<int32_t>(kTileGridSide * kTileGridSide, 0);
+  std::vector<int32_t> imageDrawnLayer;
+  std::vector<int32_t> emptyRuns;
   int32_t originX = 0;  // view origin in map pixels
   int32_t originY = 0;
 

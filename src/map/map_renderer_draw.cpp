@@ -138,9 +138,10 @@ void Game_MapRenderer::DrawLayers(int mode, int32_t row) {
     originY %= heightPx;
     originX -= map.shakeOffsetX;
     originY -= map.shakeOffsetY;
-    std::fill(drawnLayer.begin(), drawnLayer.end(), -1);
+    ResetTileGrid(drawnLayer, -1);
   } else {
     originY %= heightPx;
+    if (drawnLayer.empty()) ResetTileGrid(drawnLayer, -1);
   }
   animationCounter = map.frameCount / 20;
   Gfx_SetBlendMode(0, 255);

@@ -111,7 +111,7 @@ void Game_MapRenderer::RebuildEmptyRuns() {
   }
   screen.tileSkipTableDirty = false;
   emptyRunsOrigin_ = std::pair{tx0, ty0};
-  std::fill(emptyRuns.begin(), emptyRuns.end(), 0);
+  ResetTileGrid(emptyRuns, 0);
   const int32_t nx =
       std::clamp(screen.tileAreaEndX - screen.tileAreaStartX + 1, 0, kTileGridSide - 1);
   const int32_t ny = std::clamp(screen.tileAreaEndY - screen.tileAreaStartY, 0, kTileGridSide - 2);
@@ -143,7 +143,9 @@ void Game_MapRenderer::DrawImageTiles(int mode, int32_t row) {
   if (mode == 0) {
     originX -= map.shakeOffsetX;
     originY -= map.shakeOffsetY;
-    std::fill(imageDrawnLayer.begin(), imageDrawnLayer.end(), -1);
+    ResetTileGrid(imageDrawnLayer, -1);
+  } else if (imageDrawnLayer.empty()) {
+    ResetTileGrid(imageDrawnLayer, -1);
   }
   animationCounter = map.frameCount / 20;
   Gfx_SetBlendMode(0, 255);
@@ -237,7 +239,8 @@ void Game_MapRenderer::DrawImageTileRow(int mode, int32_t r) {
     }
     // Jump over the run of empty cells that follows, as the table of mode 0 gives it.
     int32_t next = 0;
-    if (runRow >= 0 && runRow < kTileGridSide && o >= 0 && o < kTileGridSide) {
+    if (!emptyRuns.empty() && runRow >= 0 && runRow < kTileGridSide && o >= 0 &&
+        o < kTileGridSide) {
       next = emptyRuns[static_cast<size_t>(runRow) * kTileGridSide + o];
     }
     c = next > o ? sx + next : c + 1;

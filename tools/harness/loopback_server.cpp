@@ -119,7 +119,8 @@ LoopbackServer::~LoopbackServer() {
 std::string LoopbackServer::Url(std::string_view path, std::string_view host) const {
   std::string url = tls_ ? "https://" : "http://";
   url += host;
-  url += ":" + std::to_string(port_);
+  url += ':';
+  url += std::to_string(port_);
   if (path.empty() || path.front() != '/') url += '/';
   url += path;
   return url;
