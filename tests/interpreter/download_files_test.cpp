@@ -23,6 +23,31 @@ std::string Interrupted(const std::string& name) {
   return line;
 }
 
+// While it lives, no file this process writes may grow past `bytes`: the write that would
+// fails (EFBIG, as on a full disk) instead of raising SIGXFSZ.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    ::sigaction(SIGXFSZ, &ignore, &previousAction_);
+    ::getrlimit(RLIMIT_FSIZE, &previousLimit_);
+    rlimit small = previousLimit_;
+    small.rlim_cur = bytes;
+    ::setrlimit(RLIMIT_FSIZE, &small);
+  }
+  ~FileSizeLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &previousLimit_);
+    ::sigaction(SIGXFSZ, &previousAction_, nullptr);
+  }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  struct sigaction previousAction_ {};
+  rlimit previousLimit_{};
+};
+
 TEST_F(DownloadTest, ANameThatWouldLeaveTheFolderIsRefusedAndNothingIsWritten) {
   ASSERT_TRUE(server_.ok());
   const fs::path outside = fs::path(folder_.path()).parent_path() / "x";
@@ -164,20 +189,12 @@ TEST_F(DownloadTest, AReadOnlyDestinationGetsTheCopyReportAndStaysAsItWas) {
 TEST_F(DownloadTest, AWriteThatFailsLeavesTheDestinationUntouched) {
   ASSERT_TRUE(server_.ok());
   WriteFile("full.bin", "the old file");
-  // The file-size limit makes the write fail part way (EFBIG), as a full disk would.
-  struct sigaction ignore {};
-  ignore.sa_handler = SIG_IGN;
-  struct sigaction previous {};
-  ::sigaction(SIGXFSZ, &ignore, &previous);
-  rlimit old{};
-  ::getrlimit(RLIMIT_FSIZE, &old);
-  rlimit small = old;
-  small.rlim_cur = 5000;
-  ::setrlimit(RLIMIT_FSIZE, &small);
-  RunFrame({Download(0, 0, {server_.Url("/data/20000"), "full.bin"})});
-  Finish();
-  ::setrlimit(RLIMIT_FSIZE, &old);
-  ::sigaction(SIGXFSZ, &previous, nullptr);
+  {
+    // The file-size limit makes the write fail part way, as a full disk would.
+    const FileSizeLimit limit(5000);
+    RunFrame({Download(0, 0, {server_.Url("/data/20000"), "full.bin"})});
+    Finish();
+  }
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].line2, InGame("full.bin").string());
   EXPECT_EQ(FileText("full.bin"), "the old file");
@@ -188,21 +205,13 @@ TEST_F(DownloadTest, AWriteThatFailsLeavesTheDestinationUntouched) {
 TEST_F(DownloadTest, ALargeBodyIsWrittenAsItArrivesAndAFailureThenStillKeepsTheOldFile) {
   ASSERT_TRUE(server_.ok());
   WriteFile("big.bin", "the old file");
-  // Three megabytes: the temporary file is begun during the transfer. The size limit stops
-  // its second megabyte.
-  struct sigaction ignore {};
-  ignore.sa_handler = SIG_IGN;
-  struct sigaction previous {};
-  ::sigaction(SIGXFSZ, &ignore, &previous);
-  rlimit old{};
-  ::getrlimit(RLIMIT_FSIZE, &old);
-  rlimit small = old;
-  small.rlim_cur = 1500000;
-  ::setrlimit(RLIMIT_FSIZE, &small);
-  RunFrame({Download(0, 0, {server_.Url("/data/3000000"), "big.bin"})});
-  Finish();
-  ::setrlimit(RLIMIT_FSIZE, &old);
-  ::sigaction(SIGXFSZ, &previous, nullptr);
+  {
+    // Three megabytes: the temporary file is begun during the transfer. The size limit
+    // stops its second megabyte.
+    const FileSizeLimit limit(1500000);
+    RunFrame({Download(0, 0, {server_.Url("/data/3000000"), "big.bin"})});
+    Finish();
+  }
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].line2, InGame("big.bin").string());
   EXPECT_EQ(FileText("big.bin"), "the old file");
