@@ -10,6 +10,7 @@
 
 #include "demo/demo_game.h"
 #include "demo/demo_sound.h"
+#include "demo_keys.h"
 #include "game_globals.h"
 #include "harness/running_game.h"
 #include "platform/headless.h"
@@ -20,10 +21,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kLeft = 0xCB;
-constexpr int kRight = 0xCD;
-constexpr int kDown = 0xD0;
-constexpr int kEnter = 0x1C;
+using demo_keys::kEnter;
+using demo_keys::kDown;
+using demo_keys::kToTheGardener;
+using demo_keys::ScriptKeys;
 constexpr int kDownPass = 400;  // the choices are open by then
 constexpr int kNextEnterPass = 430;
 
@@ -44,16 +45,8 @@ class DemoModalKeysTest : public ::testing::TestWithParam<EnterInTheBox> {
     ASSERT_TRUE(BuildDemoGame(folder_.path(), error)) << error;
     ASSERT_TRUE(fs::remove(fs::path(folder_.path()) / "Data" / kDemoCursorSound));
     Headless_Config config;
-    for (const auto& [pass, key] : std::map<int, int>{{30, kLeft},
-                                                      {60, kLeft},
-                                                      {90, kRight},
-                                                      {120, kRight},
-                                                      {150, kRight},
-                                                      {190, kEnter},
-                                                      {kDownPass, kDown},
-                                                      {kNextEnterPass, kEnter}}) {
-      config.script[pass].keys = {key};
-    }
+    ScriptKeys(config, kToTheGardener);
+    ScriptKeys(config, {{kDownPass, kDown}, {kNextEnterPass, kEnter}});
     for (int check = c.firstCheck; check <= c.lastCheck; ++check) {
       config.checkScript[{kDownPass, check}].keys = {kEnter};
     }

@@ -11,6 +11,7 @@
 #include "demo/demo_game.h"
 #include "demo/demo_name_entry.h"
 #include "demo/demo_sound.h"
+#include "demo_keys.h"
 #include "game_globals.h"
 #include "harness/running_game.h"
 #include "platform/headless.h"
@@ -18,7 +19,11 @@
 
 namespace demo_name_entry_test {
 
-constexpr int kLeft = 0xCB, kRight = 0xCD, kDown = 0xD0, kEnter = 0x1C, kEscape = 0x01;
+using demo_keys::kEscape;
+using demo_keys::kEnter;
+using demo_keys::kDown;
+using demo_keys::kToTheGardener;
+using demo_keys::ScriptKeys;
 
 // Pixels that differ between two frames inside a rectangle.
 int Differing(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, int width, int x0,
@@ -38,19 +43,8 @@ TEST(DemoNameEntryTest, TheGardenerAsksTheNameAndUsesIt) {
   // Walk to the gardener, talk, take the third choice ("Goodbye"), close the question, then
   // type the name and confirm it.
   Headless_Config config;
-  for (const auto& [pass, key] : std::map<int, int>{{30, kLeft},
-                                                    {60, kLeft},
-                                                    {90, kRight},
-                                                    {120, kRight},
-                                                    {150, kRight},
-                                                    {190, kEnter},
-                                                    {400, kDown},
-                                                    {410, kDown},
-                                                    {430, kEnter},
-                                                    {560, kEnter},
-                                                    {700, kEnter}}) {
-    config.script[pass].keys = {key};
-  }
+  ScriptKeys(config, kToTheGardener);
+  ScriptKeys(config, {{400, kDown}, {410, kDown}, {430, kEnter}, {560, kEnter}, {700, kEnter}});
   config.script[620].text = "Alice";
   ASSERT_TRUE(game.Start(config)) << game.error();
   Game_Globals& g = G();
@@ -87,17 +81,8 @@ TEST(DemoNameEntryTest, EscapeSaysGoodbyeWithTheCancelSoundAndAnUntoldNameItsOwn
   // name; type a name and take it back with Escape.
   Headless_Config config;
   config.captureAudio = true;
-  for (const auto& [pass, key] : std::map<int, int>{{30, kLeft},
-                                                    {60, kLeft},
-                                                    {90, kRight},
-                                                    {120, kRight},
-                                                    {150, kRight},
-                                                    {190, kEnter},
-                                                    {400, kEscape},
-                                                    {530, kEnter},
-                                                    {640, kEscape}}) {
-    config.script[pass].keys = {key};
-  }
+  ScriptKeys(config, kToTheGardener);
+  ScriptKeys(config, {{400, kEscape}, {530, kEnter}, {640, kEscape}});
   config.script[620].text = "Bob";
   ASSERT_TRUE(game.Start(config)) << game.error();
   Game_Globals& g = G();

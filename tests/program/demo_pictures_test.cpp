@@ -10,6 +10,7 @@
 
 #include "demo/demo_game.h"
 #include "demo/demo_pictures.h"
+#include "demo_keys.h"
 #include "game_globals.h"
 #include "harness/running_game.h"
 #include "platform/headless.h"
@@ -18,11 +19,12 @@ namespace demo_pictures_test {
 
 namespace {
 
-constexpr int kLeft = 0xCB, kRight = 0xCD, kEnter = 0x1C;
-// Walk two steps left and three back right to face the gardener, talk, and pick the first
-// answer; its message closes with Enter.
-const std::map<int, int> kScript = {{30, kLeft},   {60, kLeft},   {90, kRight},  {120, kRight},
-                                    {150, kRight}, {190, kEnter}, {400, kEnter}, {460, kEnter}};
+using demo_keys::kEnter;
+using demo_keys::kToTheGardener;
+using demo_keys::ScriptKeys;
+// After the walk to the gardener and the talk: the first answer, whose message closes with
+// Enter.
+const std::map<int, int> kAnswer = {{400, kEnter}, {460, kEnter}};
 
 // Leaf-green pixels (green well above red and blue) within 20 pixels of the leaf picture's
 // place on the screen: over the lake only the leaf is green.
@@ -58,7 +60,8 @@ class DemoPicturesTest : public ::testing::Test {
     std::string error;
     ASSERT_TRUE(BuildDemoGame(folder_.path(), error)) << error;
     Headless_Config config;
-    for (const auto& [pass, key] : kScript) config.script[pass].keys = {key};
+    ScriptKeys(config, kToTheGardener);
+    ScriptKeys(config, kAnswer);
     ASSERT_TRUE(game_.Start(config)) << game_.error();
   }
   Harness_TempFolder folder_{"demo_pictures"};

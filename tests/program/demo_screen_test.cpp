@@ -9,16 +9,18 @@
 
 #include "demo/demo_game.h"
 #include "demo/demo_screen.h"
+#include "demo_keys.h"
 #include "game_globals.h"
 #include "harness/running_game.h"
 #include "platform/headless.h"
 
 namespace demo_screen_test {
 
-constexpr int kLeft = 0xCB, kRight = 0xCD, kEnter = 0x1C;
-// Face the gardener, talk, and take the first answer (as the pictures' run does).
-const std::map<int, int> kScript = {{30, kLeft},   {60, kLeft},   {90, kRight},  {120, kRight},
-                                    {150, kRight}, {190, kEnter}, {400, kEnter}, {460, kEnter}};
+using demo_keys::kEnter;
+using demo_keys::kToTheGardener;
+using demo_keys::ScriptKeys;
+// After the walk to the gardener and the talk: the first answer (as the pictures' run does).
+const std::map<int, int> kAnswer = {{400, kEnter}, {460, kEnter}};
 
 // The mean of each channel over the last frame.
 std::array<double, 3> Mean() {
@@ -40,7 +42,8 @@ TEST(DemoScreenTest, OpeningFadeAndEveningTone) {
   std::string error;
   ASSERT_TRUE(BuildDemoGame(folder.path(), error)) << error;
   Headless_Config config;
-  for (const auto& [pass, key] : kScript) config.script[pass].keys = {key};
+  ScriptKeys(config, kToTheGardener);
+  ScriptKeys(config, kAnswer);
   Harness_RunningGame game{folder.path()};
   ASSERT_TRUE(game.Start(config)) << game.error();
 

@@ -12,6 +12,7 @@
 
 #include "demo/demo_game.h"
 #include "demo/demo_sound.h"
+#include "demo_keys.h"
 #include "game_globals.h"
 #include "harness/running_game.h"
 #include "platform/headless.h"
@@ -22,10 +23,10 @@ namespace demo_sound_test {
 
 namespace {
 
-constexpr int kLeft = 0xCB;
-constexpr int kRight = 0xCD;
-constexpr int kDown = 0xD0;
-constexpr int kEnter = 0x1C;
+using demo_keys::kEnter;
+using demo_keys::kDown;
+using demo_keys::kToTheGardener;
+using demo_keys::ScriptKeys;
 constexpr size_t kFramesPerPass = 800;  // 48,000 Hz at 60 passes a second
 
 class DemoSoundTest : public ::testing::Test {
@@ -37,10 +38,8 @@ class DemoSoundTest : public ::testing::Test {
     ASSERT_TRUE(BuildDemoGame(folder_.path(), error)) << error;
     Headless_Config config;
     config.captureAudio = true;
-    const std::map<int, int> walk = {{30, kLeft},   {60, kLeft},   {90, kRight},
-                                     {120, kRight}, {150, kRight}, {190, kEnter}};
-    for (const auto& [pass, key] : walk) config.script[pass].keys = {key};
-    for (const auto& [pass, key] : answer) config.script[pass].keys = {key};
+    ScriptKeys(config, kToTheGardener);
+    ScriptKeys(config, answer);
     ASSERT_TRUE(game_.Start(config)) << game_.error();
   }
   // Runs to `pass` and gives the capture's length in stereo frames there.

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "demo/demo_game.h"
+#include "demo_keys.h"
 #include "game_globals.h"
 #include "harness/running_game.h"
 #include "platform/headless.h"
@@ -24,16 +25,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kLeft = 0xCB;
-constexpr int kRight = 0xCD;
-constexpr int kDown = 0xD0;
-constexpr int kEnter = 0x1C;
+using demo_keys::kEnter;
+using demo_keys::kDown;
+using demo_keys::kToTheGardener;
+using demo_keys::ScriptKeys;
 
-// The key script: two steps left, three back right (now facing the gardener), talk, then
-// the second choice. Each key is held for one pass; the gaps leave every step and every
-// window time to finish.
-const std::map<int, int> kScript = {{30, kLeft},   {60, kLeft},   {90, kRight}, {120, kRight},
-                                    {150, kRight}, {190, kEnter}, {400, kDown}, {420, kEnter}};
+// After the walk to the gardener and the talk: the second choice.
+const std::map<int, int> kAnswer = {{400, kDown}, {420, kEnter}};
 
 // Pixels of the frame inside a rectangle that have exactly the colour `argb`.
 int CountColour(const std::vector<uint32_t>& frame, int width, int x0, int y0, int x1, int y1,
@@ -51,7 +49,8 @@ class DemoWalkTalkTest : public ::testing::Test {
     std::string error;
     ASSERT_TRUE(BuildDemoGame(folder_.path(), error)) << error;
     Headless_Config config;
-    for (const auto& [pass, key] : kScript) config.script[pass].keys = {key};
+    ScriptKeys(config, kToTheGardener);
+    ScriptKeys(config, kAnswer);
     ASSERT_TRUE(game_.Start(config)) << game_.error();
   }
   void Pass() { game_.Pass(); }
