@@ -9,12 +9,8 @@ namespace {
 
 // Binds every member; false (with the first missing name in `error`) when one is missing.
 bool BindAll(Sys_SharedLibrary& library, Midi_Fluid& f, std::string& error) {
-  bool ok = true;
-  auto bind = [&](const char* name, auto& fn) {
-    if (library.Bind(name, fn) || !ok) return;
-    ok = false;
-    error = library.Error();
-  };
+  Sys_SymbolBinder binder;
+  auto bind = [&](const char* name, auto& fn) { binder(library, name, fn); };
   bind("fluid_set_log_function", f.setLogFunction);
   bind("new_fluid_settings", f.newSettings);
   bind("delete_fluid_settings", f.deleteSettings);
@@ -50,7 +46,8 @@ bool BindAll(Sys_SharedLibrary& library, Midi_Fluid& f, std::string& error) {
   bind("fluid_player_stop", f.playerStop);
   bind("fluid_player_get_current_tick", f.playerGetCurrentTick);
   bind("fluid_player_get_total_ticks", f.playerGetTotalTicks);
-  return ok;
+  error = binder.Error();
+  return binder.Ok();
 }
 
 }  // namespace

@@ -62,13 +62,7 @@ void RouteLog(void* sender, int level, const char* format, va_list args) {
 
 // Binds every function of the table; false with `error` set at the first one missing.
 bool BindAll(Movie_Ffmpeg& t, std::string& error) {
-  bool ok = true;
-  auto bind = [&](Sys_SharedLibrary& lib, const char* name, auto& fn) {
-    if (ok && !lib.Bind(name, fn)) {
-      ok = false;
-      error = lib.Error();
-    }
-  };
+  Sys_SymbolBinder bind;
   bind(t.util, "av_malloc", t.avMalloc);
   bind(t.util, "av_free", t.avFree);
   bind(t.util, "av_freep", t.avFreep);
@@ -110,7 +104,8 @@ bool BindAll(Movie_Ffmpeg& t, std::string& error) {
   bind(t.resample, "swr_free", t.swrFree);
   bind(t.resample, "swr_get_out_samples", t.swrGetOutSamples);
   bind(t.resample, "swr_convert", t.swrConvert);
-  return ok;
+  error = bind.Error();
+  return bind.Ok();
 }
 
 std::unique_ptr<Movie_Ffmpeg> Open(std::string& error) {

@@ -27,26 +27,21 @@ std::unique_ptr<const Net_CurlApi> BindCurl(std::string& error) {
       return nullptr;
     }
   }
-  const bool bound = a.curl.Bind("curl_global_init", a.globalInit) &&
-                     a.curl.Bind("curl_easy_init", a.easyInit) &&
-                     a.curl.Bind("curl_easy_cleanup", a.easyCleanup) &&
-                     a.curl.Bind("curl_easy_setopt", a.easySetopt) &&
-                     a.curl.Bind("curl_easy_getinfo", a.easyGetinfo) &&
-                     a.curl.Bind("curl_easy_perform", a.easyPerform) &&
-                     a.curl.Bind("curl_slist_append", a.slistAppend) &&
-                     a.curl.Bind("curl_slist_free_all", a.slistFreeAll);
-  if (!bound) {
-    error = a.curl.Error();
-    return nullptr;
-  }
-  if (!a.ssl.Bind("SSL_CTX_load_verify_locations", a.loadVerifyLocations) ||
-      !a.ssl.Bind("SSL_CTX_set_verify", a.setVerify)) {
-    error = a.ssl.Error();
-    return nullptr;
-  }
-  if (!a.crypto.Bind("X509_STORE_CTX_get_error", a.storeGetError) ||
-      !a.crypto.Bind("X509_STORE_CTX_set_error", a.storeSetError)) {
-    error = a.crypto.Error();
+  Sys_SymbolBinder bind;
+  bind(a.curl, "curl_global_init", a.globalInit);
+  bind(a.curl, "curl_easy_init", a.easyInit);
+  bind(a.curl, "curl_easy_cleanup", a.easyCleanup);
+  bind(a.curl, "curl_easy_setopt", a.easySetopt);
+  bind(a.curl, "curl_easy_getinfo", a.easyGetinfo);
+  bind(a.curl, "curl_easy_perform", a.easyPerform);
+  bind(a.curl, "curl_slist_append", a.slistAppend);
+  bind(a.curl, "curl_slist_free_all", a.slistFreeAll);
+  bind(a.ssl, "SSL_CTX_load_verify_locations", a.loadVerifyLocations);
+  bind(a.ssl, "SSL_CTX_set_verify", a.setVerify);
+  bind(a.crypto, "X509_STORE_CTX_get_error", a.storeGetError);
+  bind(a.crypto, "X509_STORE_CTX_set_error", a.storeSetError);
+  if (!bind.Ok()) {
+    error = bind.Error();
     return nullptr;
   }
   if (a.globalInit(CURL_GLOBAL_DEFAULT) != CURLE_OK) {

@@ -45,6 +45,26 @@ class Sys_SharedLibrary {
   std::string error_;
 };
 
+// Looks up the many functions of a backing's table and keeps the first failure: bind them
+// all (`bind(library, "name", table.member)`), then ask Ok(); Error() names the first that
+// was missing.
+class Sys_SymbolBinder {
+ public:
+  template <class Fn>
+  void operator()(Sys_SharedLibrary& library, const char* symbol, Fn*& fn) {
+    if (!library.Bind(symbol, fn) && ok_) {
+      ok_ = false;
+      error_ = library.Error();
+    }
+  }
+  bool Ok() const { return ok_; }
+  const std::string& Error() const { return error_; }
+
+ private:
+  bool ok_ = true;
+  std::string error_;
+};
+
 // Test seam: while a name is blocked, opening it fails as if the library were missing
 // ("blocked for a test"), so tests can show how each feature behaves without its library.
 // Only libraries not opened yet are affected.

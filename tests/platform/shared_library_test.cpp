@@ -23,6 +23,35 @@ TEST(SharedLibraryTest, OpensTheFirstNameThatLoadsAndBindsByTheHeadersType) {
   EXPECT_NE(zlib.Error().find("no_such_function_here"), std::string::npos);
 }
 
+// A table is bound whole: every name that exists is found, and the first that does not is
+// the one reported, whatever follows it.
+TEST(SharedLibraryTest, TheBinderFindsEveryFunctionAndNamesTheFirstMissing) {
+  Sys_SharedLibrary zlib({"libz.so.1"});
+  ASSERT_TRUE(zlib) << zlib.Error();
+  decltype(&zlibVersion) version = nullptr;
+  decltype(&crc32) crc = nullptr;
+  decltype(&zlibVersion) first = &zlibVersion;
+  decltype(&zlibVersion) second = &zlibVersion;
+
+  Sys_SymbolBinder whole;
+  whole(zlib, "zlibVersion", version);
+  whole(zlib, "crc32", crc);
+  EXPECT_TRUE(whole.Ok());
+  EXPECT_TRUE(whole.Error().empty());
+  EXPECT_STREQ(version(), ZLIB_VERSION);
+  EXPECT_NE(crc, nullptr);
+
+  Sys_SymbolBinder gap;
+  gap(zlib, "no_such_first", first);
+  gap(zlib, "no_such_second", second);
+  gap(zlib, "zlibVersion", version);
+  EXPECT_FALSE(gap.Ok());
+  EXPECT_NE(gap.Error().find("no_such_first"), std::string::npos) << gap.Error();
+  EXPECT_EQ(first, nullptr);
+  EXPECT_EQ(second, nullptr);
+  EXPECT_NE(version, nullptr);
+}
+
 TEST(SharedLibraryTest, MissingAndBlockedNamesLeaveItEmptyWithTheReasons) {
   Sys_SharedLibrary missing({"libnot-a-library.so.9"});
   EXPECT_FALSE(missing);
