@@ -56,10 +56,6 @@ constexpr int kDirValue[4] = {8, 2, 4, 6};
 constexpr int kTakeOver[4][3] = {
     {kDown, kLeft, kRight}, {kUp, kLeft, kRight}, {kRight, kUp, kDown}, {kLeft, kUp, kDown}};
 
-}  // namespace
-
-namespace {
-
 constexpr int kStickThreshold = 49;  // beyond this an axis gives its direction
 constexpr int kTriggerThreshold = 10;
 
@@ -140,13 +136,9 @@ void Game_Input::ApplyReading(const Game_InputDevice& device, Game_InputContext&
   const bool padRead = active && padEnabled;
   padBits = 0;
   if (padRead) {
-    padBits = device.padBits;
+    padBits = PadBitsWithTriggers(device);
     padState = device.padState;
     padXState = device.padXRead ? device.padXState : Inp_PadXState{};
-    if (device.padXRead) {
-      if (device.padXState.leftTrigger >= 10) padBits |= 0x4000;
-      if (device.padXState.rightTrigger >= 10) padBits |= 0x8000;
-    }
     if (padState.pov[0] == -1) povTrusted = true;
   } else {
     padState = Inp_PadDirectState{};
@@ -201,16 +193,20 @@ void Game_Input::ApplyReading(const Game_InputDevice& device, Game_InputContext&
     const bool hatOk = povTrusted && settings.padPovEnabled && hat >= 0;
     const bool stick = settings.padStickEnabled;
     upHeld = forcedUp ||
-             (active && upEnabled && ((stick && stickY < -49) || keys[0xC8] || keys[0x48])) ||
+             (active && upEnabled &&
+              ((stick && stickY < -kStickThreshold) || keys[0xC8] || keys[0x48])) ||
              (hatOk && (Between(hat, 0, 4500) || Between(hat, 31500, 35999)));
     downHeld = forcedDown ||
-               (active && downEnabled && ((stick && stickY > 49) || keys[0xD0] || keys[0x50])) ||
+               (active && downEnabled &&
+                ((stick && stickY > kStickThreshold) || keys[0xD0] || keys[0x50])) ||
                (hatOk && Between(hat, 13500, 22500));
     leftHeld = forcedLeft ||
-               (active && leftEnabled && ((stick && stickX < -49) || keys[0xCB] || keys[0x4B])) ||
+               (active && leftEnabled &&
+                ((stick && stickX < -kStickThreshold) || keys[0xCB] || keys[0x4B])) ||
                (hatOk && Between(hat, 22500, 31500));
     rightHeld = forcedRight ||
-                (active && rightEnabled && ((stick && stickX > 49) || keys[0xCD] || keys[0x4D])) ||
+                (active && rightEnabled &&
+                 ((stick && stickX > kStickThreshold) || keys[0xCD] || keys[0x4D])) ||
                 (hatOk && Between(hat, 4500, 13500));
 
     // Mouse buttons. An unread position stays the last raw one, so the clamp and the
