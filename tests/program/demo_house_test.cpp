@@ -91,13 +91,7 @@ class DemoHouseTest : public ::testing::Test {
     for (const auto& [pass, key] : Script()) config.script[pass].keys = {key};
     ASSERT_TRUE(game_.Start(config)) << game_.error();
   }
-  bool RunUntil(int last, const std::function<bool()>& done) {
-    while (Headless_Pass() < last) {
-      game_.Pass();
-      if (done()) return true;
-    }
-    return done();
-  }
+  bool RunUntil(int last, const std::function<bool()>& done) { return game_.RunUntil(last, done); }
   static int CellX() { return G().GamePlayer.x / 2; }
   static int CellY() { return G().GamePlayer.y / 2; }
 

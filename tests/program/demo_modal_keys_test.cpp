@@ -21,8 +21,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using demo_keys::kEnter;
 using demo_keys::kDown;
+using demo_keys::kEnter;
 using demo_keys::kToTheGardener;
 using demo_keys::ScriptKeys;
 constexpr int kDownPass = 400;  // the choices are open by then
@@ -55,13 +55,7 @@ class DemoModalKeysTest : public ::testing::TestWithParam<EnterInTheBox> {
     }
     ASSERT_TRUE(game_.Start(config)) << game_.error();
   }
-  bool RunUntil(int last, const std::function<bool()>& done) {
-    while (Headless_Pass() < last) {
-      game_.Pass();
-      if (done()) return true;
-    }
-    return done();
-  }
+  bool RunUntil(int last, const std::function<bool()>& done) { return game_.RunUntil(last, done); }
   static int Coins() { return G().GameVariables.GetNumber(kDemoCoinsVariable, nullptr); }
   static bool ChoicesOpen() { return G().GameScreen.choiceCursorShown >= 0; }
 

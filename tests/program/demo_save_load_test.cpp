@@ -51,13 +51,7 @@ class DemoSaveLoadTest : public ::testing::Test {
     if (more) more(config);
     ASSERT_TRUE(game_.Start(config)) << game_.error();
   }
-  bool RunUntil(int last, const std::function<bool()>& done) {
-    while (Headless_Pass() < last) {
-      game_.Pass();
-      if (done()) return true;
-    }
-    return done();
-  }
+  bool RunUntil(int last, const std::function<bool()>& done) { return game_.RunUntil(last, done); }
   static int CellX() { return G().GamePlayer.x / 2; }
   static int CellY() { return G().GamePlayer.y / 2; }
 

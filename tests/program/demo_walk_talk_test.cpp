@@ -25,8 +25,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using demo_keys::kEnter;
 using demo_keys::kDown;
+using demo_keys::kEnter;
 using demo_keys::kToTheGardener;
 using demo_keys::ScriptKeys;
 
@@ -55,13 +55,8 @@ class DemoWalkTalkTest : public ::testing::Test {
   }
   void Pass() { game_.Pass(); }
   // Passes until `done` holds, at most up to pass `last`; whether it held.
-  bool RunUntil(
-      int last, const std::function<bool()>& done = [] { return false; }) {
-    while (Headless_Pass() < last) {
-      Pass();
-      if (done()) return true;
-    }
-    return done();
+  bool RunUntil(int last, const std::function<bool()>& done = {}) {
+    return game_.RunUntil(last, done);
   }
 
   std::vector<uint32_t> Frame() {

@@ -65,6 +65,14 @@ void Harness_RunningGame::RunTo(int pass) {
   while (Headless_Pass() < pass) Pass();
 }
 
+bool Harness_RunningGame::RunUntil(int last, const std::function<bool()>& done) {
+  while (Headless_Pass() < last) {
+    Pass();
+    if (done && done()) return true;
+  }
+  return done && done();
+}
+
 bool Harness_RunningGame::Reset() {
   Game_Globals& g = G();
   scene_->messageWindow.Close();

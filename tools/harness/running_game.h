@@ -5,6 +5,7 @@
 // It owns a fresh set of globals for its lifetime.
 #pragma once
 
+#include <functional>
 #include <initializer_list>
 #include <map>
 #include <memory>
@@ -34,6 +35,9 @@ class Harness_RunningGame {
   void Pass();
   // Passes until the headless device has counted `pass` passes.
   void RunTo(int pass);
+  // Passes until `done` holds (checked after each), at most up to pass `last`; whether it
+  // held. Without `done`, RunTo(last).
+  bool RunUntil(int last, const std::function<bool()>& done = {});
   // The reset the main loop runs when a frame ends with the run state 0 (a load for
   // replay, a reset by the game): windows closed, sounds stopped, pending saves written, a
   // fresh save manager, then the reset pass. False when the reset pass fails.
