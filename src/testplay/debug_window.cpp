@@ -37,13 +37,15 @@ constexpr int kRows = (kTextArea.bottom - kTextArea.top - 2) / kLineHeight;
 enum class Grab { None, Vertical, Horizontal };
 
 struct DebugWindowState {
-  bool shown = false;     // the platform shows it (a window or the panel)
-  int scrolledBack = 0;   // lines the author went back from the end; the log's refresh ends it
-  int scrolledRight = 0;  // pixels the view is moved right; kept while the log grows
+  bool shown = false;    // the platform shows it (a window or the panel)
+  int scrolledBack = 0;  // lines the author went back from the end; the log's refresh ends it
+  // Pixels the author moved the view right. Kept as put while the log changes: only the
+  // drawing clamps it to the shown text (ShownRight).
+  int scrolledRight = 0;
   int32_t font = -1;
   // What the last drawing showed, for the scroll bars' answers to the pointer.
   int lineCount = 0;
-  int contentWidth = 0;
+  int contentWidth = 0;  // the widest line of the whole shown tail, with its margins
   Grab grab = Grab::None;
   int grabAt = 0;  // where along the thumb the pointer took it
 };
@@ -66,6 +68,13 @@ int ViewWidth() {
 int FirstLine(const DebugWindowState& s) {
   return std::max(0, s.lineCount - kRows - s.scrolledBack);
 }
+int MaxRight(const DebugWindowState& s) {
+  return std::max(0, s.contentWidth - ViewWidth());
+}
+// How far right the view shows: the author's place, as far as the shown text reaches.
+int ShownRight(const DebugWindowState& s) {
+  return std::clamp(s.scrolledRight, 0, MaxRight(s));
+}
 
 int32_t WindowFont() {
   DebugWindowState& s = State();
@@ -74,6 +83,9 @@ int32_t WindowFont() {
     s.font = Font_Create(LookupMessageUtf8("Meiryo"), kFontSize, 1, 2, -1, 0);
   }
   return s.font;
+}
+int TextWidth(std::string_view text, int32_t font) {
+  return font > 0 ? std::max(0, Font_GetTextWidthWith(text, -1, font)) : 0;
 }
 
 // The log's shown tail as lines of UTF-8. A tail that begins inside a double-byte character
@@ -109,26 +121,23 @@ void DrawContent(const std::vector<std::string>& lines) {
   s.scrolledBack = std::clamp(s.scrolledBack, 0, std::max(0, s.lineCount - kRows));
   const int first = FirstLine(s);
   const int last = std::min(s.lineCount, first + kRows);
-  // Lines do not wrap: the widest in view sets how far the view can move right.
+  // Lines do not wrap: the widest of the shown tail, in view or not, sets how far the view
+  // can move right, so that the range stays while lines scroll through the view.
   s.contentWidth = 0;
-  if (font > 0) {
-    for (int i = first; i < last; ++i) {
-      s.contentWidth =
-          std::max(s.contentWidth,
-                   Font_GetTextWidthWith(lines[static_cast<size_t>(i)], -1, font) + 2 * kTextLeft);
-    }
+  for (const std::string& line : lines) {
+    s.contentWidth = std::max(s.contentWidth, TextWidth(line, font) + 2 * kTextLeft);
   }
-  s.scrolledRight = std::clamp(s.scrolledRight, 0, std::max(0, s.contentWidth - ViewWidth()));
+  const int right = ShownRight(s);
   if (font > 0) {
     for (int i = first; i < last; ++i) {
-      Font_DrawTextWith(kTextArea.left + kTextLeft - 1 - s.scrolledRight,
+      Font_DrawTextWith(kTextArea.left + kTextLeft - 1 - right,
                         kTextArea.top + 1 + (i - first) * kLineHeight,
                         lines[static_cast<size_t>(i)], black, font);
     }
   }
   // Drawn over the text's ends: the scroll bars, the corner between them and the frame.
   VerticalBar().Draw(s.lineCount, kRows, first);
-  HorizontalBar().Draw(s.contentWidth, ViewWidth(), s.scrolledRight);
+  HorizontalBar().Draw(s.contentWidth, ViewWidth(), right);
   Gfx_DrawBox(kTextArea.right, kTextArea.bottom, kVerticalBar.right, kHorizontalBar.bottom, face,
               1);
   Gfx_DrawBox(0, 0, kDebugWindowWidth, kLogAreaHeight, shade, 0);
@@ -147,9 +156,12 @@ void DrawContent(const std::vector<std::string>& lines) {
 // The author's pointer on the scroll bars; true when the view moved.
 bool ServeScrollBars(const Win_DebugWindowEvents& events) {
   DebugWindowState& s = State();
-  const int backBefore = s.scrolledBack, rightBefore = s.scrolledRight;
+  const int backBefore = s.scrolledBack, rightBefore = ShownRight(s);
   s.scrolledBack = std::max(0, s.scrolledBack + events.wheelSteps * kWheelLines);
-  s.scrolledRight = std::max(0, s.scrolledRight + events.sideSteps * kSideWheelSteps * kSideStep);
+  // The author moves the view sideways from where it shows; only then does the kept place
+  // change.
+  int right = rightBefore + events.sideSteps * kSideWheelSteps * kSideStep;
+  bool sideways = events.sideSteps != 0;
   const Game_ScrollBar vertical = VerticalBar(), horizontal = HorizontalBar();
   using Part = Game_ScrollBar::Part;
   for (const Win_Point& p : events.presses) {
@@ -174,22 +186,25 @@ bool ServeScrollBars(const Win_DebugWindowEvents& events) {
       case Part::None:
         break;
     }
-    switch (horizontal.Hit(p.x, p.y, s.contentWidth, ViewWidth(), s.scrolledRight)) {
+    const int shown = std::clamp(right, 0, MaxRight(s));
+    const Part part = horizontal.Hit(p.x, p.y, s.contentWidth, ViewWidth(), shown);
+    sideways = sideways || part != Part::None;
+    switch (part) {
       case Part::Back:
-        s.scrolledRight = std::max(0, s.scrolledRight - kSideStep);
+        right = shown - kSideStep;
         break;
       case Part::Forward:
-        s.scrolledRight += kSideStep;
+        right = shown + kSideStep;
         break;
       case Part::PageBack:
-        s.scrolledRight = std::max(0, s.scrolledRight - ViewWidth());
+        right = shown - ViewWidth();
         break;
       case Part::PageForward:
-        s.scrolledRight += ViewWidth();
+        right = shown + ViewWidth();
         break;
       case Part::Thumb:
         s.grab = Grab::Horizontal;
-        s.grabAt = p.x - horizontal.Thumb(s.contentWidth, ViewWidth(), s.scrolledRight).left;
+        s.grabAt = p.x - horizontal.Thumb(s.contentWidth, ViewWidth(), shown).left;
         break;
       case Part::None:
         break;
@@ -201,10 +216,11 @@ bool ServeScrollBars(const Win_DebugWindowEvents& events) {
     const int first = vertical.OffsetForThumbAt(events.pointer.y - s.grabAt, s.lineCount, kRows);
     s.scrolledBack = std::max(0, s.lineCount - kRows - first);
   } else if (s.grab == Grab::Horizontal) {
-    s.scrolledRight =
-        horizontal.OffsetForThumbAt(events.pointer.x - s.grabAt, s.contentWidth, ViewWidth());
+    right = horizontal.OffsetForThumbAt(events.pointer.x - s.grabAt, s.contentWidth, ViewWidth());
+    sideways = true;
   }
-  return s.scrolledBack != backBefore || s.scrolledRight != rightBefore;
+  if (sideways) s.scrolledRight = std::clamp(right, 0, MaxRight(s));
+  return s.scrolledBack != backBefore || ShownRight(s) != rightBefore;
 }
 
 // The display that holds the game window: the one recorded at start-up when it does, else

@@ -36,7 +36,10 @@ Win_Rect DebugWindowPlace(const Win_Rect& game, const Win_Rect& display);
 void OpenDebugWindow();
 void CloseDebugWindow();
 // Shows the log's tail when the window is open, its last line in view and the view kept
-// where the author moved it sideways; clears DebugLogChanged either way.
+// where the author moved it sideways; clears DebugLogChanged either way. How far the view
+// can move right is set by the widest line of the whole shown tail, and the author's place
+// is kept as it was put: a tail too narrow for it shows less far right, and a wider tail
+// later shows the same place again.
 void RefreshDebugWindow();
 
 // After each frame-loop pass: the window's close box, its wheel and its save button (whose

@@ -222,6 +222,56 @@ TEST_F(DebugWindowTest, LongLinesScrollSidewaysAndKeepTheirPlaceAsTheLogGrows) {
   EXPECT_EQ(InkInRows(1, 2), atTheEnd);
 }
 
+// The pixels of the text area in row `row` of the view.
+std::vector<uint32_t> RowPixels(int row) {
+  const Headless_DebugWindow w = Headless_DebugWindowState();
+  std::vector<uint32_t> out;
+  const int top = kDebugTextArea.top + 1 + row * 12;
+  for (int y = top; y < top + 12; ++y) {
+    for (int x = kDebugTextArea.left; x < kDebugTextArea.right; ++x) {
+      out.push_back(w.pixels[static_cast<size_t>(y) * w.width + x]);
+    }
+  }
+  return out;
+}
+
+TEST_F(DebugWindowTest, TheSidewaysPlaceHoldsWhileTheLongLinesComeAndGo) {
+  Start({"Test_Of_Main", "Use_Debug_Window"});
+  const std::string longLine =
+      "0123456789 ABCDEFGHIJ abcdefghij 0123456789 KLMNOPQRST klmnopqrst 0123456789";
+  Log(longLine + "\r\n");
+  Pass();
+  const std::vector<uint32_t> atStart = RowPixels(0);
+  Headless_TurnDebugWheelSideways(2);  // 36 pixels right, well short of the line's end
+  Pass();
+  const std::vector<uint32_t> scrolled = RowPixels(0);
+  ASSERT_NE(scrolled, atStart);
+
+  // Forty short lines push the long one out of the view (35 rows); the same line logged
+  // again shows on the last row at the same place, and so does the first, scrolled back to.
+  std::string shortLines;
+  for (int i = 0; i < 40; ++i) shortLines += "x\r\n";
+  Log(shortLines);
+  Pass();
+  Log(longLine + "\r\n");
+  Pass();
+  EXPECT_EQ(RowPixels(34), scrolled);
+  Headless_TurnDebugWheel(14);
+  Pass();
+  EXPECT_EQ(RowPixels(0), scrolled);
+
+  // A shown tail of short lines only (the long ones left its 2,000 bytes) shows them from
+  // their start; the next long line shows at the author's place again.
+  shortLines.clear();
+  for (int i = 0; i < 700; ++i) shortLines += "x\r\n";
+  Log(shortLines);
+  Pass();
+  EXPECT_GT(InkInRows(34, 35), 0);
+  Log(longLine + "\r\n");
+  Pass();
+  EXPECT_EQ(RowPixels(34), scrolled);
+}
+
 TEST_F(DebugWindowTest, TheVerticalBarScrollsBackThroughTheLog) {
   Start({"Test_Of_Main", "Use_Debug_Window"});
   // Sixty lines, only the last one inked: it stands on the view's last row.
