@@ -1,6 +1,7 @@
 #include "testplay/debug_window.h"
 
 #include <algorithm>
+#include <array>
 #include <string_view>
 #include <vector>
 
@@ -21,6 +22,7 @@ namespace {
 
 constexpr int kLineHeight = 12;
 constexpr int kFontSize = 12;
+constexpr int kMinLabelFontSize = 8;
 constexpr int kWheelLines = 3;  // lines scrolled back per wheel step
 constexpr int kTextLeft = 3;    // the text's margin inside the field
 // The view moves sideways in steps of an average character's width: an arrow click is one
@@ -34,6 +36,12 @@ constexpr Win_Rect kHorizontalBar = kDebugHorizontalBar;
 constexpr int kLogAreaHeight = kDebugLogFieldHeight;
 constexpr int kRows = (kTextArea.bottom - kTextArea.top - 2) / kLineHeight;
 
+// The footer: the label's sunken box runs from the left edge to the button, the button stands
+// at the right edge, at least as wide as the Japanese one; texts keep a margin inside them.
+constexpr int kLabelTop = 444, kLabelBottom = 472, kLabelMargin = 2;
+constexpr int kButtonTop = 445, kButtonBottom = 474, kButtonRight = kDebugWindowWidth - 1;
+constexpr int kMinButtonWidth = 56, kButtonMargin = 5;
+
 enum class Grab { None, Vertical, Horizontal };
 
 struct DebugWindowState {
@@ -42,7 +50,9 @@ struct DebugWindowState {
   // Pixels the author moved the view right. Kept as put while the log changes: only the
   // drawing clamps it to the shown text (ShownRight).
   int scrolledRight = 0;
-  int32_t font = -1;
+  std::string face;  // the font's face, in the interface language of the opening
+  std::array<int32_t, kFontSize + 1> fonts{};  // by size; 0 until made
+  Game_DebugWindowFooter footer;
   // What the last drawing showed, for the scroll bars' answers to the pointer.
   int lineCount = 0;
   int contentWidth = 0;  // the widest line of the whole shown tail, with its margins
@@ -76,16 +86,58 @@ int ShownRight(const DebugWindowState& s) {
   return std::clamp(s.scrolledRight, 0, MaxRight(s));
 }
 
-int32_t WindowFont() {
+int32_t FontOfSize(int size) {
   DebugWindowState& s = State();
+  int32_t& font = s.fonts[static_cast<size_t>(size)];
   // The game's font cache deletes every font when it clears: make it again then.
-  if (s.font <= 0 || Font_IsValid(s.font) == 0) {
-    s.font = Font_Create(LookupMessageUtf8("Meiryo"), kFontSize, 1, 2, -1, 0);
-  }
-  return s.font;
+  if (font <= 0 || Font_IsValid(font) == 0) font = Font_Create(s.face, size, 1, 2, -1, 0);
+  return font;
+}
+int32_t WindowFont() {
+  return FontOfSize(kFontSize);
 }
 int TextWidth(std::string_view text, int32_t font) {
   return font > 0 ? std::max(0, Font_GetTextWidthWith(text, -1, font)) : 0;
+}
+
+// Cuts whole characters off the end of `text` until it is at most `room` pixels wide;
+// its width.
+int CutToFit(std::string& text, int room, int32_t font) {
+  int width = TextWidth(text, font);
+  while (width > room && !text.empty()) {
+    while (text.size() > 1 && (static_cast<unsigned char>(text.back()) & 0xC0) == 0x80) {
+      text.pop_back();
+    }
+    text.pop_back();
+    width = TextWidth(text, font);
+  }
+  return width;
+}
+
+// Lays the footer out for the texts of the interface language, measured with the window's
+// font: the button first, as wide as its text needs, then the label in the room left.
+Game_DebugWindowFooter LayOutFooter() {
+  Game_DebugWindowFooter f;
+  f.label = LookupMessageUtf8(" F3:デバッグウィンドウ切換");
+  f.button = LookupMessageUtf8("ログ保存");
+  const int32_t font = WindowFont();
+  const int buttonWidth = std::clamp(TextWidth(f.button, font) + 2 * kButtonMargin, kMinButtonWidth,
+                                     kDebugWindowWidth / 2);
+  f.saveButton = {kButtonRight - buttonWidth, kButtonTop, kButtonRight, kButtonBottom};
+  const int buttonTextWidth = CutToFit(f.button, buttonWidth - 2 * kButtonMargin, font);
+  const int bx = f.saveButton.left + (buttonWidth - buttonTextWidth) / 2;
+  const int by = kButtonTop + (kButtonBottom - kButtonTop - kFontSize) / 2;
+  f.buttonText = {bx, by, bx + buttonTextWidth, by + kFontSize};
+
+  f.labelBox = {0, kLabelTop, f.saveButton.left, kLabelBottom};
+  const int room = f.labelBox.right - 1 - kLabelMargin;  // inside the box's frame
+  int size = kFontSize;
+  while (size > kMinLabelFontSize && TextWidth(f.label, FontOfSize(size)) > room) --size;
+  const int labelWidth = CutToFit(f.label, room, FontOfSize(size));
+  f.labelFontSize = size;
+  const int ly = kLabelTop + (kLabelBottom - kLabelTop - size) / 2;
+  f.labelText = {kLabelMargin, ly, kLabelMargin + labelWidth, ly + size};
+  return f;
 }
 
 // The log's shown tail as lines of UTF-8. A tail that begins inside a double-byte character
@@ -105,7 +157,6 @@ std::vector<std::string> ShownLines(std::string_view utf8) {
   return lines;
 }
 
-// The window's own labels are Japanese whatever the interface language.
 void DrawContent(const std::vector<std::string>& lines) {
   DebugWindowState& s = State();
   const uint32_t face = Gfx_MakeColor(240, 240, 240);
@@ -143,13 +194,15 @@ void DrawContent(const std::vector<std::string>& lines) {
   Gfx_DrawBox(0, 0, kDebugWindowWidth, kLogAreaHeight, shade, 0);
   // The status line (sunken) and the save button.
   Gfx_DrawBox(0, kLogAreaHeight, kDebugWindowWidth, kDebugWindowHeight, face, 1);
-  Gfx_DrawBox(0, 444, 141, 472, shade, 0);
-  const Win_Rect& b = kDebugSaveButton;
+  const Game_DebugWindowFooter& f = s.footer;
+  Gfx_DrawBox(f.labelBox.left, f.labelBox.top, f.labelBox.right, f.labelBox.bottom, shade, 0);
+  const Win_Rect& b = f.saveButton;
   Gfx_DrawBox(b.left, b.top, b.right, b.bottom, Gfx_MakeColor(225, 225, 225), 1);
   Gfx_DrawBox(b.left, b.top, b.right, b.bottom, shade, 0);
   if (font > 0) {
-    Font_DrawTextWith(2, 452, " F3:デバッグウィンドウ切換", black, font);
-    Font_DrawTextWith(b.left + 5, 453, "ログ保存", black, font);
+    Font_DrawTextWith(f.labelText.left, f.labelText.top, f.label, black,
+                      FontOfSize(f.labelFontSize));
+    Font_DrawTextWith(f.buttonText.left, f.buttonText.top, f.button, black, font);
   }
 }
 
@@ -248,11 +301,21 @@ void OpenDebugWindow() {
   Game_Globals& g = G();
   DebugWindowState& s = State();
   if (s.shown) Win_DebugWindowClose();
+  // The window speaks the interface language of its opening, in its font.
+  const std::string face = LookupMessageUtf8("Meiryo");
+  if (face != s.face) {
+    for (int32_t& font : s.fonts) {
+      if (font > 0) Font_Delete(font);
+      font = 0;
+    }
+    s.face = face;
+  }
+  s.footer = LayOutFooter();
   Win_Rect game;
   const Win_Rect bars[] = {kVerticalBar, kHorizontalBar};
   s.shown = Win_GetWindowRect(game) &&
-            Win_DebugWindowOpen(DebugWindowPlace(game, DisplayOfGameWindow(game)), kDebugSaveButton,
-                                "デバッグウィンドウ", bars);
+            Win_DebugWindowOpen(DebugWindowPlace(game, DisplayOfGameWindow(game)),
+                                s.footer.saveButton, LookupMessageUtf8("デバッグウィンドウ"), bars);
   s.scrolledBack = 0;
   s.scrolledRight = 0;
   s.grab = Grab::None;
@@ -266,6 +329,10 @@ void CloseDebugWindow() {
   DebugWindowState& s = State();
   if (s.shown) Win_DebugWindowClose();
   s.shown = false;
+}
+
+const Game_DebugWindowFooter& DebugWindowFooter() {
+  return State().footer;
 }
 
 std::string DebugWindowShownText() {

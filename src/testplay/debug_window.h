@@ -11,10 +11,9 @@
 
 #include "platform/win.h"
 
-// The window's size in pixels, and its save button in window pixels.
+// The window's size in pixels.
 inline constexpr int kDebugWindowWidth = 198;
 inline constexpr int kDebugWindowHeight = 480;
-inline constexpr Win_Rect kDebugSaveButton = {141, 445, 197, 474};
 // The log field (the status line and the button below it), its text area inside its frame,
 // and its scroll bars right of and below the text (lines do not wrap: long ones scroll
 // sideways).
@@ -26,6 +25,20 @@ inline constexpr Win_Rect kDebugVerticalBar = {kDebugTextArea.right, 1, kDebugWi
                                                kDebugTextArea.bottom};
 inline constexpr Win_Rect kDebugHorizontalBar = {1, kDebugTextArea.bottom, kDebugTextArea.right,
                                                  kDebugLogFieldHeight - 1};
+
+// The row below the log field, laid out when the window opens: the F3 label in its sunken box
+// and the save button, their texts in the interface language of that moment. Each text's box
+// is its width measured with the font it is drawn in (window pixels), so that the label never
+// runs over the button whatever the language and the font: the button is as wide as its
+// text needs, and a label too long for the room left is drawn smaller, or cut.
+struct Game_DebugWindowFooter {
+  std::string label, button;  // UTF-8, as drawn
+  Win_Rect labelBox, labelText;
+  Win_Rect saveButton, buttonText;
+  int labelFontSize = 0;
+};
+// The footer of the window as last opened.
+const Game_DebugWindowFooter& DebugWindowFooter();
 
 // Where the window goes beside the game window `game` on display `display`: 2 pixels right
 // of the game window, but at most the display's right edge minus 200, level with its top.

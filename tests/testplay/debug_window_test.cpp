@@ -313,6 +313,54 @@ TEST_F(DebugWindowTest, TheVerticalBarScrollsBackThroughTheLog) {
   EXPECT_GT(InkInRows(0, 60), 0);
 }
 
+TEST(DebugWindowFooter, SpeaksTheGamesLanguageAndTheLabelLeavesTheButtonFree) {
+  struct Case {
+    int language;
+    const char *title, *label, *button;
+  };
+  const Case cases[] = {
+      {0, "デバッグウィンドウ", " F3:デバッグウィンドウ切換", "ログ保存"},
+      {1, "Debug Window", " F3:Toggle Debug Window", "Save Log"},
+  };
+  ScopedShellLinks links(/*realTestPlayTools=*/true);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.language);
+    Harness_TempFolder folder("debug_window_language");
+    Harness_RunningGame game(folder.path());
+    Writer_GameFolder data = Writer_GameFolder::Minimal();
+    data.gameDat.bytes[Game_BasicData::kByteLanguage] = static_cast<uint8_t>(c.language);
+    ASSERT_TRUE(data.Write(folder.path()));
+    ASSERT_TRUE(game.Start(Headless_Config{}, {"Test_Of_Main", "Use_Debug_Window"}));
+    game.Pass();
+    const Headless_DebugWindow window = Headless_DebugWindowState();
+    const Game_DebugWindowFooter& f = DebugWindowFooter();
+    EXPECT_EQ(window.title, c.title);
+    EXPECT_EQ(f.label, c.label);
+    EXPECT_EQ(f.button, c.button);
+    // Clicks land on the button as drawn; the label's text stays inside its box, which ends
+    // where the button begins, and the button's text inside the button, in the window.
+    EXPECT_EQ(window.buttonLeft, f.saveButton.left);
+    EXPECT_EQ(window.buttonRight, f.saveButton.right);
+    EXPECT_LT(f.labelText.right, f.labelBox.right);
+    EXPECT_LE(f.labelBox.right, f.saveButton.left);
+    EXPECT_GE(f.buttonText.left, f.saveButton.left);
+    EXPECT_LE(f.buttonText.right, f.saveButton.right);
+    EXPECT_LE(f.saveButton.right, kDebugWindowWidth);
+    // In the picture: the label's ink within its measured text and its box, none between
+    // them and the button's text.
+    const int labelEnd = std::min(f.labelText.right, f.labelBox.right - 1);
+    int labelInk = 0, strayInk = 0;
+    for (int y = f.labelBox.top; y < f.saveButton.bottom; ++y) {
+      for (int x = 0; x < f.buttonText.left; ++x) {
+        const bool ink = (window.pixels[static_cast<size_t>(y) * window.width + x] & 0xFF) < 128;
+        (x < labelEnd ? labelInk : strayInk) += ink ? 1 : 0;
+      }
+    }
+    EXPECT_GT(labelInk, 0);
+    EXPECT_EQ(strayInk, 0);
+  }
+}
+
 TEST_F(DebugWindowTest, TheSwitchesOpenTheToolsWhereTheyApply) {
   struct Case {
     std::vector<std::string> words;
