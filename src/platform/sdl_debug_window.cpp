@@ -12,6 +12,10 @@ bool Sdl_DebugWindow::Open(const Device_Rect& place, const Device_Rect& saveButt
   hot_ = hot;
   events_ = {};
   if (!asPanel) {
+    // The author's click on the button moves the focus from the game window to this one: SDL
+    // would drop a click that arrives with the focus, so the first click did nothing. Clicks
+    // act as they do on most desktops, in the game window too.
+    SDL_SetHintWithPriority(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1", SDL_HINT_DEFAULT);
     // Made hidden and shown once placed, so that it never flashes elsewhere; kept off the
     // task bar, since it belongs to the game window.
     const std::string caption(title);

@@ -1,10 +1,13 @@
 // The debug log window of the SDL2 device under a private X server: a second window beside
 // the game window showing its own pixels (checked in a screenshot of the server's screen),
-// whose wheel, close box and button clicks reach the debug window and never the game.
+// whose wheel, close box and button clicks reach the debug window and never the game, and
+// whose button takes the click that also moves the focus to it (under a window manager).
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -144,6 +147,70 @@ std::string PanelTakesItsScrollBars() {
   Win_DebugWindowClose();
   Sys_End();
   return report;
+}
+
+// The game window has the focus; one click on the debug window's button, which the window
+// manager answers by focusing the debug window, presses the button all the same.
+std::string FirstClickPressesTheButton() {
+  Device_Install(Device_MakeSdl());
+  Device_SetScreenSize(64, 48);
+  Win_SetRunInBackground(1);
+  Win_SetPosition(20, 20);
+  Win_SetTitle("game");
+  if (Device_IsHeadless() || !Sys_Init()) return "no window";
+  Win_Rect game;
+  if (!Win_GetWindowRect(game)) return "no rectangle";
+  const Win_Rect place{game.right + 20, game.top, game.right + 70, game.top + 40};
+  if (!Win_DebugWindowOpen(place, {0, 20, 50, 40}, "debug")) return "no debug window";
+  SDL_Window* gameWindow = SDL_GetWindowFromID(WindowIdTitled("game"));
+  SDL_Window* debugWindow = SDL_GetWindowFromID(WindowIdTitled("debug"));
+  const std::vector<uint32_t> frame(64 * 48, 0xFFFF0000u);
+  const std::vector<uint32_t> log(50 * 40, 0xFF00FF00u);
+  const auto pumpUntil = [&](const std::function<bool()>& done) {
+    for (int i = 0; i < 300; ++i) {
+      Sys_ProcessMessages();
+      Device_Present(frame.data(), 64, 48, 64);
+      Win_DebugWindowPresent(log, 50, 40, "log");
+      if (done()) return true;
+      Time_Wait(10);
+    }
+    return false;
+  };
+  if (std::system("xdotool search --name '^game$' windowactivate --sync >/dev/null 2>&1") != 0 ||
+      !pumpUntil([&] { return SDL_GetKeyboardFocus() == gameWindow; })) {
+    return "the game window never had the focus";
+  }
+  Win_DebugWindowTakeEvents();
+  // The press and the focus it brings wait in the queue together, as they do when the game
+  // is busy with a frame.
+  int x = 0, y = 0;
+  SDL_GetWindowPosition(debugWindow, &x, &y);
+  const std::string click = "xdotool mousemove --sync " + std::to_string(x + 25) + " " +
+                            std::to_string(y + 30) + " click 1";
+  if (std::system(click.c_str()) != 0) return "no click";
+  bool saved = false;
+  pumpUntil([&] {
+    saved = Win_DebugWindowTakeEvents().saveClicked || saved;
+    return saved && SDL_GetKeyboardFocus() == debugWindow;
+  });
+  std::string report = SDL_GetKeyboardFocus() == debugWindow ? "focused" : "not focused";
+  report += saved ? ", saved" : ", not saved";
+  Win_DebugWindowClose();
+  Sys_End();
+  return report;
+}
+
+TEST(SdlDebugWindow, TheClickThatFocusesItPressesItsButton) {
+  for (const char* tool : {"Xvfb", "openbox", "xdotool", "xprop"}) {
+    if (!HaveProgram(tool)) GTEST_SKIP() << "no " << tool;
+  }
+  XServer server;
+  ASSERT_TRUE(server.Start()) << "Xvfb did not start";
+  WindowManager manager;
+  ASSERT_TRUE(manager.Start(server.display())) << "openbox did not start";
+  ScopedEnv display("DISPLAY", server.display());
+  ScopedEnv driver("SDL_VIDEODRIVER", "x11");
+  EXPECT_EQ(RunInChild(FirstClickPressesTheButton, 60), "focused, saved");
 }
 
 TEST(SdlDebugWindow, ThePanelInFullScreenTakesThePointerOnlyOnItsScrollBars) {

@@ -1,8 +1,10 @@
 // A private X server for the real-window tests of the SDL2 device, and what they need
-// around it: the environment set for a scope, a pixel of the server's screen read with
-// ImageMagick, and a child process that keeps SDL's allocations out of the leak report.
+// around it: a window manager, the environment set for a scope, a pixel of the server's
+// screen read with ImageMagick, and a child process that keeps SDL's allocations out of the
+// leak report.
 #pragma once
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -58,6 +60,51 @@ class XServer {
  private:
   pid_t pid_ = -1;
   std::string display_;
+};
+
+// Runs openbox on `display` with only the mouse binding most window managers have: a left
+// press in a window focuses and raises it (the press then goes on to the window). Stopped at
+// the end of the scope.
+class WindowManager {
+ public:
+  bool Start(const std::string& display) {
+    config_ = std::filesystem::temp_directory_path() /
+              ("openbox_" + std::to_string(getpid()) + "_" + display.substr(1) + ".xml");
+    std::ofstream(config_) << "<openbox_config xmlns=\"http://openbox.org/3.4/rc\"><keyboard/>"
+                              "<mouse><context name=\"Client\"><mousebind button=\"Left\" "
+                              "action=\"Press\"><action name=\"Focus\"/><action name=\"Raise\"/>"
+                              "</mousebind></context></mouse></openbox_config>\n";
+    pid_ = fork();
+    if (pid_ == 0) {
+      setenv("DISPLAY", display.c_str(), 1);
+      const int quiet = open("/dev/null", O_WRONLY);
+      dup2(quiet, 1);
+      dup2(quiet, 2);
+      execlp("openbox", "openbox", "--config-file", config_.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    if (pid_ < 0) return false;
+    // Ready once it has claimed the screen.
+    const std::string check = "xprop -display " + display +
+                              " -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'";
+    for (int i = 0; i < 100; ++i) {
+      if (std::system(check.c_str()) == 0) return true;
+      usleep(100000);
+    }
+    return false;
+  }
+  ~WindowManager() {
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      waitpid(pid_, nullptr, 0);
+    }
+    std::error_code ignored;
+    if (!config_.empty()) std::filesystem::remove(config_, ignored);
+  }
+
+ private:
+  pid_t pid_ = -1;
+  std::filesystem::path config_;
 };
 
 class ScopedEnv {
