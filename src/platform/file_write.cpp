@@ -27,6 +27,9 @@ namespace {
 constexpr int kNameAttempts = 16;
 constexpr size_t kNameKept = 200;  // of the target's name, in bytes
 constexpr size_t kRandomDigits = 16;
+// The player's own mark: a temporary name carries it between the target's name and the
+// random digits, so that no other program's file is taken for one.
+constexpr std::string_view kTemporaryMark = ".rpg_player-";
 constexpr std::string_view kTemporaryEnd = ".tmp";
 
 std::atomic<int64_t> failAfterBytes{-1};
@@ -166,8 +169,9 @@ class Replacement {
     SweepFolder(folder_);
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
       // The name is cut so that the temporary one stays within the file system's limit.
-      std::string candidate = JoinNative(folder_, "." + name.substr(0, kNameKept) + "." +
-                                                      RandomSuffix() + std::string(kTemporaryEnd));
+      std::string candidate =
+          JoinNative(folder_, "." + name.substr(0, kNameKept) + std::string(kTemporaryMark) +
+                                  RandomSuffix() + std::string(kTemporaryEnd));
       fd_ = open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
       if (fd_ < 0) {
         if (errno != EEXIST) return false;
@@ -236,12 +240,13 @@ constexpr size_t kCopyBlock = 64 * 1024;
 }  // namespace
 
 bool File_IsWriteTemporaryName(std::string_view name) {
-  const size_t tail = 1 + kRandomDigits + kTemporaryEnd.size();  // ".", digits, ".tmp"
+  const size_t tail = kTemporaryMark.size() + kRandomDigits + kTemporaryEnd.size();
   if (name.size() < 2 + tail || name.size() > 1 + kNameKept + tail || name.front() != '.' ||
-      !name.ends_with(kTemporaryEnd) || name[name.size() - tail] != '.') {
+      !name.ends_with(kTemporaryEnd) || name.substr(name.size() - tail).find(kTemporaryMark) != 0) {
     return false;
   }
-  const std::string_view digits = name.substr(name.size() - tail + 1, kRandomDigits);
+  const std::string_view digits =
+      name.substr(name.size() - tail + kTemporaryMark.size(), kRandomDigits);
   return std::all_of(digits.begin(), digits.end(),
                      [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }

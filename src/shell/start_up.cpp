@@ -260,13 +260,13 @@ int StartUp(std::span<const std::string> words) {
   g.DataPath = File_GetFullPath(JoinDataFolder(g.ProgramFolder, g.DataFolder));
   if (g.DataPath.back() != '/') g.DataPath += '/';
   SetGameFolders();
-  // Temporary files of writes that a crash cut short; in the other folders the first write
-  // of the run removes them.
-  File_RemoveStaleTemporaries(g.ProgramFolder);
   if (g.TestPlayMode && File_GetSize(g.ProgramFolder + "Game_PosErrorStop.txt") >= 0) {
     g.PosErrorStopFlag = 1;
   }
   if (FindGameData() != 0) return -1;
+  // Temporary files of writes that a crash cut short, once the folder is known to hold a
+  // game; in the other folders the first write of the run removes them.
+  File_RemoveStaleTemporaries(g.ProgramFolder);
 
   g.BasicData.Load(g.DataPath + "BasicData/Game.dat", true);
   TestPlayLog("ゲーム基本情報ファイル読み込み完了\n");
