@@ -37,10 +37,27 @@ enum class File_WriteFailure {
   Write,      // the temporary file could not be written or put in place
 };
 
-// True when the whole of `bytes` is the target's content now. `failure`, when given,
-// receives the step that failed (None on success).
+// Why a write failed, as the system told it, for a message that names the cause.
+enum class File_WriteReason {
+  None,
+  NoSpace,       // the disk, or the user's quota, is full (ENOSPC, EDQUOT)
+  FileTooLarge,  // the file would pass the process's file-size limit (EFBIG)
+  NoPermission,  // the folder or file may not be written (EACCES, EPERM, EROFS)
+  Other,         // any other cause, a target outside the game folder among them
+};
+
+struct File_WriteError {
+  File_WriteFailure step = File_WriteFailure::None;
+  File_WriteReason reason = File_WriteReason::None;
+};
+
+// The reason for a system error number (errno).
+File_WriteReason File_WriteReasonOf(int error);
+
+// True when the whole of `bytes` is the target's content now. `error`, when given, receives
+// the step that failed and why (both None on success).
 bool File_WriteAtomic(std::string_view path, std::span<const uint8_t> bytes,
-                      File_WriteFailure* failure = nullptr);
+                      File_WriteError* error = nullptr);
 
 // True when the bare file name has the form of the temporary files made here: "." then
 // (the start of) the target's name, ".rpg_player-", 16 lower-case hexadecimal digits and
@@ -60,10 +77,10 @@ void File_RemoveStaleTemporaries(std::string_view folder);
 void File_FailWritesAfterForTests(int64_t bytes);
 
 inline bool File_WriteAtomic(std::string_view path, std::string_view text,
-                             File_WriteFailure* failure = nullptr) {
+                             File_WriteError* error = nullptr) {
   return File_WriteAtomic(
       path, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()),
-      failure);
+      error);
 }
 
 // Copies the plain file `source` (never an archive member) over `destination` the same way:

@@ -237,6 +237,7 @@ void StartMidi() {
 
 int StartUp(std::span<const std::string> words) {
   Game_Globals& g = G();
+  Sys_IgnoreFileSizeSignal();
   ConnectSubsystems();
   const Game_CommandLine line = ParseCommandLine(words);
   g.CommandLineText = JoinCommandLine(words);
