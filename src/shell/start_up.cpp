@@ -359,6 +359,7 @@ int StartUp(std::span<const std::string> words) {
   if (std::filesystem::remove(File_NativePath(g.ProgramFolder + "Game_ErrorLog.txt"), ignored)) {
     File_NoteChanged(g.ProgramFolder + "Game_ErrorLog.txt");
   }
+  LogRefusedGameIni();
   ShowStartupTitle(1);
   if (line.useDebugWindow && g.WindowModeFlag != 0) ShellLinks().OpenDebugWindow();
   if (bytes[Game_BasicData::kByteMidi] == 1) StartMidi();
