@@ -83,6 +83,8 @@ struct Game_Globals : Game_DataSettings {
   bool GameIniRead = false;     // Game.ini was read in this process; exit writes it only then
   bool ReplayPlayback = false;  // the key recording is being played back
   bool ReplayFinished = false;  // ... and has reached its end
+  // Game.ini was refused as too large: it is never written in this run, so the file stays.
+  bool GameIniTooLarge = false;
   Game_Input GameInput;
   // How the game was last reset (0 none, 1 the reset key, 2 a command); outlives the reset.
   int32_t ResetHistory = 0;

@@ -27,6 +27,9 @@ namespace {
 constexpr int kNameAttempts = 16;
 constexpr size_t kNameKept = 200;  // of the target's name, in bytes
 constexpr size_t kRandomDigits = 16;
+// The player's own mark: a temporary name carries it between the target's name and the
+// random digits, so that no other program's file is taken for one.
+constexpr std::string_view kTemporaryMark = ".rpg_player-";
 constexpr std::string_view kTemporaryEnd = ".tmp";
 
 std::atomic<int64_t> failAfterBytes{-1};
@@ -76,6 +79,7 @@ bool WriteAll(int fd, std::span<const uint8_t> bytes) {
   while (done < bytes.size()) {
     ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
     if (n < 0 && errno == EINTR) continue;
+    if (n == 0) errno = EIO;  // nothing taken and no reason given
     if (n <= 0) return false;
     done += static_cast<size_t>(n);
   }
@@ -154,6 +158,7 @@ class Replacement {
   Replacement& operator=(const Replacement&) = delete;
   // False when the target lies outside the game folder or no temporary file can be made.
   bool Open(std::string_view path) {
+    error_ = 0;
     if (path.empty() || path.back() == '/' || path.back() == '\\') return false;
     if (!File_IsInsideGameFolder(path)) return false;
     target_ = File_NativePath(path);
@@ -166,10 +171,12 @@ class Replacement {
     SweepFolder(folder_);
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
       // The name is cut so that the temporary one stays within the file system's limit.
-      std::string candidate = JoinNative(folder_, "." + name.substr(0, kNameKept) + "." +
-                                                      RandomSuffix() + std::string(kTemporaryEnd));
+      std::string candidate =
+          JoinNative(folder_, "." + name.substr(0, kNameKept) + std::string(kTemporaryMark) +
+                                  RandomSuffix() + std::string(kTemporaryEnd));
       fd_ = open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
       if (fd_ < 0) {
+        error_ = errno;
         if (errno != EEXIST) return false;
         continue;
       }
@@ -183,6 +190,8 @@ class Replacement {
     return false;
   }
   int fd() const { return fd_; }
+  // The system's error number of the step of Open or Commit that failed (0: none given).
+  int error() const { return error_; }
   // Syncs the temporary file, renames it over the target and closes it; false (and the
   // temporary file gone) when a step fails. The rename comes before the close, so that the
   // lock keeps sweeps away until the temporary name is gone; once fsync has taken the bytes,
@@ -191,7 +200,10 @@ class Replacement {
     bool ok = !keepMode_ || fchmod(fd_, mode_) == 0;
     ok = ok && fsync(fd_) == 0;
     ok = ok && rename(temporary_.c_str(), target_.c_str()) == 0;
-    if (!ok) return false;
+    if (!ok) {
+      error_ = errno;
+      return false;
+    }
     temporary_.clear();
     close(fd_);
     fd_ = -1;
@@ -222,6 +234,7 @@ class Replacement {
   std::string folder_;
   std::string temporary_;
   int fd_ = -1;
+  int error_ = 0;
   mode_t mode_ = 0666;
   bool keepMode_ = false;
 };
@@ -236,12 +249,13 @@ constexpr size_t kCopyBlock = 64 * 1024;
 }  // namespace
 
 bool File_IsWriteTemporaryName(std::string_view name) {
-  const size_t tail = 1 + kRandomDigits + kTemporaryEnd.size();  // ".", digits, ".tmp"
+  const size_t tail = kTemporaryMark.size() + kRandomDigits + kTemporaryEnd.size();
   if (name.size() < 2 + tail || name.size() > 1 + kNameKept + tail || name.front() != '.' ||
-      !name.ends_with(kTemporaryEnd) || name[name.size() - tail] != '.') {
+      !name.ends_with(kTemporaryEnd) || name.substr(name.size() - tail).find(kTemporaryMark) != 0) {
     return false;
   }
-  const std::string_view digits = name.substr(name.size() - tail + 1, kRandomDigits);
+  const std::string_view digits =
+      name.substr(name.size() - tail + kTemporaryMark.size(), kRandomDigits);
   return std::all_of(digits.begin(), digits.end(),
                      [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
@@ -257,16 +271,42 @@ void File_FailWritesAfterForTests(int64_t bytes) {
   failAfterBytes.store(bytes < 0 ? -1 : bytes);
 }
 
+File_WriteReason File_WriteReasonOf(int error) {
+  switch (error) {
+    case ENOSPC:
+    case EDQUOT:
+      return File_WriteReason::NoSpace;
+    case EFBIG:
+      return File_WriteReason::FileTooLarge;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+      return File_WriteReason::NoPermission;
+    default:
+      return File_WriteReason::Other;
+  }
+}
+
 bool File_WriteAtomic(std::string_view path, std::span<const uint8_t> bytes,
-                      File_WriteFailure* failure) {
-  File_WriteFailure ignored;
-  File_WriteFailure& step = failure ? *failure : ignored;
-  step = File_WriteFailure::Temporary;
+                      File_WriteError* error) {
+  File_WriteError ignored;
+  File_WriteError& out = error ? *error : ignored;
+  out = {File_WriteFailure::Temporary, File_WriteReason::Other};
   Replacement replacement;
-  if (!replacement.Open(path)) return false;
-  step = File_WriteFailure::Write;
-  if (!WriteAll(replacement.fd(), bytes) || !replacement.Commit()) return false;
-  step = File_WriteFailure::None;
+  if (!replacement.Open(path)) {
+    out.reason = File_WriteReasonOf(replacement.error());
+    return false;
+  }
+  out.step = File_WriteFailure::Write;
+  if (!WriteAll(replacement.fd(), bytes)) {
+    out.reason = File_WriteReasonOf(errno);  // before the temporary file's removal
+    return false;
+  }
+  if (!replacement.Commit()) {
+    out.reason = File_WriteReasonOf(replacement.error());
+    return false;
+  }
+  out = {};
   return true;
 }
 

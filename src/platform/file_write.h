@@ -5,7 +5,7 @@
 // 1. refuses a path outside the game folder (file_guard.h);
 // 2. creates a temporary file beside the target, in the same folder, exclusively
 //    (O_CREAT | O_EXCL, never through an existing name or link) under a fresh random name
-//    that starts with "." and holds the target's name;
+//    of the player's own form: ".<target's name>.rpg_player-<16 hex digits>.tmp";
 // 3. writes every byte, then fsyncs and closes it, checking each step;
 // 4. gives it the target's permission bits when the target is a regular file already, else
 //    the usual ones (0666 less the umask);
@@ -18,6 +18,8 @@
 // until it is renamed or removed, so a temporary name that nobody holds is a leftover of a
 // run that died: the first write into a folder in a run removes those (File_Remove-
 // StaleTemporaries), and the file layer's searches and listings never show such names.
+// Only names with the player's own mark count: a user's ".draft.md.0123456789abcdef.tmp"
+// (the form of older builds, which other programs' files share) is never touched or hidden.
 //
 // The path may be relative (to the program folder) and use "\" or "/"; existing folders are
 // matched without regard to letter case, as for reads. The folder must exist already.
@@ -35,19 +37,38 @@ enum class File_WriteFailure {
   Write,      // the temporary file could not be written or put in place
 };
 
-// True when the whole of `bytes` is the target's content now. `failure`, when given,
-// receives the step that failed (None on success).
+// Why a write failed, as the system told it, for a message that names the cause.
+enum class File_WriteReason {
+  None,
+  NoSpace,       // the disk, or the user's quota, is full (ENOSPC, EDQUOT)
+  FileTooLarge,  // the file would pass the process's file-size limit (EFBIG)
+  NoPermission,  // the folder or file may not be written (EACCES, EPERM, EROFS)
+  Other,         // any other cause, a target outside the game folder among them
+};
+
+struct File_WriteError {
+  File_WriteFailure step = File_WriteFailure::None;
+  File_WriteReason reason = File_WriteReason::None;
+};
+
+// The reason for a system error number (errno).
+File_WriteReason File_WriteReasonOf(int error);
+
+// True when the whole of `bytes` is the target's content now. `error`, when given, receives
+// the step that failed and why (both None on success).
 bool File_WriteAtomic(std::string_view path, std::span<const uint8_t> bytes,
-                      File_WriteFailure* failure = nullptr);
+                      File_WriteError* error = nullptr);
 
 // True when the bare file name has the form of the temporary files made here: "." then
-// (the start of) the target's name, "." and 16 lower-case hexadecimal digits, then ".tmp".
+// (the start of) the target's name, ".rpg_player-", 16 lower-case hexadecimal digits and
+// ".tmp".
 bool File_IsWriteTemporaryName(std::string_view name);
 
 // Removes from the plain folder `folder` (inside the game folder) the temporary files that
 // writes of an earlier run left: names of that form only, regular files only, and only those
 // that no live writer holds, in this process or another. Once per folder in a run; writes
-// call it for their own folder, start-up for the program folder.
+// call it for their own folder, start-up for the program folder once the game's data is
+// found (a folder that holds no game is never swept at start-up).
 void File_RemoveStaleTemporaries(std::string_view folder);
 
 // Tests: from now on every File_WriteAtomic stores at most `bytes` bytes into its temporary
@@ -56,10 +77,10 @@ void File_RemoveStaleTemporaries(std::string_view folder);
 void File_FailWritesAfterForTests(int64_t bytes);
 
 inline bool File_WriteAtomic(std::string_view path, std::string_view text,
-                             File_WriteFailure* failure = nullptr) {
+                             File_WriteError* error = nullptr) {
   return File_WriteAtomic(
       path, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()),
-      failure);
+      error);
 }
 
 // Copies the plain file `source` (never an archive member) over `destination` the same way:

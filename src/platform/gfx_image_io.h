@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/file_write.h"
+
 // Limits on decoded images, checked before any decoder allocates by a size from the file:
 // each side, the decoded bytes (width x height x 4), and any single block a decoder keeps
 // beside the pixels (a PNG text or profile chunk, a TIFF directory or strip table).
@@ -53,8 +55,10 @@ int Gfx_RecreateFromImageMem(const void* data, size_t size, int32_t graph,
                              int textureFlag = 1, int reverse = 0);
 
 // Saves a graphic's view (or the back screen, -2) as PNG with zlib level 0..9, replacing the
-// file whole (File_WriteAtomic: inside the game folder only). 0 or -1.
-int Gfx_SaveGraphPng(std::string_view path, int32_t graph, int compressionLevel);
+// file whole (File_WriteAtomic: inside the game folder only). 0 or -1; `reason`, when given,
+// receives why the file could not be written (None on success, Other when no image was made).
+int Gfx_SaveGraphPng(std::string_view path, int32_t graph, int compressionLevel,
+                     File_WriteReason* reason = nullptr);
 // Saves the rectangle (x1, y1)-(x2, y2) of the draw target as JPEG with quality 1..100;
 // `sample21` 1 samples colour 2x1 (horizontal halving), 0 keeps full colour. 0 or -1.
 int Gfx_SaveScreenJpeg(int x1, int y1, int x2, int y2, std::string_view path, int quality,

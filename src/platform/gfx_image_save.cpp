@@ -163,13 +163,20 @@ bool Gfx_WritePng(std::string_view path, const uint32_t* argb, int width, int he
   return WritePng(path, argb, width, height, pitchPixels, 6);
 }
 
-int Gfx_SaveGraphPng(std::string_view path, int32_t graph, int compressionLevel) {
+int Gfx_SaveGraphPng(std::string_view path, int32_t graph, int compressionLevel,
+                     File_WriteReason* reason) {
+  File_WriteReason ignored;
+  File_WriteReason& why = reason ? *reason : ignored;
+  why = File_WriteReason::Other;
   const Graph* g = Find(graph);
   if (!g) return -1;
   Span2D v = g->View();
   std::vector<uint8_t> bytes;
   if (!EncodePng(v.base, v.w, v.h, v.stride, compressionLevel, bytes)) return -1;
-  return File_WriteAtomic(path, bytes) ? 0 : -1;
+  File_WriteError error;
+  const bool written = File_WriteAtomic(path, bytes, &error);
+  why = error.reason;
+  return written ? 0 : -1;
 }
 
 int Gfx_SaveScreenJpeg(int x1, int y1, int x2, int y2, std::string_view path, int quality,

@@ -1,5 +1,6 @@
 #include "platform/sys.h"
 
+#include <signal.h>
 #include <spawn.h>
 #include <unistd.h>
 
@@ -24,6 +25,13 @@ std::recursive_mutex& ArchiveLock() {
 }
 
 }  // namespace
+
+void Sys_IgnoreFileSizeSignal() {
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGXFSZ, &ignore, nullptr);
+}
 
 bool Sys_Init() {
   Device_Backend& d = Device_Get();

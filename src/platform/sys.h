@@ -7,6 +7,11 @@
 #include <string>
 #include <string_view>
 
+// From now on a write that would pass the process's file-size limit (ulimit -f) fails
+// with EFBIG, as on a full disk, instead of ending the process (SIGXFSZ is ignored): the
+// game goes on, and the write leaves the old file as it was. Start-up calls it first.
+void Sys_IgnoreFileSizeSignal();
+
 // Starts the device (the SDL2 window, or the headless device). True on success; on failure
 // the reason is on stderr and nothing is left half made.
 bool Sys_Init();

@@ -36,9 +36,11 @@ inline constexpr uint8_t kSaveFlagByte = 0x19;
 inline constexpr size_t kSaveMaxTail = 200;
 // A shorter file holds no body (the empty placeholder a single-value write makes).
 inline constexpr size_t kSaveMinFileSize = kSaveHeaderSize + 1;
-// The largest save file read: a save holds one game's variables, pictures and variable
-// database, far below this (its database is a copy of data bounded by kMaxDataFileBytes);
-// a larger file is damaged, and reading it would cost its size in memory.
+// The largest save file read and written: a save holds one game's variables, pictures and
+// variable database, far below this (its database is a copy of data bounded by
+// kMaxDataFileBytes); a larger file is damaged, and reading it would cost its size in memory.
+// The writer refuses a larger image (huge string variables can make one), so that no save
+// it wrote is ever put aside as damaged.
 inline constexpr int64_t kSaveMaxFileBytes = int64_t{256} << 20;
 
 // The title header at the cursor: int16 title length + 1, the title and a NUL, int16 format

@@ -23,6 +23,7 @@ constexpr int64_t kFreeSpaceSlack = 200;
 
 const char* kAccessMessage =
     "エラー：セーブデータが保存できませんでした、ファイルのアクセス権限を確認してください";
+const char* kTooLargeMessage = "セーブ処理エラー：セーブデータが大きすぎるため保存できませんでした";
 
 // The folder part of a relative name ("" when it has none).
 std::string FolderOf(std::string_view relative) {
@@ -117,6 +118,17 @@ bool Game_SaveManager::WriteSaveFile(bool showErrors, const std::string& key) {
   Game_SaveCursor cursor;
   cursor.BeginMeasure();
   WriteImagePass(cursor, state, title);
+  if (cursor.position > static_cast<uint64_t>(kSaveMaxFileBytes)) {
+    // The loader would take such a file for a damaged one and put it aside: the old file
+    // stays, and the snapshot no longer answers for it.
+    if (showErrors) {
+      ReportErrorBox(false, LookupMessageUtf8(kTooLargeMessage), key, FormatEventLocation());
+    } else {
+      AppendErrorLog(LookupMessageUtf8(kTooLargeMessage) + std::string(" ") + key);
+    }
+    cached[key] = false;
+    return false;
+  }
   cursor.BeginWrite();
   WriteImagePass(cursor, state, title);
   std::vector<uint8_t> image = std::move(cursor.buffer);

@@ -6,9 +6,11 @@
 #include <vector>
 
 #include "catalogue/catalogue.h"
+#include "data/file_utils.h"
 #include "game_globals.h"
 #include "platform/file.h"
 #include "platform/file_write.h"
+#include "platform/log.h"
 #include "platform/msgbox.h"
 
 namespace {
@@ -88,12 +90,19 @@ std::string IniPath() {
 }
 
 // The largest Game.ini read: the player writes about 400 bytes and the settings fit in 5,000;
-// a larger file is no settings file and counts as unreadable (every setting its default).
+// a larger file is no settings file the player wrote: every setting takes its default, and
+// the file is kept as it is (whatever the player keeps in it is not lost to a rewrite).
 constexpr int64_t kMaxGameIniBytes = 64 * 1024;
 
-std::string ReadIniText() {
+constexpr const char* kTooLargeNote =
+    "Game.iniが大きすぎるため読み込めませんでした。初期設定で起動し、Game.iniは書き換えません。";
+
+// The file's text; empty when it is missing, unreadable or too large (`tooLarge` set then).
+std::string ReadIniText(bool* tooLarge = nullptr) {
   std::vector<uint8_t> bytes;
-  if (!File_ReadAll(IniPath(), bytes, kMaxGameIniBytes)) return {};
+  const File_ReadResult read = File_ReadWhole(IniPath(), kMaxGameIniBytes, bytes);
+  if (tooLarge) *tooLarge = read == File_ReadResult::TooLarge;
+  if (read != File_ReadResult::Read) return {};
   return std::string(bytes.begin(), bytes.end());
 }
 
@@ -166,7 +175,10 @@ std::string FormatGameIni(const Game_IniSettings& s) {
 
 void ReadGameIni(int& start, int& softModeFlag, int& windowModeFlag, int& seAndBgm,
                  int& frameSkip) {
-  Game_IniSettings s = ParseGameIni(ReadIniText());
+  bool tooLarge = false;
+  Game_IniSettings s = ParseGameIni(ReadIniText(&tooLarge));
+  G().GameIniTooLarge = tooLarge;
+  if (tooLarge) Log_Error(LookupMessageUtf8(kTooLargeNote));
   start = s.Start;
   softModeFlag = s.SoftModeFlag;
   windowModeFlag = s.WindowModeFlag;
@@ -181,8 +193,13 @@ void ReadGameIni(int& start, int& softModeFlag, int& windowModeFlag, int& seAndB
   g.GameIniRead = true;
 }
 
+void LogRefusedGameIni() {
+  if (G().GameIniTooLarge) AppendErrorLog(LookupMessageUtf8(kTooLargeNote));
+}
+
 int WriteGameIni(int start, int frameSkip) {
   const Game_Globals& g = G();
+  if (g.GameIniTooLarge) return 0;
   Game_IniSettings s;
   s.Start = start;
   // -1 marks a setting the player keeps by hand in the file: it is taken from there.

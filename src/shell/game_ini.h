@@ -39,9 +39,17 @@ Game_IniSettings ParseGameIni(std::string_view text);
 std::string FormatGameIni(const Game_IniSettings& settings);
 
 // Reads ProgramFolder + "Game.ini". The first five settings go to the places given, the
-// other nine to their globals. Marks the file as read (GameIniRead).
+// other nine to their globals. Marks the file as read (GameIniRead). A file larger than any
+// settings file is refused: every setting takes its default, the file is marked never to be
+// written (GameIniTooLarge), so the player's own file stays as it is, and standard error
+// says so.
 void ReadGameIni(int& start, int& softModeFlag, int& windowModeFlag, int& seAndBgm, int& frameSkip);
 
+// Notes a Game.ini refused as too large in the error log; start-up calls it once it has
+// begun the run's log.
+void LogRefusedGameIni();
+
 // Writes the whole file from the globals, with `start` and `frameSkip` from the arguments,
-// through a temporary file renamed into place. 1 written; 0 failed, after a message box.
+// through a temporary file renamed into place. 1 written; 0 failed, after a message box;
+// 0 without a box when the file was refused as too large (nothing is written then).
 int WriteGameIni(int start, int frameSkip);

@@ -1,7 +1,8 @@
 // The screenshot key: the back screen saved as a PNG in the game folder, named by the local
 // date and time, then a notice over the game until a key is pressed. A second shot in the
 // same second gets the suffix "_2" (then "_3", ...), so that no shot replaces another, and a
-// shot that could not be written is told as such, never as taken.
+// shot that could not be written is told as such, never as taken, with the cause the system
+// gave (a full disk, the file-size limit, no permission).
 #include <algorithm>
 #include <cstdio>
 #include <string>
@@ -11,6 +12,7 @@
 #include "data/data_report.h"
 #include "game_globals.h"
 #include "platform/file.h"
+#include "platform/file_write.h"
 #include "platform/gfx.h"
 #include "platform/sys.h"
 #include "platform/timer.h"
@@ -38,17 +40,36 @@ std::string ScreenshotName() {
   return name;
 }
 
-// The two lines of the notice: taken and the name, or the write failure naming the file.
-std::pair<std::string, std::string> NoticeLines(const std::string& name, bool saved) {
+// The second line of a failure's notice for a cause the system named; empty for the others,
+// which keep the general hint.
+std::string CauseLine(File_WriteReason reason) {
+  switch (reason) {
+    case File_WriteReason::NoSpace:
+      return LookupMessageUtf8("ディスクの空き容量が足りません。");
+    case File_WriteReason::FileTooLarge:
+      return LookupMessageUtf8("ファイルサイズの上限を超えました。");
+    case File_WriteReason::NoPermission:
+      return LookupMessageUtf8("書き込みの権限がありません。");
+    default:
+      return {};
+  }
+}
+
+// The two lines of the notice: taken and the name, or the write failure naming the file and
+// its cause.
+std::pair<std::string, std::string> NoticeLines(const std::string& name, bool saved,
+                                                File_WriteReason reason) {
   if (saved) return {LookupMessageUtf8("スクリーンショットを撮影しました"), name};
   const std::string text = FormatMessageText(
       LookupMessageUtf8("%sに書き込めませんでした。\r\nアクセス権限などをご確認下さい。"), {name});
   const size_t cut = text.find("\r\n");
-  if (cut == std::string::npos) return {text, ""};
-  return {text.substr(0, cut), text.substr(cut + 2)};
+  std::pair<std::string, std::string> lines{text, ""};
+  if (cut != std::string::npos) lines = {text.substr(0, cut), text.substr(cut + 2)};
+  if (std::string cause = CauseLine(reason); !cause.empty()) lines.second = std::move(cause);
+  return lines;
 }
 
-void DrawNotice(const std::string& name, bool saved) {
+void DrawNotice(const std::string& name, bool saved, File_WriteReason reason) {
   const Game_Globals& g = G();
   const int scale = std::max(1, g.ScreenScale);
   const int h = g.ScreenHeight / scale;
@@ -64,7 +85,7 @@ void DrawNotice(const std::string& name, bool saved) {
   if (g.TileSize == 16) offset = scale == 1 ? -10 : scale == 2 ? -20 : 0;
   const int centre = ((g.ScreenWidth / scale) / 2) * scale;
   const uint32_t white = Gfx_MakeColor(255, 255, 255);
-  const auto [first, second] = NoticeLines(name, saved);
+  const auto [first, second] = NoticeLines(name, saved, reason);
   text.DrawText(centre - text.TextWidth(first) / 2, offset + static_cast<int>(h / 2.1) * scale,
                 first, white);
   text.DrawText(centre - text.TextWidth(second) / 2, offset + static_cast<int>(h / 1.9) * scale,
@@ -81,12 +102,13 @@ void TakeScreenshot() {
   const std::string name = ScreenshotName();
   const int32_t shot = Gfx_MakeScreen(g.ScreenWidth, g.ScreenHeight, 0);
   bool saved = false;
+  File_WriteReason reason = File_WriteReason::Other;
   if (shot != -1) {
     Gfx_CopyScreenToGraph(0, 0, g.ScreenWidth, g.ScreenHeight, shot);
-    saved = Gfx_SaveGraphPng(g.ProgramFolder + name, shot, kPngLevel) == 0;
+    saved = Gfx_SaveGraphPng(g.ProgramFolder + name, shot, kPngLevel, &reason) == 0;
     Gfx_DeleteGraph(shot);
   }
-  DrawNotice(name, saved);
+  DrawNotice(name, saved, reason);
 
   Game_Input& in = g.GameInput;
   const Game_ModalInputWait wait(in);

@@ -237,6 +237,7 @@ void StartMidi() {
 
 int StartUp(std::span<const std::string> words) {
   Game_Globals& g = G();
+  Sys_IgnoreFileSizeSignal();
   ConnectSubsystems();
   const Game_CommandLine line = ParseCommandLine(words);
   g.CommandLineText = JoinCommandLine(words);
@@ -260,13 +261,13 @@ int StartUp(std::span<const std::string> words) {
   g.DataPath = File_GetFullPath(JoinDataFolder(g.ProgramFolder, g.DataFolder));
   if (g.DataPath.back() != '/') g.DataPath += '/';
   SetGameFolders();
-  // Temporary files of writes that a crash cut short; in the other folders the first write
-  // of the run removes them.
-  File_RemoveStaleTemporaries(g.ProgramFolder);
   if (g.TestPlayMode && File_GetSize(g.ProgramFolder + "Game_PosErrorStop.txt") >= 0) {
     g.PosErrorStopFlag = 1;
   }
   if (FindGameData() != 0) return -1;
+  // Temporary files of writes that a crash cut short, once the folder is known to hold a
+  // game; in the other folders the first write of the run removes them.
+  File_RemoveStaleTemporaries(g.ProgramFolder);
 
   g.BasicData.Load(g.DataPath + "BasicData/Game.dat", true);
   TestPlayLog("ゲーム基本情報ファイル読み込み完了\n");
@@ -358,6 +359,7 @@ int StartUp(std::span<const std::string> words) {
   if (std::filesystem::remove(File_NativePath(g.ProgramFolder + "Game_ErrorLog.txt"), ignored)) {
     File_NoteChanged(g.ProgramFolder + "Game_ErrorLog.txt");
   }
+  LogRefusedGameIni();
   ShowStartupTitle(1);
   if (line.useDebugWindow && g.WindowModeFlag != 0) ShellLinks().OpenDebugWindow();
   if (bytes[Game_BasicData::kByteMidi] == 1) StartMidi();

@@ -1,8 +1,6 @@
 // What a download may write and what it keeps whole: names and folders that try to leave
 // the game folder, bodies that break off, run long, trickle or announce too much, a read-only
 // or unwritable destination, and a server that never answers.
-#include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -10,6 +8,7 @@
 #include <vector>
 
 #include "download_fixture.h"
+#include "support/failing_writes.h"
 
 namespace {
 
@@ -22,31 +21,6 @@ std::string Interrupted(const std::string& name) {
   line.replace(line.find("%s"), 2, name);
   return line;
 }
-
-// While it lives, no file this process writes may grow past `bytes`: the write that would
-// fails (EFBIG, as on a full disk) instead of raising SIGXFSZ.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    struct sigaction ignore {};
-    ignore.sa_handler = SIG_IGN;
-    ::sigaction(SIGXFSZ, &ignore, &previousAction_);
-    ::getrlimit(RLIMIT_FSIZE, &previousLimit_);
-    rlimit small = previousLimit_;
-    small.rlim_cur = bytes;
-    ::setrlimit(RLIMIT_FSIZE, &small);
-  }
-  ~FileSizeLimit() {
-    ::setrlimit(RLIMIT_FSIZE, &previousLimit_);
-    ::sigaction(SIGXFSZ, &previousAction_, nullptr);
-  }
-  FileSizeLimit(const FileSizeLimit&) = delete;
-  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
- private:
-  struct sigaction previousAction_ {};
-  rlimit previousLimit_{};
-};
 
 TEST_F(DownloadTest, ANameThatWouldLeaveTheFolderIsRefusedAndNothingIsWritten) {
   ASSERT_TRUE(server_.ok());

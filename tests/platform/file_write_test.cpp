@@ -161,21 +161,24 @@ TEST_F(FileWriteTest, AWriteCutByAKillLeavesNoTemporaryOnceTheFolderIsWrittenAga
 
 // Only the player's own names go, and only those no writer holds: a write of this process
 // (another thread's, or a download's) holds a lock on its temporary file until it is gone.
+// A name without the player's mark is someone's file, even in the form older builds used.
 TEST_F(FileWriteTest, StaleTemporariesGoButHeldOnesAndOtherNamesStay) {
   const fs::path folder = game_ / "Save";
-  const std::string stale = ".SaveData01.sav.0123456789abcdef.tmp";
-  const std::string held = ".SaveData02.sav.fedcba9876543210.tmp";
+  const std::string stale = ".SaveData01.sav.rpg_player-0123456789abcdef.tmp";
+  const std::string held = ".SaveData02.sav.rpg_player-fedcba9876543210.tmp";
   const std::vector<std::string> others = {
-      ".SaveData01.sav.tmp",                   // no random part
-      ".SaveData01.sav.0123456789ABCDEF.tmp",  // not our digits
-      "SaveData01.sav.0123456789abcdef.tmp",   // no leading dot
-      ".0123456789abcdef.tmp",                 // no target name
-      ".SaveData01.sav.0123456789abcdef.tm",
+      ".SaveData01.sav.0123456789abcdef.tmp",             // the form without the mark
+      ".draft.md.1234567890abcdef.tmp",                   // an editor's draft
+      ".SaveData01.sav.rpg_player-.tmp",                  // no random part
+      ".SaveData01.sav.rpg_player-0123456789ABCDEF.tmp",  // not our digits
+      "SaveData01.sav.rpg_player-0123456789abcdef.tmp",   // no leading dot
+      ".rpg_player-0123456789abcdef.tmp",                 // no target name
+      ".SaveData01.sav.rpg_player-0123456789abcdef.tm",
   };
   for (const std::string& name : others) Put(folder / name, "theirs");
   Put(folder / stale, "half a save");
   Put(folder / held, "being written");
-  const std::string pipe = ".SaveData03.sav.00000000000000ff.tmp";
+  const std::string pipe = ".SaveData03.sav.rpg_player-00000000000000ff.tmp";
   ASSERT_EQ(mkfifo((folder / pipe).c_str(), 0600), 0);
   const int writer = open((folder / held).c_str(), O_WRONLY | O_CLOEXEC);
   ASSERT_GE(writer, 0);
@@ -188,10 +191,14 @@ TEST_F(FileWriteTest, StaleTemporariesGoButHeldOnesAndOtherNamesStay) {
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(Names(folder), expected);
   close(writer);
-  // The listing the game sees holds none of the player's names, held or not.
+  // The listing the game sees holds none of the player's names, held or not, and every
+  // other name.
   std::vector<std::string> listed;
   ASSERT_TRUE(File_ListPlainFolder("Save", listed));
-  EXPECT_EQ(listed.size(), others.size());
+  std::sort(listed.begin(), listed.end());
+  std::vector<std::string> theirs = others;
+  std::sort(theirs.begin(), theirs.end());
+  EXPECT_EQ(listed, theirs);
 }
 
 }  // namespace

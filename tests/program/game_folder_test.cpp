@@ -106,6 +106,29 @@ TEST_F(GameFolderTest, WritingGameIniNeverWritesThroughALink) {
   }
 }
 
+// Start-up sweeps only what a crash of the player left, and only once the folder is known
+// to hold a game: a user's file in the form other programs' temporaries take survives a start
+// in a folder without a game (which fails) and in the game folder, where the player's own
+// leftover goes.
+TEST_F(GameFolderTest, StartUpSweepsOnlyThePlayersOwnLeftoversInAGameFolder) {
+  const std::string users = ".draft.md.1234567890abcdef.tmp";
+  const std::string leftover = ".Game.ini.rpg_player-0123456789abcdef.tmp";
+  const fs::path empty = base_ / "no_game";
+  for (const fs::path& folder : {empty, game_}) {
+    Put(folder / users, "mine");
+    Put(folder / leftover, "half a Game.ini");
+  }
+  G().ProgramFolder = empty.string() + "/";
+  EXPECT_EQ(StartUp({}), -1);
+  EXPECT_EQ(Harness_ReadFileText(empty / users), "mine");
+  EXPECT_TRUE(fs::exists(empty / leftover));
+
+  G().ProgramFolder = game_.string() + "/";
+  ASSERT_EQ(StartUp({}), 0);
+  EXPECT_EQ(Harness_ReadFileText(game_ / users), "mine");
+  EXPECT_FALSE(fs::exists(game_ / leftover));
+}
+
 // Test play writes the platform's log "Log.txt": a link in its place, there at the start or
 // put there between two lines, is never written through.
 TEST_F(GameFolderTest, TheTestPlayLogNeverWritesThroughALink) {

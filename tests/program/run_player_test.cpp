@@ -89,6 +89,30 @@ TEST_F(RunPlayerTest, MissingDataStopsWithTheErrorBoxAndKeepsGameIni) {
   EXPECT_EQ(Harness_ReadFileText(folder_ / "Game.ini"), settings);
 }
 
+// A Game.ini larger than any settings file (the player's keys, then 70 KB of comments) is
+// refused: the game runs with the defaults, says so on standard error and in the run's error
+// log, and neither start-up nor the exit writes the file, so nothing of it is lost.
+TEST_F(RunPlayerTest, AGameIniTooLargeToReadIsNeverWrittenBack) {
+  ASSERT_TRUE(Writer_GameFolder::Minimal().Write(folder_.string()));
+  std::string settings = "[DEFAULT]\r\nWindowModeFlag=0\r\nSEandBGM=1\r\nF12_Reset=0\r\n";
+  while (settings.size() < 70 * 1024) settings += "; the player's notes on the settings\r\n";
+  std::ofstream(folder_ / "Game.ini", std::ios::binary) << settings;
+  std::ofstream(folder_ / "Game_ErrorLog.txt", std::ios::binary) << "the last run's errors\r\n";
+  StartDevice(30);
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(RunPlayer(std::vector<std::string>{}), 0);
+  const std::string stderrText = ::testing::internal::GetCapturedStderr();
+  const std::string after = Harness_ReadFileText(folder_ / "Game.ini");
+  EXPECT_TRUE(after == settings) << "rewritten as " << after.substr(0, 200);
+  EXPECT_EQ(G().WindowModeFlag, 1);
+  EXPECT_EQ(G().SEandBGM, 3);
+  EXPECT_EQ(G().F12_Reset, 1);
+  const std::string note = LookupMessageUtf8(
+      "Game.iniが大きすぎるため読み込めませんでした。初期設定で起動し、Game.iniは書き換えません。");
+  EXPECT_NE(stderrText.find(note), std::string::npos) << stderrText;
+  EXPECT_EQ(Harness_ReadFileText(folder_ / "Game_ErrorLog.txt"), note + "\r\n");
+}
+
 TEST_F(RunPlayerTest, ResetPassBringsEveryGameObjectBackToItsDefaults) {
   Writer_GameFolder game = Writer_GameFolder::Minimal();
   game.gameDat.strings[7] = "CharaChip/hero.png";

@@ -509,6 +509,33 @@ TEST_F(SaveManagerTest, EveryCutOfASaveIsRefused) {
   }
 }
 
+// A save the loader would refuse for its size (huge string variables) is never written: the
+// writer holds to the loader's limit, keeps the old file whole and says why, naming the file.
+TEST_F(SaveManagerTest, ASaveTooLargeToLoadIsRefusedAndTheOldOneKept) {
+  SetLiveValues(4, "kept");
+  ASSERT_TRUE(Manager().Save(1, "Save/SaveData"));
+  const std::vector<uint8_t> before = ReadFile(SlotPath(1));
+  std::vector<std::vector<std::string>> reports;
+  SetDataReportSink([&](const Game_DataReport& r) { reports.push_back(r.lines); });
+  G().GameVariables.stringVariables[1] = std::string(kSaveMaxFileBytes, 'x');
+  EXPECT_FALSE(Manager().Save(1, "Save/SaveData"));
+  G().GameVariables.stringVariables[1] = std::string();
+  SetDataReportSink({});
+  ASSERT_EQ(reports.size(), 1u);
+  ASSERT_GE(reports[0].size(), 2u);
+  EXPECT_EQ(
+      reports[0][0],
+      LookupMessageUtf8("セーブ処理エラー：セーブデータが大きすぎるため保存できませんでした"));
+  EXPECT_EQ(reports[0][1], SlotPath(1));
+  EXPECT_EQ(ReadFile(SlotPath(1)), before);
+  EXPECT_EQ(std::distance(fs::directory_iterator(fs::path(SlotPath(1)).parent_path()),
+                          fs::directory_iterator()),
+            1);
+  // The old save is the one a load finds.
+  ASSERT_TRUE(Manager().Load(1, true, false, "Save/SaveData"));
+  ExpectLiveValues(4, "kept");
+}
+
 }  // namespace
 
 }  // namespace save_manager_test

@@ -1,6 +1,7 @@
 // The hot keys on the headless window model (one 1920 x 1080 display): window size steps,
 // frame skip, status line, screen mode, the reset key, the test-play keys and reload, the
 // Windows key, the screenshot and the copy of a selected text.
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -14,6 +15,7 @@
 #include "presentation/game_picture_list.h"
 #include "running_game_fixture.h"
 #include "shell/hot_keys.h"
+#include "support/failing_writes.h"
 #include "writers/data_file_writer.h"
 #include "writers/event_writer.h"
 #include "writers/map_writer.h"
@@ -269,21 +271,70 @@ TEST_F(HotKeysTest, ShotsInTheSameSecondEachKeepAFile) {
   }
 }
 
-// A shot that cannot be written (as on a full disk) is told as such, naming the file; the
-// notice never says it was taken.
-TEST_F(HotKeysTest, AShotThatCannotBeWrittenIsNeverToldAsTaken) {
-  Start(Game(), Keys({{1, {kKeyPrintScreen, kKeyF11}}}));
-  File_FailWritesAfterForTests(0);
-  const std::string name = ShotNameNow();
-  Pass();
-  File_FailWritesAfterForTests(-1);
-  EXPECT_FALSE(std::filesystem::exists(Path(name)));
-  bool told = false;
-  for (const RecordedText& t : text_->drawn) {
-    EXPECT_NE(t.text, "スクリーンショットを撮影しました");
-    told = told || t.text == name + "に書き込めませんでした。";
+// Whether `folder` holds a temporary file of the player's writes.
+bool HoldsWriteTemporary(const std::string& folder) {
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    if (File_IsWriteTemporaryName(entry.path().filename().string())) return true;
   }
-  EXPECT_TRUE(told);
+  return false;
+}
+
+class ShotFailureTest : public HotKeysTest {
+ protected:
+  // Starts a game whose Print Screen is held, with F11 to end the notice, in the odd passes.
+  void StartShooting() {
+    Writer_GameFolder game = Game();
+    game.gameDat.bytes[25] = 0;  // F11 only ends the notice
+    std::map<int, Headless_PassInput> script;
+    for (int pass = 1; pass <= 9; pass += 2) script[pass].keys = {kKeyPrintScreen, kKeyF11};
+    Start(game, script);
+  }
+  // Takes the next shot (and a free pass after it) and expects the notice to tell the shot
+  // was not written, naming the file and then `cause`, and never as taken.
+  void ExpectShotRefused(const std::string& cause) {
+    const std::string name = ShotNameNow();
+    text_->drawn.clear();
+    Pass(2);
+    EXPECT_FALSE(std::filesystem::exists(Path(name)));
+    std::vector<std::string> lines;
+    for (const RecordedText& t : text_->drawn) {
+      EXPECT_NE(t.text, "スクリーンショットを撮影しました");
+      lines.push_back(t.text);
+    }
+    const std::vector<std::string> told = {name + "に書き込めませんでした。", cause};
+    EXPECT_NE(std::search(lines.begin(), lines.end(), told.begin(), told.end()), lines.end())
+        << cause;
+    EXPECT_FALSE(HoldsWriteTemporary(folder_.path()));
+  }
+};
+
+// A shot that cannot be written is told as such, naming the file and the cause the system
+// gave, never as taken: a full disk (as the writes' test seam makes one), the file-size limit,
+// no permission to write the folder.
+TEST_F(ShotFailureTest, AShotThatCannotBeWrittenNamesTheCause) {
+  StartShooting();
+  File_FailWritesAfterForTests(0);
+  ExpectShotRefused("ディスクの空き容量が足りません。");
+  File_FailWritesAfterForTests(-1);
+  {
+    const FileSizeLimit limit(1024);
+    ExpectShotRefused("ファイルサイズの上限を超えました。");
+  }
+  {
+    const ReadOnlyFolder readOnly(folder_.path());
+    ASSERT_TRUE(readOnly.holds()) << "the folder stays writable to this thread";
+    ExpectShotRefused("書き込みの権限がありません。");
+  }
+}
+
+// The same on a real full disk: the game on a small file system of its own, filled to the
+// last block (skipped where the tests may not mount one).
+TEST_F(ShotFailureTest, AShotOnAFullDiskSaysTheDiskIsFull) {
+  const SmallFileSystem disk(folder_.path(), 4 << 20);
+  if (!disk.mounted()) GTEST_SKIP() << "no tmpfs can be mounted here";
+  StartShooting();
+  ASSERT_TRUE(disk.Fill("filler"));
+  ExpectShotRefused("ディスクの空き容量が足りません。");
 }
 
 }  // namespace
