@@ -23,8 +23,8 @@ namespace demo_sound_test {
 
 namespace {
 
-using demo_keys::kEnter;
 using demo_keys::kDown;
+using demo_keys::kEnter;
 using demo_keys::kToTheGardener;
 using demo_keys::ScriptKeys;
 constexpr size_t kFramesPerPass = 800;  // 48,000 Hz at 60 passes a second
@@ -140,6 +140,30 @@ TEST_F(DemoSoundTest, TheSongAtFullVolumeIsAsLoudThroughTheMidiPlayerAsAsOgg) {
   const double midi = loopLevel(kDemoThemeMidiRow);
   EXPECT_GT(ogg, 0.02);
   EXPECT_NEAR(Audio_Db(midi / ogg), 0.0, 3.0) << "Ogg " << ogg << ", MIDI " << midi;
+}
+
+// The map's song and the lake at the volumes of their rows, each alone over one whole loop
+// from its request: the lapping stays under the song and is still heard, about 6 dB down.
+TEST_F(DemoSoundTest, TheLakeLapsAboutSixDecibelsUnderTheSong) {
+  Start({});
+  RunTo(10);
+  Game_SoundManager& sound = G().SoundManager;
+  sound.Play(1, -1, 0, 0, -1);
+  sound.Play(0, -1, 0, 0, -1);
+  RunTo(20);
+  auto loopLevel = [&](int kind, int32_t row, int loopPasses) {
+    sound.Play(kind, row, 0, 0, -1);
+    const int pass = Headless_Pass();
+    const size_t from = RunTo(pass + 2);
+    const size_t to = RunTo(pass + 2 + loopPasses);
+    sound.Play(kind, -1, 0, 0, -1);
+    RunTo(pass + 4 + loopPasses);
+    return Audio_Rms(Headless_AudioCapture(), from, to - from);
+  };
+  const double song = loopLevel(0, kDemoThemeOggRow, 480);  // eight seconds
+  const double lake = loopLevel(1, kDemoLakeRow, 240);      // four seconds
+  EXPECT_GT(lake, 0.005);
+  EXPECT_NEAR(Audio_Db(lake / song), -6.0, 2.0) << "song " << song << ", lake " << lake;
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 // cache, single values, the checks a damaged or foreign file fails, and the atomic write.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -436,6 +438,96 @@ TEST_F(SaveManagerTest, AFileEndingInsideAnyPartIsRefusedAsDamaged) {
       Manager().Clear();
       EXPECT_FALSE(Manager().Load(1, apply, false, "Save/SaveData"));
       ExpectLiveValues(2, "live");
+      EXPECT_FALSE(fs::exists(SlotPath(1)));
+      EXPECT_EQ(ReadFile(SlotPath(1) + ".broken"), image);
+      fs::remove(SlotPath(1) + ".broken");
+    }
+  }
+}
+
+// A whole file in which one part, in turn, runs past its own end: the part's count claims an
+// entry more than the part holds, and the file goes on with the next parts as written, which
+// the reader of that part takes for its entry. Each is refused as damaged in every mode, and
+// nothing of it reaches the game or the snapshot. The picture list reads every picture it was
+// promised, whatever each one's reader answered: there the part holds the head of the claimed
+// picture, whose name is then read from the next part and runs past the end of the file, and
+// every part behind it reads as written; only the overrun tells.
+TEST_F(SaveManagerTest, APartRunningPastItsEndInsideAWholeFileIsRefusedAsDamaged) {
+  SetLiveValues(6, "saved");
+  ASSERT_TRUE(Manager().Save(1, "Save/SaveData"));
+  const std::vector<SavePartStart> starts = PartStarts(SlotPath(1));
+  const Game_SaveState& saved = Manager().snapshots[SlotPath(1)];
+  std::vector<uint8_t> good = ReadFile(SlotPath(1));
+  OpenSaveImage(good);
+  ASSERT_EQ(starts.back().at + 1, good.size());
+  const auto partEnd = [&](size_t part) { return starts[part + 1].at; };
+  const auto text32Bytes = [](const std::vector<std::string>& texts) {
+    size_t n = 0;
+    for (const std::string& text : texts) n += 4 + text.size() + 1;
+    return n;
+  };
+  size_t commonTexts = 0;
+  for (const auto& list : saved.variables.commonSelfStrings) {
+    commonTexts += 1 + text32Bytes(std::vector<std::string>(
+                           list.begin(), list.begin() + std::min<size_t>(list.size(), 255)));
+  }
+  const size_t pixelSteps =
+      std::min(saved.player.pixelTrailX.size(), saved.player.pixelTrailY.size());
+  // A picture's fields before its name: its number, two flags, its anchor, two flags.
+  constexpr size_t kPictureHead = 4 + 1 + 1 + 2 + 1 + 1;
+  // Each part's count: the last list of the part, whose entries end it, or the count that
+  // opens the part; how wide it is, how many entries the part holds, and how many bytes of
+  // the claimed entry the part holds at its end.
+  struct CountField {
+    const char* part;
+    size_t at;
+    int width;
+    size_t held;
+    size_t head;
+  };
+  const CountField fields[] = {
+      {"map: extra values", partEnd(0) - 4 - 4 * saved.map.extraValues.size(), 4,
+       saved.map.extraValues.size(), 0},
+      {"system: font names", partEnd(1) - 4 - text32Bytes(saved.system.fontNames), 4,
+       saved.system.fontNames.size(), 0},
+      {"variables: common events' texts", partEnd(2) - 4 - commonTexts, 4,
+       saved.variables.commonSelfStrings.size(), 0},
+      {"party: pixel trail", partEnd(3) - 4 - 8 * pixelSteps, 4, pixelSteps, 0},
+      {"pictures", starts[4].at, 2, saved.pictures.pictures.size(), kPictureHead},
+      {"variable database: types", starts[5].at + 1, 4, saved.variableDatabase.typeData.size(), 0},
+      // The flag byte 1 claims a recording; the part holds none.
+      {"replay", starts[6].at, 1, 0, 0},
+  };
+  ASSERT_EQ(std::size(fields) + 1, starts.size());
+  for (size_t part = 0; part < std::size(fields); ++part) {
+    const CountField& field = fields[part];
+    SCOPED_TRACE(field.part);
+    std::vector<uint8_t> image = good;
+    uint32_t count = 0;
+    std::memcpy(&count, image.data() + field.at, static_cast<size_t>(field.width));
+    ASSERT_EQ(count, field.held);
+    ++count;
+    std::memcpy(image.data() + field.at, &count, static_cast<size_t>(field.width));
+    image.insert(image.begin() + static_cast<std::ptrdiff_t>(partEnd(part)), field.head, 0);
+    if (field.head > 0) {
+      // The claimed picture's name: its length, read from the next part, asks for more
+      // bytes than the file has left.
+      const size_t next = partEnd(part) + field.head;
+      ASSERT_GT(size_t{image[next]} | size_t{image[next + 1]} << 8, image.size() - next - 2);
+    }
+    SealSaveImage(image, 60);
+    for (const bool apply : {false, true}) {
+      WriteFile(SlotPath(1), image);
+      SetLiveValues(2, "live");
+      Manager().Clear();
+      exitCode_ = -1;
+      G().GameScreen.resetPending = false;
+      EXPECT_FALSE(Manager().Load(1, apply, false, "Save/SaveData"));
+      ExpectLiveValues(2, "live");
+      EXPECT_FALSE(G().GameScreen.resetPending);
+      EXPECT_EQ(exitCode_, -1);
+      EXPECT_FALSE(Manager().cached[SlotPath(1)]);
+      EXPECT_TRUE(Manager().snapshots[SlotPath(1)].pictures.pictures.empty());
       EXPECT_FALSE(fs::exists(SlotPath(1)));
       EXPECT_EQ(ReadFile(SlotPath(1) + ".broken"), image);
       fs::remove(SlotPath(1) + ".broken");

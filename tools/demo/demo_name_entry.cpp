@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "demo/demo_game.h"
+#include "demo/demo_pictures.h"
 #include "writers/event_writer.h"
 
 namespace {
@@ -12,12 +13,21 @@ namespace {
 constexpr int32_t kTypedText = 3;
 constexpr int32_t kMayCancel = 0x1000;
 constexpr int32_t kLongestName = 8;
+// The field's place, system variables 40 and 41, set from literal values.
+constexpr int32_t kFieldXVariable = 9000040;
+constexpr int32_t kFieldYVariable = 9000041;
+constexpr int32_t kLiteralOperands = 0x4 | 0x8;
 // The string branch's condition word: the string variable, compared (operator 0) for
 // equality with the command's own text.
 constexpr int32_t kTextEquals = 0 << 28;
 constexpr const char* kBookHint = "My book of plants is in the house up north.";
 
 }  // namespace
+
+std::string DemoNameQuestion() {
+  return "Before you go: what is your name?\n(" + std::to_string(kLongestName) +
+         " letters at most)";
+}
 
 void AddDemoNameEntry(Writer_GameFolder& game) {
   for (Game_MapEventData& event : game.maps[0].map.events) {
@@ -31,11 +41,17 @@ void AddDemoNameEntry(Writer_GameFolder& game) {
       }
       const uint8_t indent = c.indent;
       const auto inner = static_cast<uint8_t>(indent + 1);
-      commands[i] = EventCommand({101}, {"Before you go: what is your name?"}, indent);
+      // The question stands on the panel where his words do, with the field under it, for
+      // as long as the field is open (a message would have to close before the field opens).
+      commands[i] = DemoShowTextPicture(kDemoQuestionPicture, DemoNameQuestion(), kDemoQuestionX,
+                                        kDemoQuestionY, indent);
       // A name left untold (Escape, or Enter on an empty field) gets a farewell of its own.
       commands.insert(
           commands.begin() + static_cast<std::ptrdiff_t>(i) + 1,
-          {EventCommand({122, kDemoNameString, kTypedText | kMayCancel, kLongestName}, {}, indent),
+          {EventCommand({121, kFieldXVariable, kDemoNameFieldX, 0, kLiteralOperands}, {}, indent),
+           EventCommand({121, kFieldYVariable, kDemoNameFieldY, 0, kLiteralOperands}, {}, indent),
+           EventCommand({122, kDemoNameString, kTypedText | kMayCancel, kLongestName}, {}, indent),
+           DemoErasePicture(kDemoQuestionPicture, indent),
            EventCommand({112, 1, kDemoNameString | kTextEquals}, {""}, indent),
            EventCommand({401, 1}, {}, indent),
            EventCommand({101}, {"Take care on your way!\n" + std::string(kBookHint)}, inner),

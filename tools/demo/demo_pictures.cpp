@@ -32,10 +32,10 @@ constexpr int32_t Word(int32_t operation, int32_t source, int32_t blend, int32_t
 // Show: number, frames, x, y, anchor, opacity, zoom, angle.
 Game_EventCommand Show(int32_t number, const std::string& name, int32_t frames, int32_t x,
                        int32_t y, int32_t anchor, int32_t opacity = 255, int32_t extra = 0,
-                       int32_t source = 0) {
+                       int32_t source = 0, uint8_t indent = 0) {
   return EventCommand({150, Word(kShow, source, 0, anchor) | extra, number, frames, 1, 1, 1,
                        opacity, x, y, 100, 0, 0, kNoColourChange, 0, 0},
-                      {name});
+                      {name}, indent);
 }
 
 Game_EventCommand Move(int32_t number, int32_t frames, int32_t x, int32_t y, int32_t zoom,
@@ -194,6 +194,15 @@ void AddDemoPictures(Writer_GameFolder& game) {
        Wait(150, 1), Move(kDemoLeafPicture, 150, 660, 500, 90, 0, 1), Wait(150, 1),
        EventCommand({498})},
       false));
+}
+
+Game_EventCommand DemoShowTextPicture(int32_t number, const std::string& text, int32_t x, int32_t y,
+                                      uint8_t indent) {
+  return Show(number, text, 0, x, y, 0, 255, 0, kSourceText, indent);
+}
+
+Game_EventCommand DemoErasePicture(int32_t number, uint8_t indent) {
+  return EventCommand({150, Word(kErase, 0, 0, 0), number, 0}, {}, indent);
 }
 
 bool WriteDemoPictureImages(std::string_view data, std::string& error) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "data/event_command.h"
 #include "writers/game_folder_writer.h"
 
 inline constexpr const char* kDemoTitleImage = "Picture/demo_title.png";
@@ -18,6 +19,7 @@ inline constexpr const char* kDemoLeafImage = "Picture/demo_leaf.png";
 inline constexpr int32_t kDemoTitlePicture = 100001;
 inline constexpr int32_t kDemoTitleTextPicture = 100002;
 inline constexpr int32_t kDemoPanelPicture = 50;
+inline constexpr int32_t kDemoQuestionPicture = 51;  // the question over the name field
 inline constexpr int32_t kDemoLeafPicture = 20;
 
 // The title card's timing in frames: fade in, hold, fade out.
@@ -31,6 +33,12 @@ inline constexpr int32_t kDemoLeafEvent = 8;
 // Adds the picture commands: the title and leaf events, and the panel around the gardener's
 // talk (its first and last commands).
 void AddDemoPictures(Writer_GameFolder& game);
+
+// The picture command that shows `text` as a string picture `number` at once, the top left
+// of its text at (x, y) in screen pixels; and the one that erases the picture at once.
+Game_EventCommand DemoShowTextPicture(int32_t number, const std::string& text, int32_t x, int32_t y,
+                                      uint8_t indent);
+Game_EventCommand DemoErasePicture(int32_t number, uint8_t indent);
 
 // Writes the picture images under the data folder `data` (ending in '/'); false with a
 // reason in `error`.

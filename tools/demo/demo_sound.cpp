@@ -218,7 +218,7 @@ void AddDemoSound(Writer_GameFolder& game) {
   }
   SetRow(db, 1, kDemoThemeOggRow, kDemoThemeOgg, 80);
   SetRow(db, 1, kDemoThemeMidiRow, kDemoThemeMidi, 100);
-  SetRow(db, 2, kDemoLakeRow, kDemoLakeSound, 45);
+  SetRow(db, 2, kDemoLakeRow, kDemoLakeSound, 75);  // about 6 dB under the song
   SetRow(db, 3, kDemoCursorSe, kDemoCursorSound, 70);
   SetRow(db, 3, kDemoDecideSe, kDemoDecideSound, 80);
   SetRow(db, 3, kDemoCancelSe, kDemoCancelSound, 80);
