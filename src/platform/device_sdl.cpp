@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -43,8 +44,7 @@ class SdlDevice final : public Device_Backend {
   bool Init() override {
     if (window_) return true;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-      std::fprintf(stderr, "Error!: cannot start the video device: %s\n", SDL_GetError());
-      return false;
+      return Fail(std::string("cannot start the video device: ") + SDL_GetError());
     }
     videoRefs_++;
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0) controllers_ = true;
@@ -58,17 +58,9 @@ class SdlDevice final : public Device_Backend {
     int x = window.positionSet ? window.x : SDL_WINDOWPOS_CENTERED_DISPLAY(display);
     int y = window.positionSet ? window.y : SDL_WINDOWPOS_CENTERED_DISPLAY(display);
     window_ = SDL_CreateWindow(window.title.c_str(), x, y, WindowWidth(), WindowHeight(), flags);
-    if (!window_) {
-      std::fprintf(stderr, "Error!: cannot open the window: %s\n", SDL_GetError());
-      End();
-      return false;
-    }
+    if (!window_) return Fail(std::string("cannot open the window: ") + SDL_GetError());
     CreateRenderer();
-    if (!renderer_) {
-      std::fprintf(stderr, "Error!: cannot draw into the window: %s\n", SDL_GetError());
-      End();
-      return false;
-    }
+    if (!renderer_) return Fail(std::string("cannot draw into the window: ") + SDL_GetError());
     windowId_ = SDL_GetWindowID(window_);
     SetIcon();
     SDL_ShowCursor(window.cursorShown ? SDL_ENABLE : SDL_DISABLE);
@@ -443,6 +435,15 @@ class SdlDevice final : public Device_Backend {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return false;
     ++videoRefs_;
     return true;
+  }
+
+  // The window's start failed: the reason goes to stderr and to Sys_InitFailure (the start-up
+  // box shows it), and nothing is left half made.
+  bool Fail(const std::string& why) {
+    initFailure = why;
+    std::fprintf(stderr, "Error!: %s\n", why.c_str());
+    End();
+    return false;
   }
 
   // Window coordinates to renderer output pixels (they differ on high-density displays).
