@@ -23,6 +23,7 @@
 #include "platform/log.h"
 #include "platform/sdl_debug_window.h"
 #include "platform/sdl_msgbox.h"
+#include "platform/sdl_video.h"
 #include "platform/sdl_window_place.h"
 #include "platform/snd_output.h"
 #include "platform/win.h"
@@ -43,10 +44,8 @@ class SdlDevice final : public Device_Backend {
 
   bool Init() override {
     if (window_) return true;
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-      return Fail(std::string("cannot start the video device: ") + SDL_GetError());
-    }
-    videoRefs_++;
+    std::string why;
+    if (!StartVideo(why)) return Fail(why);
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0) controllers_ = true;
 
     Uint32 flags = SDL_WINDOW_SHOWN;
@@ -430,11 +429,21 @@ class SdlDevice final : public Device_Backend {
     script_->Presented(argb, width, height, pitchPixels);
   }
 
+  // SDL's video on a driver that shows a window, one reference more. A refusal is kept: the
+  // boxes and queries after it go without video at once, and the window's start reports it.
+  bool StartVideo(std::string& why) {
+    if (videoRefusal_.empty() && Sdl_StartVideo(videoRefusal_)) {
+      ++videoRefs_;
+      return true;
+    }
+    why = videoRefusal_;
+    return false;
+  }
+
   bool EnsureVideo() {
     if (videoRefs_ > 0) return true;
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return false;
-    ++videoRefs_;
-    return true;
+    std::string why;
+    return StartVideo(why);
   }
 
   // The window's start failed: the reason goes to stderr and to Sys_InitFailure (the start-up
@@ -635,6 +644,7 @@ class SdlDevice final : public Device_Backend {
   int textureHeight_ = 0;
   Uint32 windowId_ = 0;
   int videoRefs_ = 0;
+  std::string videoRefusal_;  // why SDL's video cannot serve, once known
   bool controllers_ = false;
   bool ending_ = false;
   bool active_ = false;
