@@ -144,6 +144,7 @@ class Device_Backend {
 
   Device_WindowState window;
   bool initialised = false;  // between Sys_Init and Sys_End
+  std::string initFailure;   // why the last Init failed, for the start-up box (Sys_InitFailure)
 };
 
 // The device of this process: created on first use from the environment.

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -22,6 +23,7 @@
 #include "platform/log.h"
 #include "platform/sdl_debug_window.h"
 #include "platform/sdl_msgbox.h"
+#include "platform/sdl_video.h"
 #include "platform/sdl_window_place.h"
 #include "platform/snd_output.h"
 #include "platform/win.h"
@@ -42,11 +44,8 @@ class SdlDevice final : public Device_Backend {
 
   bool Init() override {
     if (window_) return true;
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-      std::fprintf(stderr, "Error!: cannot start the video device: %s\n", SDL_GetError());
-      return false;
-    }
-    videoRefs_++;
+    std::string why;
+    if (!StartVideo(why)) return Fail(why);
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0) controllers_ = true;
 
     Uint32 flags = SDL_WINDOW_SHOWN;
@@ -58,17 +57,9 @@ class SdlDevice final : public Device_Backend {
     int x = window.positionSet ? window.x : SDL_WINDOWPOS_CENTERED_DISPLAY(display);
     int y = window.positionSet ? window.y : SDL_WINDOWPOS_CENTERED_DISPLAY(display);
     window_ = SDL_CreateWindow(window.title.c_str(), x, y, WindowWidth(), WindowHeight(), flags);
-    if (!window_) {
-      std::fprintf(stderr, "Error!: cannot open the window: %s\n", SDL_GetError());
-      End();
-      return false;
-    }
+    if (!window_) return Fail(std::string("cannot open the window: ") + SDL_GetError());
     CreateRenderer();
-    if (!renderer_) {
-      std::fprintf(stderr, "Error!: cannot draw into the window: %s\n", SDL_GetError());
-      End();
-      return false;
-    }
+    if (!renderer_) return Fail(std::string("cannot draw into the window: ") + SDL_GetError());
     windowId_ = SDL_GetWindowID(window_);
     SetIcon();
     SDL_ShowCursor(window.cursorShown ? SDL_ENABLE : SDL_DISABLE);
@@ -438,11 +429,30 @@ class SdlDevice final : public Device_Backend {
     script_->Presented(argb, width, height, pitchPixels);
   }
 
+  // SDL's video on a driver that shows a window, one reference more. A refusal is kept: the
+  // boxes and queries after it go without video at once, and the window's start reports it.
+  bool StartVideo(std::string& why) {
+    if (videoRefusal_.empty() && Sdl_StartVideo(videoRefusal_)) {
+      ++videoRefs_;
+      return true;
+    }
+    why = videoRefusal_;
+    return false;
+  }
+
   bool EnsureVideo() {
     if (videoRefs_ > 0) return true;
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return false;
-    ++videoRefs_;
-    return true;
+    std::string why;
+    return StartVideo(why);
+  }
+
+  // The window's start failed: the reason goes to stderr and to Sys_InitFailure (the start-up
+  // box shows it), and nothing is left half made.
+  bool Fail(const std::string& why) {
+    initFailure = why;
+    std::fprintf(stderr, "Error!: %s\n", why.c_str());
+    End();
+    return false;
   }
 
   // Window coordinates to renderer output pixels (they differ on high-density displays).
@@ -634,6 +644,7 @@ class SdlDevice final : public Device_Backend {
   int textureHeight_ = 0;
   Uint32 windowId_ = 0;
   int videoRefs_ = 0;
+  std::string videoRefusal_;  // why SDL's video cannot serve, once known
   bool controllers_ = false;
   bool ending_ = false;
   bool active_ = false;

@@ -35,8 +35,15 @@ void Sys_IgnoreFileSizeSignal() {
 
 bool Sys_Init() {
   Device_Backend& d = Device_Get();
-  if (!d.initialised) d.initialised = d.Init();
+  if (!d.initialised) {
+    d.initFailure.clear();
+    d.initialised = d.Init();
+  }
   return d.initialised;
+}
+
+std::string Sys_InitFailure() {
+  return Device_Get().initFailure;
 }
 
 void Sys_End() {

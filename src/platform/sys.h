@@ -15,6 +15,9 @@ void Sys_IgnoreFileSizeSignal();
 // Starts the device (the SDL2 window, or the headless device). True on success; on failure
 // the reason is on stderr and nothing is left half made.
 bool Sys_Init();
+// Why the last Sys_Init failed, in the system's words ("cannot open the window: ..."); empty
+// after a success or when the device gave no reason.
+std::string Sys_InitFailure();
 // Ends the device; harmless before Sys_Init and when called twice.
 void Sys_End();
 

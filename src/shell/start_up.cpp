@@ -336,12 +336,16 @@ int StartUp(std::span<const std::string> words) {
   ShowStartupTitle(-1);
   Win_SetSizeRate(1.0, -1.0);
   if (!Sys_Init()) {
-    MsgBox_Show(
-        LookupMessageUtf8("エラー"),
-        LookupMessageUtf8(
-            "起動に失敗しました。\r\nすでにGame."
-            "exeが実行されている可能性があります。\r\n\r\n※タスクバー上にもGameを確認できない場合は"
-            "、\r\n　Ctrl+Alt+Delの「タスクマネージャ」からGameプロセスを切ってください。"));
+    // The box's own text guesses at a second running copy; the system's reason follows it,
+    // so that the box says what really failed (no display, no video device, ...).
+    std::string text = LookupMessageUtf8(
+        "起動に失敗しました。\r\nすでにGame."
+        "exeが実行されている可能性があります。\r\n\r\n※タスクバー上にもGameを確認できない場合は"
+        "、\r\n　Ctrl+Alt+Delの「タスクマネージャ」からGameプロセスを切ってください。");
+    if (const std::string reason = Sys_InitFailure(); !reason.empty()) {
+      text += "\r\n\r\n" + reason;
+    }
+    MsgBox_Show(LookupMessageUtf8("エラー"), text);
     WriteGameIni(0, 0);
     return -1;
   }

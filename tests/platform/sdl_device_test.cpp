@@ -20,6 +20,7 @@
 #include "platform/device_backend.h"
 #include "platform/headless.h"
 #include "platform/inp.h"
+#include "platform/msgbox.h"
 #include "platform/sys.h"
 #include "platform/timer.h"
 #include "platform/win.h"
@@ -89,6 +90,38 @@ TEST(SdlDevice, OpensAWindowAndPresentsAFrameUnderXvfb) {
   ScopedEnv driver("SDL_VIDEODRIVER", "x11");
   std::string report = RunInChild([&] { return OpenPresentAndReadBack(server.display()); }, 60);
   EXPECT_EQ(report, "255,0,0 0,255,0 0,0,255 255,255,255 mouse 10,20 open");
+}
+
+// A driver that shows nothing is refused, also when chosen on purpose: the window does not
+// start, the reason says so and names the headless device, and a box goes to the error
+// stream at once instead of waiting on a window nobody sees.
+TEST(SdlDevice, WithoutADriverThatShowsAWindowTheStartFailsAndSaysWhy) {
+  const struct {
+    const char* driver;
+    const char* display;
+    const char* reason;
+  } cases[] = {
+      {"offscreen", ":0", "SDL_VIDEODRIVER=offscreen chooses a video driver that shows no window"},
+      {"dummy", ":0", "SDL_VIDEODRIVER=dummy chooses a video driver that shows no window"},
+      {"x11", ":9999", "cannot open the window: no video device ("},
+  };
+  for (const auto& c : cases) {
+    ScopedEnv driver("SDL_VIDEODRIVER", c.driver);
+    ScopedEnv display("DISPLAY", c.display);
+    const std::string report = RunInChild(
+        [] {
+          Device_Install(Device_MakeSdl());
+          if (Sys_Init()) return std::string("a window opened");
+          std::fflush(stderr);
+          std::freopen("/dev/null", "w", stderr);
+          const MsgBox_Result box = MsgBox_Show("Error!", "no window");
+          return std::to_string(static_cast<int>(box)) + " " + Sys_InitFailure();
+        },
+        30);
+    EXPECT_EQ(report.rfind("1 cannot open the window: ", 0), 0u) << c.driver << ": " << report;
+    EXPECT_NE(report.find(c.reason), std::string::npos) << report;
+    EXPECT_NE(report.find("set PLAYER_DEVICE=headless"), std::string::npos) << report;
+  }
 }
 
 }  // namespace

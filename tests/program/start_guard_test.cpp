@@ -1,7 +1,7 @@
 // The start guard around the platform's start: Game.ini holds Start=1 while the platform
 // starts (unless software drawing is chosen), and a platform that cannot start ends the
-// program with its message, Start=0 and a failure code. A device whose start fails records
-// what Game.ini held at that moment.
+// program with its message and the platform's reason, Start=0 and a failure code. A device
+// whose start fails records what Game.ini held at that moment.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -31,13 +31,16 @@ struct FailingStart {
   std::vector<std::string> boxes;
 };
 
-// A window that never opens.
+constexpr const char* kWindowFailure = "cannot open the window: no display answers";
+
+// A window that never opens, and says why.
 class FailingDevice final : public Device_Backend {
  public:
   explicit FailingDevice(FailingStart& record) : record_(record) {}
   bool IsHeadless() const override { return false; }
   bool Init() override {
     record_.iniAtStart = Harness_ReadFileText(record_.ini);
+    initFailure = kWindowFailure;
     return false;
   }
   void End() override {}
@@ -99,6 +102,17 @@ TEST_F(StartGuardTest, StartIsOneWhileThePlatformStartsAndZeroAfterItFailed) {
   EXPECT_NE(after.find("WindowModeFlag=0"), std::string::npos) << after;
   ASSERT_EQ(record_.boxes.size(), 1u);
   EXPECT_EQ(record_.boxes[0].rfind(LookupMessageUtf8("エラー"), 0), 0u) << record_.boxes[0];
+}
+
+TEST_F(StartGuardTest, TheFailureBoxKeepsItsOwnTextAndAddsTheSystemsReason) {
+  EXPECT_EQ(RunPlayer({}), 1);
+  const std::string own = LookupMessageUtf8(
+      "起動に失敗しました。\r\nすでにGame."
+      "exeが実行されている可能性があります。\r\n\r\n※タスクバー上にもGameを確認できない場合は"
+      "、\r\n　Ctrl+Alt+Delの「タスクマネージャ」からGameプロセスを切ってください。");
+  ASSERT_EQ(record_.boxes.size(), 1u);
+  EXPECT_EQ(record_.boxes[0],
+            std::string(LookupMessageUtf8("エラー")) + ": " + own + "\r\n\r\n" + kWindowFailure);
 }
 
 TEST_F(StartGuardTest, SoftwareDrawingWritesNothingBeforeThePlatformStarts) {
