@@ -368,7 +368,7 @@ std::size_t NumberEnd(const Game_ExpansionText& text, std::size_t pos) {
 
 // One pass; returns whether a database code was replaced by a text. The codes are replaced
 // from the last to the first, so a code inside another's brackets is expanded first. A
-// replacement that would make the text longer than kMaxExpandedTextBytes sets `stopped`
+// replacement that would make the text longer than the expansion's bound sets `stopped`
 // and ends the pass, the codes before it left as they stand.
 bool ExpandPass(std::string& whole, const Game_TextExpansion& o, bool& stopped) {
   const Game_TextCodeScan scan = ScanTextCodes(whole, o.valuesOnly);
@@ -378,7 +378,7 @@ bool ExpandPass(std::string& whole, const Game_TextExpansion& o, bool& stopped) 
   const auto put = [&](std::size_t from, std::size_t count, std::string_view with) {
     const std::size_t removed =
         std::min(count, expanding.size() - std::min(from, expanding.size()));
-    if (with.size() > removed && expanding.size() - removed + with.size() > kMaxExpandedTextBytes) {
+    if (with.size() > removed && expanding.size() - removed + with.size() > o.maxBytes) {
       stopped = true;
       return;
     }

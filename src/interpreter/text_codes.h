@@ -18,6 +18,12 @@ struct Game_TextCodeScan {
 // (scan codes 10..52) are reported.
 Game_TextCodeScan ScanTextCodes(std::string_view text, bool valuesOnly);
 
+// The longest text an expansion makes, about 16 million bytes: far beyond any message, file or
+// list a game handles, while a few codes can multiply a text (2,000 codes of a 100 KB string
+// would make 200 MB). The expansion stops short of it, leaving the codes not yet expanded as
+// they stand, and reports that once.
+inline constexpr std::size_t kMaxExpandedTextBytes = std::size_t{16} << 20;
+
 struct Game_TextExpansion {
   int32_t eventId = -1;
   int32_t commonEventId = -1;
@@ -27,13 +33,11 @@ struct Game_TextExpansion {
   std::string prefix;
   std::string suffix;
   bool faceLine = false;
+  // The bound the expansion stops short of. The game's texts all take kMaxExpandedTextBytes;
+  // the fuzz target takes a smaller one, so that an input that multiplies its text costs
+  // little and the search goes on to the next.
+  std::size_t maxBytes = kMaxExpandedTextBytes;
 };
-
-// The longest text an expansion makes, about 16 million bytes: far beyond any message, file or
-// list a game handles, while a few codes can multiply a text (2,000 codes of a 100 KB string
-// would make 200 MB). The expansion stops short of it, leaving the codes not yet expanded as
-// they stand, and reports that once.
-inline constexpr std::size_t kMaxExpandedTextBytes = std::size_t{16} << 20;
 
 std::string ExpandTextCodes(std::string text, const Game_TextExpansion& options);
 

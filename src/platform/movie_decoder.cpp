@@ -301,6 +301,7 @@ std::unique_ptr<Movie_Decoder> Movie_Decoder::OpenSource(std::unique_ptr<Libs> l
   std::unique_ptr<Movie_Decoder> movie(new Movie_Decoder());
   movie->width_ = w;
   movie->height_ = h;
+  movie->stride_ = (w + kMovieRowPixels - 1) / kMovieRowPixels * kMovieRowPixels;
   movie->audioStream_ = libs->audioStream;
   AVRational rate = stream->avg_frame_rate;
   if (rate.num <= 0 || rate.den <= 0) rate = stream->r_frame_rate;
@@ -387,7 +388,7 @@ bool Movie_Decoder::DecodeOne(Libs& libs, uint64_t generation) {
                                  ? libs.lastUs + frameTimeUs_
                                  : ff.avRescaleQ(pts - libs.startPts, libs.videoBase, kMicros);
       libs.lastUs = timeUs;
-      std::vector<uint32_t> pixels;
+      Movie_FramePixels pixels;
       {
         std::lock_guard<std::mutex> lock(mutex_);
         if (!spare_.empty()) {
@@ -395,11 +396,11 @@ bool Movie_Decoder::DecodeOne(Libs& libs, uint64_t generation) {
           spare_.pop_back();
         }
       }
-      pixels.resize(static_cast<size_t>(width_) * static_cast<size_t>(height_));
+      pixels.resize(static_cast<size_t>(stride_) * static_cast<size_t>(height_) + kMovieRowPixels);
       bool converted = false;
       if (libs.FitScaler(*libs.frame, width_, height_)) {
         uint8_t* planes[1] = {reinterpret_cast<uint8_t*>(pixels.data())};
-        const int strides[1] = {width_ * 4};
+        const int strides[1] = {stride_ * 4};
         converted = ff.swsScale(libs.scaler, libs.frame->data, libs.frame->linesize, 0,
                                 libs.frame->height, planes, strides) > 0;
       }
@@ -536,7 +537,9 @@ bool Movie_Decoder::CopyFrameDue(int64_t timeUs, uint32_t* out) {
   }
   Frame& due = queue_.front();
   if (due.serial == shownSerial_) return false;
-  std::copy(due.pixels.begin(), due.pixels.end(), out);
+  const auto width = static_cast<size_t>(width_);
+  for (size_t y = 0; y < static_cast<size_t>(height_); ++y)
+    std::copy_n(due.pixels.data() + y * static_cast<size_t>(stride_), width, out + y * width);
   shownSerial_ = due.serial;
   return true;
 }

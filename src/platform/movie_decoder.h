@@ -1,23 +1,47 @@
 // The decoding side of the movie family (internal): one movie file opened with FFmpeg's
 // libraries, read through the file layer, its video decoded ahead on a thread of its own
-// into a short queue of frames (32-bit ARGB of the video's size) and its sound converted to
-// float stereo for the mixer.
+// into a short queue of frames (32-bit ARGB of the video's size, in the scaler's padded
+// layout) and its sound converted to float stereo for the mixer.
 //
 // Times are microseconds from the start of the video stream. The game thread asks for the
 // frame due at a time; the decoder thread only ever decodes forward from the last seek.
 #pragma once
 
 #include <condition_variable>
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <string>
 #include <string_view>
 #include <thread>
 #include <vector>
 
 inline constexpr int kMovieAudioRate = 48000;
+
+// The layout the scaler writes a picture in. Its vector code stores whole blocks of up to 16
+// pixels, past a row's end where the width is not a multiple of them, and loads and stores
+// aligned blocks: a row of the buffer is the width rounded up to kMovieRowPixels, the buffer
+// starts on a kMovieRowAlign boundary, and kMovieRowPixels pixels more follow its last row
+// (as FFmpeg pads its own frames).
+inline constexpr int kMovieRowPixels = 16;
+inline constexpr std::size_t kMovieRowAlign = 64;
+
+template <typename T>
+struct Movie_RowAllocator {
+  using value_type = T;
+  Movie_RowAllocator() = default;
+  template <typename U>
+  explicit Movie_RowAllocator(const Movie_RowAllocator<U>&) {}
+  T* allocate(std::size_t n) {
+    return static_cast<T*>(::operator new (n * sizeof(T), std::align_val_t{kMovieRowAlign}));
+  }
+  void deallocate(T* p, std::size_t) { ::operator delete (p, std::align_val_t{kMovieRowAlign}); }
+  friend bool operator==(const Movie_RowAllocator&, const Movie_RowAllocator&) { return true; }
+};
+using Movie_FramePixels = std::vector<uint32_t, Movie_RowAllocator<uint32_t>>;
 
 class Movie_Decoder {
  public:
@@ -64,7 +88,7 @@ class Movie_Decoder {
   struct Frame {
     int64_t timeUs = 0;
     uint64_t serial = 0;
-    std::vector<uint32_t> pixels;
+    Movie_FramePixels pixels;  // rows stride_ pixels apart
   };
   struct Libs;  // the FFmpeg objects
 
@@ -87,14 +111,15 @@ class Movie_Decoder {
 
   std::unique_ptr<Libs> libs_;
   int width_ = 0, height_ = 0;
+  int stride_ = 0;  // pixels from one row of a frame to the next: the width rounded up
   int audioStream_ = -1;
   int64_t durationUs_ = 0, frameTimeUs_ = 0, totalFrames_ = 0;
 
   std::mutex mutex_;
   std::condition_variable changed_;
-  std::deque<Frame> queue_;                   // in time order; the front may be the frame shown
-  std::vector<std::vector<uint32_t>> spare_;  // pixel buffers to reuse
-  uint64_t generation_ = 0;                   // raised by each seek; older frames are dropped
+  std::deque<Frame> queue_;               // in time order; the front may be the frame shown
+  std::vector<Movie_FramePixels> spare_;  // pixel buffers to reuse
+  uint64_t generation_ = 0;               // raised by each seek; older frames are dropped
   uint64_t nextSerial_ = 1;
   uint64_t shownSerial_ = 0;
   int64_t seekUs_ = -1;  // a seek the thread has yet to carry out

@@ -213,6 +213,25 @@ TEST_F(TextCodesTest, ExpansionStopsAtItsBoundAndReportsOnce) {
   EXPECT_TRUE(boxes.empty());
 }
 
+// A caller's own bound holds the same way, to the byte: a text that ends at the bound exactly
+// is expanded whole, and a code more stops the expansion short of it.
+TEST_F(TextCodesTest, AGivenBoundIsKeptToTheByte) {
+  vars().SetString(3000004, nullptr, std::string(100, 'a'));
+  Game_TextExpansion o;
+  o.maxBytes = 1000;
+  const auto codes = [](int n) {
+    std::string text;
+    for (int i = 0; i < n; ++i) text += "\\s[4]";
+    return text;
+  };
+  EXPECT_EQ(ExpandTextCodes(codes(10), o), std::string(1000, 'a'));
+  EXPECT_TRUE(boxes.empty());
+  // Eleven: nine replaced make 910 bytes, the tenth would make 1,005.
+  EXPECT_EQ(ExpandTextCodes(codes(11), o), codes(2) + std::string(900, 'a'));
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].line1, "エラー：文字列が長すぎるため、制御文字の展開を途中で打ち切りました");
+}
+
 TEST_F(TextCodesTest, FaceLineAndWrap) {
   Game_TextExpansion o;
   o.faceLine = true;

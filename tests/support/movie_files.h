@@ -29,6 +29,64 @@ inline bool MakeTestMovie(const std::string& path, const std::string& codecs,
   return std::system(command.c_str()) == 0;
 }
 
+// A silent movie to make: a test card of any size (odd ones too) encoded with `codecs`.
+struct SilentMovie {
+  std::string path;
+  std::string codecs;
+  int width = 0, height = 0;
+};
+
+// Makes every movie, `frames` long at 25 frames per second, in one ffmpeg run.
+inline bool MakeSilentMovies(const std::vector<SilentMovie>& movies, int frames) {
+  std::string inputs, outputs;
+  for (size_t i = 0; i < movies.size(); ++i) {
+    const SilentMovie& m = movies[i];
+    // Sources of their own length: ffmpeg reads an endless source on after its output ends.
+    inputs += " -f lavfi -i testsrc=s=" + std::to_string(m.width) + "x" + std::to_string(m.height) +
+              ":r=25:d=" + std::to_string(frames * 0.04);
+    // One thread each: a codec's threads cost more to start than these frames to code.
+    outputs += " -map " + std::to_string(i) + ":v -threads 1 " + m.codecs + " '" + m.path + "'";
+  }
+  const std::string command = "ffmpeg -nostdin -v error -y" + inputs + outputs + " >/dev/null 2>&1";
+  return std::system(command.c_str()) == 0;
+}
+
+// The frames of a file of raw 32-bit pictures of `width` x `height`, one vector per frame.
+inline std::vector<std::vector<uint32_t>> ReadRawFrames(const std::string& raw, int width,
+                                                        int height) {
+  std::ifstream in(raw, std::ios::binary);
+  const std::vector<char> bytes{std::istreambuf_iterator<char>(in), {}};
+  const size_t frameBytes = static_cast<size_t>(width) * static_cast<size_t>(height) * 4;
+  std::vector<std::vector<uint32_t>> frames;
+  for (size_t at = 0; at + frameBytes <= bytes.size(); at += frameBytes) {
+    std::vector<uint32_t> frame(frameBytes / 4);
+    std::copy_n(bytes.data() + at, frameBytes, reinterpret_cast<char*>(frame.data()));
+    frames.push_back(std::move(frame));
+  }
+  return frames;
+}
+
+// ffmpeg's decode of each movie as FfmpegFrames gives it, in one ffmpeg run; empty lists
+// when ffmpeg fails.
+inline std::vector<std::vector<std::vector<uint32_t>>> FfmpegFramesOfEach(
+    const std::vector<SilentMovie>& movies) {
+  std::string inputs, outputs;
+  for (size_t i = 0; i < movies.size(); ++i) {
+    inputs += " -threads 1 -i '" + movies[i].path + "'";
+    outputs += " -map " + std::to_string(i) + ":v -threads 1 -f rawvideo -pix_fmt bgra '" +
+               movies[i].path + ".bgra'";
+  }
+  const std::string command = "ffmpeg -nostdin -v error -y" + inputs + outputs + " >/dev/null 2>&1";
+  const bool decoded = std::system(command.c_str()) == 0;
+  std::vector<std::vector<std::vector<uint32_t>>> each(movies.size());
+  for (size_t i = 0; i < movies.size(); ++i) {
+    const std::string raw = movies[i].path + ".bgra";
+    if (decoded) each[i] = ReadRawFrames(raw, movies[i].width, movies[i].height);
+    std::filesystem::remove(raw);
+  }
+  return each;
+}
+
 // ffmpeg's decode of every frame of `path` as 32-bit BGRA (our 0xAARRGGBB words), one
 // vector per frame; empty when ffmpeg fails.
 inline std::vector<std::vector<uint32_t>> FfmpegFrames(const std::string& path, int width,
@@ -37,16 +95,8 @@ inline std::vector<std::vector<uint32_t>> FfmpegFrames(const std::string& path, 
   const std::string command = "ffmpeg -v error -y -i '" + path + "' -f rawvideo -pix_fmt bgra '" +
                               raw + "' >/dev/null 2>&1";
   if (std::system(command.c_str()) != 0) return {};
-  std::ifstream in(raw, std::ios::binary);
-  const std::vector<char> bytes{std::istreambuf_iterator<char>(in), {}};
+  auto frames = ReadRawFrames(raw, width, height);
   std::filesystem::remove(raw);
-  const size_t frameBytes = static_cast<size_t>(width) * static_cast<size_t>(height) * 4;
-  std::vector<std::vector<uint32_t>> frames;
-  for (size_t at = 0; at + frameBytes <= bytes.size(); at += frameBytes) {
-    std::vector<uint32_t> frame(frameBytes / 4);
-    std::copy_n(bytes.data() + at, frameBytes, reinterpret_cast<char*>(frame.data()));
-    frames.push_back(std::move(frame));
-  }
   return frames;
 }
 
