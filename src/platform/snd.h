@@ -92,3 +92,5 @@ Snd_VoiceInfo Snd_Inspect(int32_t handle);
 // The number of sounds that exist, and of those that play.
 int Snd_SoundCount();
 int Snd_PlayingCount();
+// Bytes the decoders have read from file images since the process started.
+int64_t Snd_ImageBytesRead();

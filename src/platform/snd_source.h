@@ -65,6 +65,27 @@ int Snd_ReadChunks(int frames, int hole, Chunk chunk) {
   return done;
 }
 
+// A read position in a file image, behind the decoders' I/O callbacks. Every byte read is
+// counted for Snd_ImageBytesRead.
+struct Snd_ImageCursor {
+  std::span<const uint8_t> bytes;
+  int64_t position = 0;
+
+  // Copies up to `count` bytes from the position on into `out`; returns the bytes copied.
+  size_t Read(void* out, size_t count);
+  // Moves to `offset` from the start, the position or the end (SEEK_SET, SEEK_CUR, SEEK_END);
+  // false, without moving, for a place outside the image.
+  bool Seek(int64_t offset, int whence);
+};
+
+// The end of the Ogg pages of a file image that begins with one: the offset right after the
+// last page whose header, segment table and body lie inside the image and whose checksum
+// holds. Bytes after it are no part of any stream, and a decoder that searches them for a
+// last page takes time that grows with the square of their size. The search runs back from
+// the end, checksumming at most about the image's size in candidate pages; 0 when no page is
+// found within that.
+size_t Snd_OggEnd(std::span<const uint8_t> bytes);
+
 // A fresh source over the data, at frame 0; null when its decoder refuses the data.
 std::unique_ptr<Snd_Source> Snd_OpenSource(const std::shared_ptr<const Snd_Data>& data);
 
