@@ -17,7 +17,7 @@ struct Snd_Rendition;
 enum class Snd_Format : uint8_t { Pcm, Vorbis, Opus, Sndfile };
 
 // The data behind one or more sound handles. Immutable once made, but for the renditions of
-// Pcm data at other rates (snd_rendition.h): made on demand, the latest few kept with the
+// Pcm data at other rates (snd_rendition.h): set up on demand, the latest few kept with the
 // data, so that an effect played again and again through fresh duplicates is resampled once.
 struct Snd_Data {
   Snd_Format format = Snd_Format::Pcm;
@@ -28,7 +28,7 @@ struct Snd_Data {
   std::vector<uint8_t> fileImage;  // the others: the whole file, decoded while playing
 
   mutable std::mutex renditionLock;
-  mutable std::vector<std::shared_ptr<const Snd_Rendition>> renditions;  // latest used first
+  mutable std::vector<std::shared_ptr<Snd_Rendition>> renditions;  // latest used first
 };
 
 inline constexpr int kSndMaxRate = 384000;
