@@ -51,7 +51,7 @@ inline constexpr int64_t kSndMaxRenditionFrames = int64_t{kSndOutputRate} * 10;
 // Renditions kept with their data (one per speed): an effect rarely plays at more.
 inline constexpr size_t kSndRenditionsKept = 4;
 // A voice placed at most a second beyond what its rendition has made (a speed change mid-play,
-// a jump) plays from it, the mixer making the frames between in its next block: some 5 ms of
+// a jump) plays from it, the mixer making the frames between in its next block: some 7 ms of
 // work at most. One placed farther plays through its own resampler until it is placed again,
 // so that no block stalls the audio thread for longer.
 inline constexpr int64_t kSndRenditionLead = kSndOutputRate;

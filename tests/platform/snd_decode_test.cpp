@@ -94,7 +94,7 @@ std::vector<float> Heard(int32_t h, int frames) {
 
 TEST_F(SndDecodeTest, JunkAfterTheSoundIsNeitherReadNorHeard) {
   // vorbisfile searched junk after the last page for a page in time that grew with the square
-  // of its size: 2 MiB of zero bytes cost it some 35 MB of reads.
+  // of its size: 2 MiB of zero bytes cost it some 37 MB of reads.
   Headless_Config config;
   config.captureAudio = true;
   Headless_Start(config);
@@ -103,8 +103,8 @@ TEST_F(SndDecodeTest, JunkAfterTheSoundIsNeitherReadNorHeard) {
   ASSERT_TRUE(Audio_Run("oggenc -Q " + w + "/t.wav -o " + w + "/t.ogg"));
   ASSERT_TRUE(Audio_Run("opusenc --quiet " + w + "/t.wav " + w + "/t.opus"));
   constexpr uintmax_t kJunk = uintmax_t{2} << 20;
-  // A made-up page header near the end of the junk: in its place, its body fits, but its
-  // checksum does not hold.
+  // A made-up page near the end of the junk: its body fits before the end, but its checksum
+  // does not hold.
   std::vector<uint8_t> fakePage(27 + 1 + 100, 0x5A);
   std::memcpy(fakePage.data(), "OggS\0\0", 6);
   fakePage[26] = 1;
@@ -133,6 +133,8 @@ TEST_F(SndDecodeTest, JunkAfterTheSoundIsNeitherReadNorHeard) {
         const int64_t read = Snd_ImageBytesRead() - before;
         ASSERT_GT(a, 0);
         ASSERT_GT(p, 0);
+        // The file alone is read a few times over (headers, the search for its last page, the
+        // decode); none of the junk is.
         EXPECT_LT(read, static_cast<int64_t>(alone.size() * 8 + 65536));
         EXPECT_EQ(Snd_Inspect(p).length, Snd_Inspect(a).length);
         EXPECT_EQ(Heard(p, 25000), Heard(a, 25000));
