@@ -1,9 +1,10 @@
 // Sound: one 1024-frame block of the mixer at 48 kHz with 8 and 32 resampled voices (goal:
-// 32 voices under 1 ms, 5 % of the block's 21 ms), and the one-time resampling of an effect
-// for a new speed that keeps that block to plain adds; decoding a 1 s Ogg effect, beside oggdec
+// 32 voices under 1 ms, 5 % of the block's 21 ms), and the first block of 32 effects just
+// started at new speeds; what a fresh effect's new speed and play cost the game thread (goal:
+// at most 0.3 ms, for a 1 s and a 10 s effect alike); decoding a 1 s Ogg effect, beside oggdec
 // decoding the same file (goal: at most 1.2 times its time); opening a three-minute Ogg song
-// for streaming (goal: under 5 ms); a block of dense General MIDI through FluidSynth.
-// Fixtures are made by sox and oggenc.
+// for streaming (goal: under 5 ms), also with 16 MiB of junk after it; a block of dense General
+// MIDI through FluidSynth. Fixtures are made by sox and oggenc.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -75,11 +76,12 @@ void BM_MixBlock(benchmark::State& state) {
   std::vector<int32_t> voices;
   for (int64_t i = 0; i < state.range(0); ++i) {
     const int32_t h = Snd_Duplicate(source);
-    Snd_SetFrequency(44100 + 317 * i, h);  // every voice through its own resampler
+    Snd_SetFrequency(44100 + 317 * i, h);  // every voice at a speed of its own
     Snd_SetVolume(200, h);
     Snd_Play(h, 3, 1);
     voices.push_back(h);
   }
+  Headless_MixAudio(48000 * 2 + 1024);  // once through the sound: every speed heard whole
   for (auto _ : state) Headless_MixAudio(1024);
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * 1024);
   state.counters["goal_us"] = 1000;
@@ -92,12 +94,42 @@ BENCHMARK(BM_MixBlock)
     ->Args({32, 1})
     ->Unit(benchmark::kMicrosecond);
 
-// What a voice of BM_MixBlock costs the game thread once, when its effect (1 s, 44,100 Hz,
-// stereo, freshly loaded) is given a speed it has not played at: resampled whole.
-void BM_EffectAtANewSpeed(benchmark::State& state) {
+// The first block of BM_MixBlock/32/2 when its 32 effects (2 s, 44,100 Hz, stereo, each
+// freshly loaded) have just started at speeds they have not played at.
+void BM_MixBlockOfFreshEffects(benchmark::State& state) {
   StartDevice();
   const std::vector<uint8_t> tone =
-      Fixture("second2.wav", "sox -n -r 44100 -c 2 -b 16 {} synth 1 sine 440");
+      Fixture("tone2.wav", "sox -n -r 44100 -c 2 -b 16 {} synth 2 sine 440");
+  if (tone.empty()) {
+    state.SkipWithError("sox failed");
+    return;
+  }
+  Snd_SetLoadMode(0);
+  for (auto _ : state) {
+    state.PauseTiming();
+    Snd_DeleteAll();
+    for (int i = 0; i < 32; ++i) {
+      const int32_t h = Snd_LoadFromMem(tone);
+      Snd_SetFrequency(44100 + 317 * i, h);
+      Snd_SetVolume(200, h);
+      Snd_Play(h, 3, 1);
+    }
+    state.ResumeTiming();
+    Headless_MixAudio(1024);
+  }
+  Snd_DeleteAll();
+}
+// Fixed iterations: loading and starting 32 effects is not timed, and costs far more.
+BENCHMARK(BM_MixBlockOfFreshEffects)->Iterations(40)->Unit(benchmark::kMicrosecond);
+
+// What a voice of BM_MixBlock costs the game thread when its effect (44,100 Hz, stereo,
+// freshly loaded, as the sound manager loads an effect's row again at every play) is given a
+// speed it has not played at and played. Arg: the effect's seconds.
+void BM_EffectAtANewSpeed(benchmark::State& state) {
+  StartDevice();
+  const std::string seconds = std::to_string(state.range(0));
+  const std::vector<uint8_t> tone = Fixture(
+      "second" + seconds + ".wav", "sox -n -r 44100 -c 2 -b 16 {} synth " + seconds + " sine 440");
   if (tone.empty()) {
     state.SkipWithError("sox failed");
     return;
@@ -108,12 +140,14 @@ void BM_EffectAtANewSpeed(benchmark::State& state) {
     const int32_t h = Snd_LoadFromMem(tone);
     state.ResumeTiming();
     Snd_SetFrequency(44100 * 3 / 2, h);
+    Snd_Play(h, 1, 1);
     state.PauseTiming();
     Sys_DeleteHandle(h);
     state.ResumeTiming();
   }
+  state.counters["goal_ms"] = 0.3;
 }
-BENCHMARK(BM_EffectAtANewSpeed)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EffectAtANewSpeed)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
 
 void BM_DecodeOggEffect(benchmark::State& state) {
   StartDevice();
@@ -211,6 +245,27 @@ void BM_OpenOggSongForStreaming(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_OpenOggSongForStreaming)->Unit(benchmark::kMillisecond);
+
+// The same song followed by 16 MiB of zero bytes, as a file padded by a tool leaves it.
+void BM_OpenPaddedOggSongForStreaming(benchmark::State& state) {
+  StartDevice();
+  std::vector<uint8_t> bytes =
+      Fixture("song.ogg",
+              "sox -n -r 44100 -c 2 -b 16 {}.wav synth 180 pinknoise vol 0.3 && "
+              "oggenc -Q -q 2 {}.wav -o {}");
+  if (bytes.empty()) {
+    state.SkipWithError("oggenc failed");
+    return;
+  }
+  bytes.resize(bytes.size() + (size_t{16} << 20));
+  Snd_SetLoadMode(2);
+  for (auto _ : state) {
+    const int32_t h = Snd_LoadFromMem(bytes);
+    benchmark::DoNotOptimize(Snd_GetLengthMs(h));
+    Sys_DeleteHandle(h);
+  }
+}
+BENCHMARK(BM_OpenPaddedOggSongForStreaming)->Iterations(4)->Unit(benchmark::kMillisecond);
 
 // The frame's sound update with 64 queued effects: 32 playing (each asked whether it still
 // plays) and 32 waiting out their delays, one of which starts. Only that update is timed.

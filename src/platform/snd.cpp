@@ -62,12 +62,13 @@ void DeleteSound(int32_t handle) {
 }
 
 // Gives a decoded effect the rendition for `hz` (its frequency when `hz` is 0) and plays it on
-// from there at `hz`. The rendition is found or made outside the mixer lock, so the audio
-// thread never waits for it; a voice that changed meanwhile is left as it is.
+// from there at `hz`. The rendition is found or set up (the room for its samples allocated)
+// outside the mixer lock, so the audio thread never waits for it; the mixer resamples into it
+// as it plays. A voice that changed meanwhile is left as it is.
 void Retune(int32_t handle, int64_t hz) {
   Snd_Mixer& m = Mixer();
   std::shared_ptr<const Snd_Data> data;
-  std::shared_ptr<const Snd_Rendition> gone;
+  std::shared_ptr<Snd_Rendition> gone;
   int frequency = 0;
   {
     Lock lock(m.mutex);
@@ -88,7 +89,7 @@ void Retune(int32_t handle, int64_t hz) {
     }
     data = v->data;
   }
-  std::shared_ptr<const Snd_Rendition> made = Snd_RenditionFor(data, frequency);
+  std::shared_ptr<Snd_Rendition> made = Snd_RenditionFor(data, frequency);
   {
     Lock lock(m.mutex);
     Snd_Voice* v = Find(m, handle);

@@ -92,3 +92,8 @@ Snd_VoiceInfo Snd_Inspect(int32_t handle);
 // The number of sounds that exist, and of those that play.
 int Snd_SoundCount();
 int Snd_PlayingCount();
+// Output frames made by every resampler of the family since the process started: on which
+// side of a call (the game's, or the mix's) resampling happens.
+int64_t Snd_ResampledFrames();
+// Bytes the decoders have read from file images since the process started.
+int64_t Snd_ImageBytesRead();

@@ -4,8 +4,9 @@
 // Mix is the hot path of the audio thread: it never allocates once its buffers exist
 // (blocks are cut to kBlock frames). Decoded effects are only added: they play as they are
 // at the output rate, else from their rendition (snd_rendition.h), read in place without a
-// copy. Streams run through their own resampler (a voice at the output rate skips it), and a
-// mono sound is resampled as one channel (half the work) and spread to both sides last.
+// copy; a block first makes the part of a rendition it plays that no block has made yet.
+// Streams run through their own resampler (a voice at the output rate skips it), and a mono
+// sound is resampled as one channel (half the work) and spread to both sides last.
 #include "platform/snd_mixer.h"
 
 #include <algorithm>
@@ -32,6 +33,7 @@ void Snd_Voice::SeekTo(int64_t to) {
   const int64_t length = data ? data->length : 0;
   position = std::clamp<int64_t>(to, 0, std::max<int64_t>(length, 0));
   frame = frequency > 0 ? Snd_ToDeviceFrames(position, frequency) : position;
+  ownResampling = rendition && frame > rendition->made + kSndRenditionLead;
   if (source) source->Seek(position);
   pending.clear();
   pendingOffset = 0;
@@ -54,8 +56,7 @@ int64_t Snd_Voice::HeardPosition() const {
   return std::max<int64_t>(position - ahead, 0);
 }
 
-std::shared_ptr<const Snd_Rendition> Snd_Voice::Retune(int hz,
-                                                       std::shared_ptr<const Snd_Rendition> r) {
+std::shared_ptr<Snd_Rendition> Snd_Voice::Retune(int hz, std::shared_ptr<Snd_Rendition> r) {
   if (!data || data->format != Snd_Format::Pcm) {
     frequency = hz;  // a stream changes its rate in the mixer, without a break
     return nullptr;
@@ -195,7 +196,7 @@ void AddFrames(const T* src, int channels, float scale, float* out, int n, Snd_B
 
 void Snd_Mixer::MixPlain(Snd_Voice& v, float* out, int frames) {
   const Snd_Data& d = *v.data;
-  const Snd_Rendition* r = v.frequency == kSndOutputRate ? nullptr : v.rendition.get();
+  Snd_Rendition* r = v.frequency == kSndOutputRate ? nullptr : v.rendition.get();
   const int c = d.channels == 1 ? 1 : 2;
   const int64_t length = r ? r->frames : d.length;
   if (length <= 0 || (r ? r->channels : d.channels) != c) {
@@ -226,7 +227,8 @@ void Snd_Mixer::MixPlain(Snd_Voice& v, float* out, int frames) {
     float* into = out + static_cast<ptrdiff_t>(done) * 2;
     const size_t at = static_cast<size_t>(v.frame) * static_cast<size_t>(c);
     if (r) {
-      AddFrames(r->samples.data() + at, c, 1.0f, into, n, gain);
+      Snd_RenditionFill(*r, d, v.frame + n);
+      AddFrames(r->samples.get() + at, c, 1.0f, into, n, gain);
     } else {
       AddFrames(d.pcm.data() + at, c, 1.0f / 32768.0f, into, n, gain);
     }
@@ -296,9 +298,8 @@ void Snd_Mixer::MixVoice(Snd_Voice& v, float* out, int frames) {
       }
       spx_uint32_t inLength = static_cast<spx_uint32_t>(available);
       spx_uint32_t outLength = static_cast<spx_uint32_t>(frames - produced);
-      speex_resampler_process_interleaved_float(
-          v.resampler, v.pending.data() + v.pendingOffset * channels, &inLength,
-          buffer + produced * channels, &outLength);
+      Snd_Resample(v.resampler, v.pending.data() + v.pendingOffset * channels, &inLength,
+                   buffer + produced * channels, &outLength);
       v.pendingOffset += inLength;
       produced += static_cast<int>(outLength);
       if (inLength == 0 && outLength == 0) break;  // cannot happen; never spin

@@ -35,13 +35,17 @@ struct Snd_Voice {
   float gain = -1.0f;    // the gain the last block ended with; -1 before the first block
 
   // Decoded effects play as they are at the output rate, else from their rendition at
-  // `frequency` when they have one (snd_rendition.h): the mixer then only adds samples, and
-  // `frame` (output frames into those samples) leads, `position` following it.
-  std::shared_ptr<const Snd_Rendition> rendition;
+  // `frequency` when they have one (snd_rendition.h): the mixer then only adds samples (making
+  // those not yet made), and `frame` (output frames into those samples) leads, `position`
+  // following it. A voice placed far beyond what its rendition has made plays through its
+  // own resampler (`ownResampling`) until it is placed again.
+  std::shared_ptr<Snd_Rendition> rendition;
   int64_t frame = 0;
+  bool ownResampling = false;
   bool Plain() const {
     return data && data->format == Snd_Format::Pcm &&
-           (frequency == kSndOutputRate || (rendition && rendition->frequency == frequency));
+           (frequency == kSndOutputRate ||
+            (rendition && rendition->frequency == frequency && !ownResampling));
   }
 
   // The channels the voice works in: one for a mono sound, two for everything else (the
@@ -61,7 +65,7 @@ struct Snd_Voice {
   int64_t HeardPosition() const;
   // Plays on at `hz` from the frame being heard, from `r` when it is the rendition for `hz`.
   // Returns the rendition it lets go, for the caller to free outside the mixer lock.
-  std::shared_ptr<const Snd_Rendition> Retune(int hz, std::shared_ptr<const Snd_Rendition> r);
+  std::shared_ptr<Snd_Rendition> Retune(int hz, std::shared_ptr<Snd_Rendition> r);
 };
 
 // Renders `frames` stereo frames and adds them into `mix`; called under the mixer lock.

@@ -9,9 +9,25 @@
 
 namespace {
 
+int OpusRead(void* stream, unsigned char* out, int count) {
+  if (count <= 0) return 0;
+  return static_cast<int>(
+      static_cast<Snd_ImageCursor*>(stream)->Read(out, static_cast<size_t>(count)));
+}
+
+int OpusSeek(void* stream, opus_int64 offset, int whence) {
+  return static_cast<Snd_ImageCursor*>(stream)->Seek(offset, whence) ? 0 : -1;
+}
+
+opus_int64 OpusTell(void* stream) {
+  return static_cast<Snd_ImageCursor*>(stream)->position;
+}
+
 class OpusSource final : public Snd_Source {
  public:
-  explicit OpusSource(std::shared_ptr<const Snd_Data> data) : data_(std::move(data)) {}
+  explicit OpusSource(std::shared_ptr<const Snd_Data> data) : data_(std::move(data)) {
+    reader_.bytes = data_->fileImage;
+  }
   ~OpusSource() override {
     if (file_) op_free(file_);
   }
@@ -20,7 +36,8 @@ class OpusSource final : public Snd_Source {
 
   bool Open(int& rate, int& channels, int64_t& length) {
     int error = 0;
-    file_ = op_open_memory(data_->fileImage.data(), data_->fileImage.size(), &error);
+    const OpusFileCallbacks callbacks{&OpusRead, &OpusSeek, &OpusTell, nullptr};
+    file_ = op_open_callbacks(&reader_, &callbacks, nullptr, 0, &error);
     if (!file_) return false;
     const int native = op_channel_count(file_, -1);
     if (native <= 0) return false;
@@ -53,6 +70,7 @@ class OpusSource final : public Snd_Source {
 
  private:
   std::shared_ptr<const Snd_Data> data_;
+  Snd_ImageCursor reader_;
   OggOpusFile* file_ = nullptr;
   int channels_ = 1;
   std::vector<float> scratch_;

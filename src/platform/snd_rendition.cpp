@@ -1,24 +1,22 @@
 // Making renditions: the whole effect through one speexdsp resampler at the mixer's quality,
-// the same filter that the mixer would run on it block by block, and its tail flushed with
-// silence so that the last frames are heard too.
+// the same filter that the mixer would run on it block by block, its tail flushed with silence
+// so that the last frames are heard too. The resampler keeps its state between the pieces, so
+// a rendition made piece by piece holds the same samples as one made at once.
 #include "platform/snd_rendition.h"
 
-#include <speex/speex_resampler.h>
-
 #include <algorithm>
+#include <atomic>
 
 #include "platform/snd_source.h"
 
 namespace {
 
 constexpr int kRenditionQuality = 4;   // speexdsp 0..10, as the mixer's streams
-constexpr int kRenditionChunk = 4096;  // source frames converted to float at once
+constexpr int kRenditionChunk = 1024;  // source frames converted to float at once
 
-struct ResamplerDeleter {
-  void operator()(SpeexResamplerState* state) const { speex_resampler_destroy(state); }
-};
+std::atomic<int64_t> gResampledFrames{0};
 
-std::shared_ptr<const Snd_Rendition> MakeRendition(const Snd_Data& data, int frequency) {
+std::shared_ptr<Snd_Rendition> MakeRendition(const Snd_Data& data, int frequency) {
   const int64_t frames = Snd_ToDeviceFrames(data.length, frequency);
   if (frames <= 0 || frames > kSndMaxRenditionFrames) return nullptr;
   const int channels = data.channels;
@@ -26,53 +24,74 @@ std::shared_ptr<const Snd_Rendition> MakeRendition(const Snd_Data& data, int fre
       data.pcm.size() < static_cast<size_t>(data.length) * static_cast<size_t>(channels)) {
     return nullptr;
   }
-  int error = 0;
-  std::unique_ptr<SpeexResamplerState, ResamplerDeleter> resampler(speex_resampler_init(
-      static_cast<spx_uint32_t>(channels), static_cast<spx_uint32_t>(frequency), kSndOutputRate,
-      kRenditionQuality, &error));
-  if (!resampler) return nullptr;
-  speex_resampler_skip_zeros(resampler.get());
-
   auto rendition = std::make_shared<Snd_Rendition>();
+  int error = 0;
+  rendition->resampler = speex_resampler_init(static_cast<spx_uint32_t>(channels),
+                                              static_cast<spx_uint32_t>(frequency), kSndOutputRate,
+                                              kRenditionQuality, &error);
+  if (!rendition->resampler) return nullptr;
+  speex_resampler_skip_zeros(rendition->resampler);
   rendition->frequency = frequency;
   rendition->channels = channels;
   rendition->frames = frames;
-  rendition->samples.resize(static_cast<size_t>(frames) * static_cast<size_t>(channels));
-  std::vector<float> chunk(static_cast<size_t>(kRenditionChunk) * static_cast<size_t>(channels));
-  int64_t read = 0;
-  int64_t made = 0;
-  while (made < frames) {
-    // The source, then silence until the filter has given out the last frames.
-    const int n = static_cast<int>(std::min<int64_t>(kRenditionChunk, data.length - read));
-    const int given = n > 0 ? n : kRenditionChunk;
-    if (n > 0) {
-      const int16_t* from = data.pcm.data() + static_cast<size_t>(read) * channels;
-      for (size_t i = 0; i < static_cast<size_t>(n) * channels; ++i) {
-        chunk[i] = from[i] * (1.0f / 32768.0f);
-      }
-      read += n;
-    } else {
-      std::fill(chunk.begin(), chunk.end(), 0.0f);
-    }
-    int used = 0;
-    while (used < given && made < frames) {
-      auto in = static_cast<spx_uint32_t>(given - used);
-      auto out = static_cast<spx_uint32_t>(frames - made);
-      speex_resampler_process_interleaved_float(
-          resampler.get(), chunk.data() + static_cast<size_t>(used) * channels, &in,
-          rendition->samples.data() + static_cast<size_t>(made) * channels, &out);
-      if (in == 0 && out == 0) return nullptr;  // cannot happen; never spin
-      used += static_cast<int>(in);
-      made += out;
-    }
-  }
+  // Left unfilled: the pages are touched by the mixer as it makes them, so that setting up a
+  // long effect costs no more than a short one.
+  rendition->samples = std::make_unique_for_overwrite<float[]>(static_cast<size_t>(frames) *
+                                                               static_cast<size_t>(channels));
+  rendition->chunk.resize(static_cast<size_t>(kRenditionChunk) * static_cast<size_t>(channels));
   return rendition;
 }
 
 }  // namespace
 
-std::shared_ptr<const Snd_Rendition> Snd_RenditionFor(const std::shared_ptr<const Snd_Data>& data,
-                                                      int frequency) {
+Snd_Rendition::~Snd_Rendition() {
+  if (resampler) speex_resampler_destroy(resampler);
+}
+
+int64_t Snd_ResampledFrames() {
+  return gResampledFrames.load(std::memory_order_relaxed);
+}
+
+void Snd_Resample(SpeexResamplerState* resampler, const float* in, spx_uint32_t* inFrames,
+                  float* out, spx_uint32_t* outFrames) {
+  speex_resampler_process_interleaved_float(resampler, in, inFrames, out, outFrames);
+  gResampledFrames.fetch_add(*outFrames, std::memory_order_relaxed);
+}
+
+void Snd_RenditionFill(Snd_Rendition& r, const Snd_Data& data, int64_t upTo) {
+  upTo = std::min(upTo, r.frames);
+  const auto channels = static_cast<size_t>(r.channels);
+  while (r.made < upTo) {
+    // The source, then silence until the filter has given out the last frames.
+    const int n = static_cast<int>(std::min<int64_t>(kRenditionChunk, data.length - r.read));
+    const int given = n > 0 ? n : kRenditionChunk;
+    if (n > 0) {
+      const int16_t* from = data.pcm.data() + static_cast<size_t>(r.read) * channels;
+      for (size_t i = 0; i < static_cast<size_t>(n) * channels; ++i) {
+        r.chunk[i] = from[i] * (1.0f / 32768.0f);
+      }
+    } else {
+      std::fill(r.chunk.begin(), r.chunk.end(), 0.0f);
+    }
+    auto in = static_cast<spx_uint32_t>(given);
+    auto out = static_cast<spx_uint32_t>(upTo - r.made);
+    Snd_Resample(r.resampler, r.chunk.data(), &in, r.samples.get() + r.made * r.channels, &out);
+    if (in == 0 && out == 0) {
+      // Cannot happen; never spin: what is left stays silent.
+      std::fill(r.samples.get() + r.made * r.channels, r.samples.get() + r.frames * r.channels,
+                0.0f);
+      r.made = r.frames;
+      return;
+    }
+    // The resampler may take fewer source frames than it was given, when the frames asked for
+    // were made first: the rest is given again, from where it stopped, by the next piece.
+    if (n > 0) r.read += in;
+    r.made += out;
+  }
+}
+
+std::shared_ptr<Snd_Rendition> Snd_RenditionFor(const std::shared_ptr<const Snd_Data>& data,
+                                                int frequency) {
   if (!data || data->format != Snd_Format::Pcm || frequency <= 0 || frequency == kSndOutputRate) {
     return nullptr;
   }
@@ -81,7 +100,7 @@ std::shared_ptr<const Snd_Rendition> Snd_RenditionFor(const std::shared_ptr<cons
   auto& kept = data->renditions;
   auto it = std::find_if(kept.begin(), kept.end(),
                          [&](const auto& r) { return r->frequency == frequency; });
-  std::shared_ptr<const Snd_Rendition> found;
+  std::shared_ptr<Snd_Rendition> found;
   if (it != kept.end()) {
     found = *it;
     kept.erase(it);

@@ -1,17 +1,23 @@
-// Renditions (internal to the sound family): an effect decoded at load, resampled once to the
+// Renditions (internal to the sound family): an effect decoded at load, resampled to the
 // output rate for the frequency it plays at, so that the mixer only adds its samples. Up to 32
-// effects play at once, each at its own speed; resampled block by block they cost the audio
-// thread some 4 ms of every 21 ms block, as plain adds well under a tenth of that. Streamed
-// sounds (music, background sound), whose speed may change while they play, keep the mixer's
-// own resampler.
+// effects play at once, each at its own speed; resampled block by block on every play they
+// cost the audio thread some 4 ms of every 21 ms block, as plain adds well under a tenth of
+// that. Streamed sounds (music, background sound), whose speed may change while they play,
+// keep the mixer's own resampler.
 //
-// A rendition is made on the game thread, when a sound is given a frequency or played, and is
-// shared by every voice of the same data at the same frequency; the data keeps the latest
-// kSndRenditionsKept, so playing an effect again at a speed it had lately costs nothing.
-// Effects whose rendition would be longer than kSndMaxRenditionFrames are not made into one:
-// they play through the mixer's resampler as streams do, so that no single play stalls the
-// game thread for long.
+// A rendition is made as it is first heard: the game thread only sets it up (the resampler
+// and room for its samples, a cost that does not grow with the effect), and the mixer
+// resamples the part each block plays, ahead of the first voice that reaches it. What has been
+// made stays, so every later play of the effect at that speed only adds samples. The samples
+// are those of one whole-buffer resample, however the blocks cut it.
+//
+// A rendition is shared by every voice of the same data at the same frequency; the data keeps
+// the latest kSndRenditionsKept. Effects whose rendition would be longer than
+// kSndMaxRenditionFrames are not made into one: they play through the mixer's resampler as
+// streams do, so that no effect holds more than a few megabytes of samples.
 #pragma once
+
+#include <speex/speex_resampler.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -23,16 +29,32 @@
 struct Snd_Data;
 
 struct Snd_Rendition {
-  int frequency = 0;           // the playback rate (Hz of the sound's own samples) it serves
-  int channels = 0;            // the data's: 1 or 2
-  int64_t frames = 0;          // at kSndOutputRate: Snd_ToDeviceFrames(data length, frequency)
-  std::vector<float> samples;  // interleaved, `channels` a frame
+  Snd_Rendition() = default;
+  ~Snd_Rendition();
+  Snd_Rendition(const Snd_Rendition&) = delete;
+  Snd_Rendition& operator=(const Snd_Rendition&) = delete;
+
+  int frequency = 0;   // the playback rate (Hz of the sound's own samples) it serves
+  int channels = 0;    // the data's: 1 or 2
+  int64_t frames = 0;  // at kSndOutputRate: Snd_ToDeviceFrames(data length, frequency)
+  // Room for every frame, interleaved, `channels` a frame; the first `made` frames are filled.
+  // Changed only under the mixer lock, by Snd_RenditionFill.
+  std::unique_ptr<float[]> samples;
+  int64_t made = 0;
+  int64_t read = 0;  // source frames given to the resampler
+  SpeexResamplerState* resampler = nullptr;
+  std::vector<float> chunk;  // source frames converted to float
 };
 
-// Ten seconds at the output rate: some 60 ms of work for a stereo effect, once.
+// Ten seconds at the output rate: 3.8 MB of stereo samples.
 inline constexpr int64_t kSndMaxRenditionFrames = int64_t{kSndOutputRate} * 10;
 // Renditions kept with their data (one per speed): an effect rarely plays at more.
 inline constexpr size_t kSndRenditionsKept = 4;
+// A voice placed at most a second beyond what its rendition has made (a speed change mid-play,
+// a jump) plays from it, the mixer making the frames between in its next block: some 7 ms of
+// work at most. One placed farther plays through its own resampler until it is placed again,
+// so that no block stalls the audio thread for longer.
+inline constexpr int64_t kSndRenditionLead = kSndOutputRate;
 
 // Output frames that `own` frames of a sound last at `frequency` Hz (rounded to the nearest),
 // and the own frame that stands at output frame `device`. At kSndOutputRate both are the
@@ -44,8 +66,15 @@ inline int64_t Snd_ToOwnFrames(int64_t device, int frequency) {
   return device * frequency / kSndOutputRate;
 }
 
-// The rendition of decoded (Pcm) data at `frequency`, made now or shared with the voices that
-// hold it already. Null for streamed data, for kSndOutputRate (the samples play as they are),
-// for an effect too long for a rendition, and when the resampler cannot be had.
-std::shared_ptr<const Snd_Rendition> Snd_RenditionFor(const std::shared_ptr<const Snd_Data>& data,
-                                                      int frequency);
+// The rendition of decoded (Pcm) data at `frequency`, set up now or shared with the voices
+// that hold it already; nothing is resampled here. Null for streamed data, for
+// kSndOutputRate (the samples play as they are), for an effect too long for a rendition, and
+// when the resampler cannot be had.
+std::shared_ptr<Snd_Rendition> Snd_RenditionFor(const std::shared_ptr<const Snd_Data>& data,
+                                                int frequency);
+// Resamples `data` into `r` until its first `upTo` frames (at most all of them) are made.
+// Called under the mixer lock; never allocates.
+void Snd_RenditionFill(Snd_Rendition& r, const Snd_Data& data, int64_t upTo);
+// Runs one step of a speexdsp resampler and counts the frames it made (Snd_ResampledFrames).
+void Snd_Resample(SpeexResamplerState* resampler, const float* in, spx_uint32_t* inFrames,
+                  float* out, spx_uint32_t* outFrames);

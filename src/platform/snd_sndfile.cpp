@@ -3,41 +3,25 @@
 #include <sndfile.h>
 
 #include <algorithm>
-#include <cstring>
 #include <vector>
 
 #include "platform/snd_source.h"
 
 namespace {
 
-struct MemoryFile {
-  const uint8_t* bytes = nullptr;
-  sf_count_t size = 0;
-  sf_count_t position = 0;
-};
-
 sf_count_t IoLength(void* user) {
-  return static_cast<MemoryFile*>(user)->size;
+  return static_cast<sf_count_t>(static_cast<Snd_ImageCursor*>(user)->bytes.size());
 }
 
 sf_count_t IoSeek(sf_count_t offset, int whence, void* user) {
-  auto* f = static_cast<MemoryFile*>(user);
-  sf_count_t base = 0;
-  if (whence == SEEK_CUR) base = f->position;
-  if (whence == SEEK_END) base = f->size;
-  if (offset > f->size || offset < -f->size) return -1;
-  const sf_count_t target = base + offset;
-  if (target < 0 || target > f->size) return -1;
-  f->position = target;
-  return target;
+  auto* cursor = static_cast<Snd_ImageCursor*>(user);
+  return cursor->Seek(offset, whence) ? cursor->position : -1;
 }
 
 sf_count_t IoRead(void* out, sf_count_t count, void* user) {
-  auto* f = static_cast<MemoryFile*>(user);
-  const sf_count_t n = std::clamp<sf_count_t>(count, 0, f->size - f->position);
-  std::memcpy(out, f->bytes + f->position, static_cast<size_t>(n));
-  f->position += n;
-  return n;
+  if (count <= 0) return 0;
+  return static_cast<sf_count_t>(
+      static_cast<Snd_ImageCursor*>(user)->Read(out, static_cast<size_t>(count)));
 }
 
 sf_count_t IoWrite(const void*, sf_count_t, void*) {
@@ -45,14 +29,13 @@ sf_count_t IoWrite(const void*, sf_count_t, void*) {
 }
 
 sf_count_t IoTell(void* user) {
-  return static_cast<MemoryFile*>(user)->position;
+  return static_cast<Snd_ImageCursor*>(user)->position;
 }
 
 class SndfileSource final : public Snd_Source {
  public:
   explicit SndfileSource(std::shared_ptr<const Snd_Data> data) : data_(std::move(data)) {
-    memory_.bytes = data_->fileImage.data();
-    memory_.size = static_cast<sf_count_t>(data_->fileImage.size());
+    memory_.bytes = data_->fileImage;
   }
   ~SndfileSource() override {
     if (file_) sf_close(file_);
@@ -95,7 +78,7 @@ class SndfileSource final : public Snd_Source {
 
  private:
   std::shared_ptr<const Snd_Data> data_;
-  MemoryFile memory_;
+  Snd_ImageCursor memory_;
   SNDFILE* file_ = nullptr;
   int native_ = 1;
   int channels_ = 1;

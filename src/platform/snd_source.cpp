@@ -127,6 +127,12 @@ std::unique_ptr<Snd_Source> Snd_OpenSource(const std::shared_ptr<const Snd_Data>
 std::shared_ptr<const Snd_Data> Snd_MakeData(std::span<const uint8_t> bytes, bool stream,
                                              std::unique_ptr<Snd_Source>* first) {
   if (bytes.empty() || IsMidi(bytes)) return nullptr;
+  if (IsOgg(bytes)) {
+    // Only the pages go to the decoders (and are kept): whatever follows them is not searched.
+    const size_t end = Snd_OggEnd(bytes);
+    if (end == 0) return nullptr;
+    bytes = bytes.first(end);
+  }
   auto data = std::make_shared<Snd_Data>();
   data->fileImage.assign(bytes.begin(), bytes.end());
   // Ogg goes to its own decoders only: libsndfile's Ogg reader keeps memory of some

@@ -17,7 +17,7 @@ struct Snd_Rendition;
 enum class Snd_Format : uint8_t { Pcm, Vorbis, Opus, Sndfile };
 
 // The data behind one or more sound handles. Immutable once made, but for the renditions of
-// Pcm data at other rates (snd_rendition.h): made on demand, the latest few kept with the
+// Pcm data at other rates (snd_rendition.h): set up on demand, the latest few kept with the
 // data, so that an effect played again and again through fresh duplicates is resampled once.
 struct Snd_Data {
   Snd_Format format = Snd_Format::Pcm;
@@ -28,7 +28,7 @@ struct Snd_Data {
   std::vector<uint8_t> fileImage;  // the others: the whole file, decoded while playing
 
   mutable std::mutex renditionLock;
-  mutable std::vector<std::shared_ptr<const Snd_Rendition>> renditions;  // latest used first
+  mutable std::vector<std::shared_ptr<Snd_Rendition>> renditions;  // latest used first
 };
 
 inline constexpr int kSndMaxRate = 384000;
@@ -64,6 +64,27 @@ int Snd_ReadChunks(int frames, int hole, Chunk chunk) {
   }
   return done;
 }
+
+// A read position in a file image, behind the decoders' I/O callbacks. Every byte read is
+// counted for Snd_ImageBytesRead.
+struct Snd_ImageCursor {
+  std::span<const uint8_t> bytes;
+  int64_t position = 0;
+
+  // Copies up to `count` bytes from the position on into `out`; returns the bytes copied.
+  size_t Read(void* out, size_t count);
+  // Moves to `offset` from the start, the position or the end (SEEK_SET, SEEK_CUR, SEEK_END);
+  // false, without moving, for a place outside the image.
+  bool Seek(int64_t offset, int whence);
+};
+
+// The end of the Ogg pages of a file image that begins with one: the offset right after the
+// last page whose header, segment table and body lie inside the image and whose checksum
+// holds. Bytes after it are no part of any stream, and a decoder that searches them for a
+// last page takes time that grows with the square of their size. The search runs back from
+// the end, checksumming at most about the image's size in candidate pages; 0 when no page is
+// found within that.
+size_t Snd_OggEnd(std::span<const uint8_t> bytes);
 
 // A fresh source over the data, at frame 0; null when its decoder refuses the data.
 std::unique_ptr<Snd_Source> Snd_OpenSource(const std::shared_ptr<const Snd_Data>& data);

@@ -2,47 +2,32 @@
 #include <vorbis/vorbisfile.h>
 
 #include <algorithm>
-#include <cstring>
 
 #include "platform/snd_source.h"
 
 namespace {
 
-struct MemoryReader {
-  const uint8_t* bytes = nullptr;
-  size_t size = 0;
-  size_t position = 0;
-};
-
-size_t ReadBytes(void* out, size_t size, size_t count, void* source) {
-  auto* r = static_cast<MemoryReader*>(source);
+// vorbisfile reads whole items of `size` bytes; it asks for bytes (size 1).
+size_t VorbisRead(void* out, size_t size, size_t count, void* source) {
   if (size == 0) return 0;
-  const size_t want = std::min(count, (r->size - r->position) / size);
-  std::memcpy(out, r->bytes + r->position, want * size);
-  r->position += want * size;
-  return want;
+  auto* cursor = static_cast<Snd_ImageCursor*>(source);
+  const auto left =
+      static_cast<size_t>(static_cast<int64_t>(cursor->bytes.size()) - cursor->position);
+  return cursor->Read(out, std::min(count, left / size) * size) / size;
 }
 
-int SeekBytes(void* source, ogg_int64_t offset, int whence) {
-  auto* r = static_cast<MemoryReader*>(source);
-  ogg_int64_t base = 0;
-  if (whence == SEEK_CUR) base = static_cast<ogg_int64_t>(r->position);
-  if (whence == SEEK_END) base = static_cast<ogg_int64_t>(r->size);
-  const ogg_int64_t target = base + offset;
-  if (target < 0 || target > static_cast<ogg_int64_t>(r->size)) return -1;
-  r->position = static_cast<size_t>(target);
-  return 0;
+int VorbisSeek(void* source, ogg_int64_t offset, int whence) {
+  return static_cast<Snd_ImageCursor*>(source)->Seek(offset, whence) ? 0 : -1;
 }
 
-long TellBytes(void* source) {
-  return static_cast<long>(static_cast<MemoryReader*>(source)->position);
+long VorbisTell(void* source) {
+  return static_cast<long>(static_cast<Snd_ImageCursor*>(source)->position);
 }
 
 class VorbisSource final : public Snd_Source {
  public:
   explicit VorbisSource(std::shared_ptr<const Snd_Data> data) : data_(std::move(data)) {
-    reader_.bytes = data_->fileImage.data();
-    reader_.size = data_->fileImage.size();
+    reader_.bytes = data_->fileImage;
   }
   // Also after a failed open: vorbisfile keeps header memory of some refused streams.
   ~VorbisSource() override { ov_clear(&file_); }
@@ -50,7 +35,7 @@ class VorbisSource final : public Snd_Source {
   VorbisSource& operator=(const VorbisSource&) = delete;
 
   bool Open(int& rate, int& channels, int64_t& length) {
-    const ov_callbacks callbacks{&ReadBytes, &SeekBytes, nullptr, &TellBytes};
+    const ov_callbacks callbacks{&VorbisRead, &VorbisSeek, nullptr, &VorbisTell};
     if (ov_open_callbacks(&reader_, &file_, nullptr, 0, callbacks) != 0) return false;
     const vorbis_info* info = ov_info(&file_, -1);
     if (!info || info->channels <= 0 || info->rate <= 0) return false;
@@ -85,7 +70,7 @@ class VorbisSource final : public Snd_Source {
 
  private:
   std::shared_ptr<const Snd_Data> data_;
-  MemoryReader reader_;
+  Snd_ImageCursor reader_;
   OggVorbis_File file_{};
   int channels_ = 1;
 };

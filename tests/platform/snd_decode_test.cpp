@@ -1,7 +1,11 @@
 // Sound files made by sox, oggenc and opusenc, loaded by every decoder in both load modes:
-// rates and lengths as the tools report them, and bad bytes refused without harm.
+// rates and lengths as the tools report them, junk after a file neither read nor heard, and
+// bad bytes refused without harm.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -76,6 +80,93 @@ TEST_F(SndDecodeTest, RatesLengthsAndChannelsMatchTheTools) {
       EXPECT_EQ(Snd_GetLengthMs(h), samples * 1000 / rate);
     }
   }
+}
+
+// The first `frames` frames a sound plays at its own rate, alone, on a capturing device.
+std::vector<float> Heard(int32_t h, int frames) {
+  const size_t from = Headless_AudioCapture().size();
+  Snd_Play(h, 1, 1);
+  Headless_MixAudio(frames);
+  Snd_Stop(h);
+  const std::vector<float> out = Headless_AudioCapture();
+  return {out.begin() + static_cast<ptrdiff_t>(from), out.end()};
+}
+
+TEST_F(SndDecodeTest, JunkAfterTheSoundIsNeitherReadNorHeard) {
+  // vorbisfile searched junk after the last page for a page in time that grew with the square
+  // of its size: 2 MiB of zero bytes cost it some 37 MB of reads.
+  Headless_Config config;
+  config.captureAudio = true;
+  Headless_Start(config);
+  const std::string w = dir_.path().string();
+  ASSERT_TRUE(Audio_Run("sox -n -r 44100 -c 2 -b 16 " + w + "/t.wav synth 0.5 sine 440 sine 660"));
+  ASSERT_TRUE(Audio_Run("oggenc -Q " + w + "/t.wav -o " + w + "/t.ogg"));
+  ASSERT_TRUE(Audio_Run("opusenc --quiet " + w + "/t.wav " + w + "/t.opus"));
+  constexpr uintmax_t kJunk = uintmax_t{2} << 20;
+  // A made-up page near the end of the junk: its body fits before the end, but its checksum
+  // does not hold.
+  std::vector<uint8_t> fakePage(27 + 1 + 100, 0x5A);
+  std::memcpy(fakePage.data(), "OggS\0\0", 6);
+  fakePage[26] = 1;
+  fakePage[27] = 100;
+  for (const char* name : {"t.ogg", "t.opus", "t.wav"}) {
+    const std::vector<uint8_t> alone = Audio_ReadFile(w + "/" + name);
+    for (bool fake : {false, true}) {
+      SCOPED_TRACE(std::string(name) + (fake ? " with a made-up page" : ""));
+      // Zero bytes after the file, left sparse on disk as a tool that pads it leaves them.
+      const std::string path = w + "/padded_" + name;
+      std::filesystem::remove(path);
+      std::filesystem::copy_file(w + "/" + name, path);
+      std::filesystem::resize_file(path, alone.size() + kJunk);
+      if (fake) {
+        std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
+        f.seekp(static_cast<std::streamoff>(alone.size() + kJunk - 4096));
+        f.write(reinterpret_cast<const char*>(fakePage.data()), std::ssize(fakePage));
+      }
+      const std::vector<uint8_t> padded = Audio_ReadFile(path);
+      ASSERT_EQ(padded.size(), alone.size() + kJunk);
+      for (int mode : {0, 2}) {
+        SCOPED_TRACE(mode);
+        const int32_t a = Load(alone, mode);
+        const int64_t before = Snd_ImageBytesRead();
+        const int32_t p = Load(padded, mode);
+        const int64_t read = Snd_ImageBytesRead() - before;
+        ASSERT_GT(a, 0);
+        ASSERT_GT(p, 0);
+        // The file alone is read a few times over (headers, the search for its last page, the
+        // decode); none of the junk is.
+        EXPECT_LT(read, static_cast<int64_t>(alone.size() * 8 + 65536));
+        EXPECT_EQ(Snd_Inspect(p).length, Snd_Inspect(a).length);
+        EXPECT_EQ(Heard(p, 25000), Heard(a, 25000));
+        Snd_DeleteAll();
+      }
+    }
+  }
+}
+
+TEST_F(SndDecodeTest, OggStreamsOneAfterTheOtherAreHeardWholeAndMadeUpPagesRefused) {
+  const std::string w = dir_.path().string();
+  ASSERT_TRUE(Audio_Run("sox -n -r 44100 -c 2 -b 16 " + w + "/t.wav synth 0.5 sine 440"));
+  ASSERT_TRUE(Audio_Run("oggenc -Q -s 1 " + w + "/t.wav -o " + w + "/a.ogg"));
+  ASSERT_TRUE(Audio_Run("oggenc -Q -s 2 " + w + "/t.wav -o " + w + "/b.ogg"));
+  const std::vector<uint8_t> one = Audio_ReadFile(w + "/a.ogg");
+  std::vector<uint8_t> two = one;
+  const std::vector<uint8_t> other = Audio_ReadFile(w + "/b.ogg");
+  two.insert(two.end(), other.begin(), other.end());
+  // Streamed, its length is what vorbisfile measures over both.
+  const int32_t h = Load(two, 2);
+  ASSERT_GT(h, 0);
+  EXPECT_EQ(Snd_Inspect(h).length, 44100);
+  // Junk made of page headers that each claim a 64 KiB body: finding the last real page
+  // would checksum far more than the file holds, so the file is refused.
+  std::vector<uint8_t> crafted = one;
+  std::vector<uint8_t> header(27 + 255, 255);
+  std::memcpy(header.data(), "OggS\0\0", 6);
+  while (crafted.size() < one.size() + (size_t{4} << 20)) {
+    crafted.insert(crafted.end(), header.begin(), header.end());
+  }
+  crafted.resize(crafted.size() + 65536);
+  for (int mode : {0, 2}) EXPECT_EQ(Load(crafted, mode), -1) << mode;
 }
 
 TEST_F(SndDecodeTest, BytesNoDecoderAcceptsGiveMinusOne) {

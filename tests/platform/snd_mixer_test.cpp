@@ -1,10 +1,14 @@
 // The mixer as an oracle, on the headless device: sample-exact loops against the samples
-// sox reads from the same file, pitch measured with Goertzel, the volume curves, ends that
-// fall on exact passes, duplicates, positions and the WAV capture.
+// sox reads from the same file, pitch measured with Goertzel, effects at other rates against
+// one whole-buffer speexdsp resample, the volume curves, ends that fall on exact passes,
+// duplicates, positions and the WAV capture.
 #include <gtest/gtest.h>
+#include <speex/speex_resampler.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "platform/device.h"
@@ -159,6 +163,97 @@ TEST_F(SndMixerTest, AnEffectAtAnotherRateKeepsItsLoopAndItsPlaceAtTheOutputRate
   EXPECT_EQ(Snd_GetPositionMs(h), 149);
   Headless_MixAudio(1200);  // 1,102 own frames more
   EXPECT_EQ(Snd_GetPositionMs(h), 199);
+}
+
+// What one speexdsp resampler at the mixer's quality (4) makes of a whole sound given at once,
+// its start not delayed and its tail flushed with silence: the first `frames` frames.
+std::vector<float> WholeResample(std::vector<float> in, int channels, int from, size_t frames) {
+  int error = 0;
+  SpeexResamplerState* resampler = speex_resampler_init(
+      static_cast<spx_uint32_t>(channels), static_cast<spx_uint32_t>(from), 48000, 4, &error);
+  speex_resampler_skip_zeros(resampler);
+  in.resize(in.size() + 4096 * static_cast<size_t>(channels), 0.0f);
+  std::vector<float> out(frames * static_cast<size_t>(channels));
+  auto inFrames = static_cast<spx_uint32_t>(in.size() / static_cast<size_t>(channels));
+  auto outFrames = static_cast<spx_uint32_t>(frames);
+  speex_resampler_process_interleaved_float(resampler, in.data(), &inFrames, out.data(),
+                                            &outFrames);
+  speex_resampler_destroy(resampler);
+  EXPECT_EQ(outFrames, frames);
+  return out;
+}
+
+TEST_F(SndMixerTest, AFreshEffectAtANewSpeedIsResampledAsItIsHeardNotWhenItStarts) {
+  // The calls of the game thread resample nothing, and the first block makes what it plays,
+  // whatever the effect's length.
+  std::vector<int64_t> firstBlock;
+  for (const char* seconds : {"1", "10"}) {
+    SCOPED_TRACE(seconds);
+    const int32_t h = Load(Make(std::string("e") + seconds + ".wav",
+                                std::string("-r 44100 -c 2 -b 16|synth ") + seconds + " sine 440"));
+    const int64_t before = Snd_ResampledFrames();
+    Snd_SetFrequency(44100 * 3 / 2, h);
+    Snd_Play(h, 1, 1);
+    EXPECT_EQ(Snd_ResampledFrames() - before, 0);
+    Headless_MixAudio(1024);
+    firstBlock.push_back(Snd_ResampledFrames() - before);
+    EXPECT_GT(firstBlock.back(), 0);
+    EXPECT_LE(firstBlock.back(), 2048);
+    Sys_DeleteHandle(h);
+  }
+  EXPECT_EQ(firstBlock[0], firstBlock[1]);
+}
+
+TEST_F(SndMixerTest, AnEffectAtANewSpeedSoundsAsItsWholeBufferResample) {
+  // 22,050 Hz at 150 %: half a second lasts 16,000 output frames. A copy started 5,000 frames
+  // later plays the same samples over the first, and blocks of 777 frames cut them anywhere.
+  const std::string path =
+      Make("two.wav", "-r 22050 -c 2 -b 16|synth 0.5 sawtooth 130 sine 700 vol 0.4");
+  const std::vector<float> whole = WholeResample(SoxSamples(path), 2, 33075, 16000);
+  const int32_t h = Load(path);
+  Snd_SetFrequency(33075, h);
+  const int32_t copy = Snd_Duplicate(h);
+  auto mixTo = [](size_t frames) {
+    for (size_t at; (at = Headless_AudioCapture().size() / 2) < frames;) {
+      Headless_MixAudio(static_cast<int>(std::min<size_t>(777, frames - at)));
+    }
+  };
+  Snd_Play(h, 1, 1);
+  mixTo(5000);
+  Snd_Play(copy, 1, 1);
+  // Each ends with its last frame.
+  for (const auto& [frames, playing, playingCopy] :
+       {std::tuple{15999, 1, 1}, {16000, 0, 1}, {20999, 0, 1}, {21000, 0, 0}}) {
+    mixTo(static_cast<size_t>(frames));
+    EXPECT_EQ(Snd_IsPlaying(h), playing) << frames;
+    EXPECT_EQ(Snd_IsPlaying(copy), playingCopy) << frames;
+  }
+  const std::vector<float> out = Headless_AudioCapture();
+  for (size_t f = 0; f < 21000; ++f) {
+    for (size_t c = 0; c < 2; ++c) {
+      const float first = f < 16000 ? whole[f * 2 + c] : 0.0f;
+      const float second = f >= 5000 ? whole[(f - 5000) * 2 + c] : 0.0f;
+      ASSERT_NEAR(out[f * 2 + c], first + second, 1e-6) << "frame " << f << " side " << c;
+    }
+  }
+}
+
+TEST_F(SndMixerTest, AnEffectPlacedFarIntoASpeedNotYetHeardPlaysOnFromThere) {
+  // Two and a half seconds in at twice the speed: far beyond what a first block makes.
+  const std::string path = Make("tone.wav", "-r 22050 -c 1 -b 16|synth 3 sine 1000");
+  const int32_t h = Load(path);
+  Snd_SetFrequency(44100, h);
+  Snd_SetPositionMs(2500, h);
+  Snd_Play(h, 1, 0);
+  Headless_MixAudio(9600);  // 0.4 s of the sound
+  EXPECT_NEAR(static_cast<double>(Snd_GetPositionMs(h)), 2900.0, 2.0);
+  const std::vector<float> out = Headless_AudioCapture();
+  EXPECT_NEAR(Audio_Goertzel(out, 800, 8000, 2000), 0.707, 0.02);
+  // 12,000 frames in all: it still plays 100 frames before its end, and has ended 100 after.
+  Headless_MixAudio(2300);
+  EXPECT_EQ(Snd_IsPlaying(h), 1);
+  Headless_MixAudio(200);
+  EXPECT_EQ(Snd_IsPlaying(h), 0);
 }
 
 TEST_F(SndMixerTest, VolumeFollowsTheCurveAndTheOldCurveIsFullAtOneHundred) {
