@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -18,6 +17,7 @@
 #include <vector>
 
 #include "platform/midi_fluid.h"
+#include "platform/midi_sf2.h"
 #include "platform/midi_smf.h"
 #include "platform/snd.h"
 #include "platform/snd_mixer.h"
@@ -218,10 +218,9 @@ bool Midi_Open(const std::string& soundFont, std::string& error) {
     error = "no General MIDI sound font is installed (set SOUND_FONT)";
   } else if (!std::filesystem::is_regular_file(soundFont, ec)) {
     error = "the sound font " + soundFont + " is not there";
-  } else if (std::FILE* file = std::fopen(soundFont.c_str(), "rb"); file == nullptr) {
-    error = "the sound font " + soundFont + " cannot be read";
+  } else if (const Midi_SoundFontCheck check = Midi_CheckSoundFontFile(soundFont); !check.ok) {
+    error = "the sound font " + soundFont + " is refused: " + check.problem;
   } else {
-    std::fclose(file);
     m.fontPath = soundFont;
     m.volume = 0;
     m.tempo = 1.0f;

@@ -30,10 +30,11 @@ inline constexpr const char* kMidiLibrary = "libfluidsynth.so.3";
 // (Debian's fluid-soundfont-gm). Empty when there is none.
 std::string Midi_FindSoundFont();
 
-// Opens the module with the sound font after checking that the file is there and readable;
-// nothing is loaded yet. True when open; a second call with the same font keeps the open
-// one, another font replaces it. False (closed) with the reason in `error` when the font
-// cannot be read.
+// Opens the module with the sound font after checking its chunks and sample headers
+// (platform/midi_sf2.h: a font that would bring too much sample data is refused); nothing is
+// loaded yet. True when open; a second call with the same font keeps the open one, another
+// font replaces it. False (closed) with the reason in `error` when the font cannot be read or
+// is refused.
 bool Midi_Open(const std::string& soundFont, std::string& error);
 bool Midi_IsOpen();
 // Stops everything, ends the synthesizer and forgets the songs.
