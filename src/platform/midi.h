@@ -61,10 +61,12 @@ void Midi_AddListFromMemory(std::span<const uint8_t> bytes, int id);
 void Midi_DeleteListItem(int id);
 void Midi_ClearList();
 
-// Plays song `id` in place of the one before, from `startMs` (file time), looping, with every
-// note moved by `key` semitones (-24..24; the percussion channel 10 is left alone). A song
-// of no length in ticks, or one FluidSynth cannot read or finds to be of no length, plays as
-// silence and is not looped.
+// Plays song `id` in place of the one before, from `startMs` (file time), with every note
+// moved by `key` semitones (-24..24; the percussion channel 10 is left alone). The song loops
+// when it lasts at least 16 synthesizer blocks (about 21 ms) at the tempo in force, its length
+// in time taken from its tempo map; a shorter one plays once, and a song that comes round
+// again within 8 blocks all the same stops looping. A song of no length in ticks, or one
+// FluidSynth cannot read or finds to be of no length, plays as silence and is not looped.
 void Midi_Play(int id, int64_t startMs, int key);
 // Stops the song (its notes end with their release).
 void Midi_Stop();
@@ -80,8 +82,9 @@ int64_t Midi_GetPositionMs();
 int64_t Midi_GetLengthMs(int id);
 
 // For tests: whether the synthesizer and the font are loaded, the id of the song in the
-// player (0 none), whether it runs, its tick, and the channel and key of every note the
-// synthesizer holds.
+// player (0 none), whether it runs and loops, its tick, the work its song has made since it
+// was played (events handed to the synthesizer, starts after its end), and the channel and
+// key of every note the synthesizer holds.
 struct Midi_Note {
   int channel = 0;
   int key = 0;
@@ -91,7 +94,10 @@ struct Midi_State {
   bool loaded = false;
   int id = 0;
   bool playing = false;
+  bool looping = false;
   int64_t tick = 0;
+  int64_t events = 0;
+  int64_t restarts = 0;
   int key = 0;
   int volume = 0;
   float tempo = 1.0f;

@@ -39,6 +39,7 @@ struct Midi_Fluid {
   decltype(&new_fluid_player) newPlayer = nullptr;
   decltype(&delete_fluid_player) deletePlayer = nullptr;
   decltype(&fluid_player_set_playback_callback) playerSetCallback = nullptr;
+  decltype(&fluid_player_set_tick_callback) playerSetTickCallback = nullptr;
   decltype(&fluid_player_add_mem) playerAddMem = nullptr;
   decltype(&fluid_player_set_loop) playerSetLoop = nullptr;
   decltype(&fluid_player_set_tempo) playerSetTempo = nullptr;
@@ -47,6 +48,7 @@ struct Midi_Fluid {
   decltype(&fluid_player_stop) playerStop = nullptr;
   decltype(&fluid_player_get_current_tick) playerGetCurrentTick = nullptr;
   decltype(&fluid_player_get_total_ticks) playerGetTotalTicks = nullptr;
+  decltype(&fluid_player_get_status) playerGetStatus = nullptr;
 };
 
 // Opens FluidSynth and fills `fluid` with its functions. False, with the loader's reason in
