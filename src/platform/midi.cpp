@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <future>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -52,7 +53,8 @@ struct Song {
 };
 
 struct Module {
-  Midi_Fluid fluid;  // valid while `synth` is set
+  Midi_Fluid fluid;  // valid while `hasFluid` is set
+  bool hasFluid = false;
   fluid_settings_t* settings = nullptr;
   fluid_synth_t* synth = nullptr;
   int soundFont = -1;
@@ -257,6 +259,24 @@ bool StartSynth(Module& m, std::string& error) {
   return true;
 }
 
+struct LibraryOpening {
+  bool ok = false;
+  Midi_Fluid fluid;
+  std::string error;
+};
+
+LibraryOpening OpenLibrary() {
+  LibraryOpening opening;
+  opening.ok = Midi_OpenFluid(opening.fluid, opening.error);
+  return opening;
+}
+
+// The opening begun on a thread; at exit its end is waited for.
+std::future<LibraryOpening>& PendingOpening() {
+  static std::future<LibraryOpening> pending;
+  return pending;
+}
+
 }  // namespace
 
 std::string Midi_FindSoundFont() {
@@ -313,15 +333,36 @@ void Midi_Close() {
   if (settings) m.fluid.deleteSettings(settings);
 }
 
+void Midi_BeginLoadingLibrary() {
+  std::future<LibraryOpening>& pending = PendingOpening();
+  if (pending.valid()) pending.wait();
+  pending = std::async(std::launch::async, &OpenLibrary);
+}
+
+bool Midi_LoadLibrary() {
+  std::future<LibraryOpening>& pending = PendingOpening();
+  const LibraryOpening opening = pending.valid() ? pending.get() : OpenLibrary();
+  Module& m = Midi();
+  if (!opening.ok) {
+    Midi_Close();
+    {
+      auto lock = MixerLock();
+      m.hasFluid = false;
+    }
+    m.problem = {true, kMidiLibrary, opening.error};
+    return false;
+  }
+  auto lock = MixerLock();
+  m.fluid = opening.fluid;
+  m.hasFluid = true;
+  return true;
+}
+
 bool Midi_Load() {
   Module& m = Midi();
   if (m.synth || m.fontPath.empty()) return true;
+  if (!m.hasFluid && !Midi_LoadLibrary()) return false;
   std::string error;
-  if (!Midi_OpenFluid(m.fluid, error)) {
-    m.problem = {true, kMidiLibrary, error};
-    Midi_Close();
-    return false;
-  }
   if (!StartSynth(m, error)) {
     m.problem = {false, m.fontPath, error};
     Midi_Close();

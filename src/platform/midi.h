@@ -7,9 +7,10 @@
 // restart, master volume and tempo, position and length. Every call does nothing (queries
 // answer 0) while the module is not open.
 //
-// Opening only checks that the sound font is there: FluidSynth itself (opened on first use,
-// not linked), the synthesizer and the parsed font (tens of megabytes) come with the first
-// song played, on the calling thread, so that song sounds from the frame that asks for it.
+// FluidSynth is opened, not linked: a game that selects MIDI loads it during start-up
+// (Midi_BeginLoadingLibrary, Midi_LoadLibrary), and opening the module only checks the sound
+// font. The synthesizer and the parsed font (tens of megabytes) come with the first song
+// played, on the calling thread, so that song sounds from the frame that asks for it.
 //
 // Volume: the master volume m is 0 or less, higher is louder; m <= -127 is silent. It carries
 // the sound manager's volume percent p as m = (p - 110) x 1.27, halved below -110 (halved
@@ -22,8 +23,8 @@
 #include <string>
 #include <vector>
 
-// The library FluidSynth is opened from when MIDI is first played (a test may block the name
-// with Sys_BlockSharedLibraryForTests).
+// The library FluidSynth is opened from (a test may block the name with
+// Sys_BlockSharedLibraryForTests).
 inline constexpr const char* kMidiLibrary = "libfluidsynth.so.3";
 
 // The sound font to use: $SOUND_FONT when set, else the first installed General MIDI font
@@ -39,6 +40,15 @@ bool Midi_Open(const std::string& soundFont, std::string& error);
 bool Midi_IsOpen();
 // Stops everything, ends the synthesizer and forgets the songs.
 void Midi_Close();
+
+// Begins opening FluidSynth on a thread of its own and returns at once, so that the library
+// (tens of milliseconds to map and link, with everything it pulls in) is in by the time
+// Midi_LoadLibrary asks for it. A call while an opening runs waits for that one first.
+void Midi_BeginLoadingLibrary();
+// Opens FluidSynth: takes the opening begun above (waiting for it when it has not finished),
+// or opens it now. True when loaded; false, with the module closed and Midi_LastProblem
+// naming the library, when it cannot be. The library stays loaded for the process.
+bool Midi_LoadLibrary();
 
 // Loads what playing needs, once: FluidSynth, the synthesizer and the sound font. Midi_Play
 // does it itself; calling it first lets a caller hear of a failure before it changes

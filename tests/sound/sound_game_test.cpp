@@ -1,7 +1,7 @@
 // The sound in a running game made by our writers, frame by frame on the headless device:
 // the maps' music and background sound across a transfer, the choice window's sounds, the
-// reset, and the MIDI player: at start-up, with its first song, and without its sound font
-// or its library.
+// reset, and the MIDI player: at start-up, with its first song, and without its library or a
+// sound font it can use.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -272,9 +272,9 @@ TEST_F(SoundGameTest, AFontFluidSynthCannotParseIsFoundOutByTheFirstMidiSong) {
   EXPECT_NE(log.find("cannot load the sound font"), std::string::npos) << log;
 }
 
-// Without FluidSynth's library (its name blocked) start-up is as with it; the first MIDI
-// song finds it missing, one box names it, and the game goes on without MIDI.
-TEST_F(SoundGameTest, WithoutTheMidiLibraryTheFirstMidiSongSaysSoOnceAndTheGameGoesOn) {
+// Without FluidSynth's library (its name blocked) start-up says so in one box that names it,
+// before the first frame of the game, and the game goes on without MIDI.
+TEST_F(SoundGameTest, WithoutTheMidiLibraryStartUpSaysSoOnceBeforeTheFirstFrame) {
   if (Midi_FindSoundFont().empty()) GTEST_SKIP() << "no General MIDI sound font installed";
   struct Unblock {
     ~Unblock() { Sys_BlockSharedLibraryForTests(kMidiLibrary, false); }
@@ -282,14 +282,16 @@ TEST_F(SoundGameTest, WithoutTheMidiLibraryTheFirstMidiSongSaysSoOnceAndTheGameG
   Sys_BlockSharedLibraryForTests(kMidiLibrary, true);
   ::testing::internal::CaptureStderr();
   StartWithMidi(Midi_FindSoundFont());
-  EXPECT_TRUE(MidiBoxes().empty());
-  PlayMidiAndGoOn();
-  const std::string log = ::testing::internal::GetCapturedStderr();
-  EXPECT_EQ(G().MidiAvailable, 0);
-  EXPECT_FALSE(Midi_Inspect().loaded);
+  EXPECT_EQ(Headless_Pass(), 0);
   const std::vector<std::string> boxes = MidiBoxes();
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_NE(boxes[0].find(kMidiLibrary), std::string::npos) << boxes[0];
+  EXPECT_EQ(G().MidiAvailable, 0);
+  EXPECT_FALSE(Midi_IsOpen());
+  PlayMidiAndGoOn();
+  const std::string log = ::testing::internal::GetCapturedStderr();
+  EXPECT_FALSE(Midi_Inspect().loaded);
+  EXPECT_EQ(MidiBoxes().size(), 1u);
   EXPECT_NE(log.find("blocked for a test"), std::string::npos) << log;
 }
 
