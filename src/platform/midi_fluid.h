@@ -1,7 +1,8 @@
-// FluidSynth for the MIDI module (internal to the platform), opened when a game first plays
-// MIDI music instead of being linked: most games never do, and the library with everything
-// it pulls in would otherwise be loaded by every start. The module calls it only through
-// this table, whose members carry the types FluidSynth's own header gives.
+// FluidSynth for the MIDI module (internal to the platform), opened instead of being linked:
+// linked, the library with everything it pulls in would be loaded before the program's first
+// instruction; opened, it loads on a thread of its own beside the start-up (platform/midi.h).
+// The module calls it only through this table, whose members carry the types FluidSynth's own
+// header gives.
 #pragma once
 
 #include <fluidsynth.h>
