@@ -7,9 +7,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <future>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/midi_fluid.h"
+#include "platform/midi_sf2.h"
 #include "platform/midi_smf.h"
 #include "platform/snd.h"
 #include "platform/snd_mixer.h"
@@ -37,6 +38,14 @@ constexpr int kSilent = -127;
 constexpr int kMaxBlock = 4096;
 // FluidSynth renders (and moves its player) in blocks of this many frames.
 constexpr int kSynthBlock = 64;
+// A looping song comes round again in the block after its end and hands all its events to
+// the synthesizer once more: one that lasts less than this many blocks would do so so often
+// that its events took the machine, so it plays once instead.
+constexpr int kMinLoopBlocks = 16;
+// FluidSynth's player takes a tempo change only from its next block, so after a very fast
+// tempo it may reach the end of a song far sooner than the tempo map says: a song that comes
+// round again sooner than this after its last start stops looping.
+constexpr int kMinRestartBlocks = kMinLoopBlocks / 2;
 
 struct Song {
   std::vector<uint8_t> bytes;
@@ -44,7 +53,8 @@ struct Song {
 };
 
 struct Module {
-  Midi_Fluid fluid;  // valid while `synth` is set
+  Midi_Fluid fluid;  // valid while `hasFluid` is set
+  bool hasFluid = false;
   fluid_settings_t* settings = nullptr;
   fluid_synth_t* synth = nullptr;
   int soundFont = -1;
@@ -54,7 +64,13 @@ struct Module {
   std::shared_ptr<const Song> song;  // the song in the player
   int id = 0;
   bool playing = false;
-  bool looping = false;  // the player has read the song and loops it
+  bool settled = false;    // the song's first block is rendered
+  int64_t songMs = 0;      // the song's length in file time when it may loop, else 0
+  bool looping = false;    // the player starts the song again after its end
+  int lastTick = 0;        // the player's tick at its last block
+  int64_t sinceStart = 0;  // frames rendered since the song last started
+  int64_t events = 0;      // handed to the synthesizer since Midi_Play
+  int64_t restarts = 0;    // since Midi_Play
   int key = 0;
   int volume = 0;
   float tempo = 1.0f;
@@ -72,13 +88,49 @@ std::unique_lock<std::mutex> MixerLock() {
   return std::unique_lock<std::mutex>(Snd_Mixer::Get().mutex);
 }
 
-// A song loops only once FluidSynth has read it and found it of some length: its player
-// restarts a finished song inside one rendering call, at once and again, for as long as the
-// song takes no time, so a song it refuses or finds empty would never let that call end.
-void WatchSongStart(Module& m) {
-  if (m.fluid.playerGetTotalTicks(m.player) <= 0) return;
-  m.fluid.playerSetLoop(m.player, -1);
-  m.looping = true;
+// The song loops while it lasts kMinLoopBlocks at the tempo in force; else it plays to its
+// end once. Under the mixer lock.
+void UpdateLoop(Module& m) {
+  if (!m.player || !m.settled) return;
+  const double frames = static_cast<double>(m.songMs) * kSndOutputRate / 1000.0 / m.tempo;
+  const bool loop = frames >= kMinLoopBlocks * kSynthBlock;
+  if (loop == m.looping) return;
+  m.fluid.playerSetLoop(m.player, loop ? -1 : 0);
+  m.looping = loop;
+}
+
+// After the song's first block, once: its length in time comes from our reader's tempo map.
+// FluidSynth's player would start a song it refuses, or finds of no length, again and again
+// without end inside one block, so a song loops only when the player still plays after the
+// first block (a refused song has ended by then) and counts ticks in it (one walk of the
+// song; where its count is the lower, it holds). A song longer than the player's tick counter
+// reaches plays once.
+void SettleSong(Module& m) {
+  m.settled = true;
+  m.songMs = 0;
+  const int64_t ticks = m.song->info.lengthTicks;
+  if (ticks > 0 && ticks <= INT32_MAX &&
+      m.fluid.playerGetStatus(m.player) == FLUID_PLAYER_PLAYING) {
+    const int64_t counted = m.fluid.playerGetTotalTicks(m.player);
+    if (counted > 0) m.songMs = Midi_TicksToMs(m.song->info, std::min(ticks, counted));
+  }
+  UpdateLoop(m);
+}
+
+// The player hands over its tick at each of its blocks where it moved, and tick 0 again when
+// it starts its song anew.
+int OnTick(void* data, int tick) {
+  auto* m = static_cast<Module*>(data);
+  if (tick == 0 && m->lastTick > 0) {
+    ++m->restarts;
+    if (m->sinceStart < kMinRestartBlocks * kSynthBlock) {
+      m->songMs = 0;
+      UpdateLoop(*m);
+    }
+    m->sinceStart = 0;
+  }
+  m->lastTick = tick;
+  return FLUID_OK;
 }
 
 // Called by the mixer under its lock.
@@ -89,14 +141,16 @@ void Render(float* mix, int frames) {
   float* buffer = m.scratch.data();
   int done = 0;
   while (done < frames) {
-    // Until the player has read its song, a synthesizer block at a time, so that even a
-    // short song is seen before it ends.
-    const bool watch = m.player && !m.looping && m.playing;
+    // A synthesizer block at a time while the song is new (by the end of its first block the
+    // player has read it) or loops (so that the time from one start to the next is counted
+    // to the block).
+    const bool watch = m.player && m.playing && (!m.settled || m.looping);
     const int n = watch ? std::min(frames - done, kSynthBlock) : frames - done;
     float* at = buffer + static_cast<ptrdiff_t>(done) * 2;
     m.fluid.writeFloat(m.synth, n, at, 0, 2, at, 1, 2);
     done += n;
-    if (watch) WatchSongStart(m);
+    if (m.player && m.playing) m.sinceStart += n;
+    if (watch && !m.settled) SettleSong(m);
   }
   for (int i = 0; i < frames * 2; ++i) mix[i] += buffer[i];
 }
@@ -106,6 +160,7 @@ void Render(float* mix, int frames) {
 int OnEvent(void* data, fluid_midi_event_t* event) {
   auto* m = static_cast<Module*>(data);
   const Midi_Fluid& f = m->fluid;
+  ++m->events;
   const int type = f.eventGetType(event);
   const int channel = f.eventGetChannel(event);
   if (m->key != 0 && channel != 9 && (type == 0x90 || type == 0x80)) {
@@ -128,7 +183,13 @@ void DropPlayer(Module& m) {
   m.song.reset();
   m.id = 0;
   m.playing = false;
+  m.settled = false;
+  m.songMs = 0;
   m.looping = false;
+  m.lastTick = 0;
+  m.sinceStart = 0;
+  m.events = 0;
+  m.restarts = 0;
 }
 
 // The sound manager's volume percent that a master volume carries (see the header).
@@ -198,6 +259,24 @@ bool StartSynth(Module& m, std::string& error) {
   return true;
 }
 
+struct LibraryOpening {
+  bool ok = false;
+  Midi_Fluid fluid;
+  std::string error;
+};
+
+LibraryOpening OpenLibrary() {
+  LibraryOpening opening;
+  opening.ok = Midi_OpenFluid(opening.fluid, opening.error);
+  return opening;
+}
+
+// The opening begun on a thread; at exit its end is waited for.
+std::future<LibraryOpening>& PendingOpening() {
+  static std::future<LibraryOpening> pending;
+  return pending;
+}
+
 }  // namespace
 
 std::string Midi_FindSoundFont() {
@@ -218,10 +297,9 @@ bool Midi_Open(const std::string& soundFont, std::string& error) {
     error = "no General MIDI sound font is installed (set SOUND_FONT)";
   } else if (!std::filesystem::is_regular_file(soundFont, ec)) {
     error = "the sound font " + soundFont + " is not there";
-  } else if (std::FILE* file = std::fopen(soundFont.c_str(), "rb"); file == nullptr) {
-    error = "the sound font " + soundFont + " cannot be read";
+  } else if (const Midi_SoundFontCheck check = Midi_CheckSoundFontFile(soundFont); !check.ok) {
+    error = "the sound font " + soundFont + " is refused: " + check.problem;
   } else {
-    std::fclose(file);
     m.fontPath = soundFont;
     m.volume = 0;
     m.tempo = 1.0f;
@@ -255,15 +333,36 @@ void Midi_Close() {
   if (settings) m.fluid.deleteSettings(settings);
 }
 
+void Midi_BeginLoadingLibrary() {
+  std::future<LibraryOpening>& pending = PendingOpening();
+  if (pending.valid()) pending.wait();
+  pending = std::async(std::launch::async, &OpenLibrary);
+}
+
+bool Midi_LoadLibrary() {
+  std::future<LibraryOpening>& pending = PendingOpening();
+  const LibraryOpening opening = pending.valid() ? pending.get() : OpenLibrary();
+  Module& m = Midi();
+  if (!opening.ok) {
+    Midi_Close();
+    {
+      auto lock = MixerLock();
+      m.hasFluid = false;
+    }
+    m.problem = {true, kMidiLibrary, opening.error};
+    return false;
+  }
+  auto lock = MixerLock();
+  m.fluid = opening.fluid;
+  m.hasFluid = true;
+  return true;
+}
+
 bool Midi_Load() {
   Module& m = Midi();
   if (m.synth || m.fontPath.empty()) return true;
+  if (!m.hasFluid && !Midi_LoadLibrary()) return false;
   std::string error;
-  if (!Midi_OpenFluid(m.fluid, error)) {
-    m.problem = {true, kMidiLibrary, error};
-    Midi_Close();
-    return false;
-  }
   if (!StartSynth(m, error)) {
     m.problem = {false, m.fontPath, error};
     Midi_Close();
@@ -311,6 +410,7 @@ void Midi_Play(int id, int64_t startMs, int key) {
   m.player = f.newPlayer(m.synth);
   if (!m.player) return;
   f.playerSetCallback(m.player, &OnEvent, &m);
+  f.playerSetTickCallback(m.player, &OnTick, &m);
   f.playerAddMem(m.player, m.song->bytes.data(), m.song->bytes.size());
   f.playerSetTempo(m.player, FLUID_PLAYER_TEMPO_INTERNAL, m.tempo);
   // A seek is taken only before the player starts: until its first rendered block it has
@@ -356,6 +456,7 @@ void Midi_SetMasterTempo(float factor) {
   auto lock = MixerLock();
   m.tempo = std::isfinite(factor) ? std::clamp(factor, 0.001f, 1000.0f) : 1.0f;
   if (m.player) m.fluid.playerSetTempo(m.player, FLUID_PLAYER_TEMPO_INTERNAL, m.tempo);
+  UpdateLoop(m);
 }
 
 int64_t Midi_GetPositionMs() {
@@ -384,6 +485,9 @@ Midi_State Midi_Inspect() {
   s.key = m.key;
   s.volume = m.volume;
   s.tempo = m.tempo;
+  s.looping = m.looping;
+  s.events = m.events;
+  s.restarts = m.restarts;
   if (m.synth) {
     fluid_voice_t* voices[256];
     m.fluid.getVoiceList(m.synth, voices, 256, -1);

@@ -7,9 +7,10 @@
 // restart, master volume and tempo, position and length. Every call does nothing (queries
 // answer 0) while the module is not open.
 //
-// Opening only checks that the sound font is there: FluidSynth itself (opened on first use,
-// not linked), the synthesizer and the parsed font (tens of megabytes) come with the first
-// song played, on the calling thread, so that song sounds from the frame that asks for it.
+// FluidSynth is opened, not linked: a game that selects MIDI loads it during start-up
+// (Midi_BeginLoadingLibrary, Midi_LoadLibrary), and opening the module only checks the sound
+// font. The synthesizer and the parsed font (tens of megabytes) come with the first song
+// played, on the calling thread, so that song sounds from the frame that asks for it.
 //
 // Volume: the master volume m is 0 or less, higher is louder; m <= -127 is silent. It carries
 // the sound manager's volume percent p as m = (p - 110) x 1.27, halved below -110 (halved
@@ -22,22 +23,32 @@
 #include <string>
 #include <vector>
 
-// The library FluidSynth is opened from when MIDI is first played (a test may block the name
-// with Sys_BlockSharedLibraryForTests).
+// The library FluidSynth is opened from (a test may block the name with
+// Sys_BlockSharedLibraryForTests).
 inline constexpr const char* kMidiLibrary = "libfluidsynth.so.3";
 
 // The sound font to use: $SOUND_FONT when set, else the first installed General MIDI font
 // (Debian's fluid-soundfont-gm). Empty when there is none.
 std::string Midi_FindSoundFont();
 
-// Opens the module with the sound font after checking that the file is there and readable;
-// nothing is loaded yet. True when open; a second call with the same font keeps the open
-// one, another font replaces it. False (closed) with the reason in `error` when the font
-// cannot be read.
+// Opens the module with the sound font after checking its chunks and sample headers
+// (platform/midi_sf2.h: a font that would bring too much sample data is refused); nothing is
+// loaded yet. True when open; a second call with the same font keeps the open one, another
+// font replaces it. False (closed) with the reason in `error` when the font cannot be read or
+// is refused.
 bool Midi_Open(const std::string& soundFont, std::string& error);
 bool Midi_IsOpen();
 // Stops everything, ends the synthesizer and forgets the songs.
 void Midi_Close();
+
+// Begins opening FluidSynth on a thread of its own and returns at once, so that the library
+// (tens of milliseconds to map and link, with everything it pulls in) is in by the time
+// Midi_LoadLibrary asks for it. A call while an opening runs waits for that one first.
+void Midi_BeginLoadingLibrary();
+// Opens FluidSynth: takes the opening begun above (waiting for it when it has not finished),
+// or opens it now. True when loaded; false, with the module closed and Midi_LastProblem
+// naming the library, when it cannot be. The library stays loaded for the process.
+bool Midi_LoadLibrary();
 
 // Loads what playing needs, once: FluidSynth, the synthesizer and the sound font. Midi_Play
 // does it itself; calling it first lets a caller hear of a failure before it changes
@@ -60,10 +71,12 @@ void Midi_AddListFromMemory(std::span<const uint8_t> bytes, int id);
 void Midi_DeleteListItem(int id);
 void Midi_ClearList();
 
-// Plays song `id` in place of the one before, from `startMs` (file time), looping, with every
-// note moved by `key` semitones (-24..24; the percussion channel 10 is left alone). A song
-// of no length in ticks, or one FluidSynth cannot read or finds to be of no length, plays as
-// silence and is not looped.
+// Plays song `id` in place of the one before, from `startMs` (file time), with every note
+// moved by `key` semitones (-24..24; the percussion channel 10 is left alone). The song loops
+// when it lasts at least 16 synthesizer blocks (about 21 ms) at the tempo in force, its length
+// in time taken from its tempo map; a shorter one plays once, and a song that comes round
+// again within 8 blocks all the same stops looping. A song of no length in ticks, or one
+// FluidSynth cannot read or finds to be of no length, plays as silence and is not looped.
 void Midi_Play(int id, int64_t startMs, int key);
 // Stops the song (its notes end with their release).
 void Midi_Stop();
@@ -79,8 +92,9 @@ int64_t Midi_GetPositionMs();
 int64_t Midi_GetLengthMs(int id);
 
 // For tests: whether the synthesizer and the font are loaded, the id of the song in the
-// player (0 none), whether it runs, its tick, and the channel and key of every note the
-// synthesizer holds.
+// player (0 none), whether it runs and loops, its tick, the work its song has made since it
+// was played (events handed to the synthesizer, starts after its end), and the channel and
+// key of every note the synthesizer holds.
 struct Midi_Note {
   int channel = 0;
   int key = 0;
@@ -90,7 +104,10 @@ struct Midi_State {
   bool loaded = false;
   int id = 0;
   bool playing = false;
+  bool looping = false;
   int64_t tick = 0;
+  int64_t events = 0;
+  int64_t restarts = 0;
   int key = 0;
   int volume = 0;
   float tempo = 1.0f;

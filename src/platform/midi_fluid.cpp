@@ -38,6 +38,7 @@ bool BindAll(Sys_SharedLibrary& library, Midi_Fluid& f, std::string& error) {
   bind("new_fluid_player", f.newPlayer);
   bind("delete_fluid_player", f.deletePlayer);
   bind("fluid_player_set_playback_callback", f.playerSetCallback);
+  bind("fluid_player_set_tick_callback", f.playerSetTickCallback);
   bind("fluid_player_add_mem", f.playerAddMem);
   bind("fluid_player_set_loop", f.playerSetLoop);
   bind("fluid_player_set_tempo", f.playerSetTempo);
@@ -46,6 +47,7 @@ bool BindAll(Sys_SharedLibrary& library, Midi_Fluid& f, std::string& error) {
   bind("fluid_player_stop", f.playerStop);
   bind("fluid_player_get_current_tick", f.playerGetCurrentTick);
   bind("fluid_player_get_total_ticks", f.playerGetTotalTicks);
+  bind("fluid_player_get_status", f.playerGetStatus);
   error = binder.Error();
   return binder.Ok();
 }

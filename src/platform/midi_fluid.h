@@ -1,7 +1,8 @@
-// FluidSynth for the MIDI module (internal to the platform), opened when a game first plays
-// MIDI music instead of being linked: most games never do, and the library with everything
-// it pulls in would otherwise be loaded by every start. The module calls it only through
-// this table, whose members carry the types FluidSynth's own header gives.
+// FluidSynth for the MIDI module (internal to the platform), opened instead of being linked:
+// linked, the library with everything it pulls in would be loaded before the program's first
+// instruction; opened, it loads on a thread of its own beside the start-up (platform/midi.h).
+// The module calls it only through this table, whose members carry the types FluidSynth's own
+// header gives.
 #pragma once
 
 #include <fluidsynth.h>
@@ -39,6 +40,7 @@ struct Midi_Fluid {
   decltype(&new_fluid_player) newPlayer = nullptr;
   decltype(&delete_fluid_player) deletePlayer = nullptr;
   decltype(&fluid_player_set_playback_callback) playerSetCallback = nullptr;
+  decltype(&fluid_player_set_tick_callback) playerSetTickCallback = nullptr;
   decltype(&fluid_player_add_mem) playerAddMem = nullptr;
   decltype(&fluid_player_set_loop) playerSetLoop = nullptr;
   decltype(&fluid_player_set_tempo) playerSetTempo = nullptr;
@@ -47,6 +49,7 @@ struct Midi_Fluid {
   decltype(&fluid_player_stop) playerStop = nullptr;
   decltype(&fluid_player_get_current_tick) playerGetCurrentTick = nullptr;
   decltype(&fluid_player_get_total_ticks) playerGetTotalTicks = nullptr;
+  decltype(&fluid_player_get_status) playerGetStatus = nullptr;
 };
 
 // Opens FluidSynth and fills `fluid` with its functions. False, with the loader's reason in

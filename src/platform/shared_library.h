@@ -1,8 +1,10 @@
 // Optional libraries opened on first use. Movies (FFmpeg's libraries), downloads (libcurl)
 // and MIDI (FluidSynth) are rare in a game and never needed for its first frame, so the
 // program is not linked against them: each backing opens its library here the first time a
-// game asks for the feature and looks its functions up by name. A library that will not
-// load makes that one feature report once and stay off; the game goes on.
+// game asks for the feature (FluidSynth beside the start-up, on a thread of its own, so that
+// a game that selects MIDI can say at start-up that it will not load) and looks its
+// functions up by name. A library that will not load makes that one feature report once and
+// stay off; the game goes on.
 #pragma once
 
 #include <initializer_list>

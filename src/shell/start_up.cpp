@@ -227,8 +227,8 @@ void RegisterPrivateFonts() {
   }
 }
 
-// MIDI music plays through the MIDI player with a General MIDI sound font. Without one the
-// game starts without MIDI, after one box that says so.
+// MIDI music plays through the MIDI player with a General MIDI sound font. Without its library
+// or a font it can use the game starts without MIDI, after one box that says so.
 void StartMidi() {
   if (!OpenMidiPlayer()) ReportMidiUnavailable();
 }
@@ -238,6 +238,10 @@ void StartMidi() {
 int StartUp(std::span<const std::string> words) {
   Game_Globals& g = G();
   Sys_IgnoreFileSizeSignal();
+  // The MIDI player's library takes longer to load than start-up takes to reach StartMidi, and
+  // Game.dat, which says whether the game uses it, is read only some 10 ms in: it loads beside
+  // the start-up from its first step. A game without MIDI never takes it.
+  BeginLoadingMidiPlayer();
   ConnectSubsystems();
   const Game_CommandLine line = ParseCommandLine(words);
   g.CommandLineText = JoinCommandLine(words);

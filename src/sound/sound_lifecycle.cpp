@@ -36,9 +36,13 @@ void StartUpSound(int gameDataVersion, int frameMultiplier) {
   Snd_SetFrameRate(60 / std::max(1, frameMultiplier));
 }
 
+void BeginLoadingMidiPlayer() {
+  Midi_BeginLoadingLibrary();
+}
+
 bool OpenMidiPlayer() {
   std::string error;
-  return Midi_Open(Midi_FindSoundFont(), error);
+  return Midi_LoadLibrary() && Midi_Open(Midi_FindSoundFont(), error);
 }
 
 bool LoadMidiPlayer() {

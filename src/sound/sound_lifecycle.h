@@ -7,12 +7,16 @@
 // Start-up, before any sound plays: the volume curve of the game-data version (the older
 // one up to version 210) and the game's frame rate for the headless device's mixing.
 void StartUpSound(int gameDataVersion, int frameMultiplier);
-// Start-up, for a game whose Game.dat selects MIDI: opens the MIDI player after checking that
-// the General MIDI sound font is there; the player loads it with the first MIDI song. False
-// when the font is missing or unreadable.
+// Start-up, at its first step: begins loading the MIDI player's library (FluidSynth) on a
+// thread of its own, beside the rest of the start-up, for OpenMidiPlayer to take.
+void BeginLoadingMidiPlayer();
+// Start-up, for a game whose Game.dat selects MIDI: opens the MIDI player: its library
+// (loaded since BeginLoadingMidiPlayer, waited for if still loading), then the General MIDI
+// sound font, whose chunks are checked; the player parses it with the first MIDI song. False
+// when the library cannot be loaded or the font is missing, unreadable or refused.
 bool OpenMidiPlayer();
-// The first MIDI song: loads what the MIDI player needs (FluidSynth, the synthesizer, the
-// font). False when that fails, after ReportMidiUnavailable.
+// The first MIDI song: loads what the MIDI player needs (the synthesizer and the font). False
+// when that fails, after ReportMidiUnavailable.
 bool LoadMidiPlayer();
 // Says why MIDI cannot play, once per failure: the loader's reason on stderr and a box that
 // names what was looked for (the sound font and SOUND_FONT, or the library); the game goes

@@ -1,7 +1,8 @@
 // MIDI files written by Python's struct module, rendered through FluidSynth by our mixer on
 // the headless device: pitch (Goertzel), the key shift and the percussion channel, tempo,
 // position and length, pause and restart, the loudness curve, songs of no length and cut
-// songs, the font loaded by the first song, and a sound font that cannot be loaded.
+// songs, which songs loop, the font loaded by the first song, and a sound font that cannot
+// be loaded.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -47,6 +48,41 @@ out = b'MThd' + struct.pack('>IHHH', 6, 0, 1, 480) + b'MTrk' + struct.pack('>I',
 sys.stdout.write(out.hex() + '\n')
 )";
   const auto lines = PythonByteLines(script);
+  return lines.empty() ? std::vector<uint8_t>{} : lines[0];
+}
+
+// `notes` notes at tick 0 and one more at tick 1, at 1 us a quarter note and 32,767 ticks a
+// quarter: the song lasts about no time.
+std::vector<uint8_t> NoTimeSong(int notes) {
+  const auto lines = PythonByteLines("notes = " + std::to_string(notes) + R"(
+note = b'\x00\x90\x3c\x40\x00\x80\x3c\x40'
+b = b'\x00\xff\x51\x03\x00\x00\x01' + note * notes + b'\x01\x90\x3c\x40\x00\xff\x2f\x00'
+song = b'MThd' + struct.pack('>IHHH', 6, 0, 1, 0x7fff) + b'MTrk' + struct.pack('>I', len(b)) + b
+sys.stdout.write(song.hex() + '\n')
+)");
+  return lines.empty() ? std::vector<uint8_t>{} : lines[0];
+}
+
+// The same notes, then at tick 292 a tempo of 500,000 us a quarter and a note of 10,000
+// ticks: by its tempo map the song lasts 153 ms.
+std::vector<uint8_t> FastThenSlowSong(int notes) {
+  const auto lines = PythonByteLines("notes = " + std::to_string(notes) + R"(
+note = b'\x00\x90\x3c\x40\x00\x80\x3c\x40'
+b = b'\x00\xff\x51\x03\x00\x00\x01' + note * notes + b'\x82\x24\xff\x51\x03\x07\xa1\x20'
+b += b'\x00\x90\x3c\x40\xce\x10\x80\x3c\x40\x00\xff\x2f\x00'
+song = b'MThd' + struct.pack('>IHHH', 6, 0, 1, 0x7fff) + b'MTrk' + struct.pack('>I', len(b)) + b
+sys.stdout.write(song.hex() + '\n')
+)");
+  return lines.empty() ? std::vector<uint8_t>{} : lines[0];
+}
+
+// Nine notes of 2^28 - 1 ticks each: the song's length in ticks is beyond a 32-bit count.
+std::vector<uint8_t> OverlongSong() {
+  const auto lines = PythonByteLines(R"(
+b = b'\x00\x90\x3c\x40\xff\xff\xff\x7f\x80\x3c\x40' * 9 + b'\x00\xff\x2f\x00'
+song = b'MThd' + struct.pack('>IHHH', 6, 0, 1, 96) + b'MTrk' + struct.pack('>I', len(b)) + b
+sys.stdout.write(song.hex() + '\n')
+)");
   return lines.empty() ? std::vector<uint8_t>{} : lines[0];
 }
 
@@ -227,6 +263,45 @@ sys.stdout.write((b'MThd' + struct.pack('>IHHH', 6, 1, 0, 96)).hex() + '\n')
   const std::vector<float> out = Render(id, 0, 24000);
   alarm(0);
   EXPECT_GT(Audio_Rms(out, 4800, 19200), 0.01);
+}
+
+// A song that comes round again hands all its events to the synthesizer once more: one that
+// lasted about no time did so in every block, as did one that FluidSynth plays through far
+// sooner than its tempo map says (a tempo change waits for the next block). A song loops only
+// when its tempo map makes it last 16 blocks at the tempo in force, and starts again no
+// sooner than that; within 200 blocks a shorter one hands over its events once.
+TEST_F(MidiTest, ASongLoopsOnlyWhenItLastsAFewBlocksAtItsTempo) {
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> song;
+    float tempo;
+    bool loops;
+    int64_t minRestarts, maxRestarts;
+    int64_t events;  // handed over in one pass (its notes and its tempo); -1 not checked
+  };
+  const Case cases[] = {
+      {"1000 notes in no time", NoTimeSong(1000), 1.0f, false, 0, 0, 2002},
+      {"9 ms", Song("[(0, 69, 0, 9)]"), 1.0f, false, 0, 0, 3},
+      {"50 ms", Song("[(0, 69, 0, 48)]"), 1.0f, true, 4, 5, 3},
+      {"50 ms at tempo 4", Song("[(0, 69, 0, 48)]"), 4.0f, false, 0, 0, 3},
+      {"1000 notes in no time, then 150 ms", FastThenSlowSong(1000), 1.0f, false, 1, 1, 2004},
+      {"ticks beyond 32 bits", OverlongSong(), 1.0f, false, 0, 0, -1},
+  };
+  int id = 200;
+  for (const Case& c : cases) {
+    ASSERT_FALSE(c.song.empty()) << c.name;
+    Midi_AddListFromMemory(c.song, ++id);
+    Midi_SetMasterTempo(c.tempo);
+    Midi_Play(id, 0, 0);
+    Headless_MixAudio(200 * 64);
+    const Midi_State state = Midi_Inspect();
+    EXPECT_EQ(state.looping, c.loops) << c.name;
+    EXPECT_GE(state.restarts, c.minRestarts) << c.name;
+    EXPECT_LE(state.restarts, c.maxRestarts) << c.name;
+    if (c.events >= 0 && !c.loops) {
+      EXPECT_EQ(state.events, (state.restarts + 1) * c.events) << c.name;
+    }
+  }
 }
 
 // Opening only checks the font; the first song loads it and sounds from its first block,

@@ -1,9 +1,10 @@
 // The sound in a running game made by our writers, frame by frame on the headless device:
 // the maps' music and background sound across a transfer, the choice window's sounds, the
-// reset, and the MIDI player: at start-up, with its first song, and without its sound font
-// or its library.
+// reset, and the MIDI player: at start-up, with its first song, and without its library or a
+// sound font it can use.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 
 #include "catalogue/catalogue.h"
@@ -14,6 +15,7 @@
 #include "shell/frame_fixture.h"
 #include "sound/sound_platform.h"
 #include "support/audio_support.h"
+#include "support/sound_font_files.h"
 
 namespace {
 
@@ -228,11 +230,33 @@ TEST_F(SoundGameTest, TheFirstMidiSongLoadsTheFontAndIsHeardFromItsFrame) {
   EXPECT_TRUE(MidiBoxes().empty());
 }
 
-// A file that is no sound font passes the start-up check (it is there and readable); the
-// first MIDI song finds it out, and one box says so.
-TEST_F(SoundGameTest, AFileThatIsNoSoundFontIsFoundOutByTheFirstMidiSong) {
-  const std::string font = (folder_ / "not_a_font.sf2").string();
-  std::ofstream(font) << "not a sound font";
+// A font whose sample data would take all memory at the first song is refused at start-up,
+// before FluidSynth sees it, with the sound-font box; the game goes on without MIDI.
+TEST_F(SoundGameTest, AFontThatWouldTakeAllMemoryIsRefusedAtStartUpWithTheSoundFontBox) {
+  const std::string font = (folder_ / "huge.sf2").string();
+  std::filesystem::create_directories(folder_);
+  ASSERT_TRUE(
+      WriteTestSoundFont(font, {3'800'000'000u, {{0, 1'900'000'000u}, {1, 1'900'000'000u}}}));
+  ::testing::internal::CaptureStderr();
+  StartWithMidi(font);
+  EXPECT_EQ(G().MidiAvailable, 0);
+  EXPECT_FALSE(Midi_IsOpen());
+  PlayMidiAndGoOn();
+  const std::string log = ::testing::internal::GetCapturedStderr();
+  EXPECT_FALSE(Midi_Inspect().loaded);
+  const std::vector<std::string> boxes = MidiBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].find(font), std::string::npos) << boxes[0];
+  EXPECT_NE(boxes[0].find("SOUND_FONT"), std::string::npos) << boxes[0];
+  EXPECT_NE(log.find("exceeds the limit"), std::string::npos) << log;
+}
+
+// A font that passes the check but that FluidSynth cannot parse (this one has no presets) is
+// found out by the first MIDI song, and one box says so.
+TEST_F(SoundGameTest, AFontFluidSynthCannotParseIsFoundOutByTheFirstMidiSong) {
+  const std::string font = (folder_ / "no_presets.sf2").string();
+  std::filesystem::create_directories(folder_);
+  ASSERT_TRUE(WriteTestSoundFont(font, {200, {{0, 100}}}));
   ::testing::internal::CaptureStderr();
   StartWithMidi(font);
   EXPECT_TRUE(MidiBoxes().empty());
@@ -248,9 +272,9 @@ TEST_F(SoundGameTest, AFileThatIsNoSoundFontIsFoundOutByTheFirstMidiSong) {
   EXPECT_NE(log.find("cannot load the sound font"), std::string::npos) << log;
 }
 
-// Without FluidSynth's library (its name blocked) start-up is as with it; the first MIDI
-// song finds it missing, one box names it, and the game goes on without MIDI.
-TEST_F(SoundGameTest, WithoutTheMidiLibraryTheFirstMidiSongSaysSoOnceAndTheGameGoesOn) {
+// Without FluidSynth's library (its name blocked) start-up says so in one box that names it,
+// before the first frame of the game, and the game goes on without MIDI.
+TEST_F(SoundGameTest, WithoutTheMidiLibraryStartUpSaysSoOnceBeforeTheFirstFrame) {
   if (Midi_FindSoundFont().empty()) GTEST_SKIP() << "no General MIDI sound font installed";
   struct Unblock {
     ~Unblock() { Sys_BlockSharedLibraryForTests(kMidiLibrary, false); }
@@ -258,14 +282,16 @@ TEST_F(SoundGameTest, WithoutTheMidiLibraryTheFirstMidiSongSaysSoOnceAndTheGameG
   Sys_BlockSharedLibraryForTests(kMidiLibrary, true);
   ::testing::internal::CaptureStderr();
   StartWithMidi(Midi_FindSoundFont());
-  EXPECT_TRUE(MidiBoxes().empty());
-  PlayMidiAndGoOn();
-  const std::string log = ::testing::internal::GetCapturedStderr();
-  EXPECT_EQ(G().MidiAvailable, 0);
-  EXPECT_FALSE(Midi_Inspect().loaded);
+  EXPECT_EQ(Headless_Pass(), 0);
   const std::vector<std::string> boxes = MidiBoxes();
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_NE(boxes[0].find(kMidiLibrary), std::string::npos) << boxes[0];
+  EXPECT_EQ(G().MidiAvailable, 0);
+  EXPECT_FALSE(Midi_IsOpen());
+  PlayMidiAndGoOn();
+  const std::string log = ::testing::internal::GetCapturedStderr();
+  EXPECT_FALSE(Midi_Inspect().loaded);
+  EXPECT_EQ(MidiBoxes().size(), 1u);
   EXPECT_NE(log.find("blocked for a test"), std::string::npos) << log;
 }
 
