@@ -240,7 +240,8 @@ int StartUp(std::span<const std::string> words) {
   Sys_IgnoreFileSizeSignal();
   // The MIDI player's library takes longer to load than start-up takes to reach StartMidi, and
   // Game.dat, which says whether the game uses it, is read only some 10 ms in: it loads beside
-  // the start-up from its first step. A game without MIDI never takes it.
+  // the start-up from its first step. A game without MIDI never opens a device with it and
+  // never shows its box; it only pays for the load, on another core.
   BeginLoadingMidiPlayer();
   ConnectSubsystems();
   const Game_CommandLine line = ParseCommandLine(words);
