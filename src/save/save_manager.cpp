@@ -115,19 +115,25 @@ bool Game_SaveManager::WriteSaveFile(bool showErrors, const std::string& key) {
   const std::string& title = g.BasicData.settingStrings.empty()
                                  ? std::string()
                                  : g.BasicData.settingStrings[Game_BasicData::kStringTitle];
-  Game_SaveCursor cursor;
-  cursor.BeginMeasure();
-  WriteImagePass(cursor, state, title);
-  if (cursor.position > static_cast<uint64_t>(kSaveMaxFileBytes)) {
-    // The loader would take such a file for a damaged one and put it aside: the old file
-    // stays, and the snapshot no longer answers for it.
+  // A failed write leaves the old file whole and is told: in a box, or in the error log when
+  // pending saves are flushed. The snapshot then holds what could not be written, so it no
+  // longer answers for the file: the next read of a value takes the file as it is, and a game
+  // that reads back what it saved learns that the save failed.
+  const auto fail = [&](bool flushSaves, const char* message, const std::string& second) {
     if (showErrors) {
-      ReportErrorBox(false, LookupMessageUtf8(kTooLargeMessage), key, FormatEventLocation());
+      ReportErrorBox(flushSaves, LookupMessageUtf8(message), second, FormatEventLocation());
     } else {
-      AppendErrorLog(LookupMessageUtf8(kTooLargeMessage) + std::string(" ") + key);
+      AppendErrorLog(LookupMessageUtf8(message) + std::string(" ") + key);
     }
     cached[key] = false;
     return false;
+  };
+  Game_SaveCursor cursor;
+  cursor.BeginMeasure();
+  WriteImagePass(cursor, state, title);
+  // The loader would take a larger file for a damaged one and put it aside.
+  if (cursor.position > static_cast<uint64_t>(kSaveMaxFileBytes)) {
+    return fail(false, kTooLargeMessage, key);
   }
   cursor.BeginWrite();
   WriteImagePass(cursor, state, title);
@@ -141,30 +147,10 @@ bool Game_SaveManager::WriteSaveFile(bool showErrors, const std::string& key) {
 
   const int64_t freeBytes = Sys_GetDiskFreeBytes(g.ProgramFolder);
   if (freeBytes >= 0 && freeBytes < static_cast<int64_t>(image.size()) - kFreeSpaceSlack) {
-    if (showErrors) {
-      ReportErrorBox(true,
-                     LookupMessageUtf8("セーブ処理エラー：ハードディスク容量が足りませんでした"),
-                     LookupMessageUtf8("不要なデータを削除して、ファイル容量を増やしてください"),
-                     FormatEventLocation());
-    } else {
-      AppendErrorLog(LookupMessageUtf8("セーブ処理エラー：ハードディスク容量が足りませんでした") +
-                     std::string(" ") + key);
-    }
-    cached[key] = false;
-    return false;
+    return fail(true, "セーブ処理エラー：ハードディスク容量が足りませんでした",
+                LookupMessageUtf8("不要なデータを削除して、ファイル容量を増やしてください"));
   }
-  if (!File_WriteAtomic(key, image)) {
-    // The old file is left whole. The snapshot holds what could not be written, so it no
-    // longer answers for the file: the next read of a value takes the file as it is, and a
-    // game that reads back what it saved learns that the save failed.
-    if (showErrors) {
-      ReportErrorBox(false, LookupMessageUtf8(kAccessMessage), key, FormatEventLocation());
-    } else {
-      AppendErrorLog(LookupMessageUtf8(kAccessMessage) + std::string(" ") + key);
-    }
-    cached[key] = false;
-    return false;
-  }
+  if (!File_WriteAtomic(key, image)) return fail(false, kAccessMessage, key);
   cached[key] = true;
   missing[key] = false;
   pendingWrites[key] = 0;
