@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -17,12 +19,14 @@
 #include "harness/running_game.h"
 #include "platform/headless.h"
 #include "platform/midi.h"
+#include "platform/snd.h"
 #include "support/audio_support.h"
 
 namespace demo_sound_test {
 
 namespace {
 
+namespace fs = std::filesystem;
 using demo_keys::kDown;
 using demo_keys::kEnter;
 using demo_keys::kToTheGardener;
@@ -32,10 +36,12 @@ constexpr size_t kFramesPerPass = 800;  // 48,000 Hz at 60 passes a second
 class DemoSoundTest : public ::testing::Test {
  protected:
   // Walks to the gardener and talks; `answer` keys follow once the choices are
-  // open.
-  void Start(const std::map<int, int>& answer) {
+  // open. `change` may alter the built game's data folder before the start.
+  void Start(const std::map<int, int>& answer,
+             const std::function<void(const fs::path&)>& change = {}) {
     std::string error;
     ASSERT_TRUE(BuildDemoGame(folder_.path(), error)) << error;
+    if (change) change(fs::path(folder_.path()) / "Data");
     Headless_Config config;
     config.captureAudio = true;
     ScriptKeys(config, kToTheGardener);
@@ -164,6 +170,30 @@ TEST_F(DemoSoundTest, TheLakeLapsAboutSixDecibelsUnderTheSong) {
   const double lake = loopLevel(1, kDemoLakeRow, 240);      // four seconds
   EXPECT_GT(lake, 0.005);
   EXPECT_NEAR(Audio_Db(lake / song), -6.0, 2.0) << "song " << song << ", lake " << lake;
+}
+
+// The song with 4 MiB of junk after it (sparse: the padding costs no disk). It plays as the
+// song alone does, and the decoders read about the game's sound files once: looking for the
+// song's end through the junk read it again and again, a time that grew with the square of
+// the padding and froze the frame that started the song.
+TEST_F(DemoSoundTest, ASongFollowedByJunkPlaysAndOnlyItsSoundIsRead) {
+  uintmax_t soundBytes = 0;
+  const int64_t readBefore = Snd_ImageBytesRead();
+  Start({}, [&](const fs::path& data) {
+    for (const char* file :
+         {kDemoThemeOgg, kDemoLakeSound, kDemoCursorSound, kDemoDecideSound, kDemoCancelSound}) {
+      soundBytes += fs::file_size(data / file);
+    }
+    const fs::path song = data / kDemoThemeOgg;
+    fs::resize_file(song, fs::file_size(song) + (uintmax_t{4} << 20));
+  });
+  const size_t from = RunTo(30);
+  const size_t to = RunTo(270);
+  EXPECT_EQ(G().GameSystem.currentBgmRow, kDemoThemeOggRow);
+  const std::vector<float> out = Headless_AudioCapture();
+  EXPECT_GT(Audio_Rms(out, from, to - from), 0.02);
+  EXPECT_GT(At(DemoNoteHz(67), from, to), 5 * At(DemoNoteHz(66), from, to));
+  EXPECT_LT(Snd_ImageBytesRead() - readBefore, static_cast<int64_t>(4 * soundBytes));
 }
 
 }  // namespace
