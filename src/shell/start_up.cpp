@@ -238,11 +238,6 @@ void StartMidi() {
 int StartUp(std::span<const std::string> words) {
   Game_Globals& g = G();
   Sys_IgnoreFileSizeSignal();
-  // The MIDI player's library takes longer to load than start-up takes to reach StartMidi, and
-  // Game.dat, which says whether the game uses it, is read only some 10 ms in: it loads beside
-  // the start-up from its first step. A game without MIDI never opens a device with it and
-  // never shows its box; it only pays for the load, on another core.
-  BeginLoadingMidiPlayer();
   ConnectSubsystems();
   const Game_CommandLine line = ParseCommandLine(words);
   g.CommandLineText = JoinCommandLine(words);
@@ -275,6 +270,11 @@ int StartUp(std::span<const std::string> words) {
   File_RemoveStaleTemporaries(g.ProgramFolder);
 
   g.BasicData.Load(g.DataPath + "BasicData/Game.dat", true);
+  // The MIDI player's library takes longer to load than the rest of the start-up takes to
+  // reach StartMidi: it loads beside it from here, where the game is known to select MIDI. A
+  // game without MIDI never loads it. (Begun at the first step, for every game, it brought the
+  // first frame no sooner.)
+  if (g.BasicData.settingBytes[Game_BasicData::kByteMidi] == 1) BeginLoadingMidiPlayer();
   TestPlayLog("ゲーム基本情報ファイル読み込み完了\n");
   Gfx_SetNewGraphOption1(0);
   Win_SetRunInBackground(1);

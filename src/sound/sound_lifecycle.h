@@ -7,8 +7,9 @@
 // Start-up, before any sound plays: the volume curve of the game-data version (the older
 // one up to version 210) and the game's frame rate for the headless device's mixing.
 void StartUpSound(int gameDataVersion, int frameMultiplier);
-// Start-up, at its first step: begins loading the MIDI player's library (FluidSynth) on a
-// thread of its own, beside the rest of the start-up, for OpenMidiPlayer to take.
+// Start-up, as soon as Game.dat says the game selects MIDI: begins loading the MIDI player's
+// library (FluidSynth) on a thread of its own, beside the rest of the start-up, for
+// OpenMidiPlayer to take.
 void BeginLoadingMidiPlayer();
 // Start-up, for a game whose Game.dat selects MIDI: opens the MIDI player: its library
 // (loaded since BeginLoadingMidiPlayer, waited for if still loading), then the General MIDI
