@@ -146,11 +146,26 @@ bool Game_SaveManager::WriteSaveFile(bool showErrors, const std::string& key) {
   if (!folder.empty()) File_MakeFoldersInside(g.ProgramFolder, folder);
 
   const int64_t freeBytes = Sys_GetDiskFreeBytes(g.ProgramFolder);
-  if (freeBytes >= 0 && freeBytes < static_cast<int64_t>(image.size()) - kFreeSpaceSlack) {
+  const auto noSpace = [&] {
     return fail(true, "セーブ処理エラー：ハードディスク容量が足りませんでした",
                 LookupMessageUtf8("不要なデータを削除して、ファイル容量を増やしてください"));
+  };
+  if (freeBytes >= 0 && freeBytes < static_cast<int64_t>(image.size()) - kFreeSpaceSlack) {
+    return noSpace();
   }
-  if (!File_WriteAtomic(key, image)) return fail(false, kAccessMessage, key);
+  File_WriteError error;
+  if (!File_WriteAtomic(key, image, &error)) {
+    // The disk may fill, or the file pass the process's size limit, only while it is written:
+    // the box names that cause, not the access permissions.
+    switch (error.reason) {
+      case File_WriteReason::NoSpace:
+        return noSpace();
+      case File_WriteReason::FileTooLarge:
+        return fail(false, "ファイルサイズの上限を超えました。", key);
+      default:
+        return fail(false, kAccessMessage, key);
+    }
+  }
   cached[key] = true;
   missing[key] = false;
   pendingWrites[key] = 0;

@@ -21,6 +21,7 @@
 #include "save/save_file.h"
 #include "save/save_manager.h"
 #include "shell/game_main.h"
+#include "support/failing_writes.h"
 #include "support/save_parts.h"
 #include "writers/game_folder_writer.h"
 
@@ -319,6 +320,48 @@ TEST_F(SaveManagerTest, AFailedWriteLeavesTheOldFileWhole) {
     ++files;
   }
   EXPECT_EQ(files, 1);
+}
+
+// A write that the system refuses is told by its cause: a disk that fills while the file is
+// written by the free-space box (as when too little space is seen before), the file-size limit
+// by its own line, a folder that may not be written by the access box. The old file stays.
+TEST_F(SaveManagerTest, AWriteTheSystemRefusesIsToldByItsCause) {
+  struct Case {
+    const char* name;
+    std::function<std::shared_ptr<void>(const std::string& folder)> refuse;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"disk full",
+       [](const std::string&) {
+         File_FailWritesAfterForTests(10);
+         return std::shared_ptr<void>(nullptr, [](void*) { File_FailWritesAfterForTests(-1); });
+       },
+       "セーブ処理エラー：ハードディスク容量が足りませんでした"},
+      {"file-size limit", [](const std::string&) { return std::make_shared<FileSizeLimit>(64); },
+       "ファイルサイズの上限を超えました。"},
+      {"folder not writable",
+       [](const std::string& folder) { return std::make_shared<ReadOnlyFolder>(folder); },
+       "エラー：セーブデータが保存できませんでした、ファイルのアクセス権限を確認してください"},
+  };
+  SetLiveValues(4, "kept");
+  ASSERT_TRUE(Manager().Save(1, "Save/SaveData"));
+  const std::vector<uint8_t> before = ReadFile(SlotPath(1));
+  const std::string folder = fs::path(SlotPath(1)).parent_path().string();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::vector<std::string>> reports;
+    SetDataReportSink([&](const Game_DataReport& r) { reports.push_back(r.lines); });
+    {
+      const std::shared_ptr<void> refusal = c.refuse(folder);
+      EXPECT_FALSE(Manager().Save(1, "Save/SaveData"));
+    }
+    SetDataReportSink({});
+    ASSERT_FALSE(reports.empty());
+    EXPECT_EQ(reports[0][0], LookupMessageUtf8(c.message));
+    EXPECT_EQ(ReadFile(SlotPath(1)), before);
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
+  }
 }
 
 // A file of the round trip, opened: the descrambled image.
