@@ -56,9 +56,7 @@ class FileSizeLimitTest : public RunningGameTest {
     G().GameVariables.stringVariables.resize(1);
     G().GameVariables.stringVariables[0] = std::string(8 * kLimit, 'x');
     EXPECT_FALSE(saves.Save(1, "Save/SaveData"));
-    EXPECT_EQ(told,
-              std::vector<std::string>{"エラー：セーブデータが保存できませんでした、ファイルの"
-                                       "アクセス権限を確認してください"});
+    EXPECT_EQ(told, std::vector<std::string>{"ファイルサイズの上限を超えました。"});
     EXPECT_EQ(Harness_ReadFileText(path), before);
 
     Pass(5);
