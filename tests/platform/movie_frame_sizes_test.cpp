@@ -81,19 +81,6 @@ class MovieFrameSizesTest : public ::testing::Test {
   static inline std::vector<std::vector<std::vector<uint32_t>>> expected_;
 };
 
-// The largest difference of one colour channel between two frames of the same size.
-int Distance(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
-  int worst = 0;
-  for (size_t i = 0; i < a.size(); ++i) {
-    for (int shift : {0, 8, 16}) {
-      const int x = static_cast<int>((a[i] >> shift) & 255);
-      const int y = static_cast<int>((b[i] >> shift) & 255);
-      worst = std::max(worst, std::abs(x - y));
-    }
-  }
-  return worst;
-}
-
 TEST_F(MovieFrameSizesTest, EverySizeAndPixelFormatDecodesWholeAsFfmpegDoes) {
   for (size_t m = 0; m < movies_.size(); ++m) {
     const SilentMovie& c = movies_[m];
@@ -114,7 +101,7 @@ TEST_F(MovieFrameSizesTest, EverySizeAndPixelFormatDecodesWholeAsFfmpegDoes) {
       const int64_t due = int64_t{i} * movie->frameTimeUs() + movie->frameTimeUs() / 2;
       EXPECT_TRUE(movie->CopyFrameDue(due, frame.data() + 1));
       const std::vector<uint32_t> shown(frame.begin() + 1, frame.end() - 1);
-      EXPECT_LE(Distance(shown, expected[static_cast<size_t>(i)]), 3);
+      EXPECT_LE(ColourDistance(shown, expected[static_cast<size_t>(i)]), 3);
     }
     EXPECT_FALSE(movie->CopyFrameDue(movie->durationUs() + 1000000, frame.data() + 1));
     EXPECT_EQ(frame.front(), guard);

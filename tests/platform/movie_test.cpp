@@ -66,15 +66,7 @@ class MovieTest : public ::testing::Test {
     std::vector<uint32_t> pixels;
     int w = 0, h = 0;
     if (!Gfx_ReadPixels(graph, pixels, &w, &h) || pixels.size() != frame.size()) return 1000;
-    int worst = 0;
-    for (size_t i = 0; i < pixels.size(); ++i) {
-      for (int shift : {0, 8, 16}) {
-        const int a = static_cast<int>((pixels[i] >> shift) & 255);
-        const int b = static_cast<int>((frame[i] >> shift) & 255);
-        worst = std::max(worst, std::abs(a - b));
-      }
-    }
-    return worst;
+    return ColourDistance(pixels, frame);
   }
 
   static inline fs::path folder_;

@@ -37,18 +37,22 @@ int Differing(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, in
   return n;
 }
 
+// Walk to the gardener, talk, take the third choice ("Goodbye"), then type `name` in the
+// field (pass 620) and confirm it (pass 700).
+Headless_Config SayGoodbyeAndGiveTheName(const std::string& name) {
+  Headless_Config config;
+  ScriptKeys(config, kToTheGardener);
+  ScriptKeys(config, {{400, kDown}, {410, kDown}, {430, kEnter}, {700, kEnter}});
+  config.script[620].text = name;
+  return config;
+}
+
 TEST(DemoNameEntryTest, TheGardenerAsksTheNameAndUsesIt) {
   Harness_TempFolder folder("demo_name_entry");
   std::string error;
   ASSERT_TRUE(BuildDemoGame(folder.path(), error)) << error;
   Harness_RunningGame game(folder.path());
-  // Walk to the gardener, talk, take the third choice ("Goodbye"), then type the name and
-  // confirm it.
-  Headless_Config config;
-  ScriptKeys(config, kToTheGardener);
-  ScriptKeys(config, {{400, kDown}, {410, kDown}, {430, kEnter}, {700, kEnter}});
-  config.script[620].text = "Alice";
-  ASSERT_TRUE(game.Start(config)) << game.error();
+  ASSERT_TRUE(game.Start(SayGoodbyeAndGiveTheName("Alice"))) << game.error();
   Game_Globals& g = G();
   const auto runTo = [&](int pass) {
     while (Headless_Pass() < pass) game.Pass();
@@ -92,12 +96,8 @@ TEST(DemoNameEntryTest, TheQuestionAndTheLettersTheFieldTakesStayInViewOverTheFi
   std::string error;
   ASSERT_TRUE(BuildDemoGame(folder.path(), error)) << error;
   Harness_RunningGame game(folder.path());
-  // "Goodbye", then a name longer than the field takes, typed and confirmed.
-  Headless_Config config;
-  ScriptKeys(config, kToTheGardener);
-  ScriptKeys(config, {{400, kDown}, {410, kDown}, {430, kEnter}, {700, kEnter}});
-  config.script[620].text = "Bartholomew";
-  ASSERT_TRUE(game.Start(config)) << game.error();
+  // A name longer than the field takes.
+  ASSERT_TRUE(game.Start(SayGoodbyeAndGiveTheName("Bartholomew"))) << game.error();
   Game_Globals& g = G();
   ASSERT_TRUE(game.RunUntil(600, [&] { return g.GameScreen.textInputActive == 1; }))
       << "the field is not open";

@@ -37,10 +37,7 @@ double ShareOfMoviePixels(const std::vector<std::vector<uint32_t>>& frames, int 
       for (int x = 0; x < movieWidth; ++x) {
         const uint32_t a = screen[static_cast<size_t>(top + y) * w + left + x];
         const uint32_t b = frame[static_cast<size_t>(y) * movieWidth + x];
-        bool near = true;
-        for (int shift : {0, 8, 16})
-          near = near && std::abs(int((a >> shift) & 255) - int((b >> shift) & 255)) <= 3;
-        same += near ? 1 : 0;
+        same += ColourDistance(a, b) <= 3 ? 1 : 0;
       }
     }
     best = std::max(best, same);

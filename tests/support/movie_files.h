@@ -2,6 +2,7 @@
 // ffmpeg's own decode of a movie to compare frames with.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +11,24 @@
 #include <iterator>
 #include <string>
 #include <vector>
+
+// The largest difference of one colour channel (red, green or blue) between two pixels.
+inline int ColourDistance(uint32_t a, uint32_t b) {
+  int worst = 0;
+  for (int shift : {0, 8, 16}) {
+    const int d = static_cast<int>((a >> shift) & 255) - static_cast<int>((b >> shift) & 255);
+    worst = std::max(worst, d < 0 ? -d : d);
+  }
+  return worst;
+}
+
+// The same over two frames of the same size.
+inline int ColourDistance(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
+  int worst = 0;
+  for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+    worst = std::max(worst, ColourDistance(a[i], b[i]));
+  return worst;
+}
 
 inline bool HaveFfmpeg() {
   return std::system("ffmpeg -version >/dev/null 2>&1") == 0;
