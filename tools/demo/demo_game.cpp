@@ -59,7 +59,6 @@ int32_t WaterValue(const std::vector<std::vector<bool>>& water, int x, int y) {
 }
 
 // Variable operation flags: operand 1 and 2 literal, assignment kind in 0xF00.
-constexpr int32_t kLiterals = 0x4 | 0x8;
 constexpr int32_t kAddTo = 0x100;
 
 // The lake, walls, paths and trees of the one map.
@@ -134,7 +133,7 @@ Game_MapEventData Gardener() {
       EventCommand({140, kDemoThemeMidiRow << 8, 60}, {}, 1),
       EventCommand({101}, {"The lake is fed by a spring.\nIts water stays clear all year."}, 1),
       EventCommand({402, 3}),
-      EventCommand({121, kDemoCoinsVariable, kDemoGift, 0, kLiterals | kAddTo}, {}, 1),
+      EventCommand({121, kDemoCoinsVariable, kDemoGift, 0, kDemoLiteralOperands | kAddTo}, {}, 1),
       EventCommand({101},
                    {"\\c[3]The trees\\c[0] by the wall bloomed early this spring.\n"
                     "Here, take \\v[0] coins for the road!"},
@@ -169,10 +168,10 @@ Game_MapEventData PartyEvent() {
       EventCommand({121, kPartyInfo + 1 * 10 + 9, LooksCell(0), 0, 0}),
       EventCommand({121, kPartyInfo + 2 * 10 + 9, LooksCell(1), 0, 0}),
       // The choice window's sounds (system variables 17, 18, 19: decide, cursor, cancel).
-      EventCommand({121, 9000017, kDemoDecideSe, 0, kLiterals}),
-      EventCommand({121, 9000018, kDemoCursorSe, 0, kLiterals}),
-      EventCommand({121, 9000019, kDemoCancelSe, 0, kLiterals}),
-      EventCommand({121, kOwnSelf0, 1, 0, kLiterals}),
+      EventCommand({121, 9000017, kDemoDecideSe, 0, kDemoLiteralOperands}),
+      EventCommand({121, 9000018, kDemoCursorSe, 0, kDemoLiteralOperands}),
+      EventCommand({121, 9000019, kDemoCancelSe, 0, kDemoLiteralOperands}),
+      EventCommand({121, kOwnSelf0, 1, 0, kDemoLiteralOperands}),
       EventCommand({}),
   };
   Game_EventPage done;

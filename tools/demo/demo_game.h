@@ -8,6 +8,10 @@
 
 #include "writers/game_folder_writer.h"
 
+// The variable operation's flags (its fourth number) that take both operands as literal
+// values, for the demo's events that set a variable to a number.
+inline constexpr int32_t kDemoLiteralOperands = 0x4 | 0x8;
+
 inline constexpr int kDemoTileSize = 32;
 inline constexpr int kDemoMapWidth = 40;
 inline constexpr int kDemoMapHeight = 30;

@@ -27,8 +27,7 @@ Game_EventCommand TransferPlayer(int32_t map, int32_t x, int32_t y) {
 // The fog layer shown from now on (system variable 61): the garden's mist, or none indoors.
 Game_EventCommand SetFog(int32_t number) {
   constexpr int32_t kFogNumber = 9000061;
-  constexpr int32_t kLiterals = 0x4 | 0x8;
-  return EventCommand({121, kFogNumber, number, 0, kLiterals});
+  return EventCommand({121, kFogNumber, number, 0, kDemoLiteralOperands});
 }
 
 // An event without a graphic that starts when the player steps on it: the mist of the map
@@ -61,7 +60,6 @@ Game_MapEventData Book() {
   constexpr int32_t kReadUserDbByRowName = 1 << 12 | 2 << 8 | 1 << 17;
   constexpr int32_t kShakeSideways = 3 | 2 << 4 | 1 << 8;  // amplitude 8, speed 4
   constexpr int32_t kEqualsLiteral = 2 | 0x10;             // number branch: == a literal
-  constexpr int32_t kLiterals = 0x4 | 0x8;
   const char* plants[] = {"Roses", "Tulips", "Lilies"};
   page.commands.clear();
   for (int32_t i = 0; i < 3; ++i) {
@@ -74,7 +72,7 @@ Game_MapEventData Book() {
   const std::vector<Game_EventCommand> fall = {
       EventCommand({111, 1, kDemoPotFallenVariable, 0, kEqualsLiteral}),
       EventCommand({401, 1}),
-      EventCommand({121, kDemoPotFallenVariable, 1, 0, kLiterals}, {}, 1),
+      EventCommand({121, kDemoPotFallenVariable, 1, 0, kDemoLiteralOperands}, {}, 1),
       EventCommand({280, kShakeSideways, kDemoShakeFrames}, {}, 1),
       EventCommand({101}, {"Crash! A flowerpot fell off the shelf."}, 1),
       EventCommand({499}),

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "data/event_page.h"
+#include "demo/demo_game.h"
 #include "writers/database_writer.h"
 #include "writers/event_writer.h"
 
@@ -19,7 +20,6 @@ constexpr int32_t kFogNumber = 9000061;
 constexpr int32_t kFogBlend = 9000064;
 constexpr int32_t kFogOpacity = 9000065;
 constexpr int32_t kOwnSelf0 = 1100000;
-constexpr int32_t kLiterals = 0x4 | 0x8;
 
 }  // namespace
 
@@ -64,10 +64,10 @@ void AddDemoMist(Writer_GameFolder& game) {
   Game_EventPage& start = mist.pages[0];
   start.trigger = 1;  // automatic
   start.commands = {
-      EventCommand({121, kFogBlend, 0, 0, kLiterals}),
-      EventCommand({121, kFogOpacity, kDemoMistOpacity, 0, kLiterals}),
-      EventCommand({121, kFogNumber, 0, 0, kLiterals}),
-      EventCommand({121, kOwnSelf0, 1, 0, kLiterals}),
+      EventCommand({121, kFogBlend, 0, 0, kDemoLiteralOperands}),
+      EventCommand({121, kFogOpacity, kDemoMistOpacity, 0, kDemoLiteralOperands}),
+      EventCommand({121, kFogNumber, 0, 0, kDemoLiteralOperands}),
+      EventCommand({121, kOwnSelf0, 1, 0, kDemoLiteralOperands}),
       EventCommand({}),
   };
   Game_EventPage done;

@@ -6,6 +6,7 @@
 
 #include "demo/demo_game.h"
 #include "demo/demo_pictures.h"
+#include "interpreter/variable_ids.h"
 #include "writers/event_writer.h"
 
 namespace {
@@ -13,10 +14,9 @@ namespace {
 constexpr int32_t kTypedText = 3;
 constexpr int32_t kMayCancel = 0x1000;
 constexpr int32_t kLongestName = 8;
-// The field's place, system variables 40 and 41, set from literal values.
-constexpr int32_t kFieldXVariable = 9000040;
-constexpr int32_t kFieldYVariable = 9000041;
-constexpr int32_t kLiteralOperands = 0x4 | 0x8;
+// The field's place: system variables 40 and 41.
+constexpr int32_t kFieldXVariable = varid::kSystemVariables + 40;
+constexpr int32_t kFieldYVariable = varid::kSystemVariables + 41;
 // The string branch's condition word: the string variable, compared (operator 0) for
 // equality with the command's own text.
 constexpr int32_t kTextEquals = 0 << 28;
@@ -48,8 +48,10 @@ void AddDemoNameEntry(Writer_GameFolder& game) {
       // A name left untold (Escape, or Enter on an empty field) gets a farewell of its own.
       commands.insert(
           commands.begin() + static_cast<std::ptrdiff_t>(i) + 1,
-          {EventCommand({121, kFieldXVariable, kDemoNameFieldX, 0, kLiteralOperands}, {}, indent),
-           EventCommand({121, kFieldYVariable, kDemoNameFieldY, 0, kLiteralOperands}, {}, indent),
+          {EventCommand({121, kFieldXVariable, kDemoNameFieldX, 0, kDemoLiteralOperands}, {},
+                        indent),
+           EventCommand({121, kFieldYVariable, kDemoNameFieldY, 0, kDemoLiteralOperands}, {},
+                        indent),
            EventCommand({122, kDemoNameString, kTypedText | kMayCancel, kLongestName}, {}, indent),
            DemoErasePicture(kDemoQuestionPicture, indent),
            EventCommand({112, 1, kDemoNameString | kTextEquals}, {""}, indent),

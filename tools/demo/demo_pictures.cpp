@@ -18,7 +18,6 @@ constexpr int32_t kKeep = -1000000;
 constexpr int32_t kNoColourChange = 0x646464;
 constexpr int32_t kKeepColour = 0x1000000;
 constexpr int32_t kOwnSelf0 = 1100000;
-constexpr int32_t kLiterals = 0x4 | 0x8;
 
 // The picture command's option word: operation, source, blend mode, anchor.
 constexpr int32_t kShow = 0, kMove = 1, kErase = 2;
@@ -60,7 +59,7 @@ Game_MapEventData ParallelEvent(int32_t id, const char* name, int32_t y,
   e.y = y;
   Game_EventPage& page = e.pages[0];
   page.trigger = 2;
-  if (once) commands.push_back(EventCommand({121, kOwnSelf0, 1, 0, kLiterals}));
+  if (once) commands.push_back(EventCommand({121, kOwnSelf0, 1, 0, kDemoLiteralOperands}));
   commands.push_back(EventCommand({}));
   page.commands = std::move(commands);
   if (once) {

@@ -13,7 +13,6 @@ constexpr int32_t kSaveLoad = 220;
 constexpr int32_t kSave = 0;
 constexpr int32_t kLoad = 1;
 constexpr int32_t kReadSaveData = 221;
-constexpr int32_t kStoneLiterals = 0x4 | 0x8;  // variable operation: both operands literal
 // String operation: the text of the command itself, read as a query ("<<GET_FILE_EXIST>>").
 constexpr int32_t kReadFileQuery = 0x500;
 
@@ -76,12 +75,12 @@ std::vector<Game_MapEventData> DemoSavePointEvents() {
       // save holds no open window.
       Stone(
           kDemoSaveStoneEvent, "SaveStone", kDemoSaveStoneX, kDemoSaveStoneY, kDemoSaveStoneImage,
-          {EventCommand({121, kDemoSavesVariable, 1, 0, kStoneLiterals | kAddTo}),
+          {EventCommand({121, kDemoSavesVariable, 1, 0, kDemoLiteralOperands | kAddTo}),
            EventCommand({kSaveLoad, kSave, kDemoSaveSlot}),
            EventCommand({kReadSaveData, kDemoSaveCheckVariable, kDemoSaveSlot, kDemoSavesVariable}),
            EventCommand({111, 1, kDemoSaveCheckVariable, kDemoSavesVariable, kEqualsVariable}),
            EventCommand({401, 1}), EventCommand({101}, {kDemoSavedText}, 1), EventCommand({420, 0}),
-           EventCommand({121, kDemoSavesVariable, 1, 0, kStoneLiterals | kTakeFrom}, {}, 1),
+           EventCommand({121, kDemoSavesVariable, 1, 0, kDemoLiteralOperands | kTakeFrom}, {}, 1),
            EventCommand({101}, {kDemoNotSavedText}, 1), EventCommand({499})}),
       // Asked to load, the stone looks for the file first; a load that works replaces the
       // game, so the message after it is seen only when the file could not be read.

@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr int32_t kLiterals = 0x4 | 0x8;
 constexpr int32_t kAddTo = 0x100;
 constexpr int32_t kOwnSelf0 = 1100000;
 constexpr int32_t kRightIsLiteral = 0x10;
@@ -33,7 +32,7 @@ Game_MapEventData Opening() {
   page.trigger = 2;  // parallel
   page.commands = {
       EventCommand({160, kPlainFade, kDemoOpeningFrames}), EventCommand({162, 0}),
-      EventCommand({121, kOwnSelf0, 1, 0, kLiterals}),
+      EventCommand({121, kOwnSelf0, 1, 0, kDemoLiteralOperands}),
       EventCommand({}),  // becomes the end command when read
   };
   Game_EventPage done;  // taken once self variable 0 is 1: nothing more to do
@@ -53,7 +52,7 @@ void AddDemoScreen(Writer_GameFolder& game) {
     auto& commands = e.pages[0].commands;
     // At the end of the talk (before the end command): the second talk brings the evening.
     const std::vector<Game_EventCommand> evening = {
-        EventCommand({121, kDemoTalksVariable, 1, 0, kLiterals | kAddTo}),
+        EventCommand({121, kDemoTalksVariable, 1, 0, kDemoLiteralOperands | kAddTo}),
         EventCommand({111, 1, kDemoTalksVariable, 2, kRightIsLiteral | kEqual}),
         EventCommand({401, 1}),
         EventCommand({151, ToneWord(105, 85, 70), kDemoEveningFrames}, {}, 1),
