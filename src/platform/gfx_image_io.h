@@ -1,6 +1,7 @@
 // Image files: PNG, JPEG, TIFF and BMP decoding (from the file layer or from memory) and PNG
-// and JPEG saving. A truncated, corrupt or oversized image gives -1 and one line on stderr;
-// sizes from a file are checked before anything is allocated by them.
+// and JPEG saving. A truncated, corrupt or oversized image gives -1 and one line on stderr (a
+// BMP's run-length stream cut short keeps the pixels it reached); sizes from a file are checked
+// before anything is allocated by them.
 #pragma once
 
 #include <cstddef>
@@ -33,7 +34,9 @@ struct Gfx_Image {
 // Decodes PNG, JPEG, TIFF or BMP bytes (the format from the first bytes). False with a reason
 // in `error` on failure. Straight colour is premultiplied as div255(c * a) (gfx.h); 16-bit
 // PNG channels keep their high byte; palettes, grey and low bit depths become 8-bit RGB; a
-// PNG transparency chunk or a BMP alpha mask gives alpha, JPEG is opaque.
+// PNG transparency chunk or a BMP alpha mask gives alpha, as do the pixels of a run-length
+// coded BMP that no code reaches (they stay transparent); JPEG is opaque. A BMP compression
+// the reader does not decode is refused.
 bool Gfx_DecodeImage(const uint8_t* data, size_t size, Gfx_Image& out, std::string& error);
 
 // Writes premultiplied ARGB rows as an RGBA PNG (compression level 6). False on failure.

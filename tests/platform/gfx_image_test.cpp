@@ -95,6 +95,22 @@ TEST_F(GfxImage, BmpFromImageMagick) {
   ExpectSameAsImageMagick(Convert("pal.bmp", "-alpha off -colors 5 -type Palette"), 4, 3);
   ExpectSameAsImageMagick(Convert("bw.bmp", "-alpha off -monochrome"), 4, 3);
   ExpectSameAsImageMagick(Convert("v3.bmp", "-alpha off -define bmp:format=bmp3"), 4, 3);
+  // Run-length coded rows (RLE8) of an odd width, whose last run ImageMagick carries into the
+  // row's padding: runs of six colours, some one pixel long.
+  const uint8_t colours[6][4] = {{255, 0, 0, 255},   {0, 128, 0, 255}, {0, 0, 255, 255},
+                                 {250, 250, 0, 255}, {9, 9, 9, 255},   {200, 100, 50, 255}};
+  std::string runs;
+  for (int y = 0; y < 7; ++y) {
+    for (int x = 0; x < 13; ++x)
+      runs.append(reinterpret_cast<const char*>(colours[(x * x / 5 + y) % 6]), 4);
+  }
+  fs::path rle =
+      Convert("rle.bmp", "-alpha off -colors 6 -type Palette -compress RLE -define bmp:format=bmp3",
+              runs, "13x7");
+  std::string compression;
+  ASSERT_TRUE(Shell("identify -format %C " + rle.string(), &compression));
+  EXPECT_EQ(compression, "RLE");
+  ExpectSameAsImageMagick(rle, 13, 7);
 }
 
 TEST_F(GfxImage, JpegFromImageMagick) {
