@@ -61,6 +61,7 @@ class SdlDevice final : public Device_Backend {
     CreateRenderer();
     if (!renderer_) return Fail(std::string("cannot draw into the window: ") + SDL_GetError());
     windowId_ = SDL_GetWindowID(window_);
+    place_.Start(Shape());
     SetIcon();
     SDL_ShowCursor(window.cursorShown ? SDL_ENABLE : SDL_DISABLE);
     active_ = (SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS) != 0;
@@ -375,6 +376,18 @@ class SdlDevice final : public Device_Backend {
     SDL_GameController* controller = nullptr;
     SDL_JoystickID id = -1;
   };
+
+  // What the program made of the window last. The window is set a hair larger than the rate
+  // it goes to first (a thousandth, or a hundredth), so that a window manager that kept the
+  // old size still sees a change: that step counts as the size it leads to, or the window
+  // would leave its own size and come back to it within one key.
+  Sdl_WindowShape Shape() const {
+    constexpr double kHair = 0.015;
+    if (!window.windowed || window.maximized) return Sdl_WindowShape::Filled;
+    return std::abs(window.sizeRateX - 1.0) < kHair && std::abs(window.sizeRateY - 1.0) < kHair
+               ? Sdl_WindowShape::OwnSize
+               : Sdl_WindowShape::OtherSize;
+  }
 
   int WindowWidth() const {
     return std::max(1, static_cast<int>(std::lround(window.screenWidth * window.sizeRateX)));
@@ -749,6 +762,13 @@ void SdlDevice::WindowChanged(Device_WindowChange what) {
     Win_CallMessageHook(0x0112, window.maximized ? 0xF030 : 0xF120);
   }
   if (!window_) return;  // kept; applied when the window is made
+  // Only the program's own changes of size and mode move the window back to a place; the
+  // record already holds the shape they make.
+  const bool reshapes = what == Device_WindowChange::Size || what == Device_WindowChange::Mode ||
+                        what == Device_WindowChange::Maximize ||
+                        what == Device_WindowChange::Restore;
+  const Sdl_WindowShape shape = Shape();
+  if (reshapes) place_.Leave(window_, shape);
   switch (what) {
     case Device_WindowChange::Title:
       SDL_SetWindowTitle(window_, window.title.c_str());
@@ -762,10 +782,10 @@ void SdlDevice::WindowChanged(Device_WindowChange what) {
     case Device_WindowChange::Size:
       if (window.windowed && !window.maximized) {
         SDL_SetWindowSize(window_, WindowWidth(), WindowHeight());
-        place_.Keep(window_);
       }
       break;
     case Device_WindowChange::Position:
+      place_.Placed();
       SDL_SetWindowPosition(window_, window.x, window.y);
       break;
     case Device_WindowChange::Resizable:
@@ -778,25 +798,22 @@ void SdlDevice::WindowChanged(Device_WindowChange what) {
       break;
     }
     case Device_WindowChange::Mode:
-      if (!window.windowed) place_.Remember(window_);
       SDL_SetWindowFullscreen(window_, window.windowed ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-      if (window.windowed) {
-        SDL_SetWindowSize(window_, WindowWidth(), WindowHeight());
-        place_.Return(window_);
-      }
+      if (window.windowed) SDL_SetWindowSize(window_, WindowWidth(), WindowHeight());
       break;
     case Device_WindowChange::Cursor:
       SDL_ShowCursor(window.cursorShown ? SDL_ENABLE : SDL_DISABLE);
       break;
     case Device_WindowChange::Maximize:
-      place_.Remember(window_);
       SDL_MaximizeWindow(window_);
       break;
     case Device_WindowChange::Restore:
       SDL_RestoreWindow(window_);
-      place_.Return(window_);
       break;
   }
+  if (!reshapes) return;
+  place_.Arrive(window_, shape);
+  place_.Keep(window_);
 }
 
 }  // namespace

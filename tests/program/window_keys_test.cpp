@@ -41,10 +41,11 @@ class WindowKeysTest : public WindowTestFolder {
  protected:
   WindowKeysTest() : WindowTestFolder("window_keys") {}
 
-  // Runs `steps` after the window prologue under openbox in a 1920 x 1080 screen. A step that
-  // waits in vain ends the script with its own status (1 no steady shot, 3 no window, 4 no
-  // window manager, 5 and up the steps' own waits).
-  void RunWindowed(const fs::path& game, const std::string& steps, const std::string& words) {
+  // Runs `steps` after the window prologue under openbox in a screen of `screen` pixels. A
+  // step that waits in vain ends the script with its own status (1 no steady shot, 3 no
+  // window, 4 no window manager, 5 and up the steps' own waits).
+  void RunWindowed(const fs::path& game, const std::string& steps, const std::string& words,
+                   const std::string& screen = "1920x1080") {
     const fs::path script = folder_ / "steps.sh";
     std::ofstream(script) << "printf '<openbox_config xmlns=\"http://openbox.org/3.4/rc\">"
                              "<keyboard></keyboard><mouse></mouse></openbox_config>' > ../rc.xml\n"
@@ -56,7 +57,7 @@ class WindowKeysTest : public WindowTestFolder {
                              "done\n"
                           << WindowScriptPrologue() << steps << "finish 0\n";
     const std::string command = "cd '" + game.string() + "' && PLAYER_WORDS='" + words +
-                                "' timeout 300 xvfb-run -a -s '-screen 0 1920x1080x24' sh '" +
+                                "' timeout 300 xvfb-run -a -s '-screen 0 " + screen + "x24' sh '" +
                                 script.string() + "' '" + game.string() + "' '" + player_ + "' '" +
                                 folder_.string() + "'";
     ASSERT_EQ(std::system(command.c_str()), 0) << command << "\n"
@@ -146,9 +147,12 @@ TEST_F(WindowKeysTest, ScreenModeScreenshotScalingAndSoftwareDrawing) {
   EXPECT_NE(Harness_ReadFileText(game / "Log.txt").find("renderer: software"), std::string::npos);
 }
 
-// A window moved away from the corner comes back where it stood when F4 or F11 made it fill
-// the screen without a border, not at the top-left corner of the screen: F4 from twice its
-// size to the filled screen and back to its own size, F11 from its own size and back.
+// The window of the game's own size comes back where it stood when it left that size,
+// however the window manager moved the larger window: on a 1920 x 1200 screen twice the size
+// grows past the bottom (and, from the centre, the right) edge and the window manager pushes
+// it back onto the screen. From the start (centred): F4 to twice the size, F4 to fill the
+// screen, F4 back. Moved by the user: F11 fills the screen from its own size and back; F4 to
+// twice the size, F11 to fill the screen and back.
 TEST_F(WindowKeysTest, TheWindowComesBackWhereItWasAfterF4AndF11) {
   for (const char* tool : {"xvfb-run", "xauth", "xwininfo", "openbox", "xdotool"}) {
     if (!HaveTool(tool)) GTEST_SKIP() << tool << " is not installed";
@@ -161,38 +165,46 @@ TEST_F(WindowKeysTest, TheWindowComesBackWhereItWasAfterF4AndF11) {
   const std::string place =
       "place() { find_window && xwininfo -id \"$win\" | awk '/Absolute upper-left X/ {x=$4}"
       " /Absolute upper-left Y/ {y=$4} END {print x \",\" y}'; }\n"
-      "at() { [ \"$(place)\" = \"$1\" ]; }\n"
       "away() { [ \"$(place)\" != \"$1\" ]; }\n";
-  const std::string backToTheGameTitle =
-      std::string("press F8 title_has '") + kWindowGameTitle + "' || finish 9\n";
+  const std::string gameTitle = std::string("title_has '") + kWindowGameTitle + "'";
+  // Between two presses of one key, F8 is held until the title shows it was read: that frame
+  // also saw the first key released.
   RunWindowed(game,
               place +
                   "wait_for width_is 640 || finish 5\n"
-                  "corner=$(place)\n"
-                  "xdotool windowmove \"$win\" 400 300\n"
-                  "wait_for away \"$corner\" || finish 6\n"
-                  "sleep 1; moved=$(place); echo \"$moved\" > \"$3/moved.txt\"\n"
-                  "press F4 width_is 1280 || finish 7\n"
+                  "sleep 1; start=$(place); echo \"$start\" > \"$3/start.txt\"\n"
+                  "press F4 width_is 1280 || finish 6\n"
                   "sleep 1; place > \"$3/doubled.txt\"\n"
-                  "press F8 title_has FPS || finish 8\n"
-                  "press F4 width_is 1920 || finish 10\n" +
-                  backToTheGameTitle +
-                  "press F4 width_is 640 || finish 11\n"
+                  "press F8 title_has FPS || finish 7\n"
+                  "press F4 width_is 1920 || finish 8\n"
+                  "press F8 " +
+                  gameTitle +
+                  " || finish 9\n"
+                  "press F4 width_is 640 || finish 10\n"
                   "sleep 1; place > \"$3/after_f4.txt\"\n"
                   "xdotool windowmove \"$win\" 400 300\n"
-                  "wait_for at \"$moved\" || finish 12\n"
-                  "press F11 width_is 1920 || finish 13\n"
-                  "press F8 title_has FPS || finish 14\n"
-                  "press F11 width_is 640 || finish 15\n"
-                  "sleep 1; place > \"$3/after_f11.txt\"\n",
-              "");
+                  "wait_for away \"$start\" || finish 11\n"
+                  "sleep 1; place > \"$3/moved.txt\"\n"
+                  "press F11 width_is 1920 || finish 12\n"
+                  "press F8 title_has FPS || finish 13\n"
+                  "press F11 width_is 640 || finish 14\n"
+                  "sleep 1; place > \"$3/after_f11.txt\"\n"
+                  "press F4 width_is 1280 || finish 15\n"
+                  "press F11 width_is 1920 || finish 16\n"
+                  "press F8 " +
+                  gameTitle +
+                  " || finish 17\n"
+                  "press F11 width_is 640 || finish 18\n"
+                  "sleep 1; place > \"$3/after_f4_f11.txt\"\n",
+              "", "1920x1200");
+  const std::string start = Harness_ReadFileText(folder_ / "start.txt");
   const std::string moved = Harness_ReadFileText(folder_ / "moved.txt");
-  ASSERT_NE(moved, "0,0\n");
-  // F4 doubled the window where it stood (the window manager may have pushed it up to keep
-  // it on the screen): there it comes back, at its own size.
-  EXPECT_EQ(Harness_ReadFileText(folder_ / "after_f4.txt"),
-            Harness_ReadFileText(folder_ / "doubled.txt"));
+  // The window manager did push the doubled window: where it stood is not where it started.
+  ASSERT_NE(Harness_ReadFileText(folder_ / "doubled.txt"), start);
+  EXPECT_EQ(Harness_ReadFileText(folder_ / "after_f4.txt"), start);
+  ASSERT_NE(moved, start);
   EXPECT_EQ(Harness_ReadFileText(folder_ / "after_f11.txt"), moved);
+  EXPECT_EQ(Harness_ReadFileText(folder_ / "after_f4_f11.txt"), moved);
 }
 
 }  // namespace
