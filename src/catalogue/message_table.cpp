@@ -2,8 +2,8 @@
 
 namespace {
 
-// Written by tools/catalogue/gen_catalogue.py from the catalogue rows and
-// tools/catalogue/english.tsv; regenerate it rather than editing it.
+// Written by tools/catalogue/gen_catalogue.py from the catalogue rows,
+// tools/catalogue/english.tsv and english_mended.tsv; regenerate it rather than editing it.
 constexpr Game_MessageRow kRows[] = {
 #include "catalogue/message_table.inc"
 };

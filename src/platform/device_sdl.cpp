@@ -346,6 +346,8 @@ class SdlDevice final : public Device_Backend {
         url += kHex[c & 15];
       }
     }
+    // SDL forks to start the opener: the fork handler of Sys_IgnoreFileSizeSignal gives the
+    // child SIGXFSZ's default action back before it execs (platform/started_programs.h).
     return SDL_OpenURL(url.c_str()) == 0;
   }
 

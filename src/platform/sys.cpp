@@ -1,9 +1,9 @@
 #include "platform/sys.h"
 
-#include <signal.h>
 #include <spawn.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -15,6 +15,7 @@
 #include "platform/file.h"
 #include "platform/handles.h"
 #include "platform/inp_internal.h"
+#include "platform/started_programs.h"
 #include "platform/sysinfo.h"
 
 namespace {
@@ -25,13 +26,6 @@ std::recursive_mutex& ArchiveLock() {
 }
 
 }  // namespace
-
-void Sys_IgnoreFileSizeSignal() {
-  struct sigaction ignore {};
-  ignore.sa_handler = SIG_IGN;
-  sigemptyset(&ignore.sa_mask);
-  sigaction(SIGXFSZ, &ignore, nullptr);
-}
 
 bool Sys_Init() {
   Device_Backend& d = Device_Get();
@@ -161,7 +155,8 @@ bool Sys_StartProgramAgain(std::string_view commandLineText) {
   for (std::string& w : words) argv.push_back(w.data());
   argv.push_back(nullptr);
   pid_t pid = 0;
-  return posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) == 0;
+  const StartedProgram_SpawnAttributes attributes;
+  return posix_spawn(&pid, program.c_str(), nullptr, attributes.get(), argv.data(), environ) == 0;
 }
 
 bool Sys_ExecProgramAgain(std::span<const std::string> words) {
@@ -179,7 +174,11 @@ bool Sys_ExecProgramAgain(std::span<const std::string> words) {
   for (std::string& w : args) argv.push_back(w.data());
   argv.push_back(nullptr);
   std::fflush(nullptr);
+  const sigset_t mask = StartedProgram_BeforeExec();
   execv("/proc/self/exe", argv.data());
+  const int why = errno;
+  StartedProgram_AfterFailedExec(mask);
+  errno = why;
   std::perror("restart: cannot run the program again");
   return false;
 }

@@ -9,7 +9,9 @@
 
 // From now on a write that would pass the process's file-size limit (ulimit -f) fails
 // with EFBIG, as on a full disk, instead of ending the process (SIGXFSZ is ignored): the
-// game goes on, and the write leaves the old file as it was. Start-up calls it first.
+// game goes on, and the write leaves the old file as it was. Start-up calls it first. The
+// programs the player starts (the desktop's opener, the player started again) get the
+// signal's default action back (platform/started_programs.h).
 void Sys_IgnoreFileSizeSignal();
 
 // Starts the device (the SDL2 window, or the headless device). True on success; on failure

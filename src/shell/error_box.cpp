@@ -1,6 +1,7 @@
 #include "shell/error_box.h"
 
 #include <cstdio>
+#include <utility>
 
 #include "catalogue/catalogue.h"
 #include "data/data_report.h"
@@ -57,18 +58,22 @@ void DrawBox(const std::string& line1, const std::string& line2, const std::stri
   Gfx_Flip();
 }
 
-void LogForDebugWindow(const std::string& line1, const std::string& line2,
-                       const std::string& line3) {
+// The third line ends with the place of the event command being run, when there is one: a
+// notice of the test-play tools comes from no event, and before any event has run there is
+// no place either (the globals would name line 0 of nothing).
+void LogForDebugWindow(const std::string& line1, const std::string& line2, const std::string& line3,
+                       bool fromEvent) {
   Game_Globals& g = G();
   const char* codePage = GameCodePageName();
   g.DebugLogText += Utf8ToCodePage(line1, codePage) + "\r\n";
   g.DebugLogText += Utf8ToCodePage(line2, codePage) + "\r\n";
   g.DebugLogText += Utf8ToCodePage(line3, codePage);
   g.GameScreen.lastErrorText = line1 + "\n" + line2 + "\n" + line3;
-  g.DebugLogText +=
-      Utf8ToCodePage(FormatErrorLocation(g.CurrentEventId, g.CurrentCommonEventId, g.CurrentLine),
-                     codePage) +
-      "\r\n";
+  if (fromEvent && (g.CurrentEventId != -1 || g.CurrentCommonEventId != -1)) {
+    g.DebugLogText += Utf8ToCodePage(
+        FormatErrorLocation(g.CurrentEventId, g.CurrentCommonEventId, g.CurrentLine), codePage);
+  }
+  g.DebugLogText += "\r\n";
   g.DebugLogChanged = 1;
   ShellLinks().RefreshDebugWindow();
 }
@@ -134,7 +139,10 @@ bool ErrorBoxCanShow() {
   return !g.GameScreen.resetPending && g.GameScreen.runState > 0 && ShellLinks().PlatformUp();
 }
 
-void ShowErrorBox(bool flushSaves, std::string line1, std::string line2, std::string line3) {
+namespace {
+
+void ShowBox(bool flushSaves, std::string line1, std::string line2, std::string line3,
+             bool fromEvent) {
   Game_Globals& g = G();
   Game_ShellLinks& links = ShellLinks();
   if (g.GameScreen.resetPending) return;
@@ -152,9 +160,15 @@ void ShowErrorBox(bool flushSaves, std::string line1, std::string line2, std::st
   if (Win_IsEnding() || g.GameScreen.runState == -1) return EndTheGame();
 
   DrawBox(line1, line2, line3);
-  LogForDebugWindow(line1, line2, line3);
+  LogForDebugWindow(line1, line2, line3, fromEvent);
   if (!PumpTwice() || !WaitForConfirm()) return EndTheGame();
   ShellText().SetDefaultFontSize(g.GameSystem.messageFontSize);
+}
+
+}  // namespace
+
+void ShowErrorBox(bool flushSaves, std::string line1, std::string line2, std::string line3) {
+  ShowBox(flushSaves, std::move(line1), std::move(line2), std::move(line3), true);
 }
 
 void ShowReport(const Game_DataReport& report) {
@@ -183,6 +197,6 @@ void ShowQueuedNotice() {
   if (!g.TestPlayNotices.empty() && ErrorBoxCanShow()) {
     const std::string notice = g.TestPlayNotices.front();
     g.TestPlayNotices.erase(g.TestPlayNotices.begin());
-    ShowErrorBox(true, notice, "", "");
+    ShowBox(true, notice, "", "", false);
   }
 }

@@ -11,7 +11,9 @@ struct Game_DataReport;
 // Reports three lines (UTF-8; an empty text is an empty line). With `flushSaves` the
 // pending save writes are carried out first. Silent while a reset is pending; before the
 // game runs (or the platform is up) the lines go to the standard error stream instead.
-// When the window closes while the box waits, the run state becomes -1 (quit).
+// When the window closes while the box waits, the run state becomes -1 (quit). The debug log
+// gets the three lines, the last followed by the place of the event command run last, when
+// one has run.
 void ShowErrorBox(bool flushSaves, std::string line1, std::string line2 = {},
                   std::string line3 = {});
 
@@ -25,7 +27,8 @@ bool ErrorBoxCanShow();
 void ShowReport(const Game_DataReport& report);
 
 // The oldest notice that the test-play tools queued (TestPlayNotices) in the box, when the
-// box can show now; the frame loop calls it after each pass.
+// box can show now; the frame loop calls it after each pass. The debug log gets it without
+// the place of an event command: the tools are no event.
 void ShowQueuedNotice();
 
 // Where a line of `bytes` drawn as two rows is cut: the last code-point boundary at or

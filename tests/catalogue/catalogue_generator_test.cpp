@@ -1,6 +1,6 @@
 // The committed message table must be exactly what the generator makes of the rows and
-// of tools/catalogue/english.tsv. The rows live in the design documents, whose folder the
-// build is given; without it the check is skipped.
+// of tools/catalogue/english.tsv and english_mended.tsv. The rows live in the design documents,
+// whose folder the build is given; without it the check is skipped.
 #include <gtest/gtest.h>
 
 #include <cstdio>

@@ -25,7 +25,7 @@ constexpr KnownRow kKnownRows[] = {
     {"マップEv %d ", "MapEv %d "},
     {"行 ", "index "},
     {"ｺﾓﾝ%d/", "Common%d/"},
-    {"エラー：\\v[の「]」が見つかりません", "ERROR: Cannot find \\v[ of ]"},
+    {"エラー：\\v[の「]」が見つかりません", "ERROR: Cannot find ] of \\v["},
     {"24ビットカラーの画面モードでは、\r\nウィンドウモードでの起動ができません。\r\n強制的に全画面"
      "で起動"
      "します。",

@@ -156,4 +156,12 @@ TEST_F(AccessTest, LocationFallsBackToTheLocationGlobals) {
   EXPECT_EQ(FormatEventLocation(), "処理地点:【マップEv 2 行 30 】");
 }
 
+TEST_F(AccessTest, LocationInEnglishNamesTheLine) {
+  G().UiLanguage = 1;
+  G().CurrentEventId = 3;
+  G().CurrentCommonEventId = -1;
+  G().CurrentLine = 1;
+  EXPECT_EQ(FormatEventLocation(), "Process mark:[MapEv 3 Line 1] ");
+}
+
 }  // namespace

@@ -36,6 +36,15 @@ TEST_F(ErrorBoxTest, LogsTheLinesWithTheSeparatorAndTheLocation) {
   EXPECT_EQ(text_.fontSize, globals_->GameSystem.messageFontSize);  // the game's size again
 }
 
+TEST_F(ErrorBoxTest, BeforeAnyEventRanTheLogNamesNoPlace) {
+  globals_->CurrentEventId = -1;
+  globals_->CurrentCommonEventId = -1;
+  globals_->CurrentLine = 0;
+  globals_->DebugLogText.clear();
+  ShowErrorBox(false, "first", "second", "third");
+  EXPECT_EQ(globals_->DebugLogText, "first\r\nsecond\r\nthird\r\n");
+}
+
 TEST(ErrorBoxText, LocationLeavesOutMissingIds) {
   ScopedGlobals japanese;
   japanese->UiLanguage = 0;

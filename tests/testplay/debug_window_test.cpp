@@ -119,7 +119,8 @@ TEST_F(DebugWindowTest, TheSaveButtonWritesTheFileOpensItAndLogsTheNotice) {
   EXPECT_EQ(Headless_OpenedFiles()[0], G().ProgramFolder + "DebugLog.txt");
   const std::string notice =
       Utf8ToCodePage("デバッグウィンドウの内容をDebugLog.txtにセーブしました", GameCodePageName());
-  EXPECT_NE(G().DebugLogText.find("c" + notice + "\r\n\r\n"), std::string::npos);
+  // The notice comes from no event: its lines end the log with no place after them.
+  EXPECT_TRUE(G().DebugLogText.ends_with("c" + notice + "\r\n\r\n\r\n")) << G().DebugLogText;
   Pass();
   EXPECT_NE(Headless_DebugWindowState().text.find("DebugLog.txt"), std::string::npos);
 
@@ -129,6 +130,22 @@ TEST_F(DebugWindowTest, TheSaveButtonWritesTheFileOpensItAndLogsTheNotice) {
   Pass();
   EXPECT_EQ(Harness_ReadFileText(Path("DebugLog.txt")), "");
   EXPECT_EQ(Headless_OpenedFiles().size(), 2u);
+}
+
+TEST_F(DebugWindowTest, TheSaveNoticeNamesNoPlaceOfTheEventsThatRun) {
+  // A parallel common event runs every frame: the last place of an event is its own.
+  Writer_GameFolder game = Game();
+  Game_CommonEvent parallel;
+  parallel.trigger = 3;
+  game.commonEvents = {parallel};
+  Start({"Use_Debug_Window"}, Keys({{2, {kKeyEnter}}}), true, game);
+  Pass();
+  ASSERT_EQ(G().CurrentCommonEventId, 0);
+  Headless_ClickDebugSave();
+  Pass();
+  EXPECT_EQ(G().DebugLogText,
+            Utf8ToCodePage("デバッグウィンドウの内容をDebugLog.txtにセーブしました\r\n\r\n\r\n",
+                           GameCodePageName()));
 }
 
 TEST_F(DebugWindowTest, ASaveClickedWhileAnErrorBoxWaitsNeverOpensABoxInside) {

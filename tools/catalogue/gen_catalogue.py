@@ -13,9 +13,12 @@ Keys and texts are written with C-style escapes (\\r, \\n, \\\\ and \\"), which 
 also JSON string escapes, so each quoted string is decoded with the json module and
 nothing is ever retyped. Rows that give no English take theirs from english.tsv,
 which is kept by hand: one row per line, `"KEY"<TAB>"TEXT"`, both in the same quoted
-form. `--missing` prints the rows that still need an English text in that form. The
-player's own rows, for what only this system meets, follow the documents' rows from
-player_rows.tsv, in the same form.
+form. `--missing` prints the rows that still need an English text in that form. A slip in
+a given English text (a wrong word, a misspelling) is mended in english_mended.tsv,
+`"KEY"<TAB>"GIVEN"<TAB>"MENDED"`: the given text is named, so a mend whose slip the
+documents no longer hold is an error, never a silent override. The player's own rows,
+for what only this system meets, follow the documents' rows from player_rows.tsv, in the
+same form.
 
 "%I64d" becomes "%lld" in keys and texts: glibc's printf does not know the first.
 
@@ -34,6 +37,7 @@ import sys
 HERE = os.path.dirname(os.path.abspath(__file__))
 REPO = os.path.normpath(os.path.join(HERE, "..", ".."))
 ENGLISH_FILE = os.path.join(HERE, "english.tsv")
+MENDED_FILE = os.path.join(HERE, "english_mended.tsv")
 PLAYER_ROWS_FILE = os.path.join(HERE, "player_rows.tsv")
 OUTPUT_FILE = os.path.join(REPO, "src", "catalogue", "message_table.inc")
 
@@ -114,7 +118,8 @@ def read_sections(docs):
             yield title, rows
 
 
-def read_english(path):
+def read_quoted_rows(path, texts):
+    """Maps each key of a tab-separated file to the list of its `texts` quoted texts."""
     table = {}
     with open(path, encoding="utf-8", newline="") as f:
         for number, line in enumerate(f.read().split("\n"), 1):
@@ -122,17 +127,41 @@ def read_english(path):
                 continue
             try:
                 key, rest = split_quoted(line)
-                if not rest.startswith("\t"):
-                    raise RowError("expected a tab after the key")
-                text, tail = split_quoted(rest[1:])
-                if tail:
+                values = []
+                for _ in range(texts):
+                    if not rest.startswith("\t"):
+                        raise RowError("expected a tab before a quoted text")
+                    text, rest = split_quoted(rest[1:])
+                    values.append(text)
+                if rest:
                     raise RowError("unexpected text after the English")
             except (RowError, json.JSONDecodeError) as e:
                 raise RowError("%s:%d: %s" % (path, number, e))
             if key in table:
                 raise RowError("%s:%d: key listed twice" % (path, number))
-            table[key] = text
+            table[key] = values
     return table
+
+
+def read_english(path):
+    return {key: texts[0] for key, texts in read_quoted_rows(path, 1).items()}
+
+
+def mend(rows, given, mended_path):
+    """Puts the mended texts of english_mended.tsv in place of the slips they name."""
+    for key, (slip, mended) in read_quoted_rows(mended_path, 2).items():
+        name = json.dumps(key, ensure_ascii=False)
+        if key not in given:
+            raise RowError("english_mended.tsv mends a row that gives no English: " + name)
+        if given[key] != slip:
+            raise RowError("english_mended.tsv names a slip the row no longer has: " + name)
+        if mended == slip:
+            raise RowError("english_mended.tsv changes nothing in: " + name)
+        if line_breaks(mended) != line_breaks(slip) or placeholders(mended) != placeholders(slip):
+            raise RowError("english_mended.tsv changes more than words in: " + name)
+        for row in rows:
+            if row[0] == key:
+                row[1] = mended
 
 
 def placeholders(text):
@@ -143,20 +172,25 @@ def line_breaks(text):
     return re.findall(r"\r\n|\n\r|\r|\n", text)
 
 
-def collect(docs, english_path, player_rows_path=PLAYER_ROWS_FILE, allow_missing=False):
+def collect(docs, english_path, player_rows_path=PLAYER_ROWS_FILE, allow_missing=False,
+            mended_path=MENDED_FILE):
     rows = []  # (key, english, section)
     seen = set()
     counts = []
+    given = {}  # the English texts the documents give, not the key itself
     for title, lines in read_sections(docs):
         counts.append((title, len(lines)))
         for line in lines:
-            key, english, _ = parse_row(line)
+            key, english, itself = parse_row(line)
             if key in seen:
                 raise RowError("key listed twice: " + json.dumps(key, ensure_ascii=False))
             seen.add(key)
             rows.append([key, english])
+            if english is not None and not itself:
+                given[key] = english
     if not rows:
         raise RowError("no message rows found under " + docs)
+    mend(rows, given, mended_path)
 
     written = read_english(english_path)
     missing = []
@@ -240,6 +274,7 @@ def main():
     parser.add_argument("--docs", required=True, help="folder of the design documents")
     parser.add_argument("--english", default=ENGLISH_FILE)
     parser.add_argument("--player-rows", default=PLAYER_ROWS_FILE)
+    parser.add_argument("--mended", default=MENDED_FILE)
     parser.add_argument("--output", default=OUTPUT_FILE)
     mode = parser.add_mutually_exclusive_group()
     mode.add_argument("--check", action="store_true")
@@ -247,7 +282,8 @@ def main():
     args = parser.parse_args()
 
     try:
-        rows, missing, counts = collect(args.docs, args.english, args.player_rows, allow_missing=args.missing)
+        rows, missing, counts = collect(args.docs, args.english, args.player_rows, allow_missing=args.missing,
+                                         mended_path=args.mended)
     except (RowError, json.JSONDecodeError, OSError) as e:
         print("gen_catalogue: " + str(e), file=sys.stderr)
         return 2
