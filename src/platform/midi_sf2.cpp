@@ -256,6 +256,7 @@ Midi_SoundFontCheck Midi_CheckSoundFont(uint64_t size, const ReadFn& read) {
   check.ok = true;
   return check;
 }
+
 Midi_SoundFontCheck Midi_CheckSoundFontFile(const std::string& path) {
   struct Fd {
     int fd;

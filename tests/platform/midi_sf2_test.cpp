@@ -23,7 +23,9 @@ namespace midi_sf2_test {
 void ExpectVerdict(const std::string& path, const char* refusal, const std::string& name) {
   const Midi_SoundFontCheck check = Midi_CheckSoundFontFile(path);
   EXPECT_EQ(check.ok, refusal == nullptr) << name << ": " << check.problem;
-  if (refusal) EXPECT_NE(check.problem.find(refusal), std::string::npos) << check.problem;
+  if (refusal) {
+    EXPECT_NE(check.problem.find(refusal), std::string::npos) << name << ": " << check.problem;
+  }
 }
 
 TEST(MidiSoundFontCheckTest, TheInstalledGeneralMidiFontPassesFromItsChunkHeadersAlone) {
