@@ -7,6 +7,9 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <map>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -30,17 +33,25 @@ constexpr uint64_t kHeadersPerRead = 1024;
 // samples lie in a synthesizer's memory, not in the file, and are never read from it.
 constexpr uint16_t kTypeCompressed = 0x10;
 constexpr uint16_t kTypeRom = 0x8000;
+// The chunks of the preset-data list, in the one order FluidSynth takes them.
+constexpr std::array<uint32_t, 9> kPresetChunks = {Id("phdr"), Id("pbag"), Id("pmod"),
+                                                   Id("pgen"), Id("inst"), Id("ibag"),
+                                                   Id("imod"), Id("igen"), Id("shdr")};
 
 uint32_t Le32(const uint8_t* p) {
   return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
          static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
 }
 
+uint64_t Le64(const uint8_t* p) {
+  return static_cast<uint64_t>(Le32(p)) | static_cast<uint64_t>(Le32(p + 4)) << 32;
+}
+
 struct Chunk {
   uint32_t id = 0;
   uint64_t data = 0;  // offset of its data
   uint64_t size = 0;
-  uint64_t Next() const { return data + size + (size & 1); }  // chunks are padded to even sizes
+  uint64_t End() const { return data + size; }
 };
 
 class FontReader {
@@ -57,11 +68,11 @@ class FontReader {
   // past `end`, the end of its parent.
   bool ChunkAt(uint64_t at, uint64_t end, Chunk& chunk) {
     std::array<uint8_t, 8> head{};
-    if (!Read(at, head)) return false;
+    if (at > end || end - at < head.size() || !Read(at, head)) return false;
     chunk.id = Le32(head.data());
     chunk.data = at + 8;
     chunk.size = Le32(head.data() + 4);
-    return chunk.data <= end && chunk.size <= end - chunk.data;
+    return chunk.size <= end - chunk.data;
   }
   bool Id4(uint64_t at, uint32_t& id) {
     std::array<uint8_t, 4> b{};
@@ -77,37 +88,97 @@ class FontReader {
 };
 
 struct FontParts {
-  Chunk smpl, sm24, shdr;
-  bool hasSmpl = false, hasSm24 = false, hasShdr = false;
+  Chunk smpl, shdr;
+  uint64_t sm24Size = 0;  // 0 without the 24-bit chunk
 };
 
-// The sub-chunks of the sample-data and preset-data lists; false when a chunk is damaged.
-bool FindParts(FontReader& r, uint64_t riffEnd, FontParts& parts) {
-  for (uint64_t at = 12; at < riffEnd && riffEnd - at >= 8;) {
-    Chunk list;
-    if (!r.ChunkAt(at, riffEnd, list)) return false;
+// FluidSynth reads a font as its first three lists, INFO, sdta and pdta in this order, and
+// nothing after them; in sdta the sample chunk, which must come first, and a 24-bit chunk
+// right after it; in pdta nine chunks in a fixed order, the sample headers last. Exactly
+// those are read here, so a second list or chunk of a kind, which FluidSynth never looks
+// at, cannot stand in for the one it takes. Like FluidSynth, the check steps from chunk to
+// chunk by their sizes alone, without RIFF's pad byte after an odd size. Returns the
+// problem, or an empty text.
+std::string FindParts(FontReader& r, uint64_t riffEnd, FontParts& parts) {
+  constexpr std::array<uint32_t, 3> kForms = {Id("INFO"), Id("sdta"), Id("pdta")};
+  std::array<Chunk, 3> lists;
+  uint64_t at = 12;
+  for (size_t i = 0; i < lists.size(); ++i) {
     uint32_t form = 0;
-    if (list.id == Id("LIST") && list.size >= 4 && !r.Id4(list.data, form)) return false;
-    if (list.id == Id("LIST") && (form == Id("sdta") || form == Id("pdta"))) {
-      const uint64_t end = list.data + list.size;
-      for (uint64_t sub = list.data + 4; sub < end && end - sub >= 8;) {
-        Chunk c;
-        if (!r.ChunkAt(sub, end, c)) return false;
-        if (form == Id("sdta") && c.id == Id("smpl")) {
-          parts.smpl = c;
-          parts.hasSmpl = true;
-        } else if (form == Id("sdta") && c.id == Id("sm24")) {
-          parts.sm24 = c;
-          parts.hasSm24 = true;
-        } else if (form == Id("pdta") && c.id == Id("shdr")) {
-          parts.shdr = c;
-          parts.hasShdr = true;
-        }
-        sub = c.Next();
-      }
+    if (!r.ChunkAt(at, riffEnd, lists[i])) return "a chunk runs past the end of its list";
+    if (lists[i].id != Id("LIST") || lists[i].size < 4 || !r.Id4(lists[i].data, form) ||
+        form != kForms[i]) {
+      return "its first lists are not INFO, sdta and pdta in this order";
     }
-    at = list.Next();
+    at = lists[i].End();
   }
+  const Chunk& sdta = lists[1];
+  if (!r.ChunkAt(sdta.data + 4, sdta.End(), parts.smpl) || parts.smpl.id != Id("smpl")) {
+    return "its sample list does not begin with its sample chunk";
+  }
+  // Whatever follows the sample chunk in its list counts as the 24-bit chunk it may be.
+  if (sdta.End() - parts.smpl.End() >= 8) parts.sm24Size = sdta.End() - parts.smpl.End() - 8;
+  // FluidSynth refuses a preset-data chunk that is no whole number of its records, all of
+  // even size.
+  const Chunk& pdta = lists[2];
+  Chunk c;
+  at = pdta.data + 4;
+  for (const uint32_t id : kPresetChunks) {
+    if (!r.ChunkAt(at, pdta.End(), c)) return "a chunk runs past the end of its list";
+    if (c.id != id) return "its preset data does not hold its nine chunks in their order";
+    if (c.size % 2 != 0) return "its preset data has a chunk of odd size";
+    at = c.End();
+  }
+  parts.shdr = c;
+  return {};
+}
+
+// The most sample memory a compressed sample at [start, end) of the file can take once
+// FluidSynth decodes it: it hands the stretch to libsndfile and keeps a 16-bit point for
+// every frame libsndfile's length names (in every channel here, though it refuses more than
+// one). libsndfile opens an Ogg stream as Vorbis by its first packet and takes the length
+// from the granule position of a page near the end (passing over pages that name none or
+// belong to another stream); no page can name more than the largest granule position of
+// any page in the stretch, so every capture pattern in it is looked at, and nothing is
+// decoded. False when the stretch is no Ogg Vorbis stream: libsndfile would open it as
+// whatever it is (an RF64 file or an MP3 stream of any length), and FluidSynth decode that.
+bool DecodedBytes(FontReader& r, uint64_t start, uint64_t end, uint64_t& bytes) {
+  bytes = 0;
+  if (start == end) return true;  // nothing to open
+  // The first page's header, its segment table and the first bytes of its first packet,
+  // the identification header ("\x01vorbis", version, channels).
+  std::array<uint8_t, 27 + 255 + 12> first{};
+  const uint64_t firstBytes = std::min<uint64_t>(first.size(), end - start);
+  if (firstBytes < 27 + 12 || !r.Read(start, std::span(first).first(firstBytes))) return false;
+  const uint64_t packet = 27 + uint64_t{first[26]};
+  constexpr std::string_view kVorbis("\x01vorbis", 7);
+  if (std::string_view(reinterpret_cast<const char*>(first.data()), 4) != "OggS" ||
+      packet + 12 > firstBytes ||
+      std::string_view(reinterpret_cast<const char*>(first.data() + packet), 7) != kVorbis) {
+    return false;
+  }
+  const uint64_t channels = std::max<uint64_t>(1, first[packet + 11]);
+  // A page's granule position stands 6 bytes after its capture pattern, 8 bytes long: a
+  // block is read with the 13 bytes after it, so a pattern near its end is whole.
+  constexpr uint64_t kBlock = 256 * 1024;
+  constexpr uint64_t kTail = 13;
+  constexpr uint64_t kNoGranule = ~uint64_t{0};  // a page where no packet ends
+  std::vector<uint8_t> block(kBlock + kTail);
+  uint64_t most = 0;
+  for (uint64_t at = start; at < end; at += kBlock) {
+    const uint64_t n = std::min(kBlock + kTail, end - at);
+    if (!r.Read(at, std::span(block).first(n))) return false;
+    const std::string_view text(reinterpret_cast<const char*>(block.data()), n);
+    for (size_t p = text.find("OggS"); p != std::string_view::npos && p < kBlock;
+         p = text.find("OggS", p + 1)) {
+      if (p + 14 > n) break;
+      const uint64_t granule = Le64(block.data() + p + 6);
+      if (granule != kNoGranule) most = std::max(most, granule);
+    }
+  }
+  const uint64_t perPoint = 2 * channels;
+  bytes =
+      most > kMaxSoundFontSampleBytes / perPoint ? kMaxSoundFontSampleBytes + 1 : most * perPoint;
   return true;
 }
 
@@ -129,11 +200,11 @@ Midi_SoundFontCheck Midi_CheckSoundFont(uint64_t size, const ReadFn& read) {
   const uint64_t riffEnd = 8 + uint64_t{Le32(head.data() + 4)};
   if (riffEnd > size) return Refuse(check, "its RIFF chunk runs past the end of the file");
   FontParts parts;
-  if (!FindParts(r, riffEnd, parts)) return Refuse(check, "a chunk runs past the end of its list");
-  if (!parts.hasSmpl) return Refuse(check, "it has no sample data");
-  if (!parts.hasShdr) return Refuse(check, "it has no sample headers");
+  if (std::string problem = FindParts(r, riffEnd, parts); !problem.empty()) {
+    return Refuse(check, std::move(problem));
+  }
   const uint64_t limit = kMaxSoundFontSampleBytes;
-  const uint64_t dataBytes = parts.smpl.size + (parts.hasSm24 ? parts.sm24.size : 0);
+  const uint64_t dataBytes = parts.smpl.size + parts.sm24Size;
   if (dataBytes > limit) {
     return Refuse(check, "its sample data of " + std::to_string(dataBytes) +
                              " bytes exceeds the limit of " + std::to_string(limit));
@@ -144,7 +215,10 @@ Midi_SoundFontCheck Midi_CheckSoundFont(uint64_t size, const ReadFn& read) {
   }
   // 16-bit sample points, with a byte more each where the 24-bit chunk is there.
   const uint64_t points = parts.smpl.size / 2;
-  const uint64_t bytesPerPoint = parts.hasSm24 ? 3 : 2;
+  const uint64_t bytesPerPoint = parts.sm24Size > 0 ? 3 : 2;
+  // A compressed sample counts its stream, which is read here, and what it decodes to,
+  // which FluidSynth keeps: for each header that names it, as each could name its own.
+  std::map<std::pair<uint64_t, uint64_t>, uint64_t> decoded;  // by stream
   uint64_t named = 0;
   std::vector<uint8_t> block(kHeadersPerRead * kHeaderBytes);
   // The terminal record names no sample.
@@ -161,11 +235,18 @@ Midi_SoundFontCheck Midi_CheckSoundFont(uint64_t size, const ReadFn& read) {
       const bool compressed = (type & kTypeCompressed) != 0;
       const uint64_t start = Le32(h + 20);
       const uint64_t end = Le32(h + 24);
+      const auto which = [&] { return "sample header " + std::to_string(first + i); };
       if (start > end || end > (compressed ? parts.smpl.size : points)) {
-        return Refuse(check, "sample header " + std::to_string(first + i) +
-                                 " points outside the sample data");
+        return Refuse(check, which() + " points outside the sample data");
       }
       named += (end - start) * (compressed ? 1 : bytesPerPoint);
+      if (compressed && named <= limit) {
+        auto [it, isNew] = decoded.try_emplace({start, end}, 0);
+        if (isNew && !DecodedBytes(r, parts.smpl.data + start, parts.smpl.data + end, it->second)) {
+          return Refuse(check, which() + " names a compressed sample that is no Ogg Vorbis stream");
+        }
+        named += it->second;
+      }
       if (named > limit) {
         return Refuse(
             check, "its samples together exceed the limit of " + std::to_string(limit) + " bytes");

@@ -1,7 +1,7 @@
 // The sound in a running game made by our writers, frame by frame on the headless device:
 // the maps' music and background sound across a transfer, the choice window's sounds, the
-// reset, and the MIDI player: at start-up, with its first song, and without its library or a
-// sound font it can use.
+// reset, and the MIDI player: at start-up, with its first song (also from a SoundFont 3
+// font), and without its library or a sound font it can use.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -16,6 +16,7 @@
 #include "sound/sound_platform.h"
 #include "support/audio_support.h"
 #include "support/sound_font_files.h"
+#include "support/sound_font_made.h"
 
 namespace {
 
@@ -114,6 +115,29 @@ class SoundGameTest : public FrameTest {
   static double At(int pass, double hz) {
     const std::vector<float> out = Headless_AudioCapture();
     return Audio_Goertzel(out, static_cast<size_t>(pass - 1) * 800, 800, hz);
+  }
+  // A font that would take all memory at the first MIDI song is refused at start-up, before
+  // FluidSynth sees it, with the sound-font box; the game goes on without MIDI. The reason
+  // logged holds `reason`.
+  void ExpectRefusedAtStartUp(const std::string& font, const std::string& reason) {
+    ::testing::internal::CaptureStderr();
+    StartWithMidi(font);
+    const bool refused = !Midi_IsOpen();
+    if (refused) PlayMidiAndGoOn();  // a font let through would take all memory here
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(refused) << font;
+    EXPECT_EQ(G().MidiAvailable, 0);
+    EXPECT_FALSE(Midi_Inspect().loaded);
+    const std::vector<std::string> boxes = MidiBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find(font), std::string::npos) << boxes[0];
+    EXPECT_NE(boxes[0].find("SOUND_FONT"), std::string::npos) << boxes[0];
+    EXPECT_NE(log.find(reason), std::string::npos) << log;
+  }
+  // The installed General MIDI font's lists, or false.
+  static bool GeneralMidiFont(TestInstalledFont& gm) {
+    const std::string path = Midi_FindSoundFont();
+    return !path.empty() && ReadTestInstalledFont(path, gm);
   }
 };
 
@@ -237,26 +261,79 @@ TEST_F(SoundGameTest, AFontThatWouldTakeAllMemoryIsRefusedAtStartUpWithTheSoundF
   std::filesystem::create_directories(folder_);
   ASSERT_TRUE(
       WriteTestSoundFont(font, {3'800'000'000u, {{0, 1'900'000'000u}, {1, 1'900'000'000u}}}));
-  ::testing::internal::CaptureStderr();
-  StartWithMidi(font);
-  EXPECT_EQ(G().MidiAvailable, 0);
-  EXPECT_FALSE(Midi_IsOpen());
-  PlayMidiAndGoOn();
-  const std::string log = ::testing::internal::GetCapturedStderr();
-  EXPECT_FALSE(Midi_Inspect().loaded);
-  const std::vector<std::string> boxes = MidiBoxes();
-  ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_NE(boxes[0].find(font), std::string::npos) << boxes[0];
-  EXPECT_NE(boxes[0].find("SOUND_FONT"), std::string::npos) << boxes[0];
-  EXPECT_NE(log.find("exceeds the limit"), std::string::npos) << log;
+  ExpectRefusedAtStartUp(font, "exceeds the limit");
 }
 
-// A font that passes the check but that FluidSynth cannot parse (this one has no presets) is
-// found out by the first MIDI song, and one box says so.
-TEST_F(SoundGameTest, AFontFluidSynthCannotParseIsFoundOutByTheFirstMidiSong) {
-  const std::string font = (folder_ / "no_presets.sf2").string();
+// The General MIDI font with a sparse sample chunk of 900 MB and, before its own preset data,
+// a preset-data list (or in it a sample-header table) whose every header spans it all:
+// FluidSynth takes the first, and so does the check.
+TEST_F(SoundGameTest, AHostilePresetListBeforeTheFontsOwnIsRefusedAtStartUp) {
+  TestInstalledFont gm;
+  if (!GeneralMidiFont(gm)) GTEST_SKIP() << "no General MIDI sound font installed";
+  const std::string font = (folder_ / "two_lists.sf2").string();
   std::filesystem::create_directories(folder_);
-  ASSERT_TRUE(WriteTestSoundFont(font, {200, {{0, 100}}}));
+  ASSERT_TRUE(WriteFontWithHostilePresetListFirst(font, gm));
+  ExpectRefusedAtStartUp(font, "together exceed the limit");
+}
+
+TEST_F(SoundGameTest, AHostileSampleHeaderTableBeforeTheFontsOwnIsRefusedAtStartUp) {
+  TestInstalledFont gm;
+  if (!GeneralMidiFont(gm)) GTEST_SKIP() << "no General MIDI sound font installed";
+  const std::string font = (folder_ / "two_tables.sf2").string();
+  std::filesystem::create_directories(folder_);
+  ASSERT_TRUE(WriteFontWithHostileHeaderTableFirst(font, gm));
+  ExpectRefusedAtStartUp(font, "together exceed the limit");
+}
+
+// The General MIDI font as SoundFont 3, its sample chunk 20 copies of ten seconds of silence
+// by oggenc (about 10 KB each), every sample header naming one: each decodes to 882 KB, and
+// its 1,418 headers together to more than the limit.
+TEST_F(SoundGameTest, ASoundFont3WhoseStreamsDecodeToMoreThanTheLimitIsRefusedAtStartUp) {
+  TestInstalledFont gm;
+  if (!GeneralMidiFont(gm)) GTEST_SKIP() << "no General MIDI sound font installed";
+  Audio_TempDir work("sound_game_sf3");
+  ASSERT_TRUE(Audio_Run("sox -n -r 44100 -c 1 -b 16 " + (work / "quiet.wav") + " trim 0 10"));
+  ASSERT_TRUE(Audio_Run("oggenc -Q " + (work / "quiet.wav") + " -o " + (work / "quiet.ogg")));
+  const std::string font = (folder_ / "copies.sf3").string();
+  std::filesystem::create_directories(folder_);
+  ASSERT_TRUE(WriteFontOfCopiedStreams(font, gm, Audio_ReadFile(work / "quiet.ogg"), 20));
+  ExpectRefusedAtStartUp(font, "together exceed the limit");
+}
+
+// A small honest SoundFont 3 font made of the General MIDI font's flute samples passes, and
+// the first MIDI song plays from it: its melody's first note is heard.
+TEST_F(SoundGameTest, AnHonestSoundFont3FontPassesAndPlaysTheFirstMidiSong) {
+  TestInstalledFont gm;
+  if (!GeneralMidiFont(gm)) GTEST_SKIP() << "no General MIDI sound font installed";
+  Audio_TempDir work("sound_game_honest");
+  const std::string font = (folder_ / "flute.sf3").string();
+  std::filesystem::create_directories(folder_);
+  ASSERT_TRUE(WriteHonestSoundFont3(font, Midi_FindSoundFont(), gm, "Flute E4(L)", {32, 73},
+                                    work.path().string()));
+  StartWithMidi(font);
+  Frame(5);
+  EXPECT_TRUE(Midi_IsOpen());
+  EXPECT_TRUE(MidiBoxes().empty());
+  G().SoundManager.Play(0, 1, 0, 0, -1);
+  EXPECT_TRUE(Midi_Inspect().loaded);
+  Frame(2);
+  const int pass = Headless_Pass() + 1;
+  Frame();
+  EXPECT_GT(At(pass, DemoNoteHz(64)), 0.01);  // the melody's first note, E4
+  EXPECT_TRUE(MidiBoxes().empty());
+}
+
+// A font that passes the check but that FluidSynth cannot parse (this one has a chunk in its
+// INFO list that FluidSynth does not know) is found out by the first MIDI song, and one box
+// says so.
+TEST_F(SoundGameTest, AFontFluidSynthCannotParseIsFoundOutByTheFirstMidiSong) {
+  const std::string font = (folder_ / "unknown_info.sf2").string();
+  std::filesystem::create_directories(folder_);
+  std::vector<uint8_t> info = TestFontInfoList();
+  TestFontAppend(info, TestFontChunk("JUNK", {0, 0}));
+  const TestSoundFont made{200, {{0, 100}}};
+  ASSERT_TRUE(WriteTestFontPieces(
+      font, {{info}, TestFontSampleList(made.sampleBytes, {}), {TestFontPresetList(made)}}));
   ::testing::internal::CaptureStderr();
   StartWithMidi(font);
   EXPECT_TRUE(MidiBoxes().empty());
