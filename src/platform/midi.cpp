@@ -46,6 +46,12 @@ constexpr int kMinLoopBlocks = 16;
 // tempo it may reach the end of a song far sooner than the tempo map says: a song that comes
 // round again sooner than this after its last start stops looping.
 constexpr int kMinRestartBlocks = kMinLoopBlocks / 2;
+// The most events a looping song may hand to the synthesizer in a second of sound, pass after
+// pass; a denser song plays once. A MIDI cable carries some 1,500 messages a second, so a
+// song made for one stays far below. An event costs the synthesizer a few microseconds (some
+// 6 where every voice is taken), so this bound keeps a looping song to a few per cent of a
+// core, where one of 100,000 events in 25 ms took the game down to 18 frames a second.
+constexpr double kMaxLoopEventsPerSecond = 10000.0;
 
 struct Song {
   std::vector<uint8_t> bytes;
@@ -64,13 +70,15 @@ struct Module {
   std::shared_ptr<const Song> song;  // the song in the player
   int id = 0;
   bool playing = false;
-  bool settled = false;    // the song's first block is rendered
-  int64_t songMs = 0;      // the song's length in file time when it may loop, else 0
-  bool looping = false;    // the player starts the song again after its end
-  int lastTick = 0;        // the player's tick at its last block
-  int64_t sinceStart = 0;  // frames rendered since the song last started
-  int64_t events = 0;      // handed to the synthesizer since Midi_Play
-  int64_t restarts = 0;    // since Midi_Play
+  bool settled = false;       // the song's first block is rendered
+  int64_t songMs = 0;         // the song's length in file time when it may loop, else 0
+  bool looping = false;       // the player starts the song again after its end
+  int lastTick = 0;           // the player's tick at its last block
+  int64_t sinceStart = 0;     // frames rendered since the song last started
+  bool fromStart = false;     // the song last started at its tick 0 (not a seek): a whole pass
+  int64_t eventsAtStart = 0;  // `events` when it did
+  int64_t events = 0;         // handed to the synthesizer since Midi_Play
+  int64_t restarts = 0;       // since Midi_Play
   int key = 0;
   int volume = 0;
   float tempo = 1.0f;
@@ -88,12 +96,14 @@ std::unique_lock<std::mutex> MixerLock() {
   return std::unique_lock<std::mutex>(Snd_Mixer::Get().mutex);
 }
 
-// The song loops while it lasts kMinLoopBlocks at the tempo in force; else it plays to its
-// end once. Under the mixer lock.
+// The song loops while it lasts kMinLoopBlocks at the tempo in force and hands over no more
+// than kMaxLoopEventsPerSecond a second of it; else it plays to its end once. Under the mixer
+// lock.
 void UpdateLoop(Module& m) {
   if (!m.player || !m.settled) return;
-  const double frames = static_cast<double>(m.songMs) * kSndOutputRate / 1000.0 / m.tempo;
-  const bool loop = frames >= kMinLoopBlocks * kSynthBlock;
+  const double seconds = static_cast<double>(m.songMs) / 1000.0 / m.tempo;
+  const bool loop = seconds * kSndOutputRate >= kMinLoopBlocks * kSynthBlock &&
+                    static_cast<double>(m.song->info.events) <= seconds * kMaxLoopEventsPerSecond;
   if (loop == m.looping) return;
   m.fluid.playerSetLoop(m.player, loop ? -1 : 0);
   m.looping = loop;
@@ -117,17 +127,30 @@ void SettleSong(Module& m) {
   UpdateLoop(m);
 }
 
-// The player hands over its tick at each of its blocks where it moved, and tick 0 again when
-// it starts its song anew.
+// The player hands over its tick at each of its blocks where it moved, after the events up
+// to it, and tick 0 again when it starts its song anew (after the events at tick 0). Past a
+// tempo of 0 its tick counter overflows to about INT_MIN, so any tick before a 0 means a new
+// start.
+//
+// A pass may take less time than the tempo map says (see kMinRestartBlocks), so each whole
+// pass is judged again as it ends: one that came round too soon, or handed over more events
+// than its time allows, ends the looping.
 int OnTick(void* data, int tick) {
   auto* m = static_cast<Module*>(data);
-  if (tick == 0 && m->lastTick > 0) {
+  if (tick == 0 && m->lastTick != 0) {
     ++m->restarts;
-    if (m->sinceStart < kMinRestartBlocks * kSynthBlock) {
+    const int64_t handed = m->events - m->eventsAtStart;
+    const double seconds = static_cast<double>(m->sinceStart) / kSndOutputRate;
+    if (m->fromStart && (m->sinceStart < kMinRestartBlocks * kSynthBlock ||
+                         static_cast<double>(handed) > seconds * kMaxLoopEventsPerSecond)) {
       m->songMs = 0;
       UpdateLoop(*m);
     }
     m->sinceStart = 0;
+  }
+  if (tick == 0) {
+    m->fromStart = true;
+    m->eventsAtStart = m->events;
   }
   m->lastTick = tick;
   return FLUID_OK;
@@ -188,6 +211,8 @@ void DropPlayer(Module& m) {
   m.looping = false;
   m.lastTick = 0;
   m.sinceStart = 0;
+  m.fromStart = false;
+  m.eventsAtStart = 0;
   m.events = 0;
   m.restarts = 0;
 }
