@@ -15,7 +15,9 @@
 // Volume: the master volume m is 0 or less, higher is louder; m <= -127 is silent. It carries
 // the sound manager's volume percent p as m = (p - 110) x 1.27, halved below -110 (halved
 // throughout under the older volume curve); the module plays p on the same loudness curve as
-// a sampled sound of p percent, so MIDI and sampled music of one volume sound alike.
+// a sampled sound of p percent, so MIDI and sampled music of one volume sound alike. The
+// volume scales what the synthesizer renders, as a fader after it: a note that starts while
+// the song is silent sounds as soon as the volume rises.
 #pragma once
 
 #include <cstdint>

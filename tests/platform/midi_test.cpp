@@ -356,6 +356,26 @@ TEST_F(MidiTest, OurReaderCountsTheEventsThePlayerHandsOver) {
   EXPECT_EQ(Midi_Inspect().events, 13);
 }
 
+// FluidSynth ends a voice that starts while its gain is 0, and a song starts silent (the sound
+// manager raises it by its fade): the volume scales the synthesizer's output instead, so a
+// note of the song's first block is heard as soon as the volume rises, as loud as when the
+// song started at full volume.
+TEST_F(MidiTest, ANoteBegunWhileTheSongIsSilentIsHeardWhenTheVolumeRises) {
+  Midi_AddListFromMemory(MidiFluteSong(69, 0), 9);
+  auto a4 = [&](int firstVolume) {
+    Restart();
+    Midi_SetMasterVolume(firstVolume);
+    Midi_Play(9, 0, 0);
+    Headless_MixAudio(800);
+    Midi_SetMasterVolume(-12);
+    Headless_MixAudio(24000);
+    return Audio_Goertzel(Headless_AudioCapture(), 12000, 12000, 440);
+  };
+  const double full = a4(-12);
+  EXPECT_GT(full, 0.01);
+  EXPECT_NEAR(Audio_Db(a4(-127) / full), 0.0, 1.0);
+}
+
 // Opening only checks the font; the first song loads it and sounds from its first block,
 // sample for sample as when the font was loaded ahead.
 TEST(MidiLoadTest, TheFirstSongLoadsTheFontAndSoundsAsIfLoadedAhead) {
