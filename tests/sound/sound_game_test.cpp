@@ -70,13 +70,14 @@ class SoundGameTest : public FrameTest {
     MakeSounds();
     Start(game, config);
   }
-  // The same game selecting MIDI, with BGM rows 1, 2, ... the MIDI songs `songs` (the demo's
-  // by our writer when none is given), started with SOUND_FONT set to `soundFont` as a new
-  // process would be.
+  // The same game selecting MIDI (unless `selectMidi` is false), with BGM rows 1, 2, ... the
+  // MIDI songs `songs` (the demo's by our writer when none is given), started with SOUND_FONT
+  // set to `soundFont` as a new process would be.
   void StartWithMidi(const std::string& soundFont,
-                     const std::vector<std::vector<uint8_t>>& songs = {DemoThemeMidi()}) {
+                     const std::vector<std::vector<uint8_t>>& songs = {DemoThemeMidi()},
+                     bool selectMidi = true) {
     Writer_GameFolder game = Game();
-    game.gameDat.bytes[Game_BasicData::kByteMidi] = 1;
+    game.gameDat.bytes[Game_BasicData::kByteMidi] = selectMidi ? 1 : 0;
     auto& bgm = game.systemDatabase.typeData[1].rows;
     bgm.resize(1 + songs.size(), bgm[0]);
     for (size_t i = 0; i < songs.size(); ++i) {
@@ -341,6 +342,31 @@ TEST_F(SoundGameTest, WithoutTheMidiLibraryStartUpSaysSoOnceBeforeTheFirstFrame)
   EXPECT_FALSE(Midi_Inspect().loaded);
   EXPECT_EQ(MidiBoxes().size(), 1u);
   EXPECT_NE(log.find("blocked for a test"), std::string::npos) << log;
+}
+
+// In a suite of its own, which ctest runs in a process of its own: no test before it has
+// loaded FluidSynth, which stays for the life of a process once loaded.
+class NoMidiGameTest : public SoundGameTest {
+ protected:
+  // Whether the process has the MIDI library in memory, by its own map.
+  static bool MidiLibraryMapped() {
+    std::ifstream maps("/proc/self/maps");
+    std::string line;
+    while (std::getline(maps, line)) {
+      if (line.find("libfluidsynth") != std::string::npos) return true;
+    }
+    return false;
+  }
+};
+
+// A game whose Game.dat does not select MIDI never loads the MIDI library, not at start-up and
+// not when it plays a MIDI row (whose request is only noted).
+TEST_F(NoMidiGameTest, AGameThatDoesNotSelectMidiNeverMapsTheMidiLibrary) {
+  if (MidiLibraryMapped()) GTEST_SKIP() << "an earlier test of this process loaded FluidSynth";
+  StartWithMidi(Midi_FindSoundFont(), {DemoThemeMidi()}, false);
+  PlayMidiAndGoOn();
+  EXPECT_FALSE(Midi_IsOpen());
+  EXPECT_FALSE(MidiLibraryMapped());
 }
 
 }  // namespace
