@@ -271,10 +271,11 @@ sys.stdout.write((b'MThd' + struct.pack('>IHHH', 6, 1, 0, 96)).hex() + '\n')
 // lasted about no time did so in every block, as did one that FluidSynth plays through far
 // sooner than its tempo map says (a tempo change waits for the next block). A song loops only
 // when its tempo map makes it last 16 blocks at the tempo in force and it hands over at most
-// 10,000 events a second, and a pass that comes round sooner than that, or with more events
-// than its time allows, ends the looping; within 200 blocks a song that does not loop hands
-// over its events once. A tempo of 0 makes the rest of the song take no time, as FluidSynth
-// plays it. Our reader counts a pass's events as the player hands them over.
+// 10,000 events a second, and a whole pass that comes round sooner than that, or with more
+// events than its time allows, ends the looping (the part of a pass played from a start
+// position may be short); within 200 blocks a song that does not loop hands over its events
+// once. A tempo of 0 makes the rest of the song take no time, as FluidSynth plays it. Our
+// reader counts a pass's events as the player hands them over.
 TEST_F(MidiTest, ASongLoopsOnlyWhenItLastsAFewBlocksAtItsTempoAndIsNotTooDense) {
   struct Case {
     const char* name;
@@ -284,6 +285,7 @@ TEST_F(MidiTest, ASongLoopsOnlyWhenItLastsAFewBlocksAtItsTempoAndIsNotTooDense) 
     int64_t minRestarts, maxRestarts;
     int64_t events;    // handed over in one pass, and counted by our reader; -1 not checked
     int64_t lengthMs;  // by our tempo map; -1 not checked
+    int64_t startMs = 0;
   };
   // A tempo of 0 after 120 ms (11,520 ticks at 1 ms a quarter note), with notes to 200 ms of
   // the tempo before it.
@@ -302,6 +304,7 @@ TEST_F(MidiTest, ASongLoopsOnlyWhenItLastsAFewBlocksAtItsTempoAndIsNotTooDense) 
       {"9 ms", Song("[(0, 69, 0, 9)]"), 1.0f, false, 0, 0, 3, 9},
       {"50 ms", Song("[(0, 69, 0, 48)]"), 1.0f, true, 4, 5, 3, 50},
       {"50 ms at tempo 4", Song("[(0, 69, 0, 48)]"), 4.0f, false, 0, 0, 3, 50},
+      {"50 ms from 45 ms", Song("[(0, 69, 0, 48)]"), 1.0f, true, 5, 6, 3, 50, 45},
       {"100 notes in no time, then 153 ms", FastThenSlowSong(100), 1.0f, false, 1, 1, 204, 153},
       {"1000 notes in no time, then 153 ms", FastThenSlowSong(1000), 1.0f, false, 0, 0, 2004, 153},
       {"ticks beyond 32 bits", OverlongSong(), 1.0f, false, 0, 0, -1, -1},
@@ -323,7 +326,7 @@ TEST_F(MidiTest, ASongLoopsOnlyWhenItLastsAFewBlocksAtItsTempoAndIsNotTooDense) 
       EXPECT_EQ(Midi_GetLengthMs(id), c.lengthMs) << c.name;
     }
     Midi_SetMasterTempo(c.tempo);
-    Midi_Play(id, 0, 0);
+    Midi_Play(id, c.startMs, 0);
     Headless_MixAudio(200 * 64);
     const Midi_State state = Midi_Inspect();
     EXPECT_EQ(state.looping, c.loops) << c.name;
