@@ -1,8 +1,10 @@
 // A MIDI song from arbitrary bytes: our reader's tempo map and length, then the MIDI player
-// on it (FluidSynth with the General MIDI font), mixed for a few blocks from the start and
-// from a position: no input may crash, read past its bytes or hang (a song the synthesizer
-// restarts without end inside one mix), and no mix may take long (a song started again in
-// every block, handing over all its events each time).
+// on it (FluidSynth with the General MIDI font), mixed from the start for long enough that a
+// song that just loops comes round some twenty times, and for a few blocks from a position:
+// no input may crash, read past its bytes or hang (a song the synthesizer restarts without
+// end inside one mix), and no mix may take long (a song started again and again, handing over
+// all its events each time, where handing them over once is all a looping song may cost
+// beyond its bound).
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -16,18 +18,25 @@
 
 namespace {
 
-// Under the sanitizers mixing 2048 frames (43 ms of sound, 32 synthesizer blocks) takes a few
-// milliseconds, plus some 60 ms for a song of 20,000 events handed over once; a song handed
-// over again in every block takes thirty times that.
-constexpr double kMaxMixSeconds = 0.5;
+// Half a second of sound: twenty passes of a song that just loops (16 synthesizer blocks) or
+// of one of 25 ms. Under the sanitizers it takes some 50 ms, and a song of 100,000 events
+// that loops every 25 ms some 13 s (one handed over in every block, more).
+constexpr int kTimedFrames = 24000;
+// What a mix may take: rendering, and the song's events handed over once (some 10 us each
+// under the sanitizers where every voice is taken), for a song whose first pass falls in it;
+// a looping song hands over at most 10,000 events a second besides, a few milliseconds here.
+constexpr double kMaxMixSeconds = 1.0;
+constexpr double kMaxSecondsPerEvent = 20e-6;
 
-void Mix(int frames) {
+void Mix(int frames, const Midi_SongInfo& song) {
+  const double allowed = kMaxMixSeconds + kMaxSecondsPerEvent * static_cast<double>(song.events);
   const auto start = std::chrono::steady_clock::now();
   Headless_MixAudio(frames);
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  if (seconds > kMaxMixSeconds) {
-    std::fprintf(stderr, "mixing %d frames took %.2f s\n", frames, seconds);
+  if (seconds > allowed) {
+    std::fprintf(stderr, "mixing %d frames took %.2f s (%.2f s allowed)\n", frames, seconds,
+                 allowed);
     __builtin_trap();
   }
 }
@@ -51,10 +60,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Midi_AddListFromMemory(bytes, 1);
   Midi_Play(1, 0, static_cast<int>(size % 49) - 24);
   Headless_MixAudio(64);
-  Mix(2048);
+  Mix(kTimedFrames, song);
   Midi_Play(1, Midi_GetLengthMs(1) / 2, 0);
   Headless_MixAudio(64);
-  Mix(1024);
+  Mix(1024, song);
   if (Midi_GetPositionMs() < 0) __builtin_trap();
   Midi_Stop();
   Midi_DeleteListItem(1);

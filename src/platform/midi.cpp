@@ -33,9 +33,17 @@ constexpr const char* kSoundFonts[] = {
 // default (0.2) leaves room for dozens of voices, and General MIDI fonts are voiced softer
 // than finished recordings: at this gain a full-volume song of a few voices plays about as
 // loud as the same song recorded and played at full volume (within about 1 dB).
+//
+// The master volume scales the synthesizer's output, not its gain: FluidSynth ends a voice
+// that starts, or plays on, while its gain is 0 (or as low as 1e-7), and never brings it
+// back. A song starts at volume -127 and is raised by its fade: with the volume on the gain,
+// every note of its first frame was lost, and any note held through a volume of 0.
 constexpr double kFullGain = 1.7;
 constexpr int kSilent = -127;
 constexpr int kMaxBlock = 4096;
+// A new master volume is reached over this many frames (1 ms, as the mixer ramps a sampled
+// sound's gain), so that fades do not click.
+constexpr int kGainRampFrames = 48;
 // FluidSynth renders (and moves its player) in blocks of this many frames.
 constexpr int kSynthBlock = 64;
 // A looping song comes round again in the block after its end and hands all its events to
@@ -46,6 +54,12 @@ constexpr int kMinLoopBlocks = 16;
 // tempo it may reach the end of a song far sooner than the tempo map says: a song that comes
 // round again sooner than this after its last start stops looping.
 constexpr int kMinRestartBlocks = kMinLoopBlocks / 2;
+// The most events a looping song may hand to the synthesizer in a second of sound, pass after
+// pass; a denser song plays once. A MIDI cable carries some 1,500 messages a second, so a
+// song made for one stays far below. An event costs the synthesizer a few microseconds (some
+// 6 where every voice is taken), so this bound keeps a looping song to a few per cent of a
+// core, where one of 100,000 events in 25 ms took the game down to 18 frames a second.
+constexpr double kMaxLoopEventsPerSecond = 10000.0;
 
 struct Song {
   std::vector<uint8_t> bytes;
@@ -64,15 +78,19 @@ struct Module {
   std::shared_ptr<const Song> song;  // the song in the player
   int id = 0;
   bool playing = false;
-  bool settled = false;    // the song's first block is rendered
-  int64_t songMs = 0;      // the song's length in file time when it may loop, else 0
-  bool looping = false;    // the player starts the song again after its end
-  int lastTick = 0;        // the player's tick at its last block
-  int64_t sinceStart = 0;  // frames rendered since the song last started
-  int64_t events = 0;      // handed to the synthesizer since Midi_Play
-  int64_t restarts = 0;    // since Midi_Play
+  bool settled = false;       // the song's first block is rendered
+  int64_t songMs = 0;         // the song's length in file time when it may loop, else 0
+  bool looping = false;       // the player starts the song again after its end
+  int lastTick = 0;           // the player's tick at its last block
+  int64_t sinceStart = 0;     // frames rendered since the song last started
+  bool fromStart = false;     // the song last started at its tick 0 (not a seek): a whole pass
+  int64_t eventsAtStart = 0;  // `events` when it did
+  int64_t events = 0;         // handed to the synthesizer since Midi_Play
+  int64_t restarts = 0;       // since Midi_Play
   int key = 0;
   int volume = 0;
+  float gain = 0.0f;       // of the master volume, on the synthesizer's output
+  float lastGain = -1.0f;  // where the last block ended (-1: no block yet)
   float tempo = 1.0f;
   std::map<int, std::shared_ptr<const Song>> list;
   std::vector<float> scratch = std::vector<float>(static_cast<size_t>(kMaxBlock) * 2);
@@ -88,12 +106,14 @@ std::unique_lock<std::mutex> MixerLock() {
   return std::unique_lock<std::mutex>(Snd_Mixer::Get().mutex);
 }
 
-// The song loops while it lasts kMinLoopBlocks at the tempo in force; else it plays to its
-// end once. Under the mixer lock.
+// The song loops while it lasts kMinLoopBlocks at the tempo in force and hands over no more
+// than kMaxLoopEventsPerSecond a second of it; else it plays to its end once. Under the mixer
+// lock.
 void UpdateLoop(Module& m) {
   if (!m.player || !m.settled) return;
-  const double frames = static_cast<double>(m.songMs) * kSndOutputRate / 1000.0 / m.tempo;
-  const bool loop = frames >= kMinLoopBlocks * kSynthBlock;
+  const double seconds = static_cast<double>(m.songMs) / 1000.0 / m.tempo;
+  const bool loop = seconds * kSndOutputRate >= kMinLoopBlocks * kSynthBlock &&
+                    static_cast<double>(m.song->info.events) <= seconds * kMaxLoopEventsPerSecond;
   if (loop == m.looping) return;
   m.fluid.playerSetLoop(m.player, loop ? -1 : 0);
   m.looping = loop;
@@ -117,17 +137,30 @@ void SettleSong(Module& m) {
   UpdateLoop(m);
 }
 
-// The player hands over its tick at each of its blocks where it moved, and tick 0 again when
-// it starts its song anew.
+// The player hands over its tick at each of its blocks where it moved, after the events up
+// to it, and tick 0 again when it starts its song anew (after the events at tick 0). Past a
+// tempo of 0 its tick counter overflows to about INT_MIN, so any tick before a 0 means a new
+// start.
+//
+// A pass may take less time than the tempo map says (see kMinRestartBlocks), so each whole
+// pass is judged again as it ends: one that came round too soon, or handed over more events
+// than its time allows, ends the looping.
 int OnTick(void* data, int tick) {
   auto* m = static_cast<Module*>(data);
-  if (tick == 0 && m->lastTick > 0) {
+  if (tick == 0 && m->lastTick != 0) {
     ++m->restarts;
-    if (m->sinceStart < kMinRestartBlocks * kSynthBlock) {
+    const int64_t handed = m->events - m->eventsAtStart;
+    const double seconds = static_cast<double>(m->sinceStart) / kSndOutputRate;
+    if (m->fromStart && (m->sinceStart < kMinRestartBlocks * kSynthBlock ||
+                         static_cast<double>(handed) > seconds * kMaxLoopEventsPerSecond)) {
       m->songMs = 0;
       UpdateLoop(*m);
     }
     m->sinceStart = 0;
+  }
+  if (tick == 0) {
+    m->fromStart = true;
+    m->eventsAtStart = m->events;
   }
   m->lastTick = tick;
   return FLUID_OK;
@@ -152,7 +185,17 @@ void Render(float* mix, int frames) {
     if (m.player && m.playing) m.sinceStart += n;
     if (watch && !m.settled) SettleSong(m);
   }
-  for (int i = 0; i < frames * 2; ++i) mix[i] += buffer[i];
+  // The master volume, reached over the first kGainRampFrames from where the last block ended.
+  float gain = m.lastGain < 0.0f ? m.gain : m.lastGain;
+  const int ramp = gain == m.gain ? 0 : std::min(frames, kGainRampFrames);
+  const float step = ramp > 0 ? (m.gain - gain) / static_cast<float>(ramp) : 0.0f;
+  for (int f = 0; f < frames; ++f) {
+    if (f < ramp) gain += step;
+    if (f == ramp) gain = m.gain;
+    mix[f * 2] += buffer[f * 2] * gain;
+    mix[f * 2 + 1] += buffer[f * 2 + 1] * gain;
+  }
+  m.lastGain = m.gain;
 }
 
 // The player hands every event of the song here: notes move by the key shift, except on the
@@ -188,6 +231,8 @@ void DropPlayer(Module& m) {
   m.looping = false;
   m.lastTick = 0;
   m.sinceStart = 0;
+  m.fromStart = false;
+  m.eventsAtStart = 0;
   m.events = 0;
   m.restarts = 0;
 }
@@ -204,19 +249,18 @@ double PercentOf(int volume, int curve) {
   return std::max(0.0, (m - 0.5) / 1.27 + 110.0);
 }
 
-// Under the mixer lock: the gain of a sampled sound of that percent, from the mixer's curve.
+// Under the mixer lock: the gain on the synthesizer's output, that of a sampled sound of the
+// same percent on the mixer's curve.
 void ApplyGain(Module& m) {
-  if (!m.synth) return;
   const Snd_Mixer& mixer = Snd_Mixer::Get();
-  double gain = 0.0;
+  m.gain = 0.0f;
   if (m.volume > kSilent) {
     // The platform volume the manager gives a sampled sound of p percent: 2.5 p, or p under
     // the older curve (which itself scales by 2.55).
     const double percent = PercentOf(m.volume, mixer.curve);
     const double platform = percent * (mixer.curve == 1 ? 1.0 : 2.5);
-    gain = kFullGain * mixer.Gain(static_cast<int>(std::lround(std::min(platform, 255.0))));
+    m.gain = mixer.Gain(static_cast<int>(std::lround(std::min(platform, 255.0))));
   }
-  m.fluid.setGain(m.synth, static_cast<float>(gain));
 }
 
 // Loads the samples of the instruments a song uses, on the calling thread: a program change
@@ -250,11 +294,12 @@ bool StartSynth(Module& m, std::string& error) {
     if (settings) f.deleteSettings(settings);
     return false;
   }
+  f.setGain(synth, static_cast<float>(kFullGain));
   auto lock = MixerLock();
   m.settings = settings;
   m.synth = synth;
   m.soundFont = font;
-  ApplyGain(m);  // the volume set while the font was not loaded yet
+  m.lastGain = -1.0f;
   Snd_Mixer::Get().extra = &Render;
   return true;
 }
@@ -303,6 +348,8 @@ bool Midi_Open(const std::string& soundFont, std::string& error) {
     m.fontPath = soundFont;
     m.volume = 0;
     m.tempo = 1.0f;
+    auto lock = MixerLock();
+    ApplyGain(m);
     return true;
   }
   m.problem = {false, soundFont.empty() ? kSoundFonts[0] : soundFont, error};

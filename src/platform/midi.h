@@ -15,7 +15,9 @@
 // Volume: the master volume m is 0 or less, higher is louder; m <= -127 is silent. It carries
 // the sound manager's volume percent p as m = (p - 110) x 1.27, halved below -110 (halved
 // throughout under the older volume curve); the module plays p on the same loudness curve as
-// a sampled sound of p percent, so MIDI and sampled music of one volume sound alike.
+// a sampled sound of p percent, so MIDI and sampled music of one volume sound alike. The
+// volume scales what the synthesizer renders, as a fader after it: a note that starts while
+// the song is silent sounds as soon as the volume rises.
 #pragma once
 
 #include <cstdint>
@@ -74,9 +76,11 @@ void Midi_ClearList();
 // Plays song `id` in place of the one before, from `startMs` (file time), with every note
 // moved by `key` semitones (-24..24; the percussion channel 10 is left alone). The song loops
 // when it lasts at least 16 synthesizer blocks (about 21 ms) at the tempo in force, its length
-// in time taken from its tempo map; a shorter one plays once, and a song that comes round
-// again within 8 blocks all the same stops looping. A song of no length in ticks, or one
-// FluidSynth cannot read or finds to be of no length, plays as silence and is not looped.
+// in time taken from its tempo map, and hands the synthesizer at most 10,000 events a second
+// of it; a shorter or denser one plays once, and a song whose pass comes round again within 8
+// blocks, or with more events than its time allows, all the same stops looping. A song of no
+// length in ticks, or one FluidSynth cannot read or finds to be of no length, plays as
+// silence and is not looped.
 void Midi_Play(int id, int64_t startMs, int key);
 // Stops the song (its notes end with their release).
 void Midi_Stop();

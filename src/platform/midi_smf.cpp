@@ -76,14 +76,19 @@ void ReadTrack(std::span<const uint8_t> track, Midi_SongInfo& song) {
       const uint32_t length = r.VarLen();
       if (type == 0x2F) break;
       std::span<const uint8_t> data = r.Take(length);
+      if (type == 0x01 || type == 0x05) ++song.events;
       if (type == 0x51 && data.size() == 3) {
         const int64_t us = (int64_t{data[0]} << 16) | (data[1] << 8) | data[2];
-        if (us > 0) song.tempo.push_back({tick, us});
+        song.tempo.push_back({tick, us});
+        ++song.events;
       }
       continue;
     }
     if (status == 0xF0 || status == 0xF7) {
-      r.Skip(r.VarLen());
+      const uint32_t length = r.VarLen();
+      r.Skip(length);
+      // An empty message is dropped; FluidSynth refuses any file that holds an escape (F7).
+      if (status == 0xF0 && length > 0) ++song.events;
       running = 0;
       continue;
     }
@@ -93,6 +98,7 @@ void ReadTrack(std::span<const uint8_t> track, Midi_SongInfo& song) {
       continue;
     }
     running = status;
+    ++song.events;
     const int channel = status & 0x0F;
     const uint8_t a = first >= 0 ? static_cast<uint8_t>(first) : r.Byte();
     switch (status & 0xF0) {
@@ -118,7 +124,7 @@ void ReadTrack(std::span<const uint8_t> track, Midi_SongInfo& song) {
   song.lengthTicks = std::max(song.lengthTicks, tick);
 }
 
-// Milliseconds per tick at a tempo.
+// Milliseconds per tick at a tempo (0 at a tempo of 0).
 double MsPerTick(const Midi_SongInfo& song, int64_t microsPerQuarter) {
   if (song.smpte) return 1000.0 / song.division;
   return static_cast<double>(microsPerQuarter) / 1000.0 / song.division;
@@ -178,7 +184,10 @@ int64_t Midi_MsToTicks(const Midi_SongInfo& song, int64_t ms) {
     const double span =
         last ? left : static_cast<double>(song.tempo[i + 1].tick - song.tempo[i].tick) * perTick;
     if (last || left <= span) {
-      return song.tempo[i].tick + static_cast<int64_t>(left / perTick + 0.5);
+      // A time past a tempo of 0 falls on its tick: the rest of the song takes no time.
+      if (perTick <= 0.0) return song.tempo[i].tick;
+      const double ticks = std::min(left / perTick + 0.5, 0x1p62);
+      return song.tempo[i].tick + static_cast<int64_t>(ticks);
     }
     left -= span;
   }

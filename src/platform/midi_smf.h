@@ -1,6 +1,11 @@
 // What the MIDI module needs to know of a standard MIDI file before it plays it: its tempo
-// map (ticks to milliseconds and back), its length, and the instruments it uses (so that
-// their samples can be loaded before the song plays). Internal to the platform.
+// map (ticks to milliseconds and back), its length, the events FluidSynth's player hands to
+// the synthesizer in one pass (so that a song too dense to loop is known before it plays),
+// and the instruments it uses (so that their samples can be loaded before the song plays).
+// Internal to the platform.
+//
+// The reading is FluidSynth's: a tempo of 0 us a quarter note stands, and the ticks after it
+// take no time (the player runs through the rest of the song at once).
 #pragma once
 
 #include <cstdint>
@@ -9,7 +14,7 @@
 
 struct Midi_TempoChange {
   int64_t tick = 0;
-  int64_t microsPerQuarter = 500000;
+  int64_t microsPerQuarter = 500000;  // 0..16,777,215
 };
 
 struct Midi_Preset {
@@ -24,7 +29,11 @@ struct Midi_SongInfo {
   bool smpte = false;
   std::vector<Midi_TempoChange> tempo;  // by tick, the first at tick 0
   int64_t lengthTicks = 0;              // the last event of any track
-  std::vector<Midi_Preset> presets;     // each once
+  // Events of one pass as the player hands them over: every channel message, every system
+  // exclusive message that carries data, and the text, lyric and tempo meta events (the
+  // other meta events it keeps to itself).
+  int64_t events = 0;
+  std::vector<Midi_Preset> presets;  // each once
 };
 
 // Reads the chunks of a standard MIDI file; every length is checked against the bytes.

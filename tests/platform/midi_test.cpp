@@ -12,8 +12,10 @@
 
 #include "platform/headless.h"
 #include "platform/midi.h"
+#include "platform/midi_smf.h"
 #include "platform/snd.h"
 #include "support/audio_support.h"
+#include "support/midi_songs.h"
 #include "support/python_bytes.h"
 
 namespace {
@@ -268,31 +270,63 @@ sys.stdout.write((b'MThd' + struct.pack('>IHHH', 6, 1, 0, 96)).hex() + '\n')
 // A song that comes round again hands all its events to the synthesizer once more: one that
 // lasted about no time did so in every block, as did one that FluidSynth plays through far
 // sooner than its tempo map says (a tempo change waits for the next block). A song loops only
-// when its tempo map makes it last 16 blocks at the tempo in force, and starts again no
-// sooner than that; within 200 blocks a shorter one hands over its events once.
-TEST_F(MidiTest, ASongLoopsOnlyWhenItLastsAFewBlocksAtItsTempo) {
+// when its tempo map makes it last 16 blocks at the tempo in force and it hands over at most
+// 10,000 events a second, and a whole pass that comes round sooner than that, or with more
+// events than its time allows, ends the looping (the part of a pass played from a start
+// position may be short); within 200 blocks a song that does not loop hands over its events
+// once. A tempo of 0 makes the rest of the song take no time, as FluidSynth plays it. Our
+// reader counts a pass's events as the player hands them over.
+TEST_F(MidiTest, ASongLoopsOnlyWhenItLastsAFewBlocksAtItsTempoAndIsNotTooDense) {
   struct Case {
     const char* name;
     std::vector<uint8_t> song;
     float tempo;
     bool loops;
     int64_t minRestarts, maxRestarts;
-    int64_t events;  // handed over in one pass (its notes and its tempo); -1 not checked
+    int64_t events;    // handed over in one pass, and counted by our reader; -1 not checked
+    int64_t lengthMs;  // by our tempo map; -1 not checked
+    int64_t startMs = 0;
   };
+  // A tempo of 0 after 120 ms (11,520 ticks at 1 ms a quarter note), with notes to 200 ms of
+  // the tempo before it.
+  const std::vector<uint8_t> zeroAfter120Ms =
+      MidiTestSong(96, R"([(0, b'\xff\x51\x03\x00\x03\xe8'), (11520, b'\xff\x51\x03\x00\x00\x00')] +
+             [(960 * i, b'\x90\x3c\x40') for i in range(20)] + [(19200, b'\x80\x3c\x40')])");
+  // 5,000 events at tick 0 at 1 ms a quarter note, then 500,000 us a quarter from tick 1 and
+  // a note at tick 115: by the tempo map 599 ms (8,400 events a second); FluidSynth has passed
+  // tick 96 when it takes the slower tempo, and comes round after 104 ms (48,000 a second).
+  const std::vector<uint8_t> soonerThanItsMap =
+      MidiTestSong(96, R"([(0, b'\xff\x51\x03\x00\x03\xe8')] + [(0, b'\x90\x3c\x40'),
+             (0, b'\x80\x3c\x40')] * 2500 + [(1, b'\xff\x51\x03\x07\xa1\x20'),
+             (116, b'\x90\x3c\x40')])");
   const Case cases[] = {
-      {"1000 notes in no time", NoTimeSong(1000), 1.0f, false, 0, 0, 2002},
-      {"9 ms", Song("[(0, 69, 0, 9)]"), 1.0f, false, 0, 0, 3},
-      {"50 ms", Song("[(0, 69, 0, 48)]"), 1.0f, true, 4, 5, 3},
-      {"50 ms at tempo 4", Song("[(0, 69, 0, 48)]"), 4.0f, false, 0, 0, 3},
-      {"1000 notes in no time, then 150 ms", FastThenSlowSong(1000), 1.0f, false, 1, 1, 2004},
-      {"ticks beyond 32 bits", OverlongSong(), 1.0f, false, 0, 0, -1},
+      {"1000 notes in no time", NoTimeSong(1000), 1.0f, false, 0, 0, 2002, -1},
+      {"9 ms", Song("[(0, 69, 0, 9)]"), 1.0f, false, 0, 0, 3, 9},
+      {"50 ms", Song("[(0, 69, 0, 48)]"), 1.0f, true, 4, 5, 3, 50},
+      {"50 ms at tempo 4", Song("[(0, 69, 0, 48)]"), 4.0f, false, 0, 0, 3, 50},
+      {"50 ms from 45 ms", Song("[(0, 69, 0, 48)]"), 1.0f, true, 5, 6, 3, 50, 45},
+      {"100 notes in no time, then 153 ms", FastThenSlowSong(100), 1.0f, false, 1, 1, 204, 153},
+      {"1000 notes in no time, then 153 ms", FastThenSlowSong(1000), 1.0f, false, 0, 0, 2004, 153},
+      {"ticks beyond 32 bits", OverlongSong(), 1.0f, false, 0, 0, -1, -1},
+      {"400 events in 50 ms", MidiBurstSong(199, 4800), 1.0f, true, 4, 5, 400, 50},
+      {"600 events in 50 ms", MidiBurstSong(299, 4800), 1.0f, false, 0, 0, 600, 50},
+      {"100,002 events in 25 ms", MidiBurstSong(50000, 2400), 1.0f, false, 0, 0, 100002, 25},
+      {"a tempo of 0, then 5,000 notes", MidiZeroTempoSong(), 1.0f, false, 0, 0, 10001, 0},
+      {"a tempo of 0 after 120 ms", zeroAfter120Ms, 1.0f, true, 2, 2, 23, 120},
+      {"sooner than its tempo map", soonerThanItsMap, 1.0f, false, 1, 1, 5003, 599},
   };
   int id = 200;
   for (const Case& c : cases) {
     ASSERT_FALSE(c.song.empty()) << c.name;
     Midi_AddListFromMemory(c.song, ++id);
+    if (c.events >= 0) {
+      EXPECT_EQ(Midi_ReadSong(c.song).events, c.events) << c.name;
+    }
+    if (c.lengthMs >= 0) {
+      EXPECT_EQ(Midi_GetLengthMs(id), c.lengthMs) << c.name;
+    }
     Midi_SetMasterTempo(c.tempo);
-    Midi_Play(id, 0, 0);
+    Midi_Play(id, c.startMs, 0);
     Headless_MixAudio(200 * 64);
     const Midi_State state = Midi_Inspect();
     EXPECT_EQ(state.looping, c.loops) << c.name;
@@ -302,6 +336,47 @@ TEST_F(MidiTest, ASongLoopsOnlyWhenItLastsAFewBlocksAtItsTempo) {
       EXPECT_EQ(state.events, (state.restarts + 1) * c.events) << c.name;
     }
   }
+}
+
+// What FluidSynth's player hands to the synthesizer, which our reader counts: channel
+// messages (a note-on of velocity 0 too), system exclusive messages with data, and the text,
+// lyric and tempo meta events; not the other meta events, an empty system exclusive message
+// or the end of the track.
+TEST_F(MidiTest, OurReaderCountsTheEventsThePlayerHandsOver) {
+  const std::vector<uint8_t> song = MidiTestSong(96, R"([
+      (0, b'\xff\x01\x03abc'), (0, b'\xff\x58\x04\x04\x02\x18\x08'),
+      (0, b'\xff\x59\x02\x00\x00'), (0, b'\xff\x03\x01t'), (0, b'\xff\x21\x01\x00'),
+      (0, b'\xff\x7f\x03\x00\x00\x41'), (0, b'\xff\x06\x02hi'), (0, b'\xff\x05\x00'),
+      (0, b'\xf0\x05\x7e\x7f\x09\x01\xf7'), (0, b'\xf0\x00'), (0, b'\xc0\x49'),
+      (0, b'\xb0\x07\x64'), (0, b'\xe0\x00\x40'), (0, b'\xd0\x40'), (0, b'\xa0\x3c\x40'),
+      (0, b'\x90\x3c\x40'), (0, b'\x3e\x40'), (0, b'\xff\x51\x03\x00\x03\xe8'),
+      (24, b'\x90\x3c\x00'), (48, b'\x80\x3e\x00')])");
+  ASSERT_FALSE(song.empty());
+  EXPECT_EQ(Midi_ReadSong(song).events, 13);
+  Midi_AddListFromMemory(song, 300);
+  Midi_Play(300, 0, 0);
+  Headless_MixAudio(4800);
+  EXPECT_EQ(Midi_Inspect().events, 13);
+}
+
+// FluidSynth ends a voice that starts while its gain is 0, and a song starts silent (the sound
+// manager raises it by its fade): the volume scales the synthesizer's output instead, so a
+// note of the song's first block is heard as soon as the volume rises, as loud as when the
+// song started at full volume.
+TEST_F(MidiTest, ANoteBegunWhileTheSongIsSilentIsHeardWhenTheVolumeRises) {
+  Midi_AddListFromMemory(MidiFluteSong(69, 0), 9);
+  auto a4 = [&](int firstVolume) {
+    Restart();
+    Midi_SetMasterVolume(firstVolume);
+    Midi_Play(9, 0, 0);
+    Headless_MixAudio(800);
+    Midi_SetMasterVolume(-12);
+    Headless_MixAudio(24000);
+    return Audio_Goertzel(Headless_AudioCapture(), 12000, 12000, 440);
+  };
+  const double full = a4(-12);
+  EXPECT_GT(full, 0.01);
+  EXPECT_NEAR(Audio_Db(a4(-127) / full), 0.0, 1.0);
 }
 
 // Opening only checks the font; the first song loads it and sounds from its first block,

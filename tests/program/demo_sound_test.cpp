@@ -1,13 +1,15 @@
 // What the demo game plays, in-process on the headless device with the mix
 // captured: the map's Ogg song and the lake, the choice window's cursor and
 // decide sounds at the passes where the scripted keys come, the gardener's
-// first answer switching to the same song through the MIDI player, and the
-// song as loud through the MIDI player as as Ogg.
+// first answer switching to the same song through the MIDI player, the song
+// as loud through the MIDI player as as Ogg, and the first note of a MIDI song
+// rising with its cross-fade.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <vector>
@@ -21,6 +23,7 @@
 #include "platform/midi.h"
 #include "platform/snd.h"
 #include "support/audio_support.h"
+#include "support/midi_songs.h"
 
 namespace demo_sound_test {
 
@@ -146,6 +149,36 @@ TEST_F(DemoSoundTest, TheSongAtFullVolumeIsAsLoudThroughTheMidiPlayerAsAsOgg) {
   const double midi = loopLevel(kDemoThemeMidiRow);
   EXPECT_GT(ogg, 0.02);
   EXPECT_NEAR(Audio_Db(midi / ogg), 0.0, 3.0) << "Ogg " << ogg << ", MIDI " << midi;
+}
+
+// The demo's MIDI song swapped for a flute's F#4 (a key the demo's song never plays) held
+// from tick 0 for 5 s: the gardener's first answer cross-fades it in over 60 frames, and the
+// note is heard from the fade's first updates and rises with it. (FluidSynth ended the note
+// as it began, in the song's silent first frame: the capture was the same as with an empty
+// song until the song looped.)
+TEST_F(DemoSoundTest, TheFirstNoteOfTheMidiSongRisesWithItsCrossFade) {
+  if (Midi_FindSoundFont().empty()) GTEST_SKIP() << "no General MIDI sound font installed";
+  Start({{400, kEnter}}, [](const fs::path& data) {
+    const std::vector<uint8_t> song = MidiFluteSong(66, 0);
+    std::ofstream((data / kDemoThemeMidi).string(), std::ios::binary)
+        .write(reinterpret_cast<const char*>(song.data()),
+               static_cast<std::streamsize>(song.size()));
+  });
+  ASSERT_TRUE(game_.RunUntil(480, [] { return G().SoundManager.bgmIsMidi; }));
+  const size_t start = RunTo(Headless_Pass());  // the song's first frame is mixed from here
+  RunTo(Headless_Pass() + 90);
+  const std::vector<float> out = Headless_AudioCapture();
+  // F#4 over ten passes from `pass` after the request.
+  auto fSharp4 = [&](int pass) {
+    return Audio_Goertzel(out, start + static_cast<size_t>(pass) * kFramesPerPass,
+                          10 * kFramesPerPass, DemoNoteHz(66));
+  };
+  const double before =
+      Audio_Goertzel(out, start - 30 * kFramesPerPass, 30 * kFramesPerPass, DemoNoteHz(66));
+  EXPECT_GT(fSharp4(15), 3 * before);
+  EXPECT_GT(fSharp4(35), 2 * fSharp4(15));
+  EXPECT_GT(fSharp4(55), 1.5 * fSharp4(35));
+  EXPECT_GT(fSharp4(70), 20 * before);
 }
 
 // The map's song and the lake at the volumes of their rows, each alone over one whole loop

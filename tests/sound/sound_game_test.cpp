@@ -15,6 +15,7 @@
 #include "shell/frame_fixture.h"
 #include "sound/sound_platform.h"
 #include "support/audio_support.h"
+#include "support/midi_songs.h"
 #include "support/sound_font_files.h"
 #include "support/sound_font_made.h"
 
@@ -70,18 +71,26 @@ class SoundGameTest : public FrameTest {
     MakeSounds();
     Start(game, config);
   }
-  // The same game selecting MIDI, with BGM row 1 a MIDI song (the demo's, by our writer),
-  // started with SOUND_FONT set to `soundFont` as a new process would be.
-  void StartWithMidi(const std::string& soundFont) {
+  // The same game selecting MIDI (unless `selectMidi` is false), with BGM rows 1, 2, ... the
+  // MIDI songs `songs` (the demo's by our writer when none is given), started with SOUND_FONT
+  // set to `soundFont` as a new process would be.
+  void StartWithMidi(const std::string& soundFont,
+                     const std::vector<std::vector<uint8_t>>& songs = {DemoThemeMidi()},
+                     bool selectMidi = true) {
     Writer_GameFolder game = Game();
-    game.gameDat.bytes[Game_BasicData::kByteMidi] = 1;
-    game.systemDatabase.typeData[1].rows[1].stringCells[0] = "song.mid";
+    game.gameDat.bytes[Game_BasicData::kByteMidi] = selectMidi ? 1 : 0;
+    auto& bgm = game.systemDatabase.typeData[1].rows;
+    bgm.resize(1 + songs.size(), bgm[0]);
+    for (size_t i = 0; i < songs.size(); ++i) {
+      bgm[1 + i].stringCells[0] = "song" + std::to_string(1 + i) + ".mid";
+    }
     ASSERT_TRUE(game.Write(folder_.string()));
     MakeSounds();
-    const std::vector<uint8_t> song = DemoThemeMidi();
-    std::ofstream((folder_ / "Data" / "song.mid").string(), std::ios::binary)
-        .write(reinterpret_cast<const char*>(song.data()),
-               static_cast<std::streamsize>(song.size()));
+    for (size_t i = 0; i < songs.size(); ++i) {
+      std::ofstream((folder_ / "Data" / bgm[1 + i].stringCells[0]).string(), std::ios::binary)
+          .write(reinterpret_cast<const char*>(songs[i].data()),
+                 static_cast<std::streamsize>(songs[i].size()));
+    }
     Headless_Config config;
     config.captureAudio = true;
     Midi_Close();
@@ -254,6 +263,46 @@ TEST_F(SoundGameTest, TheFirstMidiSongLoadsTheFontAndIsHeardFromItsFrame) {
   EXPECT_TRUE(MidiBoxes().empty());
 }
 
+// A song's first notes, played as the sound command plays it: a flute's A4 held from tick 0
+// or from tick 4 (8 ms), both in the song's first frame, at once or with a fade of 60 frames.
+// The song starts silent and the fade's updates raise it: at once, its first notes are heard
+// at full volume from the third pass after the request; with the fade, they rise to that
+// level. (FluidSynth ended each note that began while the song was silent, and they were
+// first heard when the song looped, 5 s on.)
+TEST_F(SoundGameTest, AMidiSongsFirstNotesAreHeardAtOnceOrRiseWithItsFade) {
+  if (Midi_FindSoundFont().empty()) GTEST_SKIP() << "no General MIDI sound font installed";
+  StartWithMidi(Midi_FindSoundFont(), {MidiFluteSong(69, 0), MidiFluteSong(69, 4)});
+  Frame(5);
+  Game_SoundManager& sound = G().SoundManager;
+  sound.Play(1, -1, 0, 0, -1);
+  // The song's A4 over ten passes from `pass` after the request (the flute's tremolo
+  // averages out).
+  int first = 0;
+  auto a4 = [&](int pass) {
+    return Audio_Goertzel(Headless_AudioCapture(), static_cast<size_t>(first + pass - 1) * 800,
+                          8000, 440);
+  };
+  auto play = [&](int row, int frames) {
+    sound.Play(0, -1, 0, 0, -1);
+    Frame(40);  // the last note dies away
+    sound.Play(0, row, frames, 0, -1);
+    first = Headless_Pass() + 1;  // mixes the song's first frame
+    Frame(85);
+  };
+  play(1, 0);
+  const double full = a4(14);
+  const double later = a4(75);
+  EXPECT_GT(full, 0.05);
+  EXPECT_NEAR(Audio_Db(a4(2) / full), 0.0, 2.0) << "tick 0, at once";
+  play(2, 0);
+  EXPECT_NEAR(Audio_Db(a4(2) / full), 0.0, 2.0) << "tick 4, at once";
+  play(1, 60);
+  EXPECT_GT(a4(10), full / 100) << "tick 0, fading in";
+  EXPECT_GT(a4(30), 2 * a4(10)) << "tick 0, fading in";
+  EXPECT_GT(a4(50), 1.5 * a4(30)) << "tick 0, fading in";
+  EXPECT_NEAR(Audio_Db(a4(75) / later), 0.0, 1.0) << "tick 0, fading in";
+}
+
 // A font whose sample data would take all memory at the first song is refused at start-up,
 // before FluidSynth sees it, with the sound-font box; the game goes on without MIDI.
 TEST_F(SoundGameTest, AFontThatWouldTakeAllMemoryIsRefusedAtStartUpWithTheSoundFontBox) {
@@ -370,6 +419,31 @@ TEST_F(SoundGameTest, WithoutTheMidiLibraryStartUpSaysSoOnceBeforeTheFirstFrame)
   EXPECT_FALSE(Midi_Inspect().loaded);
   EXPECT_EQ(MidiBoxes().size(), 1u);
   EXPECT_NE(log.find("blocked for a test"), std::string::npos) << log;
+}
+
+// In a suite of its own, which ctest runs in a process of its own: no test before it has
+// loaded FluidSynth, which stays for the life of a process once loaded.
+class NoMidiGameTest : public SoundGameTest {
+ protected:
+  // Whether the process has the MIDI library in memory, by its own map.
+  static bool MidiLibraryMapped() {
+    std::ifstream maps("/proc/self/maps");
+    std::string line;
+    while (std::getline(maps, line)) {
+      if (line.find("libfluidsynth") != std::string::npos) return true;
+    }
+    return false;
+  }
+};
+
+// A game whose Game.dat does not select MIDI never loads the MIDI library, not at start-up and
+// not when it plays a MIDI row (whose request is only noted).
+TEST_F(NoMidiGameTest, AGameThatDoesNotSelectMidiNeverMapsTheMidiLibrary) {
+  if (MidiLibraryMapped()) GTEST_SKIP() << "an earlier test of this process loaded FluidSynth";
+  StartWithMidi(Midi_FindSoundFont(), {DemoThemeMidi()}, false);
+  PlayMidiAndGoOn();
+  EXPECT_FALSE(Midi_IsOpen());
+  EXPECT_FALSE(MidiLibraryMapped());
 }
 
 }  // namespace
