@@ -111,7 +111,7 @@ class SdlDevice final : public Device_Backend {
     place_.Keep(window_);
     // An inactive window that must not run in the background waits here for its focus.
     while (!ending_ && !active_ && !debug_.HasFocus() && !window.runInBackground) {
-      if (SDL_WaitEventTimeout(&e, 100)) Handle(e);
+      if (Sdl_WaitEvent(e, 100)) Handle(e);
     }
     UpdateTextInput();
     return ending_ ? 1 : 0;

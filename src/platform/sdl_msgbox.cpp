@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/msgbox_view.h"
+#include "platform/sdl_video.h"
 
 namespace {
 
@@ -89,7 +90,7 @@ int Sdl_ShowMessageBox(SDL_Window* owner, std::string_view caption, std::string_
   int result = 0;
   while (result == 0) {
     SDL_Event e;
-    if (SDL_WaitEventTimeout(&e, 100) == 0) continue;
+    if (!Sdl_WaitEvent(e, 100)) continue;
     const int before = focused * 8 + pressed;
     switch (e.type) {
       case SDL_WINDOWEVENT:
