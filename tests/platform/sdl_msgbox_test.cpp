@@ -108,7 +108,8 @@ std::string ShowCaptureAnswer(const BoxCase& c, const fs::path& shotPath) {
   Device_Install(Device_MakeSdl());
   if (Device_IsHeadless()) return "no SDL device";
   MsgBox_View view;
-  if (!MsgBox_Draw(c.text, static_cast<int>(c.buttons), 0, -1, MsgBox_TextWidthLimit(640), view)) {
+  if (!MsgBox_Draw(c.text, static_cast<int>(c.buttons), MsgBox_Labels{}, 0, -1,
+                   MsgBox_TextWidthLimit(640), view)) {
     return "no font";
   }
   const std::vector<uint32_t> expected = ExpectedLines(view);
