@@ -134,6 +134,24 @@ bool WriteTextFile(std::string_view text, std::string_view path) {
   return false;
 }
 
+std::string WithWriteFailureCause(std::string_view message, File_WriteReason reason) {
+  std::string cause;
+  switch (reason) {
+    case File_WriteReason::NoSpace:
+      cause = LookupMessageUtf8("ディスクの空き容量が足りません。");
+      break;
+    case File_WriteReason::FileTooLarge:
+      cause = LookupMessageUtf8("ファイルサイズの上限を超えました。");
+      break;
+    case File_WriteReason::NoPermission:
+      cause = LookupMessageUtf8("書き込みの権限がありません。");
+      break;
+    default:
+      return std::string(message);
+  }
+  return std::string(message.substr(0, message.find("\r\n"))) + "\r\n" + cause;
+}
+
 bool MoveFolderContents(std::string_view source, std::string_view target) {
   if (source.empty() || target.empty()) return false;
   std::string src = WithSlash(SlashPath(source));

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/file_write.h"
+
 // Appends `text` and CR LF to "Game_ErrorLog.txt" in the program folder. When the log
 // cannot be opened for appending it is deleted, recreated and given the line; the result
 // is then false (also when even that fails and the line is lost).
@@ -37,6 +39,12 @@ std::string WithCrLfLineEnds(std::string_view text);
 // (WithCrLfLineEnds). When it cannot be written: a message
 // box naming the path, and false.
 bool WriteTextFile(std::string_view text, std::string_view path);
+
+// The message of a write that failed, `message` being "... could not be written" and a line
+// of general hint after its first line break, with that hint replaced by the line naming
+// the cause when the system named one the player can act on: no free space, the file-size
+// limit, no permission. For other causes the message stays as it is.
+std::string WithWriteFailureCause(std::string_view message, File_WriteReason reason);
 
 // Moves every entry of `source` whose name does not begin with "." into `target` (created
 // when missing), sub-folders recursively; files replace those of the same name. Emptied

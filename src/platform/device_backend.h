@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/msgbox.h"
+
 // What the window operations asked for; the device applies it to its window (the headless
 // device keeps it as its model).
 struct Device_WindowState {
@@ -108,8 +110,9 @@ class Device_Backend {
   virtual int DesktopColorBits() { return 32; }
   virtual void CursorDesktopPos(int& x, int& y) { x = 960, y = 540; }
 
-  // 1 OK/Yes, 2 Cancel/No; `buttons` 0 OK, 1 OK and Cancel.
-  virtual int MessageBox(std::string_view caption, std::string_view text, int buttons) = 0;
+  // 1 OK/Yes, 2 Cancel/No; `buttons` 0 OK, 1 OK and Cancel, named by `labels`.
+  virtual int MessageBox(std::string_view caption, std::string_view text, int buttons,
+                         const MsgBox_Labels& labels) = 0;
   virtual bool SetClipboardText(std::string_view utf8) = 0;
 
   // The debug log window beside the game window: placed in desktop pixels, showing the

@@ -130,7 +130,8 @@ class HeadlessDevice final : public Device_Backend {
     }
   }
 
-  int MessageBox(std::string_view caption, std::string_view text, int buttons) override {
+  int MessageBox(std::string_view caption, std::string_view text, int buttons,
+                 const MsgBox_Labels& labels) override {
     std::string line = std::string(caption) + ": " + std::string(text);
     std::fprintf(stderr, "[message box] %s\n", line.c_str());
     messages_.push_back(std::move(line));

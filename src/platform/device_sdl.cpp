@@ -112,7 +112,7 @@ class SdlDevice final : public Device_Backend {
     place_.Keep(window_);
     // An inactive window that must not run in the background waits here for its focus.
     while (!ending_ && !active_ && !debug_.HasFocus() && !window.runInBackground) {
-      if (SDL_WaitEventTimeout(&e, 100)) Handle(e);
+      if (Sdl_WaitEvent(e, 100)) Handle(e);
     }
     UpdateTextInput();
     return ending_ ? 1 : 0;
@@ -351,10 +351,12 @@ class SdlDevice final : public Device_Backend {
     return SDL_OpenURL(url.c_str()) == 0;
   }
 
-  int MessageBox(std::string_view caption, std::string_view text, int buttons) override {
+  int MessageBox(std::string_view caption, std::string_view text, int buttons,
+                 const MsgBox_Labels& labels) override {
     // Drawn by the player's own font code: the window system's boxes cannot show what their
     // fonts lack. Without a display the text goes where it is still seen.
-    const int result = EnsureVideo() ? Sdl_ShowMessageBox(window_, caption, text, buttons) : -1;
+    const int result =
+        EnsureVideo() ? Sdl_ShowMessageBox(window_, caption, text, buttons, labels) : -1;
     if (result < 0) {
       std::fprintf(stderr, "[message box] %s: %s\n", std::string(caption).c_str(),
                    std::string(text).c_str());

@@ -3,15 +3,26 @@
 // under the headless device (it returns OK at once) and wherever no display exists.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 enum class MsgBox_Buttons { Ok = 0, OkCancel = 1 };
 enum class MsgBox_Result { Ok = 1, Cancel = 2 };
 
+// The words on the buttons (UTF-8).
+struct MsgBox_Labels {
+  std::string ok = "OK";
+  std::string cancel = "Cancel";
+};
+
 // Shows `text` (UTF-8) under `caption` and waits for a button. When no box can be shown
 // (no display), the text goes to stderr and the result is Ok.
 MsgBox_Result MsgBox_Show(std::string_view caption, std::string_view text,
                           MsgBox_Buttons buttons = MsgBox_Buttons::Ok);
+
+// Asked for the buttons' words each time a box is shown (null: those of MsgBox_Labels), so
+// that the boxes speak the interface language, also once it changed while the game ran.
+void MsgBox_SetLabelsHook(MsgBox_Labels (*hook)());
 
 // Called after every box has closed (null: nothing), so that the keys that answered it are
 // not taken by the game as well.

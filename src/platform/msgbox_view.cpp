@@ -18,7 +18,6 @@ constexpr uint32_t kButtonFace = 0xFFE1E1E1u;
 constexpr uint32_t kButtonPressedFace = 0xFFCCE4F7u;
 constexpr uint32_t kButtonBorder = 0xFFADADADu;
 constexpr uint32_t kFocusBorder = 0xFF0078D7u;
-constexpr std::string_view kLabels[2] = {"OK", "Cancel"};
 
 // The font for one drawing, deleted with it.
 class BoxFont {
@@ -94,8 +93,9 @@ int MsgBox_TextWidthLimit(int displayWidth) {
   return std::clamp(displayWidth * 5 / 8 - 2 * kMargin, kMinTextWidth, kMaxTextWidth);
 }
 
-bool MsgBox_Draw(std::string_view text, int buttons, int focused, int pressed, int textWidthLimit,
-                 MsgBox_View& view) {
+bool MsgBox_Draw(std::string_view text, int buttons, const MsgBox_Labels& labels, int focused,
+                 int pressed, int textWidthLimit, MsgBox_View& view) {
+  const std::string_view words[2] = {labels.ok, labels.cancel};
   const BoxFont font;
   if (font.handle() <= 0) return false;
   const int32_t h = font.handle();
@@ -109,7 +109,7 @@ bool MsgBox_Draw(std::string_view text, int buttons, int focused, int pressed, i
   }
   int buttonWidth = kButtonMinWidth;
   for (int i = 0; i < view.buttonCount; ++i) {
-    buttonWidth = std::max(buttonWidth, Font_GetTextWidthWith(kLabels[i], -1, h) + 24);
+    buttonWidth = std::max(buttonWidth, Font_GetTextWidthWith(words[i], -1, h) + 24);
   }
   const int buttonsWidth = view.buttonCount * buttonWidth + (view.buttonCount - 1) * kButtonGap;
   view.width = std::max({kMinWidth, textWidth + 2 * kMargin, buttonsWidth + 2 * kMargin});
@@ -131,10 +131,9 @@ bool MsgBox_Draw(std::string_view text, int buttons, int focused, int pressed, i
     view.buttons[static_cast<size_t>(i)] = r;
     Fill(view, r, i == pressed ? kButtonPressedFace : kButtonFace);
     Frame(view, r, i == focused ? kFocusBorder : kButtonBorder, i == focused ? 2 : 1);
-    const int labelWidth = Font_GetTextWidthWith(kLabels[i], -1, h);
+    const int labelWidth = Font_GetTextWidthWith(words[i], -1, h);
     Font_DrawTextInto(view.argb, view.width, view.height, r.left + (buttonWidth - labelWidth) / 2,
-                      r.top + (kButtonHeight - Font_GetLineHeight(h)) / 2, kLabels[i], kMsgBoxInk,
-                      h);
+                      r.top + (kButtonHeight - Font_GetLineHeight(h)) / 2, words[i], kMsgBoxInk, h);
     left += buttonWidth + kButtonGap;
   }
   return true;

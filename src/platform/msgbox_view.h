@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/msgbox.h"
+
 struct MsgBox_Rect {
   int left = 0, top = 0, right = 0, bottom = 0;
   bool Holds(int x, int y) const { return x >= left && x < right && y >= top && y < bottom; }
@@ -37,9 +39,10 @@ struct MsgBox_View {
 int MsgBox_TextWidthLimit(int displayWidth);
 
 // Lays out `text` (UTF-8; lines end with CR LF, LF or CR; lines wider than `textWidthLimit`
-// broken) and the buttons (`buttons` 0: OK, 1: OK and Cancel) and draws them. `focused` is
+// broken) and the buttons (`buttons` 0: OK, 1: OK and Cancel, named by `labels`, each as
+// wide as the wider word needs) and draws them. `focused` is
 // the button with the keyboard's focus, `pressed` the one held down by the mouse (-1 none).
 // False when no font can be made: the caller falls back to the standard error stream.
 // `view.lines` point into `text`.
-bool MsgBox_Draw(std::string_view text, int buttons, int focused, int pressed, int textWidthLimit,
-                 MsgBox_View& view);
+bool MsgBox_Draw(std::string_view text, int buttons, const MsgBox_Labels& labels, int focused,
+                 int pressed, int textWidthLimit, MsgBox_View& view);

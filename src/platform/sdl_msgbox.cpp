@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/msgbox_view.h"
+#include "platform/sdl_video.h"
 
 namespace {
 
@@ -70,7 +71,7 @@ int ButtonAt(const MsgBox_View& view, int x, int y) {
 }  // namespace
 
 int Sdl_ShowMessageBox(SDL_Window* owner, std::string_view caption, std::string_view text,
-                       int buttons) {
+                       int buttons, const MsgBox_Labels& labels) {
   const std::string body(text);
   // The display the box comes up on: the game window's, else the first.
   const int display = owner ? std::max(0, SDL_GetWindowDisplayIndex(owner)) : 0;
@@ -79,7 +80,7 @@ int Sdl_ShowMessageBox(SDL_Window* owner, std::string_view caption, std::string_
   const int limit = MsgBox_TextWidthLimit(bounds.w);
   MsgBox_View view;
   int focused = 0, pressed = -1;
-  if (!MsgBox_Draw(body, buttons, focused, pressed, limit, view)) return -1;
+  if (!MsgBox_Draw(body, buttons, labels, focused, pressed, limit, view)) return -1;
   BoxWindow box(owner, std::string(caption), view.width, view.height);
   if (!box.ok()) return -1;
   const Uint32 ownerId = owner ? SDL_GetWindowID(owner) : 0;
@@ -89,7 +90,7 @@ int Sdl_ShowMessageBox(SDL_Window* owner, std::string_view caption, std::string_
   int result = 0;
   while (result == 0) {
     SDL_Event e;
-    if (SDL_WaitEventTimeout(&e, 100) == 0) continue;
+    if (!Sdl_WaitEvent(e, 100)) continue;
     const int before = focused * 8 + pressed;
     switch (e.type) {
       case SDL_WINDOWEVENT:
@@ -148,7 +149,7 @@ int Sdl_ShowMessageBox(SDL_Window* owner, std::string_view caption, std::string_
         break;
     }
     if (result == 0 && focused * 8 + pressed != before) {
-      MsgBox_Draw(body, buttons, focused, pressed, limit, view);
+      MsgBox_Draw(body, buttons, labels, focused, pressed, limit, view);
       box.Show(view);
     }
   }

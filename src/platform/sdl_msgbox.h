@@ -7,6 +7,8 @@
 
 #include <string_view>
 
+#include "platform/msgbox.h"
+
 // Keys: Enter and Space choose the focused button, Esc and the close box Cancel (OK when it
 // is the only button), Left, Right and Tab move the focus; a button chosen with the mouse is
 // the one under the pointer when the left button goes up after going down on it. A key that
@@ -14,4 +16,4 @@
 // 1 OK, 2 Cancel; -1 when no box could be shown. Events for other windows that are no input
 // (the game window closing, its focus) are kept and handed back to the queue afterwards.
 int Sdl_ShowMessageBox(SDL_Window* owner, std::string_view caption, std::string_view text,
-                       int buttons);
+                       int buttons, const MsgBox_Labels& labels);

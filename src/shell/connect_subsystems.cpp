@@ -1,4 +1,5 @@
 // Routes the reports and links of the subsystems to their owners in the running program.
+#include "catalogue/catalogue.h"
 #include "data/data_report.h"
 #include "game_globals.h"
 #include "interpreter/interpreter_services.h"
@@ -13,6 +14,10 @@
 void ConnectSubsystems() {
   SetDataReportSink(ShowReport);
   // A box is a modal wait: the key that answered it is held from before for the game.
+  // The buttons' words, looked up for every box: a loaded save may change the language.
+  MsgBox_SetLabelsHook([] {
+    return MsgBox_Labels{LookupMessageUtf8("OK"), LookupMessageUtf8("キャンセル")};
+  });
   MsgBox_SetClosedHook([] {
     if (ShellLinks().PlatformUp()) G().GameInput.EndModalWait();
   });

@@ -212,9 +212,15 @@ int WriteGameIni(int start, int frameSkip) {
   for (const IniNumber& number : kNumbers) {
     if (number.global) s.*number.setting = g.*number.global;
   }
-  if (File_WriteAtomic(IniPath(), FormatGameIni(s))) return 1;
+  File_WriteError error;
+  if (File_WriteAtomic(IniPath(), FormatGameIni(s), &error)) return 1;
+  // A full disk, the file-size limit and a folder that may not be written are told as such:
+  // the player can act on each, and only the last is a matter of access permissions.
   const std::string caption = LookupMessageUtf8("書き込みエラー");
-  MsgBox_Show(caption, LookupMessageUtf8(
-                           "Game.iniに書き込めませんでした。\r\nアクセス権限などをご確認下さい。"));
+  MsgBox_Show(
+      caption,
+      WithWriteFailureCause(
+          LookupMessageUtf8("Game.iniに書き込めませんでした。\r\nアクセス権限などをご確認下さい。"),
+          error.reason));
   return 0;
 }

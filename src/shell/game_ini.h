@@ -50,6 +50,7 @@ void ReadGameIni(int& start, int& softModeFlag, int& windowModeFlag, int& seAndB
 void LogRefusedGameIni();
 
 // Writes the whole file from the globals, with `start` and `frameSkip` from the arguments,
-// through a temporary file renamed into place. 1 written; 0 failed, after a message box;
-// 0 without a box when the file was refused as too large (nothing is written then).
+// through a temporary file renamed into place. 1 written; 0 failed, after a message box that
+// names the cause when the system gave one (no free space, the file-size limit, no
+// permission); 0 without a box when the file was refused as too large (nothing is written).
 int WriteGameIni(int start, int frameSkip);

@@ -10,6 +10,7 @@
 
 #include "catalogue/catalogue.h"
 #include "data/data_report.h"
+#include "data/file_utils.h"
 #include "game_globals.h"
 #include "platform/file.h"
 #include "platform/file_write.h"
@@ -40,33 +41,19 @@ std::string ScreenshotName() {
   return name;
 }
 
-// The second line of a failure's notice for a cause the system named; empty for the others,
-// which keep the general hint.
-std::string CauseLine(File_WriteReason reason) {
-  switch (reason) {
-    case File_WriteReason::NoSpace:
-      return LookupMessageUtf8("ディスクの空き容量が足りません。");
-    case File_WriteReason::FileTooLarge:
-      return LookupMessageUtf8("ファイルサイズの上限を超えました。");
-    case File_WriteReason::NoPermission:
-      return LookupMessageUtf8("書き込みの権限がありません。");
-    default:
-      return {};
-  }
-}
-
 // The two lines of the notice: taken and the name, or the write failure naming the file and
 // its cause.
 std::pair<std::string, std::string> NoticeLines(const std::string& name, bool saved,
                                                 File_WriteReason reason) {
   if (saved) return {LookupMessageUtf8("スクリーンショットを撮影しました"), name};
-  const std::string text = FormatMessageText(
-      LookupMessageUtf8("%sに書き込めませんでした。\r\nアクセス権限などをご確認下さい。"), {name});
+  const std::string text = WithWriteFailureCause(
+      FormatMessageText(
+          LookupMessageUtf8("%sに書き込めませんでした。\r\nアクセス権限などをご確認下さい。"),
+          {name}),
+      reason);
   const size_t cut = text.find("\r\n");
-  std::pair<std::string, std::string> lines{text, ""};
-  if (cut != std::string::npos) lines = {text.substr(0, cut), text.substr(cut + 2)};
-  if (std::string cause = CauseLine(reason); !cause.empty()) lines.second = std::move(cause);
-  return lines;
+  if (cut == std::string::npos) return {text, ""};
+  return {text.substr(0, cut), text.substr(cut + 2)};
 }
 
 void DrawNotice(const std::string& name, bool saved, File_WriteReason reason) {

@@ -35,7 +35,9 @@ class FakePadDevice final : public Device_Backend {
   bool IsActive() override { return true; }
   bool IsEnding() override { return false; }
   void WindowChanged(Device_WindowChange) override {}
-  int MessageBox(std::string_view, std::string_view, int) override { return 1; }
+  int MessageBox(std::string_view, std::string_view, int, const MsgBox_Labels&) override {
+    return 1;
+  }
   bool SetClipboardText(std::string_view) override { return false; }
 
   Device_PadRaw raw;

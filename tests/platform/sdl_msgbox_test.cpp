@@ -2,8 +2,16 @@
 // machine: a box with a Japanese text and one with an English text, each captured from the
 // screen (ImageMagick's import) and compared with the same lines drawn by the player's own
 // font code; their captions, the buttons' answers to the keyboard and the mouse, and the
-// standard error stream where no display exists.
+// standard error stream where no display exists; and boxes closed by their key, a hundred
+// times over the game window, with no X error up to the device's end.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <SDL2/SDL.h>
 
 #include <chrono>
 #include <cstdio>
@@ -21,6 +29,9 @@
 #include "platform/gfx_image_io.h"
 #include "platform/msgbox.h"
 #include "platform/msgbox_view.h"
+#include "platform/sys.h"
+#include "platform/win.h"
+#include "sdl_x11_wakeups.h"
 #include "xvfb_support.h"
 
 namespace sdl_msgbox_test {
@@ -97,7 +108,8 @@ std::string ShowCaptureAnswer(const BoxCase& c, const fs::path& shotPath) {
   Device_Install(Device_MakeSdl());
   if (Device_IsHeadless()) return "no SDL device";
   MsgBox_View view;
-  if (!MsgBox_Draw(c.text, static_cast<int>(c.buttons), 0, -1, MsgBox_TextWidthLimit(640), view)) {
+  if (!MsgBox_Draw(c.text, static_cast<int>(c.buttons), MsgBox_Labels{}, 0, -1,
+                   MsgBox_TextWidthLimit(640), view)) {
     return "no font";
   }
   const std::vector<uint32_t> expected = ExpectedLines(view);
@@ -186,6 +198,69 @@ INSTANTIATE_TEST_SUITE_P(
         BoxCase{"EscapeOnOkOnly", "Error!", "No game data.", MsgBox_Buttons::Ok, "key Escape",
                 MsgBox_Result::Ok}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// In the child: the game window, then `count` boxes of a failed Game.ini write, each closed by
+// Enter (xdotool presses it every 10 ms), then the device's end as at exit, which closes
+// SDL's connections to the X server. Reports "closed N, W wake-ups"; an X error ends the
+// child before (its report goes to `errors`).
+std::string CloseBoxesWithEnter(int count, const fs::path& errors) {
+  std::fflush(stderr);
+  if (std::freopen(errors.string().c_str(), "w", stderr) == nullptr) return "no error file";
+  Device_Install(Device_MakeSdl());
+  Device_SetScreenSize(320, 240);
+  Win_SetRunInBackground(1);
+  if (Device_IsHeadless() || !Sys_Init()) return "no window";
+  int wakeups = 0;
+  CountSdlWakeups(&wakeups);
+  const pid_t keys = fork();
+  if (keys == 0) {
+    prctl(PR_SET_PDEATHSIG, SIGKILL);  // ends with the child, also when an X error ends it
+    const int quiet = open("/dev/null", O_WRONLY);
+    dup2(quiet, 1);
+    dup2(quiet, 2);
+    execlp("xdotool", "xdotool", "key", "--repeat", "1000000", "--delay", "10", "Return",
+           static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int closed = 0;
+  for (int i = 0; i < count; ++i) {
+    closed += MsgBox_Show("書き込みエラー",
+                          "Game.iniに書き込めませんでした。\r\nディスクの空き容量が足りません。") ==
+              MsgBox_Result::Ok;
+    SDL_FlushEvent(SDL_SYSWMEVENT);  // a box hands back what it did not take
+  }
+  kill(keys, SIGKILL);
+  waitpid(keys, nullptr, 0);
+  Sys_End();
+  std::fflush(stderr);
+  return "closed " + std::to_string(closed) + ", " + std::to_string(wakeups) + " wake-ups";
+}
+
+// A box closed by a key and then destroyed must leave nothing in flight to its window. SDL's
+// blocking wait has whoever queues an event while it blocks (the main thread taking the very
+// key that closes the box, or another thread) send a message to the newest window, the box;
+// when the X server handles that send after the box is gone, it answers BadWindow and Xlib's
+// default handler ends the player (exit 1), now or at the device's end. Whether it does is a
+// matter of the server's order, so besides the X error the test counts the messages: none
+// may be sent at all.
+TEST(SdlMsgBox, AHundredBoxesClosedByEnterSendNothingToAGoneWindow) {
+  for (const char* tool : {"Xvfb", "xdotool"}) {
+    if (!HaveProgram(tool)) GTEST_SKIP() << tool << " is not installed";
+  }
+  XServer server;
+  ASSERT_TRUE(server.Start()) << "Xvfb did not start";
+  ScopedEnv display("DISPLAY", server.display());
+  ScopedEnv driver("SDL_VIDEODRIVER", "x11");
+  ScopedEnv audio("SDL_AUDIODRIVER", "dummy");
+  const fs::path errors =
+      fs::temp_directory_path() / ("msgbox_x_errors_" + std::to_string(getpid()) + ".txt");
+  const std::string report = RunInChild([&] { return CloseBoxesWithEnter(100, errors); }, 120);
+  std::ifstream in(errors);
+  const std::string text((std::istreambuf_iterator<char>(in)), {});
+  fs::remove(errors);
+  EXPECT_EQ(report, "closed 100, 0 wake-ups") << text;
+  EXPECT_EQ(text.find("X Error"), std::string::npos) << text;
+}
 
 TEST(SdlMsgBox, WithoutADisplayTheTextGoesToTheErrorStream) {
   ScopedEnv display("DISPLAY", ":9999");

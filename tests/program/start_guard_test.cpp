@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "catalogue/catalogue.h"
+#include "data/game_basic_data.h"
 #include "game_globals.h"
 #include "harness/file_text.h"
 #include "platform/device_backend.h"
@@ -29,6 +30,7 @@ struct FailingStart {
   fs::path ini;
   std::string iniAtStart;
   std::vector<std::string> boxes;
+  std::vector<std::string> buttons;  // "OK word|Cancel word" of each box
 };
 
 constexpr const char* kWindowFailure = "cannot open the window: no display answers";
@@ -57,8 +59,10 @@ class FailingDevice final : public Device_Backend {
   bool IsActive() override { return true; }
   bool IsEnding() override { return false; }
   void WindowChanged(Device_WindowChange) override {}
-  int MessageBox(std::string_view caption, std::string_view text, int) override {
+  int MessageBox(std::string_view caption, std::string_view text, int,
+                 const MsgBox_Labels& labels) override {
     record_.boxes.push_back(std::string(caption) + ": " + std::string(text));
+    record_.buttons.push_back(labels.ok + "|" + labels.cancel);
     return 1;
   }
   bool SetClipboardText(std::string_view) override { return true; }
@@ -113,6 +117,21 @@ TEST_F(StartGuardTest, TheFailureBoxKeepsItsOwnTextAndAddsTheSystemsReason) {
   ASSERT_EQ(record_.boxes.size(), 1u);
   EXPECT_EQ(record_.boxes[0],
             std::string(LookupMessageUtf8("エラー")) + ": " + own + "\r\n\r\n" + kWindowFailure);
+}
+
+// A box's buttons speak the interface language, as its text does: the game's own here.
+TEST_F(StartGuardTest, TheBoxsButtonsSpeakTheGamesLanguage) {
+  for (const auto& [language, words] : {std::pair{0, "OK|キャンセル"}, std::pair{1, "OK|Cancel"}}) {
+    Writer_GameFolder game = Writer_GameFolder::Minimal();
+    game.gameDat.bytes[Game_BasicData::kByteCodePage] = 0;
+    game.gameDat.bytes[Game_BasicData::kByteLanguage] = static_cast<int8_t>(language);
+    ASSERT_TRUE(game.Write(folder_.string()));
+    ScopedGlobals fresh;
+    fresh->ProgramFolder = folder_.string() + "/";
+    record_.buttons.clear();
+    EXPECT_EQ(RunPlayer({}), 1);
+    EXPECT_EQ(record_.buttons, std::vector<std::string>{words}) << "language " << language;
+  }
 }
 
 TEST_F(StartGuardTest, SoftwareDrawingWritesNothingBeforeThePlatformStarts) {

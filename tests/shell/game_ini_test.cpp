@@ -8,10 +8,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <sstream>
 
 #include "game_globals.h"
+#include "platform/file_write.h"
 #include "platform/headless.h"
+#include "support/failing_writes.h"
 
 namespace fs = std::filesystem;
 
@@ -198,6 +202,47 @@ TEST_F(GameIniTest, FailedWriteKeepsTheOldFileAndShowsTheBox) {
   fs::permissions(folder_, fs::perms::owner_all);
   EXPECT_EQ(Harness_ReadFileText(Ini()), old);
   ASSERT_EQ(Headless_MessageLog().size(), 1u);
+}
+
+// A write the system refuses is told by its cause, as a save and a screenshot are: a disk
+// that fills while the file is written, the file-size limit, a folder that may not be
+// written. Only the hint under the first line changes; the old file stays whole.
+TEST_F(GameIniTest, AWriteTheSystemRefusesIsToldByItsCause) {
+  struct Case {
+    const char* name;
+    std::function<std::shared_ptr<void>(const fs::path& folder)> refuse;
+    int language;
+    const char* box;
+  };
+  const auto diskFull = [](const fs::path&) {
+    File_FailWritesAfterForTests(10);
+    return std::shared_ptr<void>(nullptr, [](void*) { File_FailWritesAfterForTests(-1); });
+  };
+  const Case cases[] = {
+      {"disk full", diskFull, 0,
+       "書き込みエラー: Game.iniに書き込めませんでした。\r\nディスクの空き容量が足りません。"},
+      {"file-size limit", [](const fs::path&) { return std::make_shared<FileSizeLimit>(64); }, 0,
+       "書き込みエラー: Game.iniに書き込めませんでした。\r\nファイルサイズの上限を超えました。"},
+      {"folder not writable",
+       [](const fs::path& folder) { return std::make_shared<ReadOnlyFolder>(folder.string()); }, 0,
+       "書き込みエラー: Game.iniに書き込めませんでした。\r\n書き込みの権限がありません。"},
+      {"disk full, in English", diskFull, 1,
+       "Writing Error: Could not write to Game.ini.\r\nThere is not enough free space on the "
+       "disk."},
+  };
+  const std::string old = "Start=0\r\nProxy=keep\r\n";
+  WriteFile(Ini(), old);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    globals_->UiLanguage = c.language;
+    Headless_Start(Headless_Config{});
+    {
+      const std::shared_ptr<void> refusal = c.refuse(folder_);
+      EXPECT_EQ(WriteGameIni(0, 0), 0);
+    }
+    EXPECT_EQ(Headless_MessageLog(), std::vector<std::string>{c.box});
+    EXPECT_EQ(Harness_ReadFileText(Ini()), old);
+  }
 }
 
 TEST_F(GameIniTest, AWriteThatCannotRenameLeavesTheOldFileWhole) {
