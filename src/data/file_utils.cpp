@@ -125,12 +125,15 @@ std::string WithCrLfLineEnds(std::string_view text) {
 }
 
 bool WriteTextFile(std::string_view text, std::string_view path) {
-  if (File_WriteAtomic(SlashPath(path), WithCrLfLineEnds(text))) return true;
+  File_WriteError error;
+  if (File_WriteAtomic(SlashPath(path), WithCrLfLineEnds(text), &error)) return true;
   ShowDataMessageBox(
       LookupMessageUtf8("書き込みエラー"),
-      FormatMessageText(
-          LookupMessageUtf8("%sに書き込めませんでした。\r\nアクセス権限などをご確認下さい。"),
-          {path}));
+      WithWriteFailureCause(
+          FormatMessageText(
+              LookupMessageUtf8("%sに書き込めませんでした。\r\nアクセス権限などをご確認下さい。"),
+              {path}),
+          error.reason));
   return false;
 }
 

@@ -36,8 +36,8 @@ bool CopyTextToClipboard(std::string_view text);
 std::string WithCrLfLineEnds(std::string_view text);
 
 // Writes `text` as the whole file `path` through File_WriteAtomic, with CR LF line ends
-// (WithCrLfLineEnds). When it cannot be written: a message
-// box naming the path, and false.
+// (WithCrLfLineEnds). When it cannot be written: a message box naming the path and the
+// cause where the system named one (WithWriteFailureCause), and false.
 bool WriteTextFile(std::string_view text, std::string_view path);
 
 // The message of a write that failed, `message` being "... could not be written" and a line

@@ -6,8 +6,10 @@
 #include <fstream>
 #include <sstream>
 
+#include "catalogue/catalogue.h"
 #include "database_fixture.h"
 #include "platform/headless.h"
+#include "support/failing_writes.h"
 
 namespace file_utils_test {
 
@@ -104,6 +106,21 @@ TEST_F(FileUtils, WriteTextFileWritesCrLfAndReportsFailure) {
   ASSERT_EQ(reports.size(), 1u);
   EXPECT_EQ(reports[0].kind, Game_DataReport::Kind::MessageBox);
   EXPECT_NE(reports[0].lines[0].find(bad.string()), std::string::npos);
+
+  // A cause the player can act on is named in place of the general hint (a debug log saved
+  // on a full disk, a text file a command writes past the file-size limit).
+  {
+    const FileSizeLimit limit(4);
+    EXPECT_FALSE(WriteTextFile("longer than four bytes", out.string()));
+  }
+  ASSERT_EQ(reports.size(), 2u);
+  const std::string written = reports[1].lines[0];
+  EXPECT_NE(written.find(out.string()), std::string::npos) << written;
+  EXPECT_NE(
+      written.find(std::string("\r\n") + LookupMessageUtf8("ファイルサイズの上限を超えました。")),
+      std::string::npos)
+      << written;
+  EXPECT_EQ(Harness_ReadFileText(out), "a\r\nb\r\nc\r\n");
 }
 
 TEST_F(FileUtils, MoveFolderContentsMovesFilesAndSubFoldersButNotDotFiles) {
