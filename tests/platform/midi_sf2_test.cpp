@@ -57,7 +57,9 @@ TEST(MidiSoundFontCheckTest, MadeFontsAreTakenOrRefusedByTheirChunksAndSampleHea
     ASSERT_TRUE(WriteTestSoundFont(path, c.font)) << c.name;
     const Midi_SoundFontCheck check = Midi_CheckSoundFontFile(path);
     EXPECT_EQ(check.ok, c.refusal == nullptr) << c.name << ": " << check.problem;
-    if (c.refusal) EXPECT_NE(check.problem.find(c.refusal), std::string::npos) << check.problem;
+    if (c.refusal) {
+      EXPECT_NE(check.problem.find(c.refusal), std::string::npos) << check.problem;
+    }
     EXPECT_LT(check.bytesRead, 4096u) << c.name;
   }
   const std::string text = folder.path() + "/text.sf2";

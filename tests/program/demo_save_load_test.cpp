@@ -55,7 +55,9 @@ class DemoSaveLoadTest : public ::testing::Test {
   void StartIn(Harness_RunningGame& game, const std::map<int, int>& keys,
                const std::function<void(Headless_Config&)>& more) {
     std::string error;
-    if (!built_) ASSERT_TRUE(BuildDemoGame(folder_.path(), error)) << error;
+    if (!built_) {
+      ASSERT_TRUE(BuildDemoGame(folder_.path(), error)) << error;
+    }
     built_ = true;
     Headless_Config config;
     for (const auto& [pass, key] : keys) config.script[pass].keys = {key};
