@@ -23,11 +23,29 @@ lines_only=(-DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"
 # Clang, which the fuzz targets need: one build of the code serves the tests, the
 # benchmarks and the fuzz targets (a second tree for the fuzz targets compiled all of src/
 # and tools/ again, about two fifths of the CPU of a run). Only src/, tools/ and fuzz/ carry
-# the fuzzers' coverage instrumentation.
+# the fuzzers' coverage instrumentation. Any warning fails the build.
 CC=clang CXX=clang++ cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   "${lines_only[@]}" -DPLAYER_TESTS=ON -DPLAYER_SANITIZE=ON -DPLAYER_BENCH=ON \
-  -DPLAYER_QUICK_TESTS=ON -DPLAYER_FUZZ=ON
+  -DPLAYER_QUICK_TESTS=ON -DPLAYER_FUZZ=ON -DPLAYER_WARNINGS_AS_ERRORS=ON
 cmake --build build/test -j "$jobs"
+
+# GCC, which the README's demo build uses, warns where clang does not, some of it only with
+# its optimiser on (uninitialised values in its own AVX-512 intrinsics, overlapping copies in
+# inlined string code): the files where it once did are compiled by it as the Release build
+# does, warnings as errors. The test files are only parsed, as one unit (their warning, an
+# assertion under an if without braces, is the parser's).
+gcc_flags=(-std=c++20 -Wall -Wextra -Wno-unused-parameter -Werror -Isrc
+           $(pkg-config --cflags pixman-1 sdl2 freetype2))
+gcc_checks=()
+for file in src/platform/gfx_filter_gauss.cpp src/platform/gfx_filter_hsb.cpp \
+    src/interpreter/commands_save.cpp src/interpreter/commands_picture.cpp \
+    src/presentation/text_render.cpp; do
+  g++ "${gcc_flags[@]}" -O3 -DNDEBUG -c "$file" -o /dev/null & gcc_checks+=($!)
+done
+printf '#include "%s"\n' program/demo_title_movie_test.cpp platform/midi_sf2_test.cpp |
+  g++ "${gcc_flags[@]}" -Wno-missing-field-initializers -Wno-subobject-linkage -Itools -Itests \
+    -fsyntax-only -x c++ - & gcc_checks+=($!)
+for check in "${gcc_checks[@]}"; do wait "$check"; done
 
 fuzz_one() {  # fuzz_one TARGET: a few seconds on its seeds; prints the log on a failure
   local target=$1 name work seeds=()

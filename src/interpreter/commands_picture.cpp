@@ -44,7 +44,10 @@ void LogWatched(int32_t first, int32_t last, const char* operation, int32_t dela
   if (g.DebugWindowOpen < 1 || g.PictureWatchSet.empty()) return;
   std::string word = LookupMessageUtf8(operation);
   if (delay >= 1 && std::string_view(operation) != "Delay Reset") {
-    word += "(" + std::string(LookupMessageUtf8("D")) + std::to_string(delay) + ")";
+    word += '(';
+    word += LookupMessageUtf8("D");
+    word += std::to_string(delay);
+    word += ')';
   }
   for (auto it = g.PictureWatchSet.lower_bound(first); it != g.PictureWatchSet.end() && *it <= last;
        ++it) {

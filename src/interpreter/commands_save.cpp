@@ -32,7 +32,7 @@ std::string CleanSaveName(std::string name) {
   static const std::string kBackslashToken = "\x01\x02\x01";
   for (size_t at = name.find(kBackslashToken); at != std::string::npos;
        at = name.find(kBackslashToken, at + 1)) {
-    name.replace(at, kBackslashToken.size(), "\\");
+    name.replace(at, kBackslashToken.size(), 1, '\\');
   }
   for (size_t at = name.find("\\\\"); at != std::string::npos; at = name.find("\\\\", at + 1)) {
     name.erase(at, 1);

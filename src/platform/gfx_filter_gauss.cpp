@@ -233,6 +233,11 @@ __attribute__((target("avx2"))) void GaussColumnPairAvx2(uint32_t* first, uint32
 // work within 128-bit quarters as they do within halves above, so a block of sixteen holds
 // its channels as two blocks of eight side by side would, quarter by quarter; the row and
 // column passes use the same block size at each x, so the ring's layout stays consistent.
+// GCC 12 falsely takes the undefined placeholder inside its AVX-512 intrinsics as uninitialised.
+#if !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #define PLAYER_AVX512 __attribute__((target("avx512f,avx512bw")))
 
 struct GaussTermSums512 {
@@ -370,6 +375,9 @@ PLAYER_AVX512 void GaussColumnPairAvx512(uint32_t* first, uint32_t* second,
   }
 }
 #undef PLAYER_AVX512
+#if !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 // The passes over [0, wide), wide a multiple of eight: blocks of sixteen, then one of eight.
 int GaussSixteens(int wide) {

@@ -191,6 +191,11 @@ __attribute__((target("avx2"))) int HsbSpanAvx2(uint32_t* row, int n, const HsbP
 
 // HsbSpanAvx2 sixteen pixels at a time where AVX-512 is there: the same float steps on the
 // same exact integers, the lane selections made by mask registers.
+// GCC 12 falsely takes the undefined placeholder inside its AVX-512 intrinsics as uninitialised.
+#if !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 __attribute__((target("avx512f"))) int HsbSpanAvx512(uint32_t* row, int n, const HsbParams& p) {
   const __m512i ff = _mm512_set1_epi32(0xFF);
   const __m512i opaque = _mm512_set1_epi32(static_cast<int>(0xFF000000u));
@@ -274,6 +279,9 @@ __attribute__((target("avx512f"))) int HsbSpanAvx512(uint32_t* row, int n, const
   }
   return i;
 }
+#if !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 #endif
 
 }  // namespace

@@ -51,7 +51,9 @@ int ScreenPixel(double v) {
 
 void ReportTextProblemOnce(std::string_view key, std::string line1, std::string line2,
                            std::string line3) {
-  if (!G().FontCache.FailedFonts.insert("\x01" + std::string(key)).second) return;
+  std::string marked(1, '\x01');
+  marked += key;
+  if (!G().FontCache.FailedFonts.insert(std::move(marked)).second) return;
   ReportErrorBox(true, std::move(line1), std::move(line2), std::move(line3));
 }
 

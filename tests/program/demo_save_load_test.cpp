@@ -1,8 +1,8 @@
 // The demo's save point, in-process on the headless device: walk to the first stone and
 // save, walk on to the second and load: the party stands where it saved, the save file is
 // the game's slot 1 and nothing was reported. The stones say what really happened: a save
-// that failed (its error box closed with Enter) is no saved journey, and with no save the
-// load stone says so and loads nothing.
+// that failed (its error box closed with Enter) is no saved journey, in the run that saved
+// before or in a new one, and with no save the load stone says so and loads nothing.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -14,8 +14,11 @@
 #include "demo/demo_game.h"
 #include "demo/demo_save_point.h"
 #include "game_globals.h"
+#include "harness/file_text.h"
 #include "harness/running_game.h"
+#include "interpreter/game_random.h"
 #include "platform/headless.h"
+#include "support/failing_writes.h"
 
 namespace demo_save_load_test {
 
@@ -32,6 +35,8 @@ constexpr int kEnter = 0x1C;
 const std::map<int, int> kScript = {{30, kDown},   {60, kDown},   {100, kEnter},
                                     {200, kEnter}, {240, kLeft},  {270, kLeft},
                                     {300, kDown},  {340, kEnter}, {440, kEnter}};
+// Two steps down to face the save stone, save, close its message.
+const std::map<int, int> kSaveScript = {{30, kDown}, {60, kDown}, {100, kEnter}, {200, kEnter}};
 
 // Enter held at every message check of passes [first, last] from the third on: it closes an
 // error box raised in one of them (the frame itself reads its keys before).
@@ -44,18 +49,27 @@ void CloseBoxesIn(Headless_Config& config, int first, int last) {
 class DemoSaveLoadTest : public ::testing::Test {
  protected:
   void Start(const std::map<int, int>& keys, const std::function<void(Headless_Config&)>& more) {
+    StartIn(game_, keys, more);
+  }
+  // Builds the game the first time only: a later run finds what an earlier one saved.
+  void StartIn(Harness_RunningGame& game, const std::map<int, int>& keys,
+               const std::function<void(Headless_Config&)>& more) {
     std::string error;
-    ASSERT_TRUE(BuildDemoGame(folder_.path(), error)) << error;
+    if (!built_) {
+      ASSERT_TRUE(BuildDemoGame(folder_.path(), error)) << error;
+    }
+    built_ = true;
     Headless_Config config;
     for (const auto& [pass, key] : keys) config.script[pass].keys = {key};
     if (more) more(config);
-    ASSERT_TRUE(game_.Start(config)) << game_.error();
+    ASSERT_TRUE(game.Start(config)) << game.error();
   }
   bool RunUntil(int last, const std::function<bool()>& done) { return game_.RunUntil(last, done); }
   static int CellX() { return G().GamePlayer.x / 2; }
   static int CellY() { return G().GamePlayer.y / 2; }
 
   Harness_TempFolder folder_{"demo_save"};
+  bool built_ = false;
   Harness_RunningGame game_{folder_.path()};
 };
 
@@ -84,7 +98,7 @@ TEST_F(DemoSaveLoadTest, WalkSaveWalkLoadStandsWhereItSaved) {
 }
 
 // Saved once; then the file cannot be replaced (a folder stands in its place) and the second
-// save fails: the stone says so, the count of saves goes back, and the box told why.
+// save fails: the stone says so, and the box told why.
 TEST_F(DemoSaveLoadTest, ASaveThatFailsIsNoSavedJourney) {
   Start({{30, kDown}, {60, kDown}, {100, kEnter}, {200, kEnter}, {300, kEnter}, {420, kEnter}},
         [](Headless_Config& config) { CloseBoxesIn(config, 295, 330); });
@@ -92,7 +106,6 @@ TEST_F(DemoSaveLoadTest, ASaveThatFailsIsNoSavedJourney) {
   const fs::path save = fs::path(g.ProgramFolder) / "Save" / "SaveData01.sav";
   ASSERT_TRUE(RunUntil(190, [&] { return g.GameScreen.messageShowing; }));
   EXPECT_EQ(g.GameScreen.lastMessageText, kDemoSavedText);
-  EXPECT_EQ(g.GameVariables.GetNumber(kDemoSavesVariable), 1);
 
   RunUntil(250, [] { return false; });
   ASSERT_FALSE(g.GameScreen.messageShowing);
@@ -100,13 +113,44 @@ TEST_F(DemoSaveLoadTest, ASaveThatFailsIsNoSavedJourney) {
   fs::create_directory(save);
   ASSERT_TRUE(RunUntil(400, [&] { return g.GameScreen.messageShowing; }));
   EXPECT_EQ(g.GameScreen.lastMessageText, kDemoNotSavedText);
-  EXPECT_EQ(g.GameVariables.GetNumber(kDemoSavesVariable), 1);
   EXPECT_NE(
       g.GameScreen.lastErrorText.find(LookupMessageUtf8(
           "エラー：セーブデータが保存できませんでした、ファイルのアクセス権限を確認してください")),
       std::string::npos)
       << g.GameScreen.lastErrorText;
   EXPECT_FALSE(Headless_IsStuck());
+}
+
+// A run saved and ended; a new run starts without loading and saves where no file may grow
+// past 1 KiB: the save fails, and the stone says so although the game saves as the earlier
+// run first did, and the file is the earlier run's. Each start takes its first random seed
+// from the clock: two seeds stand for the two readings.
+TEST_F(DemoSaveLoadTest, AFailedSaveAfterANewStartIsNoSavedJourney) {
+  const fs::path save = fs::path(folder_.path()) / "Save" / "SaveData01.sav";
+  {
+    Harness_RunningGame earlier(folder_.path());
+    NextRandom(2, 1234567);
+    StartIn(earlier, kSaveScript, nullptr);
+    ASSERT_TRUE(earlier.RunUntil(190, [] { return G().GameScreen.messageShowing; }));
+    ASSERT_EQ(G().GameScreen.lastMessageText, kDemoSavedText);
+    earlier.RunTo(250);
+  }
+  const std::string saved = Harness_ReadFileText(save);
+  ASSERT_FALSE(saved.empty());
+
+  NextRandom(2, 7654321);
+  Start(kSaveScript, [](Headless_Config& config) { CloseBoxesIn(config, 95, 130); });
+  Game_Globals& g = G();
+  {
+    const FileSizeLimit limit(1024);
+    ASSERT_TRUE(RunUntil(190, [&] { return g.GameScreen.messageShowing; }));
+  }
+  EXPECT_EQ(g.GameScreen.lastMessageText, kDemoNotSavedText);
+  EXPECT_NE(
+      g.GameScreen.lastErrorText.find(LookupMessageUtf8("ファイルサイズの上限を超えました。")),
+      std::string::npos)
+      << g.GameScreen.lastErrorText;
+  EXPECT_EQ(Harness_ReadFileText(save), saved);
 }
 
 // No save yet: the load stone says so and the party stays where it is.

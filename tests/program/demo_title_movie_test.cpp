@@ -85,7 +85,9 @@ TEST(DemoTitleMovieTest, MoviesOfOddBlockWidthsPlayInTheTitlesPlace) {
     ASSERT_NE(title, nullptr);
     EXPECT_EQ(title->isMovie, 1);
     // The title's text lies over the middle of the movie (and over the whole of a tiny one).
-    if (size.width > 100) EXPECT_GT(ShareOfMoviePixels(frames, size.width, size.height), 0.9);
+    if (size.width > 100) {
+      EXPECT_GT(ShareOfMoviePixels(frames, size.width, size.height), 0.9);
+    }
     EXPECT_TRUE(Headless_MessageLog().empty());
   }
 }

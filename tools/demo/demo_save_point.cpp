@@ -66,21 +66,24 @@ bool WriteDemoStoneImages(std::string_view data, std::string& error) {
 }
 
 std::vector<Game_MapEventData> DemoSavePointEvents() {
-  constexpr int32_t kAddTo = 0x100, kTakeFrom = 0x200;
-  constexpr int32_t kEqualsVariable = 2;  // number branch: ==, the right side a variable
+  constexpr int32_t kRandomBetween = 0x6000;  // variable operation: a number between the two
+  constexpr int32_t kEqualsVariable = 2;      // number branch: ==, the right side a variable
   const std::string file = "Save/SaveData0" + std::to_string(kDemoSaveSlot) + ".sav";
   return {
-      // Each save counts itself into the game and so into the file; the count read back from
-      // the file tells whether this save is the one there. Saved before the message, so the
-      // save holds no open window.
+      // Each save draws a number of its own into the game and so into the file; the number
+      // read back from the file is this save's only when the file was written. (A count of
+      // saves would not do: the first save after a new start has the count of the old file.)
+      // A replay draws the numbers of its recording, so it shows what the game it plays
+      // showed. Saved before the message, so the save holds no open window.
       Stone(
           kDemoSaveStoneEvent, "SaveStone", kDemoSaveStoneX, kDemoSaveStoneY, kDemoSaveStoneImage,
-          {EventCommand({121, kDemoSavesVariable, 1, 0, kDemoLiteralOperands | kAddTo}),
+          {EventCommand({121, kDemoSaveNumberVariable, 1, 2000000000,
+                         kDemoLiteralOperands | kRandomBetween}),
            EventCommand({kSaveLoad, kSave, kDemoSaveSlot}),
-           EventCommand({kReadSaveData, kDemoSaveCheckVariable, kDemoSaveSlot, kDemoSavesVariable}),
-           EventCommand({111, 1, kDemoSaveCheckVariable, kDemoSavesVariable, kEqualsVariable}),
+           EventCommand(
+               {kReadSaveData, kDemoSaveCheckVariable, kDemoSaveSlot, kDemoSaveNumberVariable}),
+           EventCommand({111, 1, kDemoSaveCheckVariable, kDemoSaveNumberVariable, kEqualsVariable}),
            EventCommand({401, 1}), EventCommand({101}, {kDemoSavedText}, 1), EventCommand({420, 0}),
-           EventCommand({121, kDemoSavesVariable, 1, 0, kDemoLiteralOperands | kTakeFrom}, {}, 1),
            EventCommand({101}, {kDemoNotSavedText}, 1), EventCommand({499})}),
       // Asked to load, the stone looks for the file first; a load that works replaces the
       // game, so the message after it is seen only when the file could not be read.

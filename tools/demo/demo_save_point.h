@@ -18,9 +18,9 @@ inline constexpr int kDemoSaveStoneY = 14;
 inline constexpr int kDemoLoadStoneX = 12;
 inline constexpr int kDemoLoadStoneY = 14;
 inline constexpr int32_t kDemoSaveSlot = 1;
-// The saves made (normal variable 5), the count read back from the file (6) and whether the
-// file is there ("1" or "0", string variable 1).
-inline constexpr int32_t kDemoSavesVariable = 2000005;
+// A number drawn at random for each save (normal variable 5), the number read back from the
+// file (6) and whether the file is there ("1" or "0", string variable 1).
+inline constexpr int32_t kDemoSaveNumberVariable = 2000005;
 inline constexpr int32_t kDemoSaveCheckVariable = 2000006;
 inline constexpr int32_t kDemoSaveFoundString = 3000001;
 
