@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/midi_fluid.h"
+#include "platform/midi_pace.h"
 #include "platform/midi_sf2.h"
 #include "platform/midi_smf.h"
 #include "platform/snd.h"
@@ -55,11 +56,12 @@ constexpr int kMinLoopBlocks = 16;
 // round again sooner than this after its last start stops looping.
 constexpr int kMinRestartBlocks = kMinLoopBlocks / 2;
 // The most events a looping song may hand to the synthesizer in a second of sound, pass after
-// pass; a denser song plays once. A MIDI cable carries some 1,500 messages a second, so a
-// song made for one stays far below. An event costs the synthesizer a few microseconds (some
-// 6 where every voice is taken), so this bound keeps a looping song to a few per cent of a
-// core, where one of 100,000 events in 25 ms took the game down to 18 frames a second.
-constexpr double kMaxLoopEventsPerSecond = 10000.0;
+// pass, is the pace of midi_pace.h; a denser song plays once. A MIDI cable carries some 1,500
+// messages a second, so a song made for one stays far below. An event costs the synthesizer
+// a few microseconds (some 6 where every voice is taken), so this bound keeps a looping song
+// to a few per cent of a core, where one of 100,000 events in 25 ms took the game down to 18
+// frames a second.
+constexpr double kMaxLoopEventsPerSecond = kMidiMessagesPerSecond;
 
 struct Song {
   std::vector<uint8_t> bytes;
@@ -85,8 +87,10 @@ struct Module {
   int64_t sinceStart = 0;     // frames rendered since the song last started
   bool fromStart = false;     // the song last started at its tick 0 (not a seek): a whole pass
   int64_t eventsAtStart = 0;  // `events` when it did
-  int64_t events = 0;         // handed to the synthesizer since Midi_Play
-  int64_t restarts = 0;       // since Midi_Play
+  int64_t events = 0;         // handed over by the player since Midi_Play
+  Midi_Pace pace;             // of the channel messages handed on to the synthesizer
+  fluid_midi_event_t* carriedEvent = nullptr;  // a carried message, handed on
+  int64_t restarts = 0;                        // since Midi_Play
   int key = 0;
   int volume = 0;
   float gain = 0.0f;       // of the master volume, on the synthesizer's output
@@ -166,6 +170,19 @@ int OnTick(void* data, int tick) {
   return FLUID_OK;
 }
 
+// Hands one channel message to the synthesizer.
+int HandOn(Module& m, const Midi_ChannelMessage& c) {
+  const Midi_Fluid& f = m.fluid;
+  if (c.type == 0x90) return f.noteOn(m.synth, c.channel, c.first, c.second);
+  if (c.type == 0x80) return f.noteOff(m.synth, c.channel, c.first);
+  if (!m.carriedEvent && !(m.carriedEvent = f.newEvent())) return FLUID_FAILED;
+  f.eventSetType(m.carriedEvent, c.type);
+  f.eventSetChannel(m.carriedEvent, c.channel);
+  f.eventSetKey(m.carriedEvent, c.first);  // the first data value of every kind
+  f.eventSetVelocity(m.carriedEvent, c.second);
+  return f.handleMidiEvent(m.synth, m.carriedEvent);
+}
+
 // Called by the mixer under its lock.
 void Render(float* mix, int frames) {
   Module& m = Midi();
@@ -177,9 +194,13 @@ void Render(float* mix, int frames) {
     // A synthesizer block at a time while the song is new (by the end of its first block the
     // player has read it) or loops (so that the time from one start to the next is counted
     // to the block).
-    const bool watch = m.player && m.playing && (!m.settled || m.looping);
+    // Carried messages are handed on block by block too, as the pace affords them.
+    const bool carrying = m.pace.Carried() > 0;
+    const bool watch = m.player && m.playing && (!m.settled || m.looping || carrying);
     const int n = watch ? std::min(frames - done, kSynthBlock) : frames - done;
     float* at = buffer + static_cast<ptrdiff_t>(done) * 2;
+    m.pace.Advance(n, kSndOutputRate);
+    if (carrying && m.playing) m.pace.Drain([&](const Midi_ChannelMessage& c) { HandOn(m, c); });
     m.fluid.writeFloat(m.synth, n, at, 0, 2, at, 1, 2);
     done += n;
     if (m.player && m.playing) m.sinceStart += n;
@@ -199,20 +220,34 @@ void Render(float* mix, int frames) {
 }
 
 // The player hands every event of the song here: notes move by the key shift, except on the
-// percussion channel, whose keys are instruments.
+// percussion channel, whose keys are instruments. Channel messages go on to the synthesizer
+// at the pace's rate (carried where a block does not afford them); a system exclusive message,
+// which cannot be copied out of the player's event, goes on when the pace affords it and is
+// dropped otherwise; the meta events cost the synthesizer nothing.
 int OnEvent(void* data, fluid_midi_event_t* event) {
   auto* m = static_cast<Module*>(data);
   const Midi_Fluid& f = m->fluid;
   ++m->events;
   const int type = f.eventGetType(event);
-  const int channel = f.eventGetChannel(event);
-  if (m->key != 0 && channel != 9 && (type == 0x90 || type == 0x80)) {
-    const int key = f.eventGetKey(event) + m->key;
-    if (key < 0 || key > 127) return FLUID_OK;
-    if (type == 0x90) return f.noteOn(m->synth, channel, key, f.eventGetVelocity(event));
-    return f.noteOff(m->synth, channel, key);
+  if (type < 0x80 || type >= 0xF0) {
+    if (type == 0xF0 && !m->pace.Take()) return FLUID_OK;
+    return f.handleMidiEvent(m->synth, event);
   }
-  return f.handleMidiEvent(m->synth, event);
+  Midi_ChannelMessage message;
+  message.type = static_cast<uint8_t>(type);
+  message.channel = static_cast<uint8_t>(f.eventGetChannel(event));
+  message.first = static_cast<int16_t>(f.eventGetKey(event));
+  message.second = static_cast<int16_t>(f.eventGetVelocity(event));
+  if (m->key != 0 && message.channel != 9 && (type == 0x90 || type == 0x80)) {
+    const int key = message.first + m->key;
+    if (key < 0 || key > 127) return FLUID_OK;
+    message.first = static_cast<int16_t>(key);
+  }
+  if (!m->pace.Take()) {
+    m->pace.Carry(message);
+    return FLUID_OK;
+  }
+  return HandOn(*m, message);
 }
 
 // Under the mixer lock.
@@ -235,6 +270,7 @@ void DropPlayer(Module& m) {
   m.eventsAtStart = 0;
   m.events = 0;
   m.restarts = 0;
+  m.pace.Clear();
 }
 
 // The sound manager's volume percent that a master volume carries (see the header).
@@ -476,6 +512,7 @@ void Midi_Stop() {
   auto lock = MixerLock();
   if (m.player) m.fluid.playerStop(m.player);
   if (m.synth) m.fluid.allNotesOff(m.synth, -1);
+  m.pace.Clear();  // its notes are ended: none that waited may sound after them
   m.playing = false;
 }
 
@@ -534,6 +571,7 @@ Midi_State Midi_Inspect() {
   s.tempo = m.tempo;
   s.looping = m.looping;
   s.events = m.events;
+  s.carried = static_cast<int64_t>(m.pace.Carried());
   s.restarts = m.restarts;
   if (m.synth) {
     fluid_voice_t* voices[256];

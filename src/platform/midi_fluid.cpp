@@ -35,6 +35,11 @@ bool BindAll(Sys_SharedLibrary& library, Midi_Fluid& f, std::string& error) {
   bind("fluid_midi_event_get_channel", f.eventGetChannel);
   bind("fluid_midi_event_get_key", f.eventGetKey);
   bind("fluid_midi_event_get_velocity", f.eventGetVelocity);
+  bind("new_fluid_midi_event", f.newEvent);
+  bind("fluid_midi_event_set_type", f.eventSetType);
+  bind("fluid_midi_event_set_channel", f.eventSetChannel);
+  bind("fluid_midi_event_set_key", f.eventSetKey);
+  bind("fluid_midi_event_set_velocity", f.eventSetVelocity);
   bind("new_fluid_player", f.newPlayer);
   bind("delete_fluid_player", f.deletePlayer);
   bind("fluid_player_set_playback_callback", f.playerSetCallback);

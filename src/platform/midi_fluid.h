@@ -36,6 +36,11 @@ struct Midi_Fluid {
   decltype(&fluid_midi_event_get_channel) eventGetChannel = nullptr;
   decltype(&fluid_midi_event_get_key) eventGetKey = nullptr;
   decltype(&fluid_midi_event_get_velocity) eventGetVelocity = nullptr;
+  decltype(&new_fluid_midi_event) newEvent = nullptr;
+  decltype(&fluid_midi_event_set_type) eventSetType = nullptr;
+  decltype(&fluid_midi_event_set_channel) eventSetChannel = nullptr;
+  decltype(&fluid_midi_event_set_key) eventSetKey = nullptr;
+  decltype(&fluid_midi_event_set_velocity) eventSetVelocity = nullptr;
 
   decltype(&new_fluid_player) newPlayer = nullptr;
   decltype(&delete_fluid_player) deletePlayer = nullptr;

@@ -359,6 +359,52 @@ TEST_F(MidiTest, OurReaderCountsTheEventsThePlayerHandsOver) {
   EXPECT_EQ(Midi_Inspect().events, 13);
 }
 
+// FluidSynth's player hands over every event that falls due at once, and each costs the
+// synthesizer up to some microseconds: 10,000 notes begun and ended at one instant reach it at
+// a pace instead, a thousand at once and then 10,000 a second of sound, in their order (no
+// note is left held), and a song stopped drops what waited. A song of a few channel
+// messages at one instant waits for nothing.
+TEST_F(MidiTest, ABurstOfEventsReachesTheSynthesizerAtAPaceAndInItsOrder) {
+  const std::vector<uint8_t> burst = MidiBurstSong(5000, 192000);  // the last note after 2 s
+  ASSERT_FALSE(burst.empty());
+  Midi_AddListFromMemory(burst, 310);
+  Midi_Play(310, 0, 0);
+  const auto handedOn = [] {
+    const Midi_State state = Midi_Inspect();
+    return state.events - 1 - state.carried;  // the tempo event is no channel message
+  };
+  // At most the burst and the share of the sound made so far.
+  const auto most = [](int frames) { return 1000 + 10000 * frames / 48000 + 1; };
+  Headless_MixAudio(1024);
+  EXPECT_EQ(Midi_Inspect().events, 10001);
+  EXPECT_GE(handedOn(), 1000);
+  EXPECT_LE(handedOn(), most(1024));
+  Headless_MixAudio(23 * 1024);  // half a second of sound
+  EXPECT_LE(handedOn(), most(24 * 1024));
+  EXPECT_GE(handedOn(), most(24 * 1024) - 2 * 10000 * 64 / 48000);
+  Headless_MixAudio(24000);
+  EXPECT_EQ(Midi_Inspect().carried, 0);
+  EXPECT_TRUE(Midi_Inspect().notes.empty());
+  Headless_MixAudio(48000);                                  // the last note
+  const std::vector<Midi_Note> held = Midi_Inspect().notes;  // a voice or two of one note
+  EXPECT_FALSE(held.empty());
+  EXPECT_EQ(std::count(held.begin(), held.end(), Midi_Note{0, 60}), std::ssize(held));
+
+  Midi_Play(310, 0, 0);
+  Headless_MixAudio(1024);
+  EXPECT_GT(Midi_Inspect().carried, 0);
+  Midi_Stop();
+  EXPECT_EQ(Midi_Inspect().carried, 0);
+
+  Midi_AddListFromMemory(Song("[(c, 60 + c, 0, 960) for c in range(9)]"), 311);
+  Midi_Play(311, 0, 0);
+  Headless_MixAudio(1024);
+  EXPECT_EQ(Midi_Inspect().carried, 0);
+  std::vector<Midi_Note> chord = Midi_Inspect().notes;
+  chord.erase(std::unique(chord.begin(), chord.end()), chord.end());
+  EXPECT_EQ(chord.size(), 9u);
+}
+
 // FluidSynth ends a voice that starts while its gain is 0, and a song starts silent (the sound
 // manager raises it by its fade): the volume scales the synthesizer's output instead, so a
 // note of the song's first block is heard as soon as the volume rises, as loud as when the

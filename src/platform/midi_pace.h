@@ -1,0 +1,55 @@
+// The pace at which the MIDI module hands a song's channel messages to the synthesizer
+// (internal to the platform). FluidSynth's player hands over every event that falls due in a
+// block at once, and each costs the synthesizer up to some 6 us (every voice is looked at
+// where all are taken): a song of 100,000 notes at one instant held one mix block for 0.6 s.
+// What a block does not afford is carried, in order, to the blocks after it; a song made for
+// a MIDI cable (some 1,500 messages a second) never waits.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+
+// The messages a second of sound affords, after the first kMidiBurstMessages; a looping song
+// must keep within it too, or its carried messages would grow pass after pass.
+inline constexpr double kMidiMessagesPerSecond = 10000.0;
+// What may be handed over at one instant: a song's set-up of all sixteen channels with its
+// first chords stays well inside it, and at the cost above it fits a third of a mix block.
+inline constexpr double kMidiBurstMessages = 1000.0;
+
+// One channel message (note, key or channel pressure, controller, program, pitch bend): its
+// status type (0x80..0xE0), channel and two data values as FluidSynth's events hold them
+// (a pitch bend's 14 bits in the first).
+struct Midi_ChannelMessage {
+  uint8_t type = 0;
+  uint8_t channel = 0;
+  int16_t first = 0;
+  int16_t second = 0;
+};
+
+class Midi_Pace {
+ public:
+  // `frames` of sound at `rate` frames a second go by: their share of messages is afforded.
+  void Advance(int frames, int rate);
+  // One message may be handed over now: nothing is carried and the pace affords it (it is
+  // then counted); otherwise the caller carries it or, when it cannot be carried, drops it.
+  bool Take();
+  void Carry(const Midi_ChannelMessage& message) { carried_.push_back(message); }
+  // Hands carried messages to `hand` in their order while the pace affords them.
+  template <typename Hand>
+  void Drain(Hand&& hand) {
+    while (!carried_.empty() && credit_ >= 1.0) {
+      credit_ -= 1.0;
+      const Midi_ChannelMessage message = carried_.front();
+      carried_.pop_front();
+      hand(message);
+    }
+  }
+  size_t Carried() const { return carried_.size(); }
+  // The song is gone: what it carried is dropped, and the next one starts with a full burst.
+  void Clear();
+
+ private:
+  double credit_ = kMidiBurstMessages;
+  std::deque<Midi_ChannelMessage> carried_;
+};
