@@ -15,9 +15,9 @@
 namespace {
 
 constexpr int kHalvingChunk = 512;  // source frames halved at once
-constexpr int kMaxTaps = 16;        // pairs of a halving's taps: enough down to 48,000 Hz out
 constexpr double kStopDb = 80.0;    // what a halving stops of what would fold into the band
-constexpr int kHalvingWindow = kHalvingChunk / 2 + 2 * kMaxTaps + 2;  // a window's room, per phase
+constexpr int kHalvingWindow =
+    kHalvingChunk / 2 + 2 * Snd_Resampler::kMaxHalvingTaps + 2;  // a window's room, per phase
 
 std::atomic<int64_t> gResampledFrames{0};
 
@@ -31,8 +31,7 @@ double BesselI0(double x) {
   return sum;
 }
 
-// The halvings from `rate` down to at most twice the output rate: their number, and the rate
-// speexdsp then gets.
+// The number of halvings that bring `rate` down to at most twice the output rate.
 int HalvingsFor(int rate, int limit) {
   int n = 0;
   while (n < limit && rate > 2 * kSndOutputRate) {
@@ -100,7 +99,8 @@ void Snd_Resampler::Arrange(int rate) {
     const double out = in / 2.0;
     const double width = (out - 2.0 * kSndHalvingPassHz) / in;
     const double length = (kStopDb - 7.95) / (2.285 * 2.0 * std::numbers::pi * width) + 1.0;
-    const int taps = std::clamp(static_cast<int>(std::ceil((length + 1.0) / 4.0)), 1, kMaxTaps);
+    const int taps =
+        std::clamp(static_cast<int>(std::ceil((length + 1.0) / 4.0)), 1, kMaxHalvingTaps);
     if (h.taps != 0 && taps != h.taps) {
       // Keep the window centred on the next output: drop the oldest frames, or take silence
       // for those it never had.

@@ -18,9 +18,9 @@
 //
 // What is heard: each halving keeps 0..kSndHalvingPassHz flat and stops by 80 dB what would
 // fold into that band; what folds above it lands where speexdsp's filter passes only part of
-// what it gets anyway. The output is aligned as
-// speexdsp's alone is with its start delay skipped: output frame k stands at source frame
-// k x rate / kSndOutputRate, and the last frames need silence after the source to come out.
+// what it gets anyway. The output is aligned as speexdsp's alone is with its start delay
+// skipped: output frame k stands at source frame k x rate / kSndOutputRate, and the last
+// frames need silence after the source to come out.
 #pragma once
 
 #include <speex/speex_resampler.h>
@@ -35,6 +35,9 @@ inline constexpr int kSndHalvingPassHz = 20000;
 
 class Snd_Resampler {
  public:
+  // A halving's pairs of taps at most: enough for 80 dB down to 48,000 Hz out.
+  static constexpr int kMaxHalvingTaps = 16;
+
   Snd_Resampler() = default;
   ~Snd_Resampler();
   Snd_Resampler(const Snd_Resampler&) = delete;
@@ -43,7 +46,6 @@ class Snd_Resampler {
   // Sets up for `channels` (1 or 2) interleaved channels at `rate` Hz (1 or more). False when
   // speexdsp cannot be had. Allocates.
   bool Start(int channels, int rate);
-  bool Started() const { return speex_ != nullptr; }
   int Rate() const { return rate_; }
   // Goes on at `rate`. speexdsp keeps its state through the change; so do the halvings while
   // their number stays, else the frames in them are dropped (a glitch of well under a
@@ -65,7 +67,7 @@ class Snd_Resampler {
   // odd source frames apart, so that every pair of taps runs over contiguous samples.
   struct Halving {
     int taps = 0;
-    std::array<float, 16> coef{};
+    std::array<float, kMaxHalvingTaps> coef{};
     int evenLen = 0;
     int oddLen = 0;
     float* even[2] = {};
@@ -83,10 +85,10 @@ class Snd_Resampler {
   int channels_ = 0;
   int rate_ = 0;
   int halvings_ = 0;
-  std::array<Halving, 8> halving_;
-  std::vector<float> storage_;  // the halvings' windows and the frames between them
-  float* scratch_[2][2] = {};   // a halving's input and output, per channel
-  float* work_[2] = {};         // the last halving's output, waiting for speexdsp
+  std::array<Halving, 8> halving_;  // to 24.6 MHz; speexdsp takes the rest of a rate above
+  std::vector<float> storage_;      // the halvings' windows and the frames between them
+  float* scratch_[2][2] = {};       // a halving's input and output, per channel
+  float* work_[2] = {};             // the last halving's output, waiting for speexdsp
   int workLen_ = 0;
   int workUsed_ = 0;
 };
