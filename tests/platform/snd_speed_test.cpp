@@ -60,13 +60,12 @@ class SndSpeedTest : public ::testing::Test {
 };
 
 TEST_F(SndSpeedTest, ASoundFarAboveTheOutputRateKeepsItsPitchAndLengthAndFoldsNothingBack) {
-  // A second at 44,100 Hz: on the left a tone that the speed lifts to 12 kHz, on the right one
-  // that it lifts to 30 kHz, above the output's 24 kHz: gone, where folding would put it at
-  // 18 kHz. sox makes each sine at amplitude 0.707.
+  // A second at 44,100 Hz: on the left a tone that the speed lifts to 12 kHz; on the right one
+  // of 21 kHz, lifted far above the output's 24 kHz: gone, where the first halving, letting it
+  // through, would fold it to 1,050 Hz times the speed. sox makes each sine at amplitude 0.707.
   for (const int percent : {250, 800, 1250, 1600}) {
     const std::string path = Make("t" + std::to_string(percent) + ".wav",
-                                  "1 sine " + std::to_string(1200000.0 / percent) + " sine " +
-                                      std::to_string(3000000.0 / percent));
+                                  "1 sine " + std::to_string(1200000.0 / percent) + " sine 21000");
     const int64_t length = int64_t{48000} * 100 / percent;  // output frames of the second
     for (const int mode : {0, 2}) {  // a rendition of a decoded effect, a stream's own resampler
       SCOPED_TRACE(testing::Message() << percent << " % mode " << mode);
@@ -90,8 +89,8 @@ TEST_F(SndSpeedTest, ASoundFarAboveTheOutputRateKeepsItsPitchAndLengthAndFoldsNo
       const auto middle = static_cast<size_t>(length - 1024);
       EXPECT_NEAR(Audio_Goertzel(out, 512, middle, 12000), 0.707, 0.02);
       EXPECT_EQ(QuietWindow(out, 0, length - 64, 0.4), -1);
-      // What is left of the 30 kHz tone, at 18 kHz and anywhere: below -80 dB of the tone.
-      EXPECT_LT(Audio_Goertzel(out, 512, middle, 18000, 1), 0.707e-4);
+      // What is left of the 21 kHz tone, where it would fold and anywhere: below -80 dB.
+      EXPECT_LT(Audio_Goertzel(out, 512, middle, 10.5 * percent, 1), 0.707e-4);
       EXPECT_LT(Audio_Rms(out, 512, middle, 1), 0.707e-4);
     }
   }
@@ -128,6 +127,27 @@ TEST_F(SndSpeedTest, AnEffectPlacedOrRespeededIntoASpeedNotYetHeardMakesOnlyWhat
     EXPECT_NEAR(Audio_Goertzel(out, static_cast<size_t>(from), 9600, 1300), 0.707, 0.02);
     EXPECT_EQ(QuietWindow(out, from, from + 9600, 0.4), -1);
   }
+}
+
+TEST_F(SndSpeedTest, ABlockMakesTheFramesBeforeItsEffectsPlacesOnlyWithinItsShare) {
+  // Eight effects of their own placed 50 ms into 130 %: 1,846 frames each before their place
+  // that nothing has made. Making them all would take 14,768 frames besides the block's own;
+  // the block makes one share (kSndCatchUpFrames, 4,096) and the other effects play from
+  // their place through their own resamplers. All eight are heard there, in step.
+  const std::string path = Make("tone.wav", "1 sine 1000");
+  for (int i = 0; i < 8; ++i) {
+    const int32_t h = Load(path, 0);
+    Snd_SetVolume(90, h);  // 8 x 0.707 x (90 / 255)^2: 0.705 together
+    Snd_SetFrequency(57330, h);
+    Snd_SetPositionMs(50, h);
+    Snd_Play(h, 1, 0);
+  }
+  const int64_t before = Snd_ResampledFrames();
+  Headless_MixAudio(1024);
+  EXPECT_LE(Snd_ResampledFrames() - before, 8 * 1024 + 4096 + 8 * 64);
+  Headless_MixAudio(4800);
+  const std::vector<float> out = Headless_AudioCapture();
+  EXPECT_NEAR(Audio_Goertzel(out, 0, 5824, 1300), 0.705, 0.02);
 }
 
 TEST_F(SndSpeedTest, AStreamSpedUpAndDownAcrossTheHalvingsPlaysOnAtEachPitch) {
