@@ -9,12 +9,16 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "data/game_basic_data.h"
@@ -54,6 +58,14 @@ const std::vector<uint8_t>& EffectOgg() {
   static const std::vector<uint8_t> bytes = Fixture(
       "effect.ogg", "sox -n -r 44100 -c 2 -b 16 {}.wav synth 1 sine 880 && oggenc -Q {}.wav -o {}");
   return bytes;
+}
+
+// The CPU time of the calling thread: a block's work, without the time the thread waits while
+// the shared machine runs others.
+double ThreadCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
 void StartDevice() {
@@ -122,6 +134,115 @@ void BM_MixBlockOfFreshEffects(benchmark::State& state) {
 // Fixed iterations: loading and starting 32 effects is not timed, and costs far more.
 BENCHMARK(BM_MixBlockOfFreshEffects)->Iterations(40)->Unit(benchmark::kMicrosecond);
 
+// 32 fresh effects (2 s, 44,100 Hz, stereo, each freshly loaded) started in one frame at
+// speeds they have not played at. Arg 0: speeds of 100 to 122 % from their start; 1: speeds of
+// 800 to 1,600 % (the x16 clamp at the top); 2: the speeds of 0, placed 880 ms in. Each call
+// that changes a sound runs through `call`.
+template <typename Call>
+bool StartFreshEffects(benchmark::State& state, Call call) {
+  const std::vector<uint8_t> tone =
+      Fixture("tone2.wav", "sox -n -r 44100 -c 2 -b 16 {} synth 2 sine 440");
+  if (tone.empty()) {
+    state.SkipWithError("sox failed");
+    return false;
+  }
+  Snd_SetLoadMode(0);
+  for (int i = 0; i < 32; ++i) {
+    const int32_t h = Snd_LoadFromMem(tone);
+    const int hz = state.range(0) == 1 ? 44100 * 8 + 44100 * 8 * i / 31 : 44100 + 317 * i;
+    call([&] { Snd_SetFrequency(hz, h); });
+    call([&] { Snd_SetVolume(200, h); });
+    if (state.range(0) == 2) {
+      call([&] { Snd_SetPositionMs(880, h); });
+      call([&] { Snd_Play(h, 1, 0); });
+    } else {
+      call([&] { Snd_Play(h, 1, 1); });
+    }
+  }
+  return true;
+}
+
+// The slowest block of a whole run of StartFreshEffects, mixed block by block until the last
+// has ended (goal: every block under 10 ms, half its 21.3 ms). The counter `worst_block_ms` is
+// the slowest block of all iterations; the time shown is each iteration's slowest. Times are
+// the CPU time of the mixing thread, so that what else runs on a shared machine counts less.
+void BM_MixWorstBlockOfFreshEffects(benchmark::State& state) {
+  StartDevice();
+  double worst = 0;
+  for (auto _ : state) {
+    Snd_DeleteAll();
+    if (!StartFreshEffects(state, [](auto&& f) { f(); })) return;
+    double slowest = 0;
+    for (int block = 0; block < 200 && Snd_PlayingCount() > 0; ++block) {
+      const double t0 = ThreadCpuSeconds();
+      Headless_MixAudio(1024);
+      slowest = std::max(slowest, ThreadCpuSeconds() - t0);
+    }
+    state.SetIterationTime(slowest);
+    worst = std::max(worst, slowest);
+  }
+  state.counters["worst_block_ms"] = worst * 1e3;
+  state.counters["goal_ms"] = 10;
+  Snd_DeleteAll();
+}
+BENCHMARK(BM_MixWorstBlockOfFreshEffects)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Iterations(10)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// The longest the game thread waits in a sound call while the mix runs on a thread of its own,
+// a block every 21.3 ms as an audio device asks for them: the game starts StartFreshEffects,
+// then asks every millisecond how many still play, until all have ended. Counter
+// `worst_wait_ms` (goal: under 10 ms); wall time, so run it on two cores.
+void BM_GameWaitOnTheMixOfFreshEffects(benchmark::State& state) {
+  StartDevice();
+  double worst = 0;
+  for (auto _ : state) {
+    Snd_DeleteAll();
+    std::atomic<bool> done{false};
+    std::thread mixer([&] {
+      auto next = std::chrono::steady_clock::now();
+      while (!done.load()) {
+        Headless_MixAudio(1024);
+        next += std::chrono::microseconds(1024 * 1000000 / kSndOutputRate);
+        std::this_thread::sleep_until(next);
+      }
+    });
+    double longest = 0;
+    auto call = [&](auto&& f) {
+      const auto t0 = std::chrono::steady_clock::now();
+      f();
+      longest = std::max(
+          longest, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+    };
+    const bool started = StartFreshEffects(state, call);
+    for (int polls = 0; started && polls < 5000; ++polls) {
+      int playing = 0;
+      call([&] { playing = Snd_PlayingCount(); });
+      if (playing == 0) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    done = true;
+    mixer.join();
+    if (!started) return;
+    state.SetIterationTime(longest);
+    worst = std::max(worst, longest);
+  }
+  state.counters["worst_wait_ms"] = worst * 1e3;
+  state.counters["goal_ms"] = 10;
+  Snd_DeleteAll();
+}
+BENCHMARK(BM_GameWaitOnTheMixOfFreshEffects)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Iterations(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
 // What a voice of BM_MixBlock costs the game thread when its effect (44,100 Hz, stereo,
 // freshly loaded, as the sound manager loads an effect's row again at every play) is given a
 // speed it has not played at and played. Arg: the effect's seconds.
@@ -169,12 +290,6 @@ BENCHMARK(BM_DecodeOggEffect)->Unit(benchmark::kMillisecond);
 // machine: oggdec's CPU time (user + system, from getrusage of the child) less that of
 // oggdec on a 20 ms file (starting the process), against ours (this thread's CPU time).
 // The counter `ratio_to_oggdec` is the goal's figure (1.2 or less).
-double ThreadCpuSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
 double ChildCpuSeconds() {
   rusage u{};
   getrusage(RUSAGE_CHILDREN, &u);

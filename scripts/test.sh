@@ -72,3 +72,11 @@ if compgen -G "fuzz/*.cpp" >/dev/null; then
 fi
 
 ctest --test-dir build/test --output-on-failure -j "$jobs"
+
+# The sound family's race test once more, under ThreadSanitizer, which cannot share the tree
+# above with AddressSanitizer: the sound files and the test alone in a tree of their own, about
+# 20 s on two cores.
+CC=clang CXX=clang++ cmake -S tests/sound_race -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG"
+cmake --build build/tsan -j "$jobs"
+TSAN_OPTIONS=halt_on_error=1 build/tsan/sound_race

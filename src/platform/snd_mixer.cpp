@@ -18,41 +18,33 @@
 
 namespace {
 
-constexpr int kBlock = 1024;             // frames mixed at once
-constexpr int kMixRampFrames = 48;       // 1 ms from the old gain to the new one
-constexpr int kPendingFrames = 256;      // source frames read ahead for the resampler
-constexpr int kMixResamplerQuality = 4;  // speexdsp 0..10: 4 is its "default" quality
+constexpr int kBlock = 1024;         // frames mixed at once
+constexpr int kMixRampFrames = 48;   // 1 ms from the old gain to the new one
+constexpr int kPendingFrames = 256;  // source frames read ahead for the resampler
 
 }  // namespace
-
-Snd_Voice::~Snd_Voice() {
-  if (resampler) speex_resampler_destroy(resampler);
-}
 
 void Snd_Voice::SeekTo(int64_t to) {
   const int64_t length = data ? data->length : 0;
   position = std::clamp<int64_t>(to, 0, std::max<int64_t>(length, 0));
   frame = frequency > 0 ? Snd_ToDeviceFrames(position, frequency) : position;
-  ownResampling = rendition && frame > rendition->made + kSndRenditionLead;
+  ownResampling = rendition && frame > rendition->made + kSndCatchUpFrames;
   if (source) source->Seek(position);
   pending.clear();
   pendingOffset = 0;
   sourceDone = false;
   finished = false;
   if (resampler && frequency == kSndOutputRate) {
-    // Back at the output rate: the exact path again.
-    speex_resampler_destroy(resampler);
-    resampler = nullptr;
+    resampler.reset();  // back at the output rate: the exact path again
   } else if (resampler) {
-    speex_resampler_reset_mem(resampler);
-    speex_resampler_skip_zeros(resampler);
+    resampler->Reset();
   }
 }
 
 int64_t Snd_Voice::HeardPosition() const {
   if (Plain()) return position;
   const int64_t ahead = static_cast<int64_t>(pending.size() / static_cast<size_t>(Channels())) -
-                        static_cast<int64_t>(pendingOffset);
+                        static_cast<int64_t>(pendingOffset) + (resampler ? resampler->Held() : 0);
   return std::max<int64_t>(position - ahead, 0);
 }
 
@@ -99,10 +91,13 @@ void Snd_Mixer::RemoveStream(Snd_Stream* stream) {
 }
 
 void Snd_Mixer::Mix(float* out, int frames) {
-  std::lock_guard<std::mutex> lock(mutex);
   while (frames > 0) {
     const int n = std::min(frames, kBlock);
-    MixBlock(out, n);
+    {
+      // Block by block, so that a long request does not keep the game thread out for longer.
+      std::lock_guard<std::mutex> lock(mutex);
+      MixBlock(out, n);
+    }
     out += static_cast<ptrdiff_t>(n) * 2;
     frames -= n;
   }
@@ -110,6 +105,7 @@ void Snd_Mixer::Mix(float* out, int frames) {
 
 void Snd_Mixer::MixBlock(float* out, int frames) {
   std::fill(out, out + static_cast<size_t>(frames) * 2, 0.0f);
+  catchUpLeft_ = kSndCatchUpFrames;
   for (auto& [handle, voice] : voices) {
     if (voice->playing && voice->source) MixVoice(*voice, out, frames);
   }
@@ -245,6 +241,16 @@ void Snd_Mixer::MixPlain(Snd_Voice& v, float* out, int frames) {
 }
 
 void Snd_Mixer::MixVoice(Snd_Voice& v, float* out, int frames) {
+  if (v.Plain() && v.rendition && v.frequency != kSndOutputRate) {
+    // The frames before its place that its rendition has not made: made now while the block's
+    // share lasts, else the voice plays on through its own resampler.
+    const int64_t behind = v.frame - v.rendition->made;
+    if (behind > catchUpLeft_) {
+      v.ownResampling = true;
+    } else if (behind > 0) {
+      catchUpLeft_ -= behind;
+    }
+  }
   if (v.Plain()) {
     MixPlain(v, out, frames);
     return;
@@ -261,19 +267,14 @@ void Snd_Mixer::MixVoice(Snd_Voice& v, float* out, int frames) {
     ended = produced < frames || (!v.looping && v.data->length > 0 && v.position >= v.data->length);
   } else {
     if (!v.resampler) {
-      int error = 0;
-      v.resampler =
-          speex_resampler_init(static_cast<spx_uint32_t>(c), static_cast<spx_uint32_t>(v.frequency),
-                               kSndOutputRate, kMixResamplerQuality, &error);
-      v.resamplerRate = v.frequency;
-      if (!v.resampler) {
+      v.resampler = std::make_unique<Snd_Resampler>();
+      if (!v.resampler->Start(c, v.frequency)) {
+        v.resampler.reset();
         v.playing = false;
         return;
       }
-      speex_resampler_skip_zeros(v.resampler);
-    } else if (v.resamplerRate != v.frequency) {
-      speex_resampler_set_rate(v.resampler, static_cast<spx_uint32_t>(v.frequency), kSndOutputRate);
-      v.resamplerRate = v.frequency;
+    } else if (v.resampler->Rate() != v.frequency) {
+      v.resampler->SetRate(v.frequency);
     }
     if (v.pending.capacity() < static_cast<size_t>(kPendingFrames) * 2) {
       v.pending.reserve(static_cast<size_t>(kPendingFrames) * 2);
@@ -298,8 +299,8 @@ void Snd_Mixer::MixVoice(Snd_Voice& v, float* out, int frames) {
       }
       spx_uint32_t inLength = static_cast<spx_uint32_t>(available);
       spx_uint32_t outLength = static_cast<spx_uint32_t>(frames - produced);
-      Snd_Resample(v.resampler, v.pending.data() + v.pendingOffset * channels, &inLength,
-                   buffer + produced * channels, &outLength);
+      v.resampler->Process(v.pending.data() + v.pendingOffset * channels, &inLength,
+                           buffer + produced * channels, &outLength);
       v.pendingOffset += inLength;
       produced += static_cast<int>(outLength);
       if (inLength == 0 && outLength == 0) break;  // cannot happen; never spin

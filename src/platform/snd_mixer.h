@@ -2,10 +2,10 @@
 // and the one Mix that both devices call (the SDL2 audio callback on its own thread, the
 // headless device once per pass). One lock guards the voices: the game thread holds it only
 // to change a voice's settings or to add or take out a voice; decoding for a load and the
-// destruction of voices happen outside it.
+// destruction of voices happen outside it. The mix holds it for one block at a time, and a
+// block's work is bounded for every voice, whatever its speed and place: so the game thread
+// never waits for longer than one block's fill.
 #pragma once
-
-#include <speex/speex_resampler.h>
 
 #include <cstdint>
 #include <map>
@@ -14,14 +14,10 @@
 #include <vector>
 
 #include "platform/snd_rendition.h"
+#include "platform/snd_resampler.h"
 #include "platform/snd_source.h"
 
 struct Snd_Voice {
-  Snd_Voice() = default;
-  ~Snd_Voice();
-  Snd_Voice(const Snd_Voice&) = delete;
-  Snd_Voice& operator=(const Snd_Voice&) = delete;
-
   std::shared_ptr<const Snd_Data> data;
   std::unique_ptr<Snd_Source> source;
   bool playing = false;
@@ -37,8 +33,10 @@ struct Snd_Voice {
   // Decoded effects play as they are at the output rate, else from their rendition at
   // `frequency` when they have one (snd_rendition.h): the mixer then only adds samples (making
   // those not yet made), and `frame` (output frames into those samples) leads, `position`
-  // following it. A voice placed far beyond what its rendition has made plays through its
-  // own resampler (`ownResampling`) until it is placed again.
+  // following it. A voice placed beyond what its rendition has made (a jump, a speed change
+  // mid-play) has the frames between made first only while they fit in the block's share for
+  // that (kSndCatchUpFrames); else it plays through its own resampler (`ownResampling`) from
+  // its place until it is placed again, and the frames between are never made for it.
   std::shared_ptr<Snd_Rendition> rendition;
   int64_t frame = 0;
   bool ownResampling = false;
@@ -53,8 +51,7 @@ struct Snd_Voice {
   int Channels() const { return data && data->channels == 1 ? 1 : 2; }
 
   // Resampling state: frames (in Channels()) read from the source and not yet resampled.
-  SpeexResamplerState* resampler = nullptr;
-  int resamplerRate = 0;
+  std::unique_ptr<Snd_Resampler> resampler;
   std::vector<float> pending;  // interleaved frames of Channels() samples
   size_t pendingOffset = 0;    // frames of `pending` already used
   bool sourceDone = false;     // the source gave its last frame into `pending`
@@ -110,6 +107,7 @@ class Snd_Mixer {
   int Pull(Snd_Voice& v, float* stereo, int frames);
 
   std::vector<Snd_Stream*> streams_;
+  int64_t catchUpLeft_ = 0;  // of this block's kSndCatchUpFrames
   std::vector<float> voiceBuffer_;
   std::vector<float> readBuffer_;
 };

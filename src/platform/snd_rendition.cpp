@@ -1,20 +1,16 @@
-// Making renditions: the whole effect through one speexdsp resampler at the mixer's quality,
+// Making renditions: the whole effect through one resampler of the family (snd_resampler.h),
 // the same filter that the mixer would run on it block by block, its tail flushed with silence
 // so that the last frames are heard too. The resampler keeps its state between the pieces, so
 // a rendition made piece by piece holds the same samples as one made at once.
 #include "platform/snd_rendition.h"
 
 #include <algorithm>
-#include <atomic>
 
 #include "platform/snd_source.h"
 
 namespace {
 
-constexpr int kRenditionQuality = 4;   // speexdsp 0..10, as the mixer's streams
 constexpr int kRenditionChunk = 1024;  // source frames converted to float at once
-
-std::atomic<int64_t> gResampledFrames{0};
 
 std::shared_ptr<Snd_Rendition> MakeRendition(const Snd_Data& data, int frequency) {
   const int64_t frames = Snd_ToDeviceFrames(data.length, frequency);
@@ -25,12 +21,7 @@ std::shared_ptr<Snd_Rendition> MakeRendition(const Snd_Data& data, int frequency
     return nullptr;
   }
   auto rendition = std::make_shared<Snd_Rendition>();
-  int error = 0;
-  rendition->resampler = speex_resampler_init(static_cast<spx_uint32_t>(channels),
-                                              static_cast<spx_uint32_t>(frequency), kSndOutputRate,
-                                              kRenditionQuality, &error);
-  if (!rendition->resampler) return nullptr;
-  speex_resampler_skip_zeros(rendition->resampler);
+  if (!rendition->resampler.Start(channels, frequency)) return nullptr;
   rendition->frequency = frequency;
   rendition->channels = channels;
   rendition->frames = frames;
@@ -43,20 +34,6 @@ std::shared_ptr<Snd_Rendition> MakeRendition(const Snd_Data& data, int frequency
 }
 
 }  // namespace
-
-Snd_Rendition::~Snd_Rendition() {
-  if (resampler) speex_resampler_destroy(resampler);
-}
-
-int64_t Snd_ResampledFrames() {
-  return gResampledFrames.load(std::memory_order_relaxed);
-}
-
-void Snd_Resample(SpeexResamplerState* resampler, const float* in, spx_uint32_t* inFrames,
-                  float* out, spx_uint32_t* outFrames) {
-  speex_resampler_process_interleaved_float(resampler, in, inFrames, out, outFrames);
-  gResampledFrames.fetch_add(*outFrames, std::memory_order_relaxed);
-}
 
 void Snd_RenditionFill(Snd_Rendition& r, const Snd_Data& data, int64_t upTo) {
   upTo = std::min(upTo, r.frames);
@@ -75,7 +52,7 @@ void Snd_RenditionFill(Snd_Rendition& r, const Snd_Data& data, int64_t upTo) {
     }
     auto in = static_cast<spx_uint32_t>(given);
     auto out = static_cast<spx_uint32_t>(upTo - r.made);
-    Snd_Resample(r.resampler, r.chunk.data(), &in, r.samples.get() + r.made * r.channels, &out);
+    r.resampler.Process(r.chunk.data(), &in, r.samples.get() + r.made * r.channels, &out);
     if (in == 0 && out == 0) {
       // Cannot happen; never spin: what is left stays silent.
       std::fill(r.samples.get() + r.made * r.channels, r.samples.get() + r.frames * r.channels,

@@ -9,7 +9,9 @@
 // and room for its samples, a cost that does not grow with the effect), and the mixer
 // resamples the part each block plays, ahead of the first voice that reaches it. What has been
 // made stays, so every later play of the effect at that speed only adds samples. The samples
-// are those of one whole-buffer resample, however the blocks cut it.
+// are those of one whole-buffer resample, however the blocks cut it. A block makes no more of
+// renditions than its voices play in it and kSndCatchUpFrames besides: a voice placed farther
+// beyond what has been made plays through a resampler of its own from its place (Snd_Voice).
 //
 // A rendition is shared by every voice of the same data at the same frequency; the data keeps
 // the latest kSndRenditionsKept. Effects whose rendition would be longer than
@@ -17,23 +19,17 @@
 // streams do, so that no effect holds more than a few megabytes of samples.
 #pragma once
 
-#include <speex/speex_resampler.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
 #include "platform/snd.h"
+#include "platform/snd_resampler.h"
 
 struct Snd_Data;
 
 struct Snd_Rendition {
-  Snd_Rendition() = default;
-  ~Snd_Rendition();
-  Snd_Rendition(const Snd_Rendition&) = delete;
-  Snd_Rendition& operator=(const Snd_Rendition&) = delete;
-
   int frequency = 0;   // the playback rate (Hz of the sound's own samples) it serves
   int channels = 0;    // the data's: 1 or 2
   int64_t frames = 0;  // at kSndOutputRate: Snd_ToDeviceFrames(data length, frequency)
@@ -42,7 +38,7 @@ struct Snd_Rendition {
   std::unique_ptr<float[]> samples;
   int64_t made = 0;
   int64_t read = 0;  // source frames given to the resampler
-  SpeexResamplerState* resampler = nullptr;
+  Snd_Resampler resampler;
   std::vector<float> chunk;  // source frames converted to float
 };
 
@@ -50,11 +46,11 @@ struct Snd_Rendition {
 inline constexpr int64_t kSndMaxRenditionFrames = int64_t{kSndOutputRate} * 10;
 // Renditions kept with their data (one per speed): an effect rarely plays at more.
 inline constexpr size_t kSndRenditionsKept = 4;
-// A voice placed at most a second beyond what its rendition has made (a speed change mid-play,
-// a jump) plays from it, the mixer making the frames between in its next block: some 7 ms of
-// work at most. One placed farther plays through its own resampler until it is placed again,
-// so that no block stalls the audio thread for longer.
-inline constexpr int64_t kSndRenditionLead = kSndOutputRate;
+// The frames a block makes of renditions beyond what it plays, for voices placed beyond what
+// their rendition has made (a jump, a speed change mid-play) so that they play on from it:
+// about 85 ms of sound, some 0.4 ms of work at the output rate and 1 ms at the x16 clamp,
+// beside the 21 ms of the block.
+inline constexpr int64_t kSndCatchUpFrames = 4096;
 
 // Output frames that `own` frames of a sound last at `frequency` Hz (rounded to the nearest),
 // and the own frame that stands at output frame `device`. At kSndOutputRate both are the
@@ -75,6 +71,3 @@ std::shared_ptr<Snd_Rendition> Snd_RenditionFor(const std::shared_ptr<const Snd_
 // Resamples `data` into `r` until its first `upTo` frames (at most all of them) are made.
 // Called under the mixer lock; never allocates.
 void Snd_RenditionFill(Snd_Rendition& r, const Snd_Data& data, int64_t upTo);
-// Runs one step of a speexdsp resampler and counts the frames it made (Snd_ResampledFrames).
-void Snd_Resample(SpeexResamplerState* resampler, const float* in, spx_uint32_t* inFrames,
-                  float* out, spx_uint32_t* outFrames);
