@@ -23,34 +23,12 @@ namespace {
 // A format-0 file, 480 ticks per quarter, 500,000 us per quarter (120 bpm: 1 s = 960
 // ticks), with notes given as (channel, key, start tick, end tick) and a program per channel.
 std::vector<uint8_t> Song(const std::string& notes, const std::string& programs = "[]") {
-  const std::string script = R"(
-def vlq(n):
-    out = [n & 0x7F]
-    n >>= 7
-    while n:
-        out.insert(0, 0x80 | (n & 0x7F))
-        n >>= 7
-    return bytes(out)
-notes = )" + notes + R"(
-programs = )" + programs + R"(
-events = [(0, b'\xff\x51\x03\x07\xa1\x20')]
-for ch, prog in programs:
-    events.append((0, bytes([0xC0 | ch, prog])))
-for ch, key, on, off in notes:
-    events.append((on, bytes([0x90 | ch, key, 100])))
-    events.append((off, bytes([0x80 | ch, key, 0])))
-events.sort(key=lambda e: e[0])
-data = b''
-tick = 0
-for t, e in events:
-    data += vlq(t - tick) + e
-    tick = t
-data += b'\x00\xff\x2f\x00'
-out = b'MThd' + struct.pack('>IHHH', 6, 0, 1, 480) + b'MTrk' + struct.pack('>I', len(data)) + data
-sys.stdout.write(out.hex() + '\n')
-)";
-  const auto lines = PythonByteLines(script);
-  return lines.empty() ? std::vector<uint8_t>{} : lines[0];
+  return MidiTestSong(480,
+                      "[(0, b'\\xff\\x51\\x03\\x07\\xa1\\x20')] + [(0, bytes([0xC0 | ch, prog])) "
+                      "for ch, prog in " +
+                          programs + "] + [e for ch, key, on, off in " + notes +
+                          " for e in ((on, bytes([0x90 | ch, key, 100])), (off, bytes([0x80 | ch, "
+                          "key, 0])))]");
 }
 
 // `notes` notes at tick 0 and one more at tick 1, at 1 us a quarter note and 32,767 ticks a

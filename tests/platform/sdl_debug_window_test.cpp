@@ -204,13 +204,7 @@ TEST(SdlDebugWindow, TheClickThatFocusesItPressesItsButton) {
   for (const char* tool : {"Xvfb", "openbox", "xdotool", "xprop"}) {
     if (!HaveProgram(tool)) GTEST_SKIP() << "no " << tool;
   }
-  XServer server;
-  ASSERT_TRUE(server.Start()) << "Xvfb did not start";
-  WindowManager manager;
-  ASSERT_TRUE(manager.Start(server.display())) << "openbox did not start";
-  ScopedEnv display("DISPLAY", server.display());
-  ScopedEnv driver("SDL_VIDEODRIVER", "x11");
-  EXPECT_EQ(RunInChild(FirstClickPressesTheButton, 60), "focused, saved");
+  EXPECT_EQ(RunInChildUnderWindowManager(FirstClickPressesTheButton, 60), "focused, saved");
 }
 
 TEST(SdlDebugWindow, ThePanelInFullScreenTakesThePointerOnlyOnItsScrollBars) {

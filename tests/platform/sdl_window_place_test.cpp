@@ -122,13 +122,7 @@ TEST(SdlWindowPlace, TheWindowOfItsOwnSizeComesBackWhereItLeftThatSize) {
   for (const char* tool : {"Xvfb", "openbox", "xprop"}) {
     if (!HaveProgram(tool)) GTEST_SKIP() << "no " << tool;
   }
-  XServer server;
-  ASSERT_TRUE(server.Start()) << "Xvfb did not start";
-  WindowManager manager;
-  ASSERT_TRUE(manager.Start(server.display())) << "openbox did not start";
-  ScopedEnv display("DISPLAY", server.display());
-  ScopedEnv driver("SDL_VIDEODRIVER", "x11");
-  EXPECT_EQ(RunInChild(ReturnsByEachRoad, 60), "100,80 140,110 180,140");
+  EXPECT_EQ(RunInChildUnderWindowManager(ReturnsByEachRoad, 60), "100,80 140,110 180,140");
 }
 
 }  // namespace

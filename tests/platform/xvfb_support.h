@@ -164,3 +164,16 @@ inline std::string RunInChild(const std::function<std::string()>& body, int seco
   waitpid(child, nullptr, 0);
   return result;
 }
+
+// RunInChild against a private X server of its own with openbox as its window manager, SDL
+// pointed at it; what failed to start, when something did, in place of the body's answer.
+inline std::string RunInChildUnderWindowManager(const std::function<std::string()>& body,
+                                                int seconds) {
+  XServer server;
+  if (!server.Start()) return "Xvfb did not start";
+  WindowManager manager;
+  if (!manager.Start(server.display())) return "openbox did not start";
+  ScopedEnv display("DISPLAY", server.display());
+  ScopedEnv driver("SDL_VIDEODRIVER", "x11");
+  return RunInChild(body, seconds);
+}
