@@ -14,8 +14,9 @@
 // must keep within it too, or its carried messages would grow pass after pass.
 inline constexpr double kMidiMessagesPerSecond = 10000.0;
 // What may be handed over at one instant: a song's set-up of all sixteen channels with its
-// first chords stays well inside it, and at the cost above it fits a third of a mix block.
-inline constexpr double kMidiBurstMessages = 1000.0;
+// first chords stays well inside it, and at the cost above it leaves most of a mix block's
+// budget (half its 21.3 ms) to the voices.
+inline constexpr double kMidiBurstMessages = 500.0;
 
 // One channel message (note, key or channel pressure, controller, program, pitch bend): its
 // status type (0x80..0xE0), channel and two data values as FluidSynth's events hold them

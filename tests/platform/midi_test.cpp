@@ -12,6 +12,7 @@
 
 #include "platform/headless.h"
 #include "platform/midi.h"
+#include "platform/midi_pace.h"
 #include "platform/midi_smf.h"
 #include "platform/snd.h"
 #include "support/audio_support.h"
@@ -339,7 +340,7 @@ TEST_F(MidiTest, OurReaderCountsTheEventsThePlayerHandsOver) {
 
 // FluidSynth's player hands over every event that falls due at once, and each costs the
 // synthesizer up to some microseconds: 10,000 notes begun and ended at one instant reach it at
-// a pace instead, a thousand at once and then 10,000 a second of sound, in their order (no
+// a pace instead, five hundred at once and then 10,000 a second of sound, in their order (no
 // note is left held), and a song stopped drops what waited. A song of a few channel
 // messages at one instant waits for nothing.
 TEST_F(MidiTest, ABurstOfEventsReachesTheSynthesizerAtAPaceAndInItsOrder) {
@@ -352,14 +353,16 @@ TEST_F(MidiTest, ABurstOfEventsReachesTheSynthesizerAtAPaceAndInItsOrder) {
     return state.events - 1 - state.carried;  // the tempo event is no channel message
   };
   // At most the burst and the share of the sound made so far.
-  const auto most = [](int frames) { return 1000 + 10000 * frames / 48000 + 1; };
+  const auto most = [](int frames) {
+    return static_cast<int64_t>(kMidiBurstMessages + kMidiMessagesPerSecond * frames / 48000) + 1;
+  };
   Headless_MixAudio(1024);
   EXPECT_EQ(Midi_Inspect().events, 10001);
-  EXPECT_GE(handedOn(), 1000);
+  EXPECT_GE(handedOn(), static_cast<int64_t>(kMidiBurstMessages));
   EXPECT_LE(handedOn(), most(1024));
   Headless_MixAudio(23 * 1024);  // half a second of sound
   EXPECT_LE(handedOn(), most(24 * 1024));
-  EXPECT_GE(handedOn(), most(24 * 1024) - 2 * 10000 * 64 / 48000);
+  EXPECT_GE(handedOn(), most(24 * 1024) - 2 * 64 * kMidiMessagesPerSecond / 48000);
   Headless_MixAudio(24000);  // a second
   EXPECT_EQ(Midi_Inspect().carried, 0);
   EXPECT_EQ(handedOn(), 10000);
