@@ -89,6 +89,7 @@ struct Module {
   int64_t eventsAtStart = 0;  // `events` when it did
   int64_t events = 0;         // handed over by the player since Midi_Play
   Midi_Pace pace;             // of the channel messages handed on to the synthesizer
+  int64_t handedOn = 0;       // channel messages handed on since Midi_Play
   fluid_midi_event_t* carriedEvent = nullptr;  // a carried message, handed on
   int64_t restarts = 0;                        // since Midi_Play
   int key = 0;
@@ -173,6 +174,7 @@ int OnTick(void* data, int tick) {
 // Hands one channel message to the synthesizer.
 int HandOn(Module& m, const Midi_ChannelMessage& c) {
   const Midi_Fluid& f = m.fluid;
+  ++m.handedOn;
   if (c.type == 0x90) return f.noteOn(m.synth, c.channel, c.first, c.second);
   if (c.type == 0x80) return f.noteOff(m.synth, c.channel, c.first);
   if (!m.carriedEvent && !(m.carriedEvent = f.newEvent())) return FLUID_FAILED;
@@ -247,6 +249,7 @@ int OnEvent(void* data, fluid_midi_event_t* event) {
     m->pace.Carry(message);
     return FLUID_OK;
   }
+  m->pace.Handed(message);
   return HandOn(*m, message);
 }
 
@@ -270,6 +273,7 @@ void DropPlayer(Module& m) {
   m.eventsAtStart = 0;
   m.events = 0;
   m.restarts = 0;
+  m.handedOn = 0;
   m.pace.Clear();
 }
 
@@ -572,6 +576,7 @@ Midi_State Midi_Inspect() {
   s.looping = m.looping;
   s.events = m.events;
   s.carried = static_cast<int64_t>(m.pace.Carried());
+  s.handedOn = m.handedOn;
   s.restarts = m.restarts;
   if (m.synth) {
     fluid_voice_t* voices[256];

@@ -110,8 +110,9 @@ struct Midi_State {
   bool playing = false;
   bool looping = false;
   int64_t tick = 0;
-  int64_t events = 0;   // handed over by FluidSynth's player
-  int64_t carried = 0;  // channel messages of them still waiting for the synthesizer
+  int64_t events = 0;    // handed over by FluidSynth's player
+  int64_t carried = 0;   // channel messages of them still waiting for the synthesizer
+  int64_t handedOn = 0;  // channel messages handed on to it
   int64_t restarts = 0;
   int key = 0;
   int volume = 0;

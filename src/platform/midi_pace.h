@@ -4,8 +4,14 @@
 // where all are taken): a song of 100,000 notes at one instant held one mix block for 0.6 s.
 // What a block does not afford is carried, in order, to the blocks after it; a song made for
 // a MIDI cable (some 1,500 messages a second) never waits.
+//
+// A note whose start and end both wait would sound for no time once they are handed on, yet
+// take a voice for its whole release: such a pair is dropped while it waits (not where a
+// note of that key already sounds, or several of its starts wait, since its end would end
+// them too). Only a song far beyond the pace has one.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -30,27 +36,50 @@ struct Midi_ChannelMessage {
 
 class Midi_Pace {
  public:
+  Midi_Pace() { Clear(); }
   // `frames` of sound at `rate` frames a second go by: their share of messages is afforded.
   void Advance(int frames, int rate);
   // One message may be handed over now: nothing is carried and the pace affords it (it is
   // then counted); otherwise the caller carries it or, when it cannot be carried, drops it.
   bool Take();
-  void Carry(const Midi_ChannelMessage& message) { carried_.push_back(message); }
+  // The caller handed `message` on to the synthesizer itself (after Take).
+  void Handed(const Midi_ChannelMessage& message);
+  void Carry(const Midi_ChannelMessage& message);
   // Hands carried messages to `hand` in their order while the pace affords them.
   template <typename Hand>
   void Drain(Hand&& hand) {
-    while (!carried_.empty() && credit_ >= 1.0) {
-      credit_ -= 1.0;
-      const Midi_ChannelMessage message = carried_.front();
+    while (!carried_.empty() && (credit_ >= 1.0 || carried_.front().message.type == 0)) {
+      const Waiting waiting = carried_.front();
       carried_.pop_front();
-      hand(message);
+      ++frontSeq_;
+      if (waiting.message.type == 0) continue;  // a dropped note
+      credit_ -= 1.0;
+      --live_;
+      Handed(waiting.message);
+      hand(waiting.message);
     }
   }
-  size_t Carried() const { return carried_.size(); }
-  // The song is gone: what it carried is dropped, and the next one starts with a full burst.
+  size_t Carried() const { return live_; }
+  // The song is gone, its notes ended: what it carried is dropped, and the next one starts
+  // with a full burst.
   void Clear();
 
  private:
+  struct Waiting {
+    Midi_ChannelMessage message;  // type 0: a note dropped while it waited
+  };
+  static constexpr int64_t kNone = -1;
+  static constexpr int64_t kSeveral = -2;
+  static size_t KeyOf(const Midi_ChannelMessage& m) {
+    return (m.channel & 15u) * 128u + (m.first & 127u);
+  }
+
   double credit_ = kMidiBurstMessages;
-  std::deque<Midi_ChannelMessage> carried_;
+  std::deque<Waiting> carried_;
+  int64_t frontSeq_ = 0;  // the sequence number of carried_.front()
+  size_t live_ = 0;       // carried messages not dropped
+  // By channel and key: a note handed on and not ended, and the sequence number of the one
+  // carried start that waits (kNone, or kSeveral).
+  std::array<bool, 16 * 128> sounding_{};
+  std::array<int64_t, 16 * 128> waitingStart_{};
 };

@@ -339,33 +339,47 @@ TEST_F(MidiTest, OurReaderCountsTheEventsThePlayerHandsOver) {
 }
 
 // FluidSynth's player hands over every event that falls due at once, and each costs the
-// synthesizer up to some microseconds: 10,000 notes begun and ended at one instant reach it at
-// a pace instead, five hundred at once and then 10,000 a second of sound, in their order (no
-// note is left held), and a song stopped drops what waited. A song of a few channel
-// messages at one instant waits for nothing.
+// synthesizer up to some microseconds: 1,500 notes begun at one instant and ended at another
+// reach it at a pace instead, five hundred at once and then 10,000 a second of sound, in their
+// order (no note is left held). Of 10,000 notes begun and ended at one instant, those whose
+// start and end both wait are dropped: they would sound for no time and take a voice each.
+// A song stopped drops what waited; a song of a few messages at one instant waits for nothing.
 TEST_F(MidiTest, ABurstOfEventsReachesTheSynthesizerAtAPaceAndInItsOrder) {
-  const std::vector<uint8_t> burst = MidiBurstSong(5000, 144000);  // one more note at 1.5 s
-  ASSERT_FALSE(burst.empty());
-  Midi_AddListFromMemory(burst, 310);
-  Midi_Play(310, 0, 0);
-  const auto handedOn = [] {
-    const Midi_State state = Midi_Inspect();
-    return state.events - 1 - state.carried;  // the tempo event is no channel message
-  };
-  // At most the burst and the share of the sound made so far.
+  const std::vector<uint8_t> chords = MidiTestSong(480, R"([(0, b'\xff\x51\x03\x07\xa1\x20')] +
+             [(0, bytes([0x90 | c, k, 100])) for c in range(16) if c != 9 for k in range(20, 120)] +
+             [(480, bytes([0x80 | c, k, 0])) for c in range(16) if c != 9 for k in range(20, 120)] +
+             [(1920, b'\xb0\x07\x64')])");                              // the song lasts 2 s
+  const std::vector<uint8_t> zeroLength = MidiBurstSong(5000, 144000);  // one more at 1.5 s
+  ASSERT_FALSE(chords.empty() || zeroLength.empty());
+  Midi_AddListFromMemory(chords, 310);
+  Midi_AddListFromMemory(zeroLength, 311);
+  // At most the burst and the share of `frames` of sound.
   const auto most = [](int frames) {
     return static_cast<int64_t>(kMidiBurstMessages + kMidiMessagesPerSecond * frames / 48000) + 1;
   };
+  const auto handedOn = [] { return Midi_Inspect().handedOn; };
+
+  Midi_Play(310, 0, 0);
   Headless_MixAudio(1024);
-  EXPECT_EQ(Midi_Inspect().events, 10001);
   EXPECT_GE(handedOn(), static_cast<int64_t>(kMidiBurstMessages));
   EXPECT_LE(handedOn(), most(1024));
-  Headless_MixAudio(23 * 1024);  // half a second of sound
-  EXPECT_LE(handedOn(), most(24 * 1024));
-  EXPECT_GE(handedOn(), most(24 * 1024) - 2 * 64 * kMidiMessagesPerSecond / 48000);
-  Headless_MixAudio(24000);  // a second
+  EXPECT_EQ(Midi_Inspect().carried, 1500 - handedOn());
+  Headless_MixAudio(11 * 1024);  // a quarter of a second: every start is handed on
+  EXPECT_EQ(handedOn(), 1500);
   EXPECT_EQ(Midi_Inspect().carried, 0);
-  EXPECT_EQ(handedOn(), 10000);
+  Headless_MixAudio(12 * 1024);  // the ends fall due at half a second
+  EXPECT_GT(Midi_Inspect().carried, 0);
+  EXPECT_LE(handedOn(), 1500 + most(1024));
+  Headless_MixAudio(12 * 1024);
+  EXPECT_EQ(handedOn(), 3000);
+  EXPECT_TRUE(Midi_Inspect().notes.empty());
+
+  Midi_Play(311, 0, 0);
+  Headless_MixAudio(1024);
+  EXPECT_EQ(Midi_Inspect().events, 10001);
+  EXPECT_EQ(handedOn(), static_cast<int64_t>(kMidiBurstMessages));
+  EXPECT_EQ(Midi_Inspect().carried, 0);
+  Headless_MixAudio(24000);
   EXPECT_TRUE(Midi_Inspect().notes.empty());
 
   Midi_Play(310, 0, 0);
@@ -374,10 +388,10 @@ TEST_F(MidiTest, ABurstOfEventsReachesTheSynthesizerAtAPaceAndInItsOrder) {
   Midi_Stop();
   EXPECT_EQ(Midi_Inspect().carried, 0);
 
-  Midi_AddListFromMemory(Song("[(c, 60 + c, 0, 960) for c in range(9)]"), 311);
-  Midi_Play(311, 0, 0);
+  Midi_AddListFromMemory(Song("[(c, 60 + c, 0, 960) for c in range(9)]"), 312);
+  Midi_Play(312, 0, 0);
   Headless_MixAudio(1024);
-  EXPECT_EQ(Midi_Inspect().events, 10);  // the tempo and the nine notes, all handed on
+  EXPECT_EQ(handedOn(), 9);
   EXPECT_EQ(Midi_Inspect().carried, 0);
 }
 
