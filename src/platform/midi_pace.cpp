@@ -49,7 +49,7 @@ void Midi_Pace::Carry(const Midi_ChannelMessage& message) {
       if (at + 1 == carried_.size()) {
         carried_.pop_back();
       } else {
-        carried_[at].message.type = 0;
+        carried_[at].type = 0;
       }
       --live_;
       waiting = kNone;
@@ -57,7 +57,7 @@ void Midi_Pace::Carry(const Midi_ChannelMessage& message) {
     }
     waiting = kNone;  // this end, once handed on, ends every start carried before it
   }
-  carried_.push_back({message});
+  carried_.push_back(message);
   ++live_;
 }
 

@@ -48,15 +48,15 @@ class Midi_Pace {
   // Hands carried messages to `hand` in their order while the pace affords them.
   template <typename Hand>
   void Drain(Hand&& hand) {
-    while (!carried_.empty() && (credit_ >= 1.0 || carried_.front().message.type == 0)) {
-      const Waiting waiting = carried_.front();
+    while (!carried_.empty() && (credit_ >= 1.0 || carried_.front().type == 0)) {
+      const Midi_ChannelMessage message = carried_.front();
       carried_.pop_front();
       ++frontSeq_;
-      if (waiting.message.type == 0) continue;  // a dropped note
+      if (message.type == 0) continue;  // a dropped note
       credit_ -= 1.0;
       --live_;
-      Handed(waiting.message);
-      hand(waiting.message);
+      Handed(message);
+      hand(message);
     }
   }
   size_t Carried() const { return live_; }
@@ -65,9 +65,6 @@ class Midi_Pace {
   void Clear();
 
  private:
-  struct Waiting {
-    Midi_ChannelMessage message;  // type 0: a note dropped while it waited
-  };
   static constexpr int64_t kNone = -1;
   static constexpr int64_t kSeveral = -2;
   static size_t KeyOf(const Midi_ChannelMessage& m) {
@@ -75,9 +72,9 @@ class Midi_Pace {
   }
 
   double credit_ = kMidiBurstMessages;
-  std::deque<Waiting> carried_;
-  int64_t frontSeq_ = 0;  // the sequence number of carried_.front()
-  size_t live_ = 0;       // carried messages not dropped
+  std::deque<Midi_ChannelMessage> carried_;  // type 0: a note dropped while it waited
+  int64_t frontSeq_ = 0;                     // the sequence number of carried_.front()
+  size_t live_ = 0;                          // carried messages not dropped
   // By channel and key: a note handed on and not ended, and the sequence number of the one
   // carried start that waits (kNone, or kSeveral).
   std::array<bool, 16 * 128> sounding_{};
