@@ -3,7 +3,8 @@
 // its window, mapped, shows a picture of the game (more than one colour; the window is filled
 // with one colour until the game draws). Goal: under 0.2 s on a lightly loaded machine. The
 // sound goes to SDL's dummy driver, as in the window tests, so that no sound server is
-// waited for. $PLAYER_BENCH_BASELINE runs an older build in turns (figures "old_...").
+// waited for. Also the peak memory of the demo in the window before its first MIDI song.
+// $PLAYER_BENCH_BASELINE runs an older build in turns (figures "old_...").
 #include <benchmark/benchmark.h>
 
 #ifdef PLAYER_BENCH_X11
@@ -14,6 +15,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -185,6 +187,72 @@ void BM_PlayerFirstWindowFrame(benchmark::State& state) {
   state.counters["goal_s"] = kGoalSeconds;
 }
 BENCHMARK(BM_PlayerFirstWindowFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);
+
+// The peak resident memory of the demo in the window (SDL's disk sound driver, the passes at
+// their real pace) up to the pass before the lake answer starts its first MIDI song, in MB;
+// negative when the run failed. The player runs under /usr/bin/time (see player_process_bench).
+double PeakBeforeTheFirstMidiSong(XServer& x, const std::string& player,
+                                  const std::string& folder) {
+  const std::string keys = folder + "/lake_keys.txt";
+  const std::string report = folder + "/peak_kb.txt";
+  std::FILE* f = std::fopen(keys.c_str(), "w");
+  if (f == nullptr) return -1.0;
+  std::fputs("40 0xCD\n70 0x1C\n175 0x1C\n", f);
+  std::fclose(f);
+  const std::vector<std::string> env = Environment(
+      {"DISPLAY=" + x.name(), "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=disk",
+       "SDL_DISKAUDIOFILE=/dev/null", "PLAYER_HEADLESS_KEYS=" + keys, "PLAYER_HEADLESS_PASSES=174"},
+      {"PLAYER_DEVICE", "WAYLAND_DISPLAY", "SOUND_FONT"});
+  const pid_t pid = Spawn({"/usr/bin/time", "-f", "%M", "-o", report, player}, folder, env);
+  int status = 0;
+  if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) ||
+      WEXITSTATUS(status) != 0) {
+    return -1.0;
+  }
+  double kb = -1024.0;
+  if (std::FILE* in = std::fopen(report.c_str(), "r")) {
+    if (std::fscanf(in, "%lf", &kb) != 1) kb = -1024.0;
+    std::fclose(in);
+  }
+  std::remove(report.c_str());
+  return kb / 1024.0;
+}
+
+// Goal: at most 60 MB before the first MIDI song (the sound font is parsed at start-up, the
+// instruments are loaded for the song that is to play).
+void BM_PlayerPeakMemoryBeforeTheFirstMidiSong(benchmark::State& state) {
+  std::string error;
+  const std::string& folder = DemoFolder(error);
+  if (folder.empty()) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  XServer x;
+  if (x.display() == nullptr) {
+    state.SkipWithError("no X server (Xvfb) could be started");
+    return;
+  }
+  const std::vector<Player> players = Players();
+  std::vector<std::vector<double>> peaks(players.size());
+  for (auto _ : state) {
+    for (size_t p = 0; p < players.size(); ++p) {
+      const double mb = PeakBeforeTheFirstMidiSong(x, players[p].path, folder);
+      if (mb < 0.0) {
+        state.SkipWithError(("the run failed: " + players[p].path).c_str());
+        return;
+      }
+      if (p == 0) state.SetIterationTime(mb / 1000.0);
+      peaks[p].push_back(mb);
+    }
+  }
+  for (size_t p = 0; p < players.size(); ++p)
+    state.counters[players[p].prefix + "peak_MB"] = Median(peaks[p]);
+  state.counters["goal_peak_MB"] = 60.0;
+}
+BENCHMARK(BM_PlayerPeakMemoryBeforeTheFirstMidiSong)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
 
 }  // namespace
 
