@@ -449,6 +449,11 @@ TEST_F(MidiTest, ASongIsReadAndItsFirstBlockHandedOverBeforeTheMixTakesIt) {
 // as FluidSynth's player reset its own: the second pass's A4 is the piano at full volume again,
 // not the flute at the low volume the first pass ended with.
 TEST_F(MidiTest, EachPassOfALoopingSongIsReadAheadAndTheSynthesizerIsResetBetweenThem) {
+  // A fresh synthesizer: the first pass's A4 sounds on channels as a reset leaves them, not as
+  // the songs of the tests before left them.
+  Midi_Close();
+  std::string error;
+  ASSERT_TRUE(Midi_Open(Midi_FindSoundFont(), error)) << error;
   // Half a second: an A4 for the first quarter, then volume 20 and the flute on an E5.
   Midi_AddListFromMemory(
       MidiTestSong(480, R"([(0, b'\xff\x51\x03\x07\xa1\x20'), (0, b'\x90\x45\x64'),
