@@ -20,6 +20,9 @@ namespace {
 constexpr const char kFontNamePrefix[] = "midi-font:";
 
 std::atomic<int> gSoundFontReadEpoch{0};
+// A read of this thread failed because it was cancelled: FluidSynth's errors about the load
+// it cut short are not worth telling.
+thread_local bool tSoundFontReadCancelled = false;
 
 struct SoundFontFile {
   int fd = -1;
@@ -29,7 +32,14 @@ struct SoundFontFile {
 };
 
 bool SoundFontReadCancelled(const SoundFontFile& file) {
-  return file.epoch != gSoundFontReadEpoch.load() || MidiWorker_Exiting();
+  if (file.epoch == gSoundFontReadEpoch.load() && !MidiWorker_Exiting()) return false;
+  tSoundFontReadCancelled = true;
+  return true;
+}
+
+// FluidSynth's errors, as its own logger writes them, but for those of a cancelled load.
+void LogFluidError(int, const char* message, void*) {
+  if (!tSoundFontReadCancelled) std::fprintf(stderr, "fluidsynth: error: %s\n", message);
 }
 
 void* OpenSoundFont(const char* name) {
@@ -84,6 +94,8 @@ bool Midi_StartSynth(const Midi_Fluid& f, const std::string& fontPath, double ga
                      std::string& error) {
   // FluidSynth reports missing presets and the like on stderr; only its errors matter here.
   for (int level : {FLUID_WARN, FLUID_INFO, FLUID_DBG}) f.setLogFunction(level, nullptr, nullptr);
+  f.setLogFunction(FLUID_ERR, &LogFluidError, nullptr);
+  tSoundFontReadCancelled = false;
   Midi_Synth s;
   s.settings = f.newSettings();
   if (s.settings) {
