@@ -24,6 +24,7 @@
 #include "platform/sdl_debug_window.h"
 #include "platform/sdl_msgbox.h"
 #include "platform/sdl_video.h"
+#include "platform/sdl_wait.h"
 #include "platform/sdl_window_place.h"
 #include "platform/snd_output.h"
 #include "platform/win.h"
@@ -112,7 +113,8 @@ class SdlDevice final : public Device_Backend {
     place_.Keep(window_);
     // An inactive window that must not run in the background waits here for its focus.
     while (!ending_ && !active_ && !debug_.HasFocus() && !window.runInBackground) {
-      if (Sdl_WaitEvent(e, 100)) Handle(e);
+      Sdl_WaitEvent(window_, e);
+      Handle(e);
     }
     UpdateTextInput();
     return ending_ ? 1 : 0;

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/msgbox_view.h"
-#include "platform/sdl_video.h"
+#include "platform/sdl_wait.h"
 
 namespace {
 
@@ -35,6 +35,7 @@ class BoxWindow {
   BoxWindow& operator=(const BoxWindow&) = delete;
 
   bool ok() const { return window_ != nullptr; }
+  SDL_Window* window() const { return window_; }
   Uint32 id() const { return id_; }
 
   void Show(const MsgBox_View& view) {
@@ -90,7 +91,7 @@ int Sdl_ShowMessageBox(SDL_Window* owner, std::string_view caption, std::string_
   int result = 0;
   while (result == 0) {
     SDL_Event e;
-    if (!Sdl_WaitEvent(e, 100)) continue;
+    Sdl_WaitEvent(box.window(), e);
     const int before = focused * 8 + pressed;
     switch (e.type) {
       case SDL_WINDOWEVENT:
