@@ -355,10 +355,14 @@ class SdlDevice final : public Device_Backend {
 
   int MessageBox(std::string_view caption, std::string_view text, int buttons,
                  const MsgBox_Labels& labels) override {
+    // Once the program is ending, no box waits for an answer that may never come (the
+    // caller keeps the text): the exit goes on.
+    if (ending_) return 0;
     // Drawn by the player's own font code: the window system's boxes cannot show what their
     // fonts lack. Without a display the text goes where it is still seen.
     const int result =
         EnsureVideo() ? Sdl_ShowMessageBox(window_, caption, text, buttons, labels) : -1;
+    if (result == 0) ending_ = true;  // asked to end while the box waited
     if (result < 0) {
       std::fprintf(stderr, "[message box] %s: %s\n", std::string(caption).c_str(),
                    std::string(text).c_str());

@@ -89,14 +89,23 @@ int Sdl_ShowMessageBox(SDL_Window* owner, std::string_view caption, std::string_
   std::vector<SDL_Event> kept;
   box.Show(view);
   int result = 0;
-  while (result == 0) {
+  bool ending = false;
+  while (result == 0 && !ending) {
     SDL_Event e;
     Sdl_WaitEvent(box.window(), e);
     const int before = focused * 8 + pressed;
     switch (e.type) {
+      case SDL_QUIT:
+        // Asked to end the program (a signal, the session ending): nobody may be there to
+        // answer, so the box gives way at once and the game hears the request as well.
+        kept.push_back(e);
+        ending = true;
+        break;
       case SDL_WINDOWEVENT:
         if (e.window.windowID != box.id()) {
           kept.push_back(e);
+          ending = ownerId != 0 && e.window.windowID == ownerId &&
+                   e.window.event == SDL_WINDOWEVENT_CLOSE;
         } else if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
           result = cancel;
         } else if (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
@@ -155,5 +164,5 @@ int Sdl_ShowMessageBox(SDL_Window* owner, std::string_view caption, std::string_
     }
   }
   for (SDL_Event& e : kept) SDL_PushEvent(&e);
-  return result;
+  return ending ? 0 : result;
 }

@@ -1,6 +1,7 @@
 // The SDL2 device's long waits under a private X server: an open message box and the game
 // window while it waits for its focus sleep between their looks at the queue (their wake-ups
-// counted as the kernel counts the waiting thread's sleeps).
+// counted as the kernel counts the waiting thread's sleeps), and a request to end the program
+// reaches an open box at once, after which no box waits.
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -145,6 +146,49 @@ std::string WakeupsOfAnInactiveWindow() {
   return Rate(rate) + (ended != 0 ? " ending" : active ? " active" : " inactive");
 }
 
+// The captions of the boxes nobody answered, in order.
+std::string& Unanswered() {
+  static std::string captions;
+  return captions;
+}
+
+// The game window's own id, found by its title.
+Uint32 WindowIdTitled(const char* title) {
+  for (Uint32 id = 1; id < 16; ++id) {
+    SDL_Window* window = SDL_GetWindowFromID(id);
+    if (window != nullptr && std::string(SDL_GetWindowTitle(window)) == title) return id;
+  }
+  return 0;
+}
+
+// In the child: a box over the game window, which `request` asks to end the program once the
+// box is shown; then another box. Reports "<first box's result> <ending or not> <captions of
+// the unanswered boxes> <ms from the request to the first box's return>".
+std::string EndRequestWhileABoxWaits(const std::function<void(Uint32 gameWindow)>& request) {
+  if (!StartGameWindow("Game", true)) return "no window";
+  MsgBox_SetUnansweredHook([](std::string_view caption, std::string_view) {
+    Unanswered() += std::string(caption) + "|";
+  });
+  const Uint32 gameWindow = WindowIdTitled("Game");
+  Clock::time_point asked;
+  std::thread helper([&] {
+    if (!Shown("Question")) return;
+    asked = Clock::now();
+    request(gameWindow);
+  });
+  const MsgBox_Result first = MsgBox_Show("Question", "Go on?", MsgBox_Buttons::OkCancel);
+  helper.join();
+  const auto ms =
+      std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - asked).count();
+  const bool ending = Win_IsEnding() && Sys_ProcessMessages() != 0;
+  // Would wait for a key if it were shown.
+  const MsgBox_Result later = MsgBox_Show("Later", "A failure on the way out.");
+  Sys_End();
+  return std::string(first == MsgBox_Result::Cancel ? "Cancel" : "Ok") +
+         (ending ? " ending " : " running ") + Unanswered() +
+         (later == MsgBox_Result::Ok ? " Ok " : " Cancel ") + std::to_string(ms);
+}
+
 class SdlWaits : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -180,6 +224,32 @@ TEST_F(SdlWaits, AnOpenBoxAndAnInactiveWindowWakeAtMostTwentyTimesASecond) {
     const double rate = std::atof(report.c_str());
     EXPECT_GE(rate, 0.0) << what << ": " << report;
     EXPECT_LE(rate, 20.0) << what << ": " << report;
+  }
+}
+
+// Asked to end the program (a signal, or the desktop closing the game window as a session
+// ends) while a box waits, the box gives way at once (its close button's answer), the game
+// hears the request, and no later box waits: both texts are handed on for the error log.
+TEST_F(SdlWaits, AnEndRequestClosesAnOpenBoxAndNoLaterBoxWaits) {
+  const std::pair<const char*, std::function<void(Uint32)>> requests[] = {
+      {"SIGTERM", [](Uint32) { kill(getpid(), SIGTERM); }},
+      {"SIGINT", [](Uint32) { kill(getpid(), SIGINT); }},
+      {"game window closed", [](Uint32 id) {
+         SDL_Event e{};
+         e.type = SDL_WINDOWEVENT;
+         e.window.windowID = id;
+         e.window.event = SDL_WINDOWEVENT_CLOSE;
+         SDL_PushEvent(&e);
+       }}};
+  for (const auto& [name, request] : requests) {
+    const std::function<void(Uint32)>& asks = request;
+    const std::string report = InChild([&] { return EndRequestWhileABoxWaits(asks); });
+    const size_t last = report.rfind(' ');
+    ASSERT_NE(last, std::string::npos) << name << ": " << report;
+    EXPECT_EQ(report.substr(0, last), "Cancel ending Question|Later| Ok") << name;
+    std::printf("%s: the box gave way %s ms after the request\n", name,
+                report.substr(last + 1).c_str());
+    std::fflush(stdout);
   }
 }
 
