@@ -33,6 +33,7 @@ void Sdl_InputRead::Note(const SDL_Event& e, Uint32 windowId) {
 void Sdl_InputRead::Forget() {
   pressedKeys_.reset();
   pressedButtons_ = 0;
+  readButtons_ = 0;
 }
 
 void Sdl_InputRead::ReadLayout() {
@@ -54,11 +55,12 @@ void Sdl_InputRead::TakeKeys(uint8_t keys[256]) {
     if (key > 0) keys[key] = 1;
   }
   pressedKeys_.reset();
+  readButtons_ = std::exchange(pressedButtons_, 0);
 }
 
 int Sdl_InputRead::TakeButtons() {
   const Uint32 b = SDL_GetGlobalMouseState(nullptr, nullptr);
   const int now = ((b & SDL_BUTTON_LMASK) ? 1 : 0) | ((b & SDL_BUTTON_RMASK) ? 2 : 0) |
                   ((b & SDL_BUTTON_MMASK) ? 4 : 0);
-  return now | std::exchange(pressedButtons_, 0);
+  return now | std::exchange(readButtons_, 0) | std::exchange(pressedButtons_, 0);
 }

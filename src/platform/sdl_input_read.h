@@ -25,13 +25,17 @@ class Sdl_InputRead {
   void ReadLayout();
 
   // Sets to 1 in `keys` (DirectInput key numbers) every key down now or pressed since the
-  // last call; other entries are left as they are.
+  // last call; other entries are left as they are. A read of the input starts here: the
+  // mouse buttons pressed before it belong to this read, and to no later one.
   void TakeKeys(uint8_t keys[256]);
-  // The mouse buttons down now or pressed since the last call: 1 left, 2 right, 4 middle.
+  // The mouse buttons down now or pressed for this read: 1 left, 2 right, 4 middle. A read
+  // that does not look at the mouse (the game has switched it off) lets its presses go, so
+  // that a click made then does not act when the mouse is switched on again.
   int TakeButtons();
 
  private:
   std::bitset<SDL_NUM_SCANCODES> pressedKeys_;  // by scancode
-  int pressedButtons_ = 0;
+  int pressedButtons_ = 0;                      // since the last read began
+  int readButtons_ = 0;                         // pressed before the read that began last
   bool jpCaret_ = false, jpAt_ = false, jpColon_ = false;
 };

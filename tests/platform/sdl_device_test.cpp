@@ -148,6 +148,12 @@ std::string TapsBetweenTwoReads() {
     }
     report += "; ";
   }
+  // A click made while the game reads no mouse (it switched the mouse off) is not read later.
+  if (std::system("xdotool click 1") != 0) return "no xdotool";
+  pump(10);
+  Inp_GetKeyStates(keys);
+  Inp_GetKeyStates(keys);
+  report += "off " + std::to_string(Inp_GetMouseButtons()) + "; ";
   // A tap seen just before the focus went to another window is not read when it comes back.
   if (std::system("xdotool key z") != 0) return "no xdotool";
   pump(10);
@@ -173,7 +179,7 @@ TEST(SdlDevice, APressAndReleaseBetweenTwoReadsReadAsDownOnce) {
     if (!HaveProgram(tool)) GTEST_SKIP() << "no " << tool;
   }
   EXPECT_EQ(RunInChildUnderWindowManager(TapsBetweenTwoReads, 60),
-            "click 1 1 0; click 3 2 0; click 2 4 0; key z 1 0; key Return 1 0; back 0");
+            "click 1 1 0; click 3 2 0; click 2 4 0; key z 1 0; key Return 1 0; off 0; back 0");
 }
 
 // A driver that shows nothing is refused, also when chosen on purpose: the window does not
