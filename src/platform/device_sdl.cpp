@@ -18,10 +18,10 @@
 
 #include "platform/device_backend.h"
 #include "platform/device_script.h"
-#include "platform/inp.h"
 #include "platform/inp_internal.h"
 #include "platform/log.h"
 #include "platform/sdl_debug_window.h"
+#include "platform/sdl_input_read.h"
 #include "platform/sdl_msgbox.h"
 #include "platform/sdl_video.h"
 #include "platform/sdl_wait.h"
@@ -66,7 +66,7 @@ class SdlDevice final : public Device_Backend {
     SetIcon();
     SDL_ShowCursor(window.cursorShown ? SDL_ENABLE : SDL_DISABLE);
     active_ = (SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS) != 0;
-    ReadLayout();
+    input_.ReadLayout();
     SDL_StopTextInput();  // SDL starts with text input on; it is on only while a field is
     textInput_ = false;
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
@@ -177,17 +177,7 @@ class SdlDevice final : public Device_Backend {
   }
 
   void ReadKeys(uint8_t keys[256]) override {
-    int count = 0;
-    const Uint8* state = SDL_GetKeyboardState(&count);
-    for (int sc = 0; sc < count; ++sc) {
-      if (!state[sc]) continue;
-      int key = Inp_KeyNumberOfScancode(sc);
-      // A Japanese layout's "^", "@" and ":" keys have numbers of their own.
-      if (sc == SDL_SCANCODE_EQUALS && jpCaret_) key = 0x90;
-      if (sc == SDL_SCANCODE_LEFTBRACKET && jpAt_) key = 0x91;
-      if (sc == SDL_SCANCODE_APOSTROPHE && jpColon_) key = 0x92;
-      if (key > 0) keys[key] = 1;
-    }
+    input_.TakeKeys(keys);
     if (!script_) return;
     for (int k : script_->input().keys) {
       if (k >= 0 && k < 256) keys[k] = 1;
@@ -237,10 +227,8 @@ class SdlDevice final : public Device_Backend {
   }
 
   int MouseButtons() override {
-    if (debug_.HoldsMouse()) return 0;  // a click in the debug window is no game input
-    Uint32 b = SDL_GetGlobalMouseState(nullptr, nullptr);
-    return ((b & SDL_BUTTON_LMASK) ? 1 : 0) | ((b & SDL_BUTTON_RMASK) ? 2 : 0) |
-           ((b & SDL_BUTTON_MMASK) ? 4 : 0);
+    const int buttons = input_.TakeButtons();
+    return debug_.HoldsMouse() ? 0 : buttons;  // a click in the debug window is no game input
   }
 
   int TakeWheel() override { return std::exchange(wheel_, 0); }
@@ -501,6 +489,7 @@ class SdlDevice final : public Device_Backend {
 
   void Handle(const SDL_Event& e) {
     if (debug_.Handle(e)) return;
+    input_.Note(e, windowId_);
     switch (e.type) {
       case SDL_QUIT:
         ending_ = true;
@@ -516,6 +505,7 @@ class SdlDevice final : public Device_Backend {
             break;
           case SDL_WINDOWEVENT_FOCUS_LOST:
             active_ = false;
+            input_.Forget();
             break;
           // The program's own maximise and restore told the hook already (WindowChanged);
           // only the user's reach it from here.
@@ -574,7 +564,7 @@ class SdlDevice final : public Device_Backend {
         }
         break;
       case SDL_KEYMAPCHANGED:
-        ReadLayout();
+        input_.ReadLayout();
         break;
       case SDL_TEXTINPUT:
         InpInternal_Composition({});
@@ -604,12 +594,6 @@ class SdlDevice final : public Device_Backend {
       want ? SDL_StartTextInput() : SDL_StopTextInput();
       textInput_ = want;
     }
-  }
-
-  void ReadLayout() {
-    jpCaret_ = SDL_GetKeyFromScancode(SDL_SCANCODE_EQUALS) == SDLK_CARET;
-    jpAt_ = SDL_GetKeyFromScancode(SDL_SCANCODE_LEFTBRACKET) == SDLK_AT;
-    jpColon_ = SDL_GetKeyFromScancode(SDL_SCANCODE_APOSTROPHE) == SDLK_COLON;
   }
 
   void OpenPad(int deviceIndex) {
@@ -672,9 +656,9 @@ class SdlDevice final : public Device_Backend {
   bool ending_ = false;
   bool active_ = false;
   bool textInput_ = false;
-  bool jpCaret_ = false, jpAt_ = false, jpColon_ = false;
   int wheel_ = 0;
   std::vector<Pad> pads_;
+  Sdl_InputRead input_;  // the keys and mouse buttons a read gets
   Sdl_DebugWindow debug_;
   Sdl_WindowPlace place_;
   std::unique_ptr<Device_ScriptedRun> script_;  // a key script's run, or none

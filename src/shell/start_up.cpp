@@ -27,6 +27,7 @@
 #include "platform/sys.h"
 #include "platform/timer.h"
 #include "platform/win.h"
+#include "save/save_manager.h"
 #include "shell/command_line.h"
 #include "shell/game_ini.h"
 #include "shell/game_main.h"
@@ -266,8 +267,11 @@ int StartUp(std::span<const std::string> words) {
   }
   if (FindGameData() != 0) return -1;
   // Temporary files of writes that a crash cut short, once the folder is known to hold a
-  // game; in the other folders the first write of the run removes them.
+  // game: in it and in the folder of the save slots, where a save cut short leaves one that
+  // would otherwise stay until the next save there. In the other folders the first write of
+  // the run removes them.
   File_RemoveStaleTemporaries(g.ProgramFolder);
+  File_RemoveStaleTemporaries(g.ProgramFolder + std::string(kSaveSlotFolder));
 
   g.BasicData.Load(g.DataPath + "BasicData/Game.dat", true);
   // The MIDI player's library takes longer to load than the rest of the start-up takes to
