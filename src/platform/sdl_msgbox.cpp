@@ -103,9 +103,7 @@ int Sdl_ShowMessageBox(SDL_Window* owner, std::string_view caption, std::string_
         break;
       case SDL_WINDOWEVENT:
         if (e.window.windowID != box.id()) {
-          kept.push_back(e);
-          ending = ownerId != 0 && e.window.windowID == ownerId &&
-                   e.window.event == SDL_WINDOWEVENT_CLOSE;
+          kept.push_back(e);  // the game window's close, too, waits for the answer
         } else if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
           result = cancel;
         } else if (e.window.event == SDL_WINDOWEVENT_EXPOSED ||

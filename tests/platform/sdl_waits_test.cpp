@@ -189,6 +189,41 @@ std::string EndRequestWhileABoxWaits(const std::function<void(Uint32 gameWindow)
          (later == MsgBox_Result::Ok ? " Ok " : " Cancel ") + std::to_string(ms);
 }
 
+// In the child: the user closes the game window while a box waits. The user is there: the
+// box waits for its answer (Enter), the game then ends, and a box on the way out is shown
+// and answered too. Reports "<first result> <ending or not> <unanswered captions>|<later
+// result>".
+std::string WindowClosedWhileABoxWaits() {
+  if (!StartGameWindow("Game", true)) return "no window";
+  MsgBox_SetUnansweredHook([](std::string_view caption, std::string_view) {
+    Unanswered() += std::string(caption) + "|";
+  });
+  const Uint32 gameWindow = WindowIdTitled("Game");
+  std::thread user([&] {
+    if (!Shown("Question")) return;
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.windowID = gameWindow;
+    e.window.event = SDL_WINDOWEVENT_CLOSE;
+    SDL_PushEvent(&e);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    Press("Question", "Return");
+    if (Shown("Later")) Press("Later", "Escape");
+  });
+  const MsgBox_Result first = MsgBox_Show("Question", "Go on?", MsgBox_Buttons::OkCancel);
+  // What the box kept comes back behind SDL's mark of the look that ended it: the next
+  // frame's look finds it.
+  Sys_ProcessMessages();
+  const bool ending = Sys_ProcessMessages() != 0 && Win_IsEnding();
+  const MsgBox_Result later =
+      MsgBox_Show("Later", "A failure on the way out.", MsgBox_Buttons::OkCancel);
+  user.join();
+  Sys_End();
+  return std::string(first == MsgBox_Result::Cancel ? "Cancel" : "Ok") +
+         (ending ? " ending " : " running ") + Unanswered() + "|" +
+         (later == MsgBox_Result::Ok ? "Ok" : "Cancel");
+}
+
 class SdlWaits : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -227,20 +262,13 @@ TEST_F(SdlWaits, AnOpenBoxAndAnInactiveWindowWakeAtMostTwentyTimesASecond) {
   }
 }
 
-// Asked to end the program (a signal, or the desktop closing the game window as a session
-// ends) while a box waits, the box gives way at once (its close button's answer), the game
-// hears the request, and no later box waits: both texts are handed on for the error log.
+// Asked to end the program (a signal, the session ending) while a box waits, the box gives
+// way at once (its close button's answer), the game hears the request, and no later box
+// waits: both texts are handed on for the error log.
 TEST_F(SdlWaits, AnEndRequestClosesAnOpenBoxAndNoLaterBoxWaits) {
   const std::pair<const char*, std::function<void(Uint32)>> requests[] = {
       {"SIGTERM", [](Uint32) { kill(getpid(), SIGTERM); }},
-      {"SIGINT", [](Uint32) { kill(getpid(), SIGINT); }},
-      {"game window closed", [](Uint32 id) {
-         SDL_Event e{};
-         e.type = SDL_WINDOWEVENT;
-         e.window.windowID = id;
-         e.window.event = SDL_WINDOWEVENT_CLOSE;
-         SDL_PushEvent(&e);
-       }}};
+      {"SIGINT", [](Uint32) { kill(getpid(), SIGINT); }}};
   for (const auto& [name, request] : requests) {
     const std::function<void(Uint32)>& asks = request;
     const std::string report = InChild([&] { return EndRequestWhileABoxWaits(asks); });
@@ -251,6 +279,12 @@ TEST_F(SdlWaits, AnEndRequestClosesAnOpenBoxAndNoLaterBoxWaits) {
                 report.substr(last + 1).c_str());
     std::fflush(stdout);
   }
+}
+
+// A user who closes the game window while a box waits is there to answer it: the close waits
+// for the answer, and the boxes of the way out are shown, not only logged.
+TEST_F(SdlWaits, TheGameWindowClosedWhileABoxWaitsEndsTheGameOnceTheBoxIsAnswered) {
+  EXPECT_EQ(InChild(&WindowClosedWhileABoxWaits), "Ok ending |Cancel");
 }
 
 }  // namespace
