@@ -24,6 +24,7 @@
 #include "platform/sdl_input_read.h"
 #include "platform/sdl_msgbox.h"
 #include "platform/sdl_video.h"
+#include "platform/sdl_wait.h"
 #include "platform/sdl_window_place.h"
 #include "platform/snd_output.h"
 #include "platform/win.h"
@@ -112,7 +113,8 @@ class SdlDevice final : public Device_Backend {
     place_.Keep(window_);
     // An inactive window that must not run in the background waits here for its focus.
     while (!ending_ && !active_ && !debug_.HasFocus() && !window.runInBackground) {
-      if (Sdl_WaitEvent(e, 100)) Handle(e);
+      Sdl_WaitEvent(window_, e);
+      Handle(e);
     }
     UpdateTextInput();
     return ending_ ? 1 : 0;
@@ -341,10 +343,15 @@ class SdlDevice final : public Device_Backend {
 
   int MessageBox(std::string_view caption, std::string_view text, int buttons,
                  const MsgBox_Labels& labels) override {
+    // Once the program is asked to end from outside, no box waits for an answer that may
+    // never come (the caller keeps the text): the exit goes on. A user who closed the game
+    // window is there, and sees the boxes of the exit as before.
+    if (quitRequested_) return 0;
     // Drawn by the player's own font code: the window system's boxes cannot show what their
     // fonts lack. Without a display the text goes where it is still seen.
     const int result =
         EnsureVideo() ? Sdl_ShowMessageBox(window_, caption, text, buttons, labels) : -1;
+    if (result == 0) ending_ = quitRequested_ = true;  // asked to end while the box waited
     if (result < 0) {
       std::fprintf(stderr, "[message box] %s: %s\n", std::string(caption).c_str(),
                    std::string(text).c_str());
@@ -486,13 +493,16 @@ class SdlDevice final : public Device_Backend {
     input_.Note(e, windowId_);
     switch (e.type) {
       case SDL_QUIT:
+        // SDL's quit follows the close of the last window too; without one it comes from
+        // outside (a signal, the session ending), and nobody may be there to answer a box.
+        if (!windowClosed_) quitRequested_ = true;
         ending_ = true;
         break;
       case SDL_WINDOWEVENT:
         if (e.window.windowID != windowId_) break;  // a second window never ends the game
         switch (e.window.event) {
           case SDL_WINDOWEVENT_CLOSE:
-            ending_ = true;
+            ending_ = windowClosed_ = true;
             break;
           case SDL_WINDOWEVENT_FOCUS_GAINED:
             active_ = true;
@@ -648,6 +658,8 @@ class SdlDevice final : public Device_Backend {
   std::string videoRefusal_;  // why SDL's video cannot serve, once known
   bool controllers_ = false;
   bool ending_ = false;
+  bool windowClosed_ = false;   // the user closed the game window
+  bool quitRequested_ = false;  // asked to end from outside: no box waits from then on
   bool active_ = false;
   bool textInput_ = false;
   int wheel_ = 0;

@@ -1,6 +1,7 @@
 // Routes the reports and links of the subsystems to their owners in the running program.
 #include "catalogue/catalogue.h"
 #include "data/data_report.h"
+#include "data/file_utils.h"
 #include "game_globals.h"
 #include "interpreter/interpreter_services.h"
 #include "interpreter/system_values.h"
@@ -20,6 +21,13 @@ void ConnectSubsystems() {
   });
   MsgBox_SetClosedHook([] {
     if (ShellLinks().PlatformUp()) G().GameInput.EndModalWait();
+  });
+  // A box that nobody could answer, the program being asked to end, is kept in the error
+  // log as the error box keeps its reports.
+  MsgBox_SetUnansweredHook([](std::string_view caption, std::string_view text) {
+    AppendErrorLog(caption);
+    AppendErrorLog(text);
+    AppendErrorLog("--------------------");
   });
   ConnectInterpreterToDatabases();
   InterpreterServices().restartProgram = RestartProgram;
