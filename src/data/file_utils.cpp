@@ -152,7 +152,7 @@ std::string WithWriteFailureCause(std::string_view message, File_WriteReason rea
     default:
       return std::string(message);
   }
-  return std::string(message.substr(0, message.find("\r\n"))) + "\r\n" + cause;
+  return std::string(message) + "\r\n" + cause;
 }
 
 bool MoveFolderContents(std::string_view source, std::string_view target) {

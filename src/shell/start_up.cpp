@@ -250,14 +250,16 @@ int StartUp(std::span<const std::string> words) {
   Char_SetStringFormat(65001);
   g.UiLanguage = Sys_GetLocaleLanguageName() == "Japanese" ? 0 : 1;
   const int desktopBits = Win_GetDesktopColorBits();
+  // A folder set before start-up (an embedding test) is kept. It is the current folder of
+  // every relative path before the log's first line, so that the whole log goes there even
+  // when the player was started from another folder.
+  if (g.ProgramFolder.empty()) g.ProgramFolder = ChooseProgramFolder(g.DataFolder);
+  File_SetProgramFolder(g.ProgramFolder);
   TestPlayLog("Main 初期化開始\n");
   Inp_SetUseDirectInput(1);
   Win_SetIconId(100);
   Gfx_SetUseHardware(1);
 
-  // A folder set before start-up (an embedding test) is kept.
-  if (g.ProgramFolder.empty()) g.ProgramFolder = ChooseProgramFolder(g.DataFolder);
-  File_SetProgramFolder(g.ProgramFolder);
   // "." and ".." resolved, so that every path built on it names the folder plainly.
   g.DataPath = File_GetFullPath(JoinDataFolder(g.ProgramFolder, g.DataFolder));
   if (g.DataPath.back() != '/') g.DataPath += '/';

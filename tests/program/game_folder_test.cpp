@@ -11,10 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "catalogue/catalogue.h"
 #include "data/data_report.h"
 #include "data/map_data.h"
 #include "game_globals.h"
 #include "harness/file_text.h"
+#include "platform/file.h"
 #include "platform/gfx_image_io.h"
 #include "platform/headless.h"
 #include "platform/log.h"
@@ -171,6 +173,21 @@ TEST_F(GameFolderTest, TheTestPlayLogNeverWritesThroughALink) {
   Log_Add("appended\n");
   Log_SetEnabled(false);
   ExpectOutsideUntouched();
+}
+
+// The test-play log is the game folder's from its first line, wherever the player was
+// started: a fresh file for the run, and nothing in the folder it was started from.
+TEST_F(GameFolderTest, TheTestPlayLogIsTheGameFoldersFromItsFirstLine) {
+  ASSERT_TRUE(File_SetCurrentDir(outside_.string()));  // the folder the player starts in
+  Put(game_ / "Log.txt", "the last run\n");
+  const std::vector<std::string> words = {"Test_Of_Main"};
+  ASSERT_EQ(StartUp(words), 0);
+  Log_SetEnabled(false);
+  G().UiLanguage = Sys_GetLocaleLanguageName() == "Japanese" ? 0 : 1;  // as at the first line
+  const std::string first = LookupMessageUtf8("Main 初期化開始\n");
+  EXPECT_EQ(Harness_ReadFileText(game_ / "Log.txt").rfind(first, 0), 0u)
+      << Harness_ReadFileText(game_ / "Log.txt");
+  EXPECT_FALSE(fs::exists(outside_ / "Log.txt"));
 }
 
 TEST_F(GameFolderTest, DataNamedOutsideTheGameFolderIsNeitherReadNorRenamed) {
