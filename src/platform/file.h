@@ -1,12 +1,13 @@
 // The file layer: every game data file, image, sound and save is read through it, from a
 // plain file or, through the provider of file_archive.h, from an archive.
 //
-// Paths may use "\" or "/". A relative path resolves against the program folder (which is
-// also the "current folder" of the current-folder operations: nothing here ever changes
-// the process's real current folder). Each component of a path is matched against the real
-// folders without regard to ASCII letter case, the exact name winning when it exists;
-// folder listings are kept for the run and read again when the folder changes (its times
-// move, or the player writes there).
+// Paths may use "\" or "/", but in the names of the program folder, the game folders and
+// the folders above them (names the disk gives) "\" is a byte of a name. A relative path
+// resolves against the program folder (which is also the "current folder" of the
+// current-folder operations: nothing here ever changes the process's real current folder).
+// Each component of a path is matched against the real folders without regard to ASCII
+// letter case, the exact name winning when it exists; folder listings are kept for the run
+// and read again when the folder changes (its times move, or the player writes there).
 // Once start-up names the game folder (file_guard.h), reads and searches outside it fail.
 #pragma once
 

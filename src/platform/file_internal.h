@@ -1,14 +1,25 @@
 // Shared between the files of the file layer; not for callers of the layer.
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/file.h"
 
-// The components of the full path of `path` ("." and ".." resolved, case as given).
-std::vector<std::string> FileInternal_SplitFull(std::string_view path);
+// The components of the full path of `path` ("." and ".." resolved, case as given). "\" and
+// "/" both separate, except in the leading components that name the current folder, a
+// folder of FileInternal_SetNamedFolders or `namedFolder` (an absolute folder the caller
+// knows from the disk), or a folder above one of them: there "\" is a byte of a name.
+// `namesFolder` (when given) tells whether the path ends in a separator.
+std::vector<std::string> FileInternal_SplitFull(std::string_view path,
+                                                std::string_view namedFolder = {},
+                                                bool* namesFolder = nullptr);
+
+// The folders whose names come from the disk or the command line, not from game data (the
+// game folders); relative ones resolve against the current folder.
+void FileInternal_SetNamedFolders(std::span<const std::string> folders);
 
 // Search information of an existing plain file or folder; false when `nativePath` is gone.
 bool FileInternal_StatInfo(const std::string& nativePath, File_FindInfo& out);
