@@ -29,6 +29,13 @@ bool FileInternal_StatInfo(const std::string& nativePath, File_FindInfo& out);
 // when no name matches. Of names that differ only in case, the first in byte order.
 std::string FileInternal_RealName(const std::string& folder, const std::string& name);
 
+// The name in `folder` equal to `name`, a name in the multibyte code page `codePage`, or
+// else the same without regard to the case of its ASCII letters (a byte that ends a
+// two-byte character is never taken for a letter); of several, the first in byte order.
+// Empty when no name matches.
+std::string FileInternal_RealNameInCodePage(const std::string& folder, const std::string& name,
+                                            int codePage);
+
 // The same from a listing of `folder` kept already (none is made for it): 1 with `real` the
 // exact name when it exists, else as above; 0 when no name matches; -1 when no listing is
 // kept or it cannot answer alone (the caller then looks at the disk).

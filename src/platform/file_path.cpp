@@ -13,6 +13,7 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/codepage.h"
 #include "platform/file.h"
 #include "platform/file_internal.h"
 
@@ -30,6 +31,7 @@ struct PathState {
   // The game folders as named (absolute), with the current folder the folders whose names
   // come from the disk.
   std::vector<std::string> namedFolders;
+  int nameCodePage = 932;  // the game's code page, for names unpacked in its bytes
 };
 
 PathState& Paths() {
@@ -120,6 +122,45 @@ void FileInternal_SetNamedFolders(std::span<const std::string> folders) {
   }
 }
 
+void File_SetNameCodePage(int codePage) {
+  PathState& s = Paths();
+  std::lock_guard<std::mutex> guard(s.lock);
+  s.nameCodePage = codePage == kCodePageDefault ? 932 : codePage;
+}
+
+namespace {
+
+bool IsAsciiName(std::string_view name) {
+  for (char c : name) {
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  }
+  return true;
+}
+
+// A game unpacked from a zip made on a system of the game's code page keeps its files' names
+// in that code page's bytes, while game data names them in UTF-8. The name stored in
+// `folder` for the UTF-8 `name` that is not there as such: the same name in the game's code
+// page, when the code page holds it and the folder has it; else empty. Only after a miss.
+std::string StoredInCodePage(const std::string& folder, const std::string& name) {
+  if (IsAsciiName(name)) return {};  // the same bytes in every code page
+  int codePage;
+  {
+    PathState& s = Paths();
+    std::lock_guard<std::mutex> guard(s.lock);
+    codePage = s.nameCodePage;
+  }
+  if (codePage == kCodePageUtf8 || codePage == kCodePageUtf16) return {};
+  const std::string stored = Char_ConvertCodePage(name, kCodePageUtf8, codePage);
+  // A character the code page lacks would come back as "?": no file was stored so.
+  if (stored.empty() || stored == name ||
+      Char_ConvertCodePage(stored, codePage, kCodePageUtf8) != name) {
+    return {};
+  }
+  return FileInternal_RealNameInCodePage(folder, stored, codePage);
+}
+
+}  // namespace
+
 std::string File_GetFullPath(std::string_view path) {
   bool namesFolder = false;
   std::string out;
@@ -176,6 +217,11 @@ std::string NativePathOf(std::string_view path, std::string_view namedFolder) {
         } else {
           candidate = folder + "/" + real;
         }
+      }
+      if (!exists) {
+        const std::string stored = StoredInCodePage(listed, part);
+        exists = !stored.empty();
+        if (exists) candidate = folder + "/" + stored;
       }
       folder = exists ? candidate : folder + "/" + part;
     } else {

@@ -1,6 +1,7 @@
 // A game unpacked from a zip made on a Japanese system, its names left in code-page-932
 // bytes: it starts from a folder whose name, and the name of the folder above, hold a "\"
-// byte (ソ, 表, 十), from its archive or its plain data folder.
+// byte (ソ, 表, 十), from its archive or its plain data folder, and the sheets, pictures and
+// sounds that its data names in UTF-8 are found under their code-page-932 names.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -14,9 +15,12 @@
 #include "harness/file_text.h"
 #include "harness/running_game.h"
 #include "platform/codepage.h"
+#include "platform/gfx_image_io.h"
 #include "platform/headless.h"
+#include "platform/snd.h"
 #include "platform/sys.h"
 #include "shell/game_main.h"
+#include "support/audio_support.h"
 #include "writers/game_folder_writer.h"
 
 namespace code_page_folder_test {
@@ -93,6 +97,59 @@ TEST(CodePageExecutableTest, ThePlayerInTheFolderRunsThereAndFromElsewhere) {
     EXPECT_NE(Harness_ReadFileText(game / "Game.ini").find("Start=0"), std::string::npos);
     EXPECT_FALSE(fs::exists(game / "Game_ErrorLog.txt"));
   }
+}
+
+// The player's sheet (loaded by the reset pass), a picture and a sound, in folders and files
+// named in code-page-932 bytes, some of them with a "\" byte, all named in UTF-8 by the game.
+TEST(CodePageNamesTest, SheetsPicturesAndSoundsAreFoundUnderTheirCodePageNames) {
+  Harness_TempFolder base("code_page_names");
+  const fs::path game = fs::path(base.path()) / "game";
+  const fs::path data = game / "Data";
+  Writer_GameFolder writer = Writer_GameFolder::Minimal();
+  writer.gameDat.strings[7] = "キャラ/主人公ソ.png";
+  writer.gameDat.bytes[5] = 0;  // no base chip under the player: that sheet's type is not written
+  ASSERT_TRUE(writer.Write(game.string()));
+  // Written under plain names by the standard tools, then renamed as the zip left them.
+  const uint32_t pixels[6] = {0xFFFF0000u, 0xFFFF0000u, 0xFF00FF00u,
+                              0xFF00FF00u, 0xFF0000FFu, 0xFF0000FFu};
+  const std::vector<std::pair<std::string, std::string>> files = {
+      {"sheet.png", "キャラ/主人公ソ.png"},
+      {"picture.png", "Picture/表示.png"},
+      {"sound.ogg", "効果音/ソード.ogg"},
+  };
+  ASSERT_TRUE(Gfx_WritePng((data / "sheet.png").string(), pixels, 3, 2, 3));
+  ASSERT_TRUE(Gfx_WritePng((data / "picture.png").string(), pixels, 3, 2, 3));
+  const std::string wav = (data / "sound.wav").string();
+  ASSERT_TRUE(Audio_Run("sox -n -r 44100 -c 1 -b 16 " + wav + " synth 0.2 sine 440"));
+  ASSERT_TRUE(Audio_Run("oggenc -Q " + wav + " -o " + (data / "sound.ogg").string()));
+  for (const auto& [plain, named] : files) {
+    const fs::path target = data / Sjis(named);
+    fs::create_directories(target.parent_path());
+    fs::rename(data / plain, target);
+  }
+
+  Harness_RunningGame running(game.string());
+  Headless_Config config;
+  config.passLimit = 40;  // a "not found" box would wait for a key until then
+  ASSERT_TRUE(running.Start(config)) << running.error();
+  running.RunTo(2);  // the map's first frame builds the player's sprite
+  Game_Globals& g = G();
+  const int32_t sheet = g.GraphicCache.SlotOf("キャラ/主人公ソ.png");
+  ASSERT_GE(sheet, 0);
+  EXPECT_GT(g.GraphicCache.Handle(sheet, 0), 0);
+  g.PictureList.Show(1, 1, "Picture/表示.png", Game_PictureShowArgs{}, false, false);
+  const Game_Picture* picture = g.PictureList.Find(1);
+  ASSERT_NE(picture, nullptr);
+  EXPECT_FALSE(picture->erased);
+  EXPECT_EQ(picture->cellWidth, 3);
+  EXPECT_EQ(picture->cellHeight, 2);
+  g.SoundManager.PlayFile(2, 0, 0, 100, 100, 0, "効果音/ソード.ogg");
+  const int32_t sound = g.SoundManager.fileSoundCache[1]["Data/効果音/ソード.ogg"];
+  EXPECT_GT(sound, 0);
+  EXPECT_GT(Snd_GetFrequency(sound), 0);
+  running.RunTo(4);
+  EXPECT_FALSE(fs::exists(game / "Game_ErrorLog.txt"))
+      << Harness_ReadFileText(game / "Game_ErrorLog.txt");
 }
 
 }  // namespace
