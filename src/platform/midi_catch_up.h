@@ -20,10 +20,12 @@
 //
 // A note (only those at the position come) goes on after its channel's state. What is
 // handed on goes through the pace like any message, so however much comes before the
-// position, the catch-up costs the mix what its state costs: some 16 x 135 messages at
-// most, and a few dozen in a common song. Only a song of many thousand selections, mode
-// messages or system exclusive messages that are no resets before the position has its notes
-// wait behind them, as before.
+// position, the catch-up costs the mix what the state it leaves costs: a few dozen messages
+// in a common song, which go on at once, and at most some 300 a channel (every controller,
+// every key's pressure and a list of selections), which the pace spreads. Only a song of
+// many thousand selections, mode messages or system exclusive messages that are no resets
+// before the position has its notes wait behind them, as before. Collecting costs some 4 ns
+// a message (4 ms for a million), beside FluidSynth's own walk through them.
 #pragma once
 
 #include <array>
