@@ -17,7 +17,9 @@
 #include <utility>
 #include <vector>
 
+#include "platform/midi_catch_up.h"
 #include "platform/midi_fluid.h"
+#include "platform/midi_message.h"
 #include "platform/midi_pace.h"
 #include "platform/midi_sf2.h"
 #include "platform/midi_smf.h"
@@ -56,12 +58,17 @@ constexpr int kMinLoopBlocks = 16;
 // round again sooner than this after its last start stops looping.
 constexpr int kMinRestartBlocks = kMinLoopBlocks / 2;
 // The most events a looping song may hand to the synthesizer in a second of sound, pass after
-// pass, is the pace of midi_pace.h; a denser song plays once. A MIDI cable carries some 1,500
-// messages a second, so a song made for one stays far below. An event costs the synthesizer
-// a few microseconds (some 6 where every voice is taken), so this bound keeps a looping song
-// to a few per cent of a core, where one of 100,000 events in 25 ms took the game down to 18
-// frames a second.
+// pass, is the pace of midi_pace.h, each weighed by its cost (midi_message.h); a denser song
+// plays once. A MIDI cable carries some 1,500 messages a second, so a song made for one stays
+// far below. An event costs the synthesizer a few microseconds (some 6 where every voice is
+// taken), so this bound keeps a looping song to a few per cent of a core, where one of 100,000
+// events in 25 ms took the game down to 18 frames a second.
 constexpr double kMaxLoopEventsPerSecond = kMidiMessagesPerSecond;
+// Meta events (tempo, text) cost the synthesizer nothing, but the player's hand-over of them
+// is counted as one message each.
+constexpr int kMetaWeight = 1;
+// FluidSynth's event type of a text meta event.
+constexpr int kTextEventType = 0x01;
 
 struct Song {
   std::vector<uint8_t> bytes;
@@ -80,18 +87,22 @@ struct Module {
   std::shared_ptr<const Song> song;  // the song in the player
   int id = 0;
   bool playing = false;
-  bool settled = false;       // the song's first block is rendered
-  int64_t songMs = 0;         // the song's length in file time when it may loop, else 0
-  bool looping = false;       // the player starts the song again after its end
-  int lastTick = 0;           // the player's tick at its last block
-  int64_t sinceStart = 0;     // frames rendered since the song last started
-  bool fromStart = false;     // the song last started at its tick 0 (not a seek): a whole pass
-  int64_t eventsAtStart = 0;  // `events` when it did
-  int64_t events = 0;         // handed over by the player since Midi_Play
-  Midi_Pace pace;             // of the channel messages handed on to the synthesizer
-  int64_t handedOn = 0;       // channel messages handed on since Midi_Play
+  bool settled = false;     // the song's first block is rendered
+  int64_t songMs = 0;       // the song's length in file time when it may loop, else 0
+  bool looping = false;     // the player starts the song again after its end
+  int lastTick = 0;         // the player's tick at its last block
+  int64_t sinceStart = 0;   // frames rendered since the song last started
+  bool fromStart = false;   // the song last started at its tick 0 (not a seek): a whole pass
+  int64_t costAtStart = 0;  // `cost` when it did
+  int64_t events = 0;       // handed over by the player since Midi_Play
+  int64_t cost = 0;         // their weight (midi_message.h)
+  Midi_CatchUp catchUp;     // of a start position, in the song's first block
+  Midi_Pace pace;           // of the messages handed on to the synthesizer
+  int64_t handedOn = 0;     // messages handed on since Midi_Play
   fluid_midi_event_t* carriedEvent = nullptr;  // a carried message, handed on
   int64_t restarts = 0;                        // since Midi_Play
+  bool toldDense = false;                      // the song is in `denseSongs` since Midi_Play
+  std::vector<int> denseSongs;                 // stopped looping for their events, not yet taken
   int key = 0;
   int volume = 0;
   float gain = 0.0f;       // of the master volume, on the synthesizer's output
@@ -111,18 +122,29 @@ std::unique_lock<std::mutex> MixerLock() {
   return std::unique_lock<std::mutex>(Snd_Mixer::Get().mutex);
 }
 
+// The song stops looping because it hands over more than the loop allows: said once a play.
+void TellDense(Module& m) {
+  if (m.toldDense) return;
+  m.toldDense = true;
+  m.denseSongs.push_back(m.id);
+}
+
 // The song loops while it lasts kMinLoopBlocks at the tempo in force and hands over no more
 // than kMaxLoopEventsPerSecond a second of it; else it plays to its end once. Under the mixer
 // lock.
 void UpdateLoop(Module& m) {
   if (!m.player || !m.settled) return;
   const double seconds = static_cast<double>(m.songMs) / 1000.0 / m.tempo;
-  const bool loop = seconds * kSndOutputRate >= kMinLoopBlocks * kSynthBlock &&
-                    static_cast<double>(m.song->info.events) <= seconds * kMaxLoopEventsPerSecond;
+  const bool lasts = seconds * kSndOutputRate >= kMinLoopBlocks * kSynthBlock;
+  const bool dense = static_cast<double>(m.song->info.cost) > seconds * kMaxLoopEventsPerSecond;
+  const bool loop = lasts && !dense;
+  if (lasts && dense) TellDense(m);
   if (loop == m.looping) return;
   m.fluid.playerSetLoop(m.player, loop ? -1 : 0);
   m.looping = loop;
 }
+
+void FinishCatchUp(Module& m);
 
 // After the song's first block, once: its length in time comes from our reader's tempo map.
 // FluidSynth's player would start a song it refuses, or finds of no length, again and again
@@ -131,6 +153,7 @@ void UpdateLoop(Module& m) {
 // song; where its count is the lower, it holds). A song longer than the player's tick counter
 // reaches plays once.
 void SettleSong(Module& m) {
+  if (m.catchUp.Active()) FinishCatchUp(m);
   m.settled = true;
   m.songMs = 0;
   const int64_t ticks = m.song->info.lengthTicks;
@@ -150,14 +173,18 @@ void SettleSong(Module& m) {
 // A pass may take less time than the tempo map says (see kMinRestartBlocks), so each whole
 // pass is judged again as it ends: one that came round too soon, or handed over more events
 // than its time allows, ends the looping.
+//
+// The first tick after a start position ends its catch-up: every message before it has come.
 int OnTick(void* data, int tick) {
   auto* m = static_cast<Module*>(data);
+  if (m->catchUp.Active()) FinishCatchUp(*m);
   if (tick == 0 && m->lastTick != 0) {
     ++m->restarts;
-    const int64_t handed = m->events - m->eventsAtStart;
+    const int64_t handed = m->cost - m->costAtStart;
     const double seconds = static_cast<double>(m->sinceStart) / kSndOutputRate;
-    if (m->fromStart && (m->sinceStart < kMinRestartBlocks * kSynthBlock ||
-                         static_cast<double>(handed) > seconds * kMaxLoopEventsPerSecond)) {
+    const bool dense = static_cast<double>(handed) > seconds * kMaxLoopEventsPerSecond;
+    if (m->fromStart && (m->sinceStart < kMinRestartBlocks * kSynthBlock || dense)) {
+      if (dense) TellDense(*m);
       m->songMs = 0;
       UpdateLoop(*m);
     }
@@ -165,16 +192,20 @@ int OnTick(void* data, int tick) {
   }
   if (tick == 0) {
     m->fromStart = true;
-    m->eventsAtStart = m->events;
+    m->costAtStart = m->cost;
   }
   m->lastTick = tick;
   return FLUID_OK;
 }
 
-// Hands one channel message to the synthesizer.
-int HandOn(Module& m, const Midi_ChannelMessage& c) {
+// Hands one message to the synthesizer.
+int HandOn(Module& m, const Midi_Message& c, Midi_Sysex sysex) {
   const Midi_Fluid& f = m.fluid;
   ++m.handedOn;
+  if (c.type == kMidiSysexType) {
+    return f.sysex(m.synth, reinterpret_cast<const char*>(sysex.data()),
+                   static_cast<int>(sysex.size()), nullptr, nullptr, nullptr, 0);
+  }
   if (c.type == 0x90) return f.noteOn(m.synth, c.channel, c.first, c.second);
   if (c.type == 0x80) return f.noteOff(m.synth, c.channel, c.first);
   if (!m.carriedEvent && !(m.carriedEvent = f.newEvent())) return FLUID_FAILED;
@@ -202,7 +233,9 @@ void Render(float* mix, int frames) {
     const int n = watch ? std::min(frames - done, kSynthBlock) : frames - done;
     float* at = buffer + static_cast<ptrdiff_t>(done) * 2;
     m.pace.Advance(n, kSndOutputRate);
-    if (carrying && m.playing) m.pace.Drain([&](const Midi_ChannelMessage& c) { HandOn(m, c); });
+    if (carrying && m.playing) {
+      m.pace.Drain([&](const Midi_Message& c, Midi_Sysex sysex) { HandOn(m, c, sysex); });
+    }
     m.fluid.writeFloat(m.synth, n, at, 0, 2, at, 1, 2);
     done += n;
     if (m.player && m.playing) m.sinceStart += n;
@@ -221,36 +254,84 @@ void Render(float* mix, int frames) {
   m.lastGain = m.gain;
 }
 
+// One message on its way to the synthesizer: at the pace's rate, carried with its bytes
+// where a block does not afford it.
+int Deliver(Module& m, const Midi_Message& message, Midi_Sysex sysex) {
+  if (m.pace.Repeats(message, sysex)) return FLUID_OK;
+  if (!m.pace.Take(message)) {
+    m.pace.Carry(message, sysex);
+    return FLUID_OK;
+  }
+  m.pace.Handed(message, sysex);
+  return HandOn(m, message, sysex);
+}
+
+void FinishCatchUp(Module& m) {
+  m.catchUp.Finish();
+  m.catchUp.Deliver([&](const Midi_Message& c, Midi_Sysex sysex) { Deliver(m, c, sysex); });
+}
+
+// The bytes of a system exclusive message of the player. FluidSynth 2.3 has no getter for
+// them, but keeps them where it keeps a text event's (fluid_midi_event_set_sysex and
+// fluid_midi_event_set_text fill the same two fields), and its text getter reads those once
+// the event says it is text: the player's event is shown as text for that call and set back.
+// False where the library keeps them elsewhere.
+bool SysexOf(const Module& m, fluid_midi_event_t* event, Midi_Sysex& sysex) {
+  const Midi_Fluid& f = m.fluid;
+  void* data = nullptr;
+  int size = 0;
+  f.eventSetType(event, kTextEventType);
+  const int got = f.eventGetText(event, &data, &size);
+  f.eventSetType(event, kMidiSysexType);
+  // The song's own bytes hold every message the player read from it.
+  if (got != FLUID_OK || data == nullptr || size < 0 ||
+      static_cast<size_t>(size) > m.song->bytes.size()) {
+    return false;
+  }
+  sysex = Midi_Sysex(static_cast<const uint8_t*>(data), static_cast<size_t>(size));
+  return true;
+}
+
 // The player hands every event of the song here: notes move by the key shift, except on the
-// percussion channel, whose keys are instruments. Channel messages go on to the synthesizer
-// at the pace's rate (carried where a block does not afford them); a system exclusive message,
-// which cannot be copied out of the player's event, goes on when the pace affords it and is
-// dropped otherwise; the meta events cost the synthesizer nothing.
+// percussion channel, whose keys are instruments. Channel and system exclusive messages go on
+// to the synthesizer at the pace's rate, in their order; in the first block of a start
+// position, through its catch-up. The meta events cost the synthesizer nothing.
 int OnEvent(void* data, fluid_midi_event_t* event) {
   auto* m = static_cast<Module*>(data);
   const Midi_Fluid& f = m->fluid;
   ++m->events;
   const int type = f.eventGetType(event);
-  if (type < 0x80 || type >= 0xF0) {
-    if (type == 0xF0 && !m->pace.Take()) return FLUID_OK;
-    return f.handleMidiEvent(m->synth, event);
-  }
-  Midi_ChannelMessage message;
+  Midi_Message message;
   message.type = static_cast<uint8_t>(type);
-  message.channel = static_cast<uint8_t>(f.eventGetChannel(event));
-  message.first = static_cast<int16_t>(f.eventGetKey(event));
-  message.second = static_cast<int16_t>(f.eventGetVelocity(event));
-  if (m->key != 0 && message.channel != 9 && (type == 0x90 || type == 0x80)) {
-    const int key = message.first + m->key;
-    if (key < 0 || key > 127) return FLUID_OK;
-    message.first = static_cast<int16_t>(key);
+  Midi_Sysex sysex;
+  if (type == kMidiSysexType) {
+    if (!SysexOf(*m, event, sysex)) {
+      m->cost += kMidiResetWeight;
+      return f.handleMidiEvent(m->synth, event);
+    }
+    message.weight = static_cast<uint8_t>(Midi_SysexWeight(sysex));
+  } else if (type < 0x80 || type > kMidiSysexType) {
+    m->cost += kMetaWeight;
+    return f.handleMidiEvent(m->synth, event);
+  } else {
+    message.channel = static_cast<uint8_t>(f.eventGetChannel(event));
+    message.first = static_cast<int16_t>(f.eventGetKey(event));
+    message.second = static_cast<int16_t>(f.eventGetVelocity(event));
+    if (m->key != 0 && message.channel != 9 && (type == 0x90 || type == 0x80)) {
+      const int key = message.first + m->key;
+      if (key < 0 || key > 127) return FLUID_OK;
+      message.first = static_cast<int16_t>(key);
+    }
   }
-  if (!m->pace.Take()) {
-    m->pace.Carry(message);
+  m->cost += message.weight;
+  if (m->catchUp.Active()) {
+    m->catchUp.Take(message, sysex);
+    if (m->catchUp.Ready()) {
+      m->catchUp.Deliver([&](const Midi_Message& c, Midi_Sysex s) { Deliver(*m, c, s); });
+    }
     return FLUID_OK;
   }
-  m->pace.Handed(message);
-  return HandOn(*m, message);
+  return Deliver(*m, message, sysex);
 }
 
 // Under the mixer lock.
@@ -270,10 +351,13 @@ void DropPlayer(Module& m) {
   m.lastTick = 0;
   m.sinceStart = 0;
   m.fromStart = false;
-  m.eventsAtStart = 0;
+  m.costAtStart = 0;
   m.events = 0;
+  m.cost = 0;
   m.restarts = 0;
   m.handedOn = 0;
+  m.toldDense = false;
+  m.catchUp.Cancel();
   m.pace.Clear();
 }
 
@@ -505,7 +589,7 @@ void Midi_Play(int id, int64_t startMs, int key) {
   // start past the end plays from the beginning, as the looping song would reach it.
   const int64_t tick = Midi_MsToTicks(m.song->info, startMs);
   if (tick > 0 && tick < std::min<int64_t>(m.song->info.lengthTicks, INT32_MAX)) {
-    f.playerSeek(m.player, static_cast<int>(tick));
+    if (f.playerSeek(m.player, static_cast<int>(tick)) == FLUID_OK) m.catchUp.Begin();
   }
   f.playerPlay(m.player);
   m.playing = true;
@@ -521,7 +605,12 @@ void Midi_Stop() {
 }
 
 void Midi_Pause() {
-  Midi_Stop();
+  Module& m = Midi();
+  auto lock = MixerLock();
+  if (m.player) m.fluid.playerStop(m.player);
+  if (m.synth) m.fluid.allNotesOff(m.synth, -1);
+  m.pace.DropNotes();  // the notes that waited would sound after the ones of their time ended
+  m.playing = false;
 }
 
 void Midi_Restart() {
@@ -545,6 +634,14 @@ void Midi_SetMasterTempo(float factor) {
   m.tempo = std::isfinite(factor) ? std::clamp(factor, 0.001f, 1000.0f) : 1.0f;
   if (m.player) m.fluid.playerSetTempo(m.player, FLUID_PLAYER_TEMPO_INTERNAL, m.tempo);
   UpdateLoop(m);
+}
+
+std::vector<int> Midi_TakeDenseSongs() {
+  Module& m = Midi();
+  auto lock = MixerLock();
+  std::vector<int> ids;
+  ids.swap(m.denseSongs);
+  return ids;
 }
 
 int64_t Midi_GetPositionMs() {
@@ -579,6 +676,19 @@ Midi_State Midi_Inspect() {
   s.handedOn = m.handedOn;
   s.restarts = m.restarts;
   if (m.synth) {
+    const Midi_Fluid& f = m.fluid;
+    for (int c = 0; c < 16; ++c) {
+      Midi_Channel& channel = s.channels.emplace_back();
+      int font = 0;
+      f.getProgram(m.synth, c, &font, &channel.bank, &channel.program);
+      channel.controllers.resize(128);
+      for (int i = 0; i < 128; ++i) {
+        f.getCc(m.synth, c, i, &channel.controllers[static_cast<size_t>(i)]);
+      }
+      f.getPitchBend(m.synth, c, &channel.pitchBend);
+      f.getPitchWheelSens(m.synth, c, &channel.bendRange);
+      for (int g = 0; g < GEN_LAST; ++g) channel.generators.push_back(f.getGen(m.synth, c, g));
+    }
     fluid_voice_t* voices[256];
     m.fluid.getVoiceList(m.synth, voices, 256, -1);
     for (fluid_voice_t* v : voices) {
