@@ -4,7 +4,8 @@
 // before each round. Only the lookups are timed; each round's change is not. With the second
 // argument 1 the archive search is on and the folder is the game folder, as in a game: every
 // lookup then also looks for the archives that could hold the file ("Data.DXA" and
-// "Data/Picture.DXA") and checks that its path stays inside the game folder.
+// "Data/Picture.DXA") and checks that its path stays inside the game folder. And names that
+// the folder holds in code page 932, found and missing.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "data/archive_reader.h"
+#include "platform/codepage.h"
 #include "platform/file.h"
 #include "platform/file_archive.h"
 #include "platform/file_guard.h"
@@ -31,15 +33,24 @@ constexpr int kLookups = 1000;  // of each kind per round
 
 enum Folder { kQuiet = 0, kChangedByAnother = 1, kWrittenByPlayer = 2 };
 
-// A game folder whose "Data/Picture" holds `kFiles` files "Pic<n>.png", made an hour old.
+// The name "絵<n>.png" as a zip made on a Japanese system stores it: in code page 932.
+std::string CodePageName(int n) {
+  return Char_ConvertCodePage("絵" + std::to_string(n) + ".png", kCodePageUtf8, 932);
+}
+
+// A game folder whose "Data/Picture" holds `kFiles` files "Pic<n>.png" and, when asked,
+// `kLookups` files named in code page 932 (CodePageName), made an hour old.
 class LargeGame {
  public:
-  explicit LargeGame(bool asGame) : asGame_(asGame) {
+  explicit LargeGame(bool asGame, bool codePageNames = false) : asGame_(asGame) {
     root_ = fs::temp_directory_path() / ("file_bench_" + std::to_string(::getpid()));
     fs::remove_all(root_);
     fs::create_directories(Pictures());
     for (int i = 0; i < kFiles; ++i) {
       std::ofstream(Pictures() / ("Pic" + std::to_string(i) + ".png")).put('x');
+    }
+    for (int i = 0; codePageNames && i < kLookups; ++i) {
+      std::ofstream(Pictures() / CodePageName(i)).put('x');
     }
     for (const fs::path& folder : {root_, root_ / "Data", Pictures()}) {
       struct timespec times[2];
@@ -123,6 +134,30 @@ void BM_CaseInsensitiveLookups(benchmark::State& state) {
 BENCHMARK(BM_CaseInsensitiveLookups)
     ->ArgsProduct({{kQuiet, kChangedByAnother, kWrittenByPlayer}, {0, 1}})
     ->Unit(benchmark::kMillisecond);
+
+// Per round, as a game: 1,000 names that game data gives in UTF-8 ("Data/Picture/絵<n>.png")
+// and the folder holds in code page 932, found after the miss of their UTF-8 names, and 1,000
+// such names that are missing in either form ("絵<n>.jpg"). The first cost a look under the
+// code page's name that a name found as it is never pays; the second, a look under both.
+void BM_CodePageNameLookups(benchmark::State& state) {
+  LargeGame game(true, true);
+  std::vector<std::string> hits, misses;
+  for (int i = 0; i < kLookups; ++i) {
+    hits.push_back("Data/Picture/絵" + std::to_string(i) + ".png");
+    misses.push_back("Data/Picture/絵" + std::to_string(i) + ".jpg");
+  }
+  int64_t wrong = 0;
+  for (auto _ : state) {
+    for (int i = 0; i < kLookups; ++i) {
+      wrong += File_GetSize(hits[i]) != 1;
+      wrong += File_GetSize(misses[i]) != -1;
+    }
+  }
+  if (wrong != 0) state.SkipWithError("a lookup gave a wrong answer");
+  state.counters["per_lookup"] = benchmark::Counter(
+      2.0 * kLookups, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_CodePageNameLookups)->Unit(benchmark::kMillisecond);
 
 // Per round: 100 searches for "pic12*.png" (111 matches each) in the quiet folder.
 void BM_WildcardSearches(benchmark::State& state) {

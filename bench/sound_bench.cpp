@@ -4,7 +4,9 @@
 // at most 0.3 ms, for a 1 s and a 10 s effect alike); decoding a 1 s Ogg effect, beside oggdec
 // decoding the same file (goal: at most 1.2 times its time); opening a three-minute Ogg song
 // for streaming (goal: under 5 ms), also with 16 MiB of junk after it; a block of dense General
-// MIDI through FluidSynth. Fixtures are made by sox and oggenc.
+// MIDI through FluidSynth, what each kind of MIDI message costs the synthesizer, the longest
+// blocks of hostile MIDI songs (goal: under 10 ms), and the catch-up of a million controller
+// changes before a start position. Fixtures are made by sox and oggenc, songs by our writer.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -27,10 +29,12 @@
 #include "platform/file.h"
 #include "platform/headless.h"
 #include "platform/midi.h"
+#include "platform/midi_catch_up.h"
 #include "platform/snd.h"
 #include "platform/sys.h"
 #include "sound/game_sound_manager.h"
 #include "writers/database_writer.h"
+#include "writers/midi_file_writer.h"
 
 namespace sound_bench {
 
@@ -467,6 +471,259 @@ void BM_MidiBlock(benchmark::State& state) {
   Midi_ClearList();
 }
 BENCHMARK(BM_MidiBlock)->Unit(benchmark::kMicrosecond);
+
+// --- what a MIDI message costs the synthesizer, and the longest blocks of hostile songs ---
+
+std::vector<uint8_t> Bytes(std::initializer_list<int> values) {
+  std::vector<uint8_t> out;
+  for (int v : values) out.push_back(static_cast<uint8_t>(v));
+  return out;
+}
+
+const std::vector<uint8_t> kGmReset = {0x7E, 0x7F, 0x09, 0x01};
+const std::vector<uint8_t> kGsReset = {0x41, 0x7F, 0x42, 0x12, 0x40, 0x00, 0x7F, 0x00, 0x41};
+
+// Batch `i` (of K at one instant) of the kinds of BM_MidiMessageCost.
+std::vector<std::vector<uint8_t>> Batch(int kind, int k) {
+  std::vector<std::vector<uint8_t>> out;
+  for (int i = 0; i < k; ++i) {
+    const int ch = i % 16;
+    switch (kind) {
+      case 0:  // a note begun and ended
+        out.push_back(Bytes({0x90, 40 + i % 48, 100}));
+        out.push_back(Bytes({0x80, 40 + i % 48, 0}));
+        break;
+      case 1:
+        out.push_back(Bytes({0xB0 | ch, 11, i % 128}));
+        break;
+      case 2:
+        out.push_back(Bytes({0xC0, i % 2 ? 73 : 0}));
+        break;
+      case 3:
+        out.push_back(Bytes({0xE0 | ch, i % 128, 64 + i % 32}));
+        break;
+      case 4:  // resets of two kinds in turn, so that none repeats the one before
+        out.push_back(MidiSysexBytes(i % 2 ? kGsReset : kGmReset));
+        break;
+      default:  // a message the synthesizer reads by its first bytes and ignores
+        out.push_back(MidiSysexBytes({0x43, 0x10, 0x27, 0x30, 0x00}));
+    }
+  }
+  return out;
+}
+
+// A song of 20 rounds half a second apart: at the start of each (with arg 1) 120 notes on
+// fifteen channels, every voice of the synthesizer taken, and a quarter of a second later a
+// batch of one kind of message at one instant.
+std::vector<uint8_t> CostSong(int kind, bool voices, int batch) {
+  std::vector<Writer_MidiEvent> events = {{0, MidiTempoBytes(500000)}};
+  for (int ch = 0; ch < 16; ++ch) {
+    if (ch != 9) events.push_back({0, Bytes({0xC0 | ch, ch * 8})});
+  }
+  for (uint32_t round = 0; round < 20; ++round) {
+    const uint32_t at = round * 480;
+    for (int ch = 0; ch < 16 && voices; ++ch) {
+      for (int n = 0; n < 8 && ch != 9; ++n) {
+        if (round > 0) events.push_back({at, Bytes({0x80 | ch, 36 + ch * 3 + n * 5, 0})});
+        events.push_back({at, Bytes({0x90 | ch, 36 + ch * 3 + n * 5, 90})});
+      }
+    }
+    for (std::vector<uint8_t>& m : Batch(kind, batch)) events.push_back({at + 240, std::move(m)});
+  }
+  events.push_back({20 * 480 + 240, Bytes({0xB0, 7, 100})});
+  return WriteMidiFile(480, {std::move(events)});
+}
+
+// What one message of a kind costs the mix where the synthesizer is idle (arg 1: 0) and where
+// every voice is taken (1): kinds 0 a note begun and ended (per message), 1 a controller, 2 a
+// program change, 3 a pitch bend, 4 a system reset (General MIDI and GS in turn; one at a time
+// where voices sound, since the first ends them), 5 a system exclusive message the synthesizer
+// ignores. The synthesizer block (64 frames) that takes a batch is timed against the one after
+// it, which renders what it left (the CPU time of the mixing thread). Counter
+// `us_per_message`; midi_message.h weighs a message by it.
+void BM_MidiMessageCost(benchmark::State& state) {
+  StartDevice();
+  std::string error;
+  if (!Midi_Open(Midi_FindSoundFont(), error)) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  const int kind = static_cast<int>(state.range(0));
+  const bool voices = state.range(1) != 0;
+  const int batch = kind == 4 ? (voices ? 1 : 20) : (kind == 0 ? 100 : 200);
+  const int64_t messages = kind == 0 ? 2 * batch : batch;
+  Midi_AddListFromMemory(CostSong(kind, voices, batch), 1);
+  double extra = 0;
+  int64_t counted = 0;
+  for (auto _ : state) {
+    Midi_Play(1, 0, 0);
+    int mixed = 0;
+    for (int round = 0; round < 20; ++round) {
+      // Up to 10 synthesizer blocks before the batch, half a second apart from a quarter on.
+      for (const int to = 24000 * round + 12000 - 640; mixed < to;) {
+        const int n = std::min(1024, to - mixed);
+        Headless_MixAudio(n);
+        mixed += n;
+      }
+      std::vector<double> seconds;
+      std::vector<int64_t> handed;
+      for (int block = 0; block < 20; ++block, mixed += 64) {
+        const int64_t before = Midi_Inspect().handedOn;
+        const double t0 = ThreadCpuSeconds();
+        Headless_MixAudio(64);
+        seconds.push_back(ThreadCpuSeconds() - t0);
+        handed.push_back(Midi_Inspect().handedOn - before);
+      }
+      for (size_t i = 0; i + 1 < seconds.size(); ++i) {
+        if (handed[i] != messages || handed[i + 1] != 0) continue;
+        extra += seconds[i] - seconds[i + 1];
+        counted += messages;
+      }
+    }
+  }
+  Midi_Stop();
+  Midi_ClearList();
+  state.counters["us_per_message"] = counted > 0 ? extra / static_cast<double>(counted) * 1e6 : 0;
+  state.counters["messages"] = static_cast<double>(counted);
+}
+BENCHMARK(BM_MidiMessageCost)
+    ->ArgsProduct({{0, 1, 2, 3, 4, 5}, {0, 1}})
+    ->Iterations(2)
+    ->Unit(benchmark::kMillisecond);
+
+// 96 ticks a quarter at the default tempo (192 a second): at each of 2,000 ticks 45 General
+// MIDI resets and a note (8,832 events a second).
+std::vector<uint8_t> ResetEveryTickSong() {
+  std::vector<Writer_MidiEvent> events;
+  for (uint32_t t = 0; t < 2000; ++t) {
+    for (int r = 0; r < 45; ++r) events.push_back({t, MidiSysexBytes(kGmReset)});
+    events.push_back({t, Bytes({0x90, 60 + static_cast<int>(t % 12), 100})});
+  }
+  return WriteMidiFile(96, {std::move(events)});
+}
+
+// 50,000 General MIDI resets at one instant, and a note after them.
+std::vector<uint8_t> ResetBurstSong() {
+  std::vector<Writer_MidiEvent> events(50000, {0, MidiSysexBytes(kGmReset)});
+  events.push_back({96, Bytes({0x90, 60, 100})});
+  return WriteMidiFile(96, {std::move(events)});
+}
+
+// 480 ticks a second: `perChannel` expression changes 10 ticks apart on each of channels 1 to
+// 8, and an A4 on channel 0 at every whole second. With 4,320 changes a channel, the song of
+// the start-position test (90 s, 23,000 changes before 60 s); with 125,000, a million changes.
+std::vector<uint8_t> ExpressionSong(uint32_t perChannel) {
+  std::vector<Writer_MidiEvent> events = {{0, MidiTempoBytes(1000000)}, {0, Bytes({0xC0, 73})}};
+  for (uint32_t i = 0; i < perChannel; ++i) {
+    for (int ch = 1; ch < 9; ++ch) {
+      events.push_back({i * 10, Bytes({0xB0 | ch, 11, static_cast<int>((i + ch) % 128)})});
+    }
+  }
+  for (uint32_t s = 0; s * 480 < perChannel * 10; ++s) {
+    events.push_back({s * 480, Bytes({0x90, 69, 100})});
+    events.push_back({s * 480 + 240, Bytes({0x80, 69, 0})});
+  }
+  return WriteMidiFile(480, {std::move(events)});
+}
+
+// The longest 1024-frame block (the mixing thread's CPU time) of a hostile song's first
+// `seconds` of sound after its first, and its first block, where FluidSynth reads the whole
+// song (and a start position's catch-up comes): 0 the song of 45 resets a tick (12 s: it plays
+// once), 1 50,000 resets at one instant, 2 the 90 s song of expression changes from 60 s, 3 a
+// million expression changes from the last second (FluidSynth's reading of the 4 MB file
+// takes most of its first block). Goal: every block under 10 ms.
+void BM_MidiWorstBlock(benchmark::State& state) {
+  StartDevice();
+  std::string error;
+  if (!Midi_Open(Midi_FindSoundFont(), error) || !Midi_Load()) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  const int song = static_cast<int>(state.range(0));
+  const std::vector<uint8_t> bytes = song == 0   ? ResetEveryTickSong()
+                                     : song == 1 ? ResetBurstSong()
+                                     : song == 2 ? ExpressionSong(4320)
+                                                 : ExpressionSong(125000);
+  Midi_AddListFromMemory(bytes, 1);
+  const int64_t startMs = song == 2 ? 60000 : song == 3 ? Midi_GetLengthMs(1) - 1000 : 0;
+  const int blocks = song == 0 ? 563 : 94;
+  double worst = 0, first = 0;
+  for (auto _ : state) {
+    Midi_Play(1, startMs, 0);
+    double slowest = 0;
+    for (int block = 0; block < blocks; ++block) {
+      const double t0 = ThreadCpuSeconds();
+      Headless_MixAudio(1024);
+      const double took = ThreadCpuSeconds() - t0;
+      if (block == 0) {
+        first = std::max(first, took);
+      } else {
+        slowest = std::max(slowest, took);
+      }
+    }
+    state.SetIterationTime(slowest);
+    worst = std::max(worst, slowest);
+    Midi_Stop();
+  }
+  Midi_ClearList();
+  state.counters["worst_block_ms"] = worst * 1e3;
+  state.counters["first_block_ms"] = first * 1e3;
+  state.counters["goal_ms"] = 10;
+}
+BENCHMARK(BM_MidiWorstBlock)
+    ->DenseRange(0, 3)
+    ->Iterations(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// The 90 s song of expression changes (BM_MidiWorstBlock/2) played from 60 s: how long after
+// the request the synthesizer first holds a note of it (the A4 at 60 s). Counter
+// `first_note_ms`, to the end of the 1024-frame block (21.3 ms) in which it first does.
+void BM_MidiFirstNoteFromAPosition(benchmark::State& state) {
+  StartDevice();
+  std::string error;
+  if (!Midi_Open(Midi_FindSoundFont(), error) || !Midi_Load()) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  Midi_AddListFromMemory(ExpressionSong(4320), 1);
+  int blocks = 0;
+  for (auto _ : state) {
+    Midi_Play(1, 60000, 0);
+    for (blocks = 1; blocks <= 300; ++blocks) {
+      Headless_MixAudio(1024);
+      if (!Midi_Inspect().notes.empty()) break;
+    }
+    Midi_Stop();
+  }
+  Midi_ClearList();
+  state.counters["first_note_ms"] = blocks * 1024 * 1000.0 / kSndOutputRate;
+}
+BENCHMARK(BM_MidiFirstNoteFromAPosition)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The catch-up's own work for a million controller changes before a start position (eight
+// channels, one controller each), taken, collected and handed on as the first block of a song
+// does, beside FluidSynth's walk through them (some 7 ms, in BM_MidiWorstBlock/3).
+void BM_MidiCatchUpOfAMillionChanges(benchmark::State& state) {
+  Midi_CatchUp catchUp;
+  int64_t handed = 0;
+  for (auto _ : state) {
+    catchUp.Begin();
+    Midi_Message m;
+    m.type = 0xB0;
+    m.first = 11;
+    for (int i = 0; i < 1000000; ++i) {
+      m.channel = static_cast<uint8_t>(1 + i % 8);
+      m.second = static_cast<int16_t>(i % 128);
+      catchUp.Take(m, {});
+    }
+    catchUp.Finish();
+    catchUp.Deliver([&](const Midi_Message&, Midi_Sysex) { ++handed; });
+  }
+  state.counters["handed_on"] =
+      static_cast<double>(handed) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_MidiCatchUpOfAMillionChanges)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -227,12 +227,14 @@ void BM_CsvImportTenThousandRows(benchmark::State& state) {
   std::vector<int32_t> kinds = {2000};
   for (int32_t i = 0; i < 19; ++i) kinds.push_back(1000 + i);  // number cells 0 .. 18
   AddDatabaseType(g.VariableDatabase, "Table", kinds, 10000);
+  // Appended piece by piece: GCC's optimiser takes a literal put before a temporary string
+  // for a copy that may overlap itself (-Wrestrict).
   std::string text = "\"Name\"";
-  for (int i = 1; i < 20; ++i) text += ",\"Item" + std::to_string(i) + "\"";
+  for (int i = 1; i < 20; ++i) text.append(",\"Item").append(std::to_string(i)).append("\"");
   text += ",\r\n";
   for (int r = 0; r < 10000; ++r) {
-    text += "\"row " + std::to_string(r) + "\"";
-    for (int i = 1; i < 20; ++i) text += "," + std::to_string(r * 20 + i);
+    text.append("\"row ").append(std::to_string(r)).append("\"");
+    for (int i = 1; i < 20; ++i) text.append(",").append(std::to_string(r * 20 + i));
     text += ",\r\n";
   }
   const std::string path = g.DataPath + "table.csv";

@@ -32,8 +32,9 @@ cmake --build build/test -j "$jobs"
 # GCC, which the README's demo build uses, warns where clang does not, some of it only with
 # its optimiser on (uninitialised values in its own AVX-512 intrinsics, overlapping copies in
 # inlined string code): the files where it once did are compiled by it as the Release build
-# does, warnings as errors. The test files are only parsed, as one unit (their warning, an
-# assertion under an if without braces, is the parser's).
+# does, warnings as errors, a benchmark among them (about 10 s of one core's time: the run
+# takes some 6 to 9 s longer on two cores). The test files are only parsed, as one unit (their
+# warning, an assertion under an if without braces, is the parser's).
 gcc_flags=(-std=c++20 -Wall -Wextra -Wno-unused-parameter -Werror -Isrc
            $(pkg-config --cflags pixman-1 sdl2 freetype2))
 gcc_checks=()
@@ -42,6 +43,8 @@ for file in src/platform/gfx_filter_gauss.cpp src/platform/gfx_filter_hsb.cpp \
     src/presentation/text_render.cpp; do
   g++ "${gcc_flags[@]}" -O3 -DNDEBUG -c "$file" -o /dev/null & gcc_checks+=($!)
 done
+g++ "${gcc_flags[@]}" -Itools -O3 -DNDEBUG -c bench/world_commands_bench.cpp -o /dev/null &
+gcc_checks+=($!)
 printf '#include "%s"\n' program/demo_title_movie_test.cpp platform/midi_sf2_test.cpp |
   g++ "${gcc_flags[@]}" -Wno-missing-field-initializers -Wno-subobject-linkage -Itools -Itests \
     -fsyntax-only -x c++ - & gcc_checks+=($!)

@@ -1,5 +1,7 @@
 #include "game_globals.h"
 
+#include "platform/codepage.h"
+#include "platform/file.h"
 #include "platform/file_guard.h"
 
 constinit Game_Globals* globals_detail::current = nullptr;
@@ -16,15 +18,18 @@ Game_Globals& globals_detail::MakeFirst() {
   return *current;
 }
 
-// A fresh set is a fresh game: no game folder is named until its start-up runs.
+// A fresh set is a fresh game: no game folder is named until its start-up runs, and its
+// names are in the default code page until its Game.dat says otherwise.
 ScopedGlobals::ScopedGlobals() : fresh_(std::make_unique<Game_Globals>()), previous_(&G()) {
   globals_detail::current = fresh_.get();
   InstallDataSettings(*fresh_);
   File_SetGameFolders({});
+  File_SetNameCodePage(kCodePageDefault);
 }
 
 ScopedGlobals::~ScopedGlobals() {
   globals_detail::current = previous_;
   InstallDataSettings(*previous_);
   File_SetGameFolders({});
+  File_SetNameCodePage(kCodePageDefault);
 }

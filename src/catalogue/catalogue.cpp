@@ -98,6 +98,10 @@ const char* LookupMessageUtf8(const char* key) {
   return slot.c_str();
 }
 
+bool IsMissingMessage(const char* text) {
+  return text == kErrorString;
+}
+
 const wchar_t* LookupMessageWide(const wchar_t* key) {
   Catalogue& catalogue = TheCatalogue();
   std::lock_guard lock(catalogue.mutex);

@@ -19,6 +19,10 @@
 // uses no slot. The caller never frees it.
 const char* LookupMessageUtf8(const char* key);
 
+// True when `text`, a result of LookupMessageUtf8, is its "<ERROR STRING>" for a key that no
+// row holds in the current language. Known by its address, so a found text never counts.
+bool IsMissingMessage(const char* text);
+
 // The same rows as wide texts, for callers that need wide text. The result points to
 // static data and stays valid for the whole run; "<ERROR STRING>" for a missing key.
 // Its table follows the language on its own calls, independently of the UTF-8 one.

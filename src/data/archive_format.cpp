@@ -80,19 +80,6 @@ int CharUnitSize(uint32_t codePage) {
 
 namespace {
 
-bool IsLeadByte(uint32_t codePage, uint8_t b) {
-  switch (codePage) {
-    case 932:
-      return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
-    case 936:
-    case 949:
-    case 950:
-      return b >= 0x81 && b <= 0xFE;
-    default:
-      return false;
-  }
-}
-
 size_t Utf8SequenceLength(uint8_t b) {
   if (b < 0xC0) return 1;
   if (b < 0xE0) return 2;
@@ -203,7 +190,7 @@ size_t ArchiveCharLength(uint32_t codePage, std::string_view text, size_t pos) {
     auto b = static_cast<uint8_t>(text[pos]);
     if (codePage == 65001)
       n = Utf8SequenceLength(b);
-    else if (IsLeadByte(codePage, b))
+    else if (Char_IsLeadByte(static_cast<int>(codePage), b))
       n = 2;
   }
   return n < left ? n : left;

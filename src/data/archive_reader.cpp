@@ -41,8 +41,10 @@ ArchiveProvider& Provider() {
   return *provider;
 }
 
+// The full paths of the file layer separate with "/" alone: a "\" left in one is a byte of
+// a folder name the disk gave (a code-page-932 name unpacked as it was).
 bool IsSeparator(char c) {
-  return c == '/' || c == '\\';
+  return c == '/';
 }
 
 void ForgetLast(Game_ArchiveReader& r) {
@@ -167,7 +169,7 @@ int FindArchiveForPath(std::string_view path, std::string& inside) {
     // folders are not searched (looking there lists them, slow when they are large).
     for (size_t p = 1; p < full.size() && index < 0; ++p) {
       if (!IsSeparator(full[p]) || IsSeparator(full[p - 1])) continue;
-      const size_t holder = full.find_last_of("/\\", p - 1);
+      const size_t holder = full.rfind('/', p - 1);
       if (!File_IsNamedInsideGameFolder(holder == 0 || holder == std::string::npos
                                             ? std::string_view("/")
                                             : std::string_view(full).substr(0, holder))) {

@@ -18,12 +18,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The full path, "/" between its folders: a "\" of game data separates, while the program
+// folder's own name keeps its bytes (a "\" there is part of a name the disk gave).
 std::string SlashPath(std::string_view path) {
-  std::string p(path);
-  for (char& c : p) {
-    if (c == '\\') c = '/';
-  }
-  return p;
+  return File_GetFullPath(path);
 }
 
 // Relative paths resolve against the program folder; existing components are matched
@@ -152,7 +150,7 @@ std::string WithWriteFailureCause(std::string_view message, File_WriteReason rea
     default:
       return std::string(message);
   }
-  return std::string(message.substr(0, message.find("\r\n"))) + "\r\n" + cause;
+  return std::string(message) + "\r\n" + cause;
 }
 
 bool MoveFolderContents(std::string_view source, std::string_view target) {

@@ -41,9 +41,9 @@ std::string WithCrLfLineEnds(std::string_view text);
 bool WriteTextFile(std::string_view text, std::string_view path);
 
 // The message of a write that failed, `message` being "... could not be written" and a line
-// of general hint after its first line break, with that hint replaced by the line naming
-// the cause when the system named one the player can act on: no free space, the file-size
-// limit, no permission. For other causes the message stays as it is.
+// of general hint, followed by a line naming the cause when the system named one the player
+// can act on: no free space, the file-size limit, no permission. For other causes the
+// message stays as it is.
 std::string WithWriteFailureCause(std::string_view message, File_WriteReason reason);
 
 // Moves every entry of `source` whose name does not begin with "." into `target` (created

@@ -8,6 +8,7 @@
 #include "data/data_file.h"
 #include "data/data_report.h"
 #include "data/data_settings.h"
+#include "data/text_convert.h"
 #include "platform/file.h"
 
 namespace {
@@ -113,6 +114,8 @@ bool Game_BasicData::ReadBody(Game_DataCursor& cursor, bool showErrors) {
     DataSettings().CodePageIndex = 1;
     DataSettings().UiLanguage = std::clamp<int>(settingBytes[kByteLanguage], 0, 1);
   }
+  // The game's files may be stored under names in its code page (unpacked without converting).
+  File_SetNameCodePage(CodePageOfLocale(GameCodePageName()));
 
   const int32_t stringCount = cursor.ReadInt32();
   if (!cursor.CheckCount(stringCount, 4)) {

@@ -11,10 +11,10 @@
 #include "interpreter/interpreter.h"
 #include "interpreter/interpreter_services.h"
 #include "presentation/screen_transition.h"
+#include "save/save_manager.h"
 
 namespace {
 
-constexpr std::string_view kSlotPrefix = "Save/SaveData";
 // args[1] of 220
 constexpr int32_t kOpSave = 0;
 constexpr int32_t kOpLoad = 1;
@@ -24,7 +24,7 @@ constexpr int32_t kIdIsVariable = 1 << 0;
 
 struct SaveName {
   int32_t slot = 0;
-  std::string name{kSlotPrefix};
+  std::string name{kSaveSlotPrefix};
 };
 
 // A typed backslash arrives as its text token; doubled backslashes count once.

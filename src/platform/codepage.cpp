@@ -119,3 +119,17 @@ std::string Char_ConvertCodePage(std::string_view text, int fromCodePage, int to
   out.append(chunk, static_cast<size_t>(dst - chunk));
   return out;
 }
+
+bool Char_IsLeadByte(int codePage, unsigned char byte) {
+  switch (codePage) {
+    case kCodePageDefault:
+    case 932:
+      return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
+    case 936:
+    case 949:
+    case 950:
+      return byte >= 0x81 && byte <= 0xFE;
+    default:
+      return false;
+  }
+}

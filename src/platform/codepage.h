@@ -18,3 +18,7 @@ inline constexpr int kCodePageUtf16 = 1200;
 // the target cannot hold become "?". An unknown code page gives an empty result. One
 // converter per pair of code pages is kept per thread.
 std::string Char_ConvertCodePage(std::string_view text, int fromCodePage, int toCodePage);
+
+// True when `byte` starts a two-byte character in the multibyte code page `codePage` (932,
+// 936, 949, 950; 0 the default, 932); false in every other code page.
+bool Char_IsLeadByte(int codePage, unsigned char byte);

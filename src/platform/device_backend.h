@@ -110,7 +110,9 @@ class Device_Backend {
   virtual int DesktopColorBits() { return 32; }
   virtual void CursorDesktopPos(int& x, int& y) { x = 960, y = 540; }
 
-  // 1 OK/Yes, 2 Cancel/No; `buttons` 0 OK, 1 OK and Cancel, named by `labels`.
+  // 1 OK/Yes, 2 Cancel/No; `buttons` 0 OK, 1 OK and Cancel, named by `labels`. 0 when nobody
+  // answered because the program is ending (asked to end while the box waited, or before it
+  // could be shown): the box waited for nothing.
   virtual int MessageBox(std::string_view caption, std::string_view text, int buttons,
                          const MsgBox_Labels& labels) = 0;
   virtual bool SetClipboardText(std::string_view utf8) = 0;

@@ -18,12 +18,13 @@
 
 #include "platform/device_backend.h"
 #include "platform/device_script.h"
-#include "platform/inp.h"
 #include "platform/inp_internal.h"
 #include "platform/log.h"
 #include "platform/sdl_debug_window.h"
+#include "platform/sdl_input_read.h"
 #include "platform/sdl_msgbox.h"
 #include "platform/sdl_video.h"
+#include "platform/sdl_wait.h"
 #include "platform/sdl_window_place.h"
 #include "platform/snd_output.h"
 #include "platform/win.h"
@@ -65,7 +66,7 @@ class SdlDevice final : public Device_Backend {
     SetIcon();
     SDL_ShowCursor(window.cursorShown ? SDL_ENABLE : SDL_DISABLE);
     active_ = (SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS) != 0;
-    ReadLayout();
+    input_.ReadLayout();
     SDL_StopTextInput();  // SDL starts with text input on; it is on only while a field is
     textInput_ = false;
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
@@ -112,7 +113,8 @@ class SdlDevice final : public Device_Backend {
     place_.Keep(window_);
     // An inactive window that must not run in the background waits here for its focus.
     while (!ending_ && !active_ && !debug_.HasFocus() && !window.runInBackground) {
-      if (Sdl_WaitEvent(e, 100)) Handle(e);
+      Sdl_WaitEvent(window_, e);
+      Handle(e);
     }
     UpdateTextInput();
     return ending_ ? 1 : 0;
@@ -175,17 +177,7 @@ class SdlDevice final : public Device_Backend {
   }
 
   void ReadKeys(uint8_t keys[256]) override {
-    int count = 0;
-    const Uint8* state = SDL_GetKeyboardState(&count);
-    for (int sc = 0; sc < count; ++sc) {
-      if (!state[sc]) continue;
-      int key = Inp_KeyNumberOfScancode(sc);
-      // A Japanese layout's "^", "@" and ":" keys have numbers of their own.
-      if (sc == SDL_SCANCODE_EQUALS && jpCaret_) key = 0x90;
-      if (sc == SDL_SCANCODE_LEFTBRACKET && jpAt_) key = 0x91;
-      if (sc == SDL_SCANCODE_APOSTROPHE && jpColon_) key = 0x92;
-      if (key > 0) keys[key] = 1;
-    }
+    input_.TakeKeys(keys);
     if (!script_) return;
     for (int k : script_->input().keys) {
       if (k >= 0 && k < 256) keys[k] = 1;
@@ -235,10 +227,8 @@ class SdlDevice final : public Device_Backend {
   }
 
   int MouseButtons() override {
-    if (debug_.HoldsMouse()) return 0;  // a click in the debug window is no game input
-    Uint32 b = SDL_GetGlobalMouseState(nullptr, nullptr);
-    return ((b & SDL_BUTTON_LMASK) ? 1 : 0) | ((b & SDL_BUTTON_RMASK) ? 2 : 0) |
-           ((b & SDL_BUTTON_MMASK) ? 4 : 0);
+    const int buttons = input_.TakeButtons();
+    return debug_.HoldsMouse() ? 0 : buttons;  // a click in the debug window is no game input
   }
 
   int TakeWheel() override { return std::exchange(wheel_, 0); }
@@ -353,10 +343,15 @@ class SdlDevice final : public Device_Backend {
 
   int MessageBox(std::string_view caption, std::string_view text, int buttons,
                  const MsgBox_Labels& labels) override {
+    // Once the program is asked to end from outside, no box waits for an answer that may
+    // never come (the caller keeps the text): the exit goes on. A user who closed the game
+    // window is there, and sees the boxes of the exit as before.
+    if (quitRequested_) return 0;
     // Drawn by the player's own font code: the window system's boxes cannot show what their
     // fonts lack. Without a display the text goes where it is still seen.
     const int result =
         EnsureVideo() ? Sdl_ShowMessageBox(window_, caption, text, buttons, labels) : -1;
+    if (result == 0) ending_ = quitRequested_ = true;  // asked to end while the box waited
     if (result < 0) {
       std::fprintf(stderr, "[message box] %s: %s\n", std::string(caption).c_str(),
                    std::string(text).c_str());
@@ -495,21 +490,26 @@ class SdlDevice final : public Device_Backend {
 
   void Handle(const SDL_Event& e) {
     if (debug_.Handle(e)) return;
+    input_.Note(e, windowId_);
     switch (e.type) {
       case SDL_QUIT:
+        // SDL's quit follows the close of the last window too; without one it comes from
+        // outside (a signal, the session ending), and nobody may be there to answer a box.
+        if (!windowClosed_) quitRequested_ = true;
         ending_ = true;
         break;
       case SDL_WINDOWEVENT:
         if (e.window.windowID != windowId_) break;  // a second window never ends the game
         switch (e.window.event) {
           case SDL_WINDOWEVENT_CLOSE:
-            ending_ = true;
+            ending_ = windowClosed_ = true;
             break;
           case SDL_WINDOWEVENT_FOCUS_GAINED:
             active_ = true;
             break;
           case SDL_WINDOWEVENT_FOCUS_LOST:
             active_ = false;
+            input_.Forget();
             break;
           // The program's own maximise and restore told the hook already (WindowChanged);
           // only the user's reach it from here.
@@ -568,7 +568,7 @@ class SdlDevice final : public Device_Backend {
         }
         break;
       case SDL_KEYMAPCHANGED:
-        ReadLayout();
+        input_.ReadLayout();
         break;
       case SDL_TEXTINPUT:
         InpInternal_Composition({});
@@ -598,12 +598,6 @@ class SdlDevice final : public Device_Backend {
       want ? SDL_StartTextInput() : SDL_StopTextInput();
       textInput_ = want;
     }
-  }
-
-  void ReadLayout() {
-    jpCaret_ = SDL_GetKeyFromScancode(SDL_SCANCODE_EQUALS) == SDLK_CARET;
-    jpAt_ = SDL_GetKeyFromScancode(SDL_SCANCODE_LEFTBRACKET) == SDLK_AT;
-    jpColon_ = SDL_GetKeyFromScancode(SDL_SCANCODE_APOSTROPHE) == SDLK_COLON;
   }
 
   void OpenPad(int deviceIndex) {
@@ -664,11 +658,13 @@ class SdlDevice final : public Device_Backend {
   std::string videoRefusal_;  // why SDL's video cannot serve, once known
   bool controllers_ = false;
   bool ending_ = false;
+  bool windowClosed_ = false;   // the user closed the game window
+  bool quitRequested_ = false;  // asked to end from outside: no box waits from then on
   bool active_ = false;
   bool textInput_ = false;
-  bool jpCaret_ = false, jpAt_ = false, jpColon_ = false;
   int wheel_ = 0;
   std::vector<Pad> pads_;
+  Sdl_InputRead input_;  // the keys and mouse buttons a read gets
   Sdl_DebugWindow debug_;
   Sdl_WindowPlace place_;
   std::unique_ptr<Device_ScriptedRun> script_;  // a key script's run, or none

@@ -1,12 +1,15 @@
 // The file layer: every game data file, image, sound and save is read through it, from a
 // plain file or, through the provider of file_archive.h, from an archive.
 //
-// Paths may use "\" or "/". A relative path resolves against the program folder (which is
-// also the "current folder" of the current-folder operations: nothing here ever changes
-// the process's real current folder). Each component of a path is matched against the real
-// folders without regard to ASCII letter case, the exact name winning when it exists;
-// folder listings are kept for the run and read again when the folder changes (its times
-// move, or the player writes there).
+// Paths may use "\" or "/", but in the names of the program folder, the game folders and
+// the folders above them (names the disk gives) "\" is a byte of a name. A relative path
+// resolves against the program folder (which is also the "current folder" of the
+// current-folder operations: nothing here ever changes the process's real current folder).
+// Each component of a path is matched against the real folders without regard to ASCII
+// letter case, the exact name winning when it exists; a component not found so is looked for
+// under the same name in the game's code page (File_SetNameCodePage). Folder listings are
+// kept for the run and read again when the folder changes (its times move, or the player
+// writes there).
 // Once start-up names the game folder (file_guard.h), reads and searches outside it fail.
 #pragma once
 
@@ -122,9 +125,16 @@ bool File_ListPlainFolder(std::string_view path, std::vector<std::string>& names
 std::string File_GetFullPath(std::string_view path);
 
 // The path to hand to the operating system: the full path with every component that
-// exists matched case-insensitively to its real name; components that do not exist (a
-// file about to be written) are kept as given.
+// exists matched case-insensitively to its real name, or else to the same name in the
+// game's code page; components that do not exist (a file about to be written) are kept as
+// given.
 std::string File_NativePath(std::string_view path);
+
+// The code page of the game (932 Japanese, 949, 950, 936, 1252; 0 the default, 932) in whose
+// bytes a folder unpacked without converting names holds its files: a component that game
+// data names in UTF-8 and that is not found as such is looked for under that name.
+// 932 until set.
+void File_SetNameCodePage(int codePage);
 
 // The player made, replaced, removed or renamed `path` by other means than the writes of
 // file_write.h and file_safe.h (which see to it themselves): the kept listings of its

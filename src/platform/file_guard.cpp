@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/file.h"
+#include "platform/file_internal.h"
 
 namespace {
 
@@ -81,6 +82,8 @@ bool Within(const std::string& path, const std::string& root) {
 }  // namespace
 
 void File_SetGameFolders(std::span<const std::string> folders) {
+  // Their names come from the disk: a "\" in them is no separator.
+  FileInternal_SetNamedFolders(folders);
   std::vector<std::string> roots;
   std::vector<std::string> named;
   for (const std::string& folder : folders) {

@@ -22,6 +22,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/codepage.h"
 #include "platform/file.h"
 #include "platform/file_internal.h"
 #include "platform/file_write.h"
@@ -223,6 +224,58 @@ std::string FileInternal_RealName(const std::string& folder, const std::string& 
       }
       real = candidate;
     });
+  }
+  return real;
+}
+
+namespace {
+
+// Equal but for the case of ASCII letters, in a multibyte code page: the byte after a lead
+// byte ends its character whatever it is (the "a" in 0x83 0x61 is no letter).
+bool SameNameInCodePage(std::string_view a, std::string_view b, int codePage) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (Char_IsLeadByte(codePage, static_cast<unsigned char>(a[i]))) {
+      if (a[i] != b[i] || (i + 1 < a.size() && a[i + 1] != b[i + 1])) return false;
+      ++i;
+    } else if (FoldListingChar(a[i]) != FoldListingChar(b[i])) {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string FileInternal_RealNameInCodePage(const std::string& folder, const std::string& name,
+                                            int codePage) {
+  ListingTable& t = Listings();
+  std::lock_guard<std::mutex> guard(t.lock);
+  std::string real;
+  bool exact = false;
+  const auto consider = [&](std::string_view candidate) {
+    if (exact) return;
+    if (candidate == name) {
+      real = candidate;
+      exact = true;
+    } else if (SameNameInCodePage(candidate, name, codePage) &&
+               (real.empty() || candidate < real)) {
+      real = candidate;
+    }
+  };
+  FolderState state;
+  if (const FolderListing* listing = CurrentListing(t, folder, state)) {
+    // Names equal in the code page's sense are equal under the plain folding too: the one
+    // name of those letters answers, unless some names differ only in case.
+    auto found = listing->byFoldedName.find(FoldListingName(name));
+    if (found == listing->byFoldedName.end()) return {};
+    if (!listing->caseTwins) {
+      consider(listing->names[found->second]);
+    } else {
+      for (const std::string& candidate : listing->names) consider(candidate);
+    }
+  } else if (state == FolderState::Fresh) {
+    ScanFolder(folder, consider);
   }
   return real;
 }

@@ -13,6 +13,7 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/codepage.h"
 #include "platform/file.h"
 #include "platform/file_internal.h"
 
@@ -27,6 +28,10 @@ char FoldAscii(char c) {
 struct PathState {
   std::mutex lock;
   std::string currentDir;  // absolute, ends with '/'; empty until first use
+  // The game folders as named (absolute), with the current folder the folders whose names
+  // come from the disk.
+  std::vector<std::string> namedFolders;
+  int nameCodePage = 932;  // the game's code page, for names unpacked in its bytes
 };
 
 PathState& Paths() {
@@ -44,14 +49,49 @@ const std::string& CurrentDirLocked(PathState& s) {
   return s.currentDir;
 }
 
+// How many leading bytes of the absolute `path` name, component for component, leading
+// components of the absolute folder `folder`.
+size_t SharedLeadingComponents(std::string_view path, std::string_view folder) {
+  size_t p = 0;
+  size_t f = 0;
+  size_t shared = 0;
+  while (true) {
+    while (p < path.size() && path[p] == '/') ++p;
+    while (f < folder.size() && folder[f] == '/') ++f;
+    if (p == path.size() || f == folder.size()) return shared;
+    const size_t pathEnd = std::min(path.find('/', p), path.size());
+    const size_t folderEnd = std::min(folder.find('/', f), folder.size());
+    if (path.substr(p, pathEnd - p) != folder.substr(f, folderEnd - f)) return shared;
+    shared = p = pathEnd;
+    f = folderEnd;
+  }
+}
+
 }  // namespace
 
-std::vector<std::string> FileInternal_SplitFull(std::string_view path) {
+std::vector<std::string> FileInternal_SplitFull(std::string_view path, std::string_view namedFolder,
+                                                bool* namesFolder) {
+  // A "\" separates folders in names that game data gives, as on the system the games are
+  // made on. The folders the disk names (the current folder, the game folders, those above
+  // them, and `namedFolder`) keep theirs: there it is a byte of a name, the second of many
+  // a code-page-932 character in a folder unpacked without converting its names.
   std::string joined(path);
-  for (char& c : joined) {
-    if (c == '\\') c = '/';
+  const bool absolute = !joined.empty() && (joined[0] == '/' || joined[0] == '\\');
+  size_t named = 0;
+  if (absolute && joined.find('\\') != std::string::npos) {
+    named = SharedLeadingComponents(joined, namedFolder);
+    PathState& s = Paths();
+    std::lock_guard<std::mutex> guard(s.lock);
+    named = std::max(named, SharedLeadingComponents(joined, CurrentDirLocked(s)));
+    for (const std::string& folder : s.namedFolders) {
+      named = std::max(named, SharedLeadingComponents(joined, folder));
+    }
   }
-  if (joined.empty() || joined[0] != '/') {
+  for (size_t i = named; i < joined.size(); ++i) {
+    if (joined[i] == '\\') joined[i] = '/';
+  }
+  if (namesFolder) *namesFolder = !joined.empty() && joined.back() == '/';
+  if (!absolute) {
     PathState& s = Paths();
     std::lock_guard<std::mutex> guard(s.lock);
     joined = CurrentDirLocked(s) + joined;
@@ -72,17 +112,70 @@ std::vector<std::string> FileInternal_SplitFull(std::string_view path) {
   return parts;
 }
 
+void FileInternal_SetNamedFolders(std::span<const std::string> folders) {
+  PathState& s = Paths();
+  std::lock_guard<std::mutex> guard(s.lock);
+  s.namedFolders.clear();
+  for (const std::string& folder : folders) {
+    if (folder.empty()) continue;
+    s.namedFolders.push_back(folder[0] == '/' ? folder : CurrentDirLocked(s) + folder);
+  }
+}
+
+void File_SetNameCodePage(int codePage) {
+  PathState& s = Paths();
+  std::lock_guard<std::mutex> guard(s.lock);
+  s.nameCodePage = codePage == kCodePageDefault ? 932 : codePage;
+}
+
+namespace {
+
+bool IsAsciiName(std::string_view name) {
+  for (char c : name) {
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  }
+  return true;
+}
+
+// A game unpacked from a zip made on a system of the game's code page keeps its files' names
+// in that code page's bytes, while game data names them in UTF-8. The name stored in
+// `folder` for the UTF-8 `name` that is not there as such: the same name in the game's code
+// page, when the code page holds it and the folder has it; else empty. Only after a miss.
+std::string StoredInCodePage(const std::string& folder, const std::string& name) {
+  if (IsAsciiName(name)) return {};  // the same bytes in every code page
+  int codePage;
+  {
+    PathState& s = Paths();
+    std::lock_guard<std::mutex> guard(s.lock);
+    codePage = s.nameCodePage;
+  }
+  if (codePage == kCodePageUtf8 || codePage == kCodePageUtf16) return {};
+  const std::string stored = Char_ConvertCodePage(name, kCodePageUtf8, codePage);
+  // A character the code page lacks would come back as "?": no file was stored so.
+  if (stored.empty() || stored == name ||
+      Char_ConvertCodePage(stored, codePage, kCodePageUtf8) != name) {
+    return {};
+  }
+  return FileInternal_RealNameInCodePage(folder, stored, codePage);
+}
+
+}  // namespace
+
 std::string File_GetFullPath(std::string_view path) {
+  bool namesFolder = false;
   std::string out;
-  for (const std::string& part : FileInternal_SplitFull(path)) out += "/" + part;
+  for (const std::string& part : FileInternal_SplitFull(path, {}, &namesFolder)) out += "/" + part;
   if (out.empty()) out = "/";
   // A path that names a folder ("Data/") keeps its trailing separator.
-  if (!path.empty() && (path.back() == '/' || path.back() == '\\') && out != "/") out += '/';
+  if (namesFolder && out != "/") out += '/';
   return out;
 }
 
-std::string File_NativePath(std::string_view path) {
-  std::vector<std::string> parts = FileInternal_SplitFull(path);
+namespace {
+
+std::string NativePathOf(std::string_view path, std::string_view namedFolder) {
+  bool namesFolder = false;
+  std::vector<std::string> parts = FileInternal_SplitFull(path, namedFolder, &namesFolder);
   // Most paths name what exists as it is named, or all of it but a last part still to be
   // made or found: one look at the whole, or at its folder, spares a look at each folder on
   // the way.
@@ -111,18 +204,24 @@ std::string File_NativePath(std::string_view path) {
       std::string candidate = folder + "/" + part;
       // A folder whose listing is kept answers from it, for the exact name too.
       std::string kept;
-      const int keptAnswer = FileInternal_KeptName(folder.empty() ? "/" : folder, part, kept);
+      const std::string& listed = folder.empty() ? std::string("/") : folder;
+      const int keptAnswer = FileInternal_KeptName(listed, part, kept);
       struct stat st;
       if (keptAnswer >= 0) {
         exists = keptAnswer == 1;
         if (exists) candidate = folder + "/" + kept;
       } else if (lastMissing || lstat(candidate.c_str(), &st) != 0) {
-        std::string real = FileInternal_RealName(folder.empty() ? "/" : folder, part);
+        std::string real = FileInternal_RealName(listed, part);
         if (real.empty()) {
           exists = false;
         } else {
           candidate = folder + "/" + real;
         }
+      }
+      if (!exists) {
+        const std::string stored = StoredInCodePage(listed, part);
+        exists = !stored.empty();
+        if (exists) candidate = folder + "/" + stored;
       }
       folder = exists ? candidate : folder + "/" + part;
     } else {
@@ -130,12 +229,19 @@ std::string File_NativePath(std::string_view path) {
     }
   }
   if (folder.empty()) folder = "/";
-  if (!path.empty() && (path.back() == '/' || path.back() == '\\') && folder != "/") folder += '/';
+  if (namesFolder && folder != "/") folder += '/';
   return folder;
 }
 
+}  // namespace
+
+std::string File_NativePath(std::string_view path) {
+  return NativePathOf(path, {});
+}
+
 bool File_SetCurrentDir(std::string_view path) {
-  std::string native = File_NativePath(path);
+  // The folder is named by the disk (the program folder) or relative to the current one.
+  std::string native = NativePathOf(path, path);
   struct stat st;
   if (stat(native.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
   if (native.back() != '/') native += '/';

@@ -67,8 +67,8 @@ bool File_IsWriteTemporaryName(std::string_view name);
 // Removes from the plain folder `folder` (inside the game folder) the temporary files that
 // writes of an earlier run left: names of that form only, regular files only, and only those
 // that no live writer holds, in this process or another. Once per folder in a run; writes
-// call it for their own folder, start-up for the program folder once the game's data is
-// found (a folder that holds no game is never swept at start-up).
+// call it for their own folder, start-up for the program folder and the save slots' folder
+// once the game's data is found (a folder that holds no game is never swept at start-up).
 void File_RemoveStaleTemporaries(std::string_view folder);
 
 // Tests: from now on every File_WriteAtomic stores at most `bytes` bytes into its temporary

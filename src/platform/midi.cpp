@@ -1,8 +1,8 @@
-// The MIDI module over FluidSynth: the player's callbacks, the worker's jobs and the module's
-// calls (the mix is midi_mix.cpp; who touches what, midi_module.h). The synthesizer is
-// rendered inside the mixer (under its lock), so every player operation that FluidSynth does
-// not allow during rendering runs under the mixer lock too. The slow steps run on the
-// module's worker, never on the game thread or in the mix: opening the library, parsing the
+// The MIDI module over FluidSynth: the worker's jobs and the module's calls (the player's
+// callbacks are midi_song_play.cpp, the mix midi_mix.cpp; who touches what, midi_module.h). The
+// synthesizer is rendered inside the mixer (under its lock), so every player operation that
+// FluidSynth does not allow during rendering runs under the mixer lock too. The slow steps run on
+// the module's worker, never on the game thread or in the mix: opening the library, parsing the
 // sound font, loading a song's instruments, reading a song (its player's first block, where
 // FluidSynth parses the whole file) and freeing it.
 #include "platform/midi.h"
@@ -39,21 +39,6 @@ constexpr const char* kSoundFonts[] = {
 // every note of its first frame was lost, and any note held through a volume of 0.
 constexpr double kFullGain = 1.7;
 constexpr int kSilent = -127;
-// A looping song comes round again in the block after its end and hands all its events to
-// the synthesizer once more: one that lasts less than this many blocks would do so so often
-// that its events took the machine, so it plays once instead.
-constexpr int kMinLoopBlocks = 16;
-// FluidSynth's player takes a tempo change only from its next block, so after a very fast
-// tempo it may reach the end of a song far sooner than the tempo map says: a song that comes
-// round again sooner than this after its last start stops looping.
-constexpr int kMinRestartBlocks = kMinLoopBlocks / 2;
-// The most events a looping song may hand to the synthesizer in a second of sound, pass after
-// pass, is the pace of midi_pace.h; a denser song plays once. A MIDI cable carries some 1,500
-// messages a second, so a song made for one stays far below. An event costs the synthesizer
-// a few microseconds (some 6 where every voice is taken), so this bound keeps a looping song
-// to a few per cent of a core, where one of 100,000 events in 25 ms took the game down to 18
-// frames a second.
-constexpr double kMaxLoopEventsPerSecond = kMidiMessagesPerSecond;
 // The instruments a channel has after a reset (the piano, and the drums on channel 10), which
 // the synthesizer gives every channel before the first song: kept loaded, so that a reset
 // never loads them in the mix.
@@ -68,133 +53,6 @@ std::unique_lock<std::mutex> MixerLock() {
 Module& Midi() {
   static Module* module = new Module();  // lives as long as the mixer that renders it
   return *module;
-}
-
-// The song loops while it lasts kMinLoopBlocks at the tempo in force and hands over no more
-// than kMaxLoopEventsPerSecond a second of it; else it plays to its end once. The mix starts
-// each pass itself (midi_mix.cpp), since FluidSynth's player reads its file again at each of
-// its own loops. Under the mixer lock, or on the worker before the mix has the song.
-void UpdateLoop(SongPlay& m) {
-  if (!m.pass || !m.settled) return;
-  const double seconds = static_cast<double>(m.songMs) / 1000.0 / m.tempo;
-  m.looping = seconds * kSndOutputRate >= kMinLoopBlocks * kSynthBlock &&
-              static_cast<double>(m.song->info.events) <= seconds * kMaxLoopEventsPerSecond;
-}
-
-namespace {
-
-// After the song's first block, once: its length in time comes from our reader's tempo map.
-// FluidSynth's player would start a song it refuses, or finds of no length, again and again
-// without end inside one block, so a song loops only when the player still plays after the
-// first block (a refused song has ended by then) and counts ticks in it (one walk of the
-// song; where its count is the lower, it holds). A song longer than the player's tick counter
-// reaches plays once. On the worker.
-void SettleSong(SongPlay& m) {
-  m.settled = true;
-  m.songMs = 0;
-  const int64_t ticks = m.song->info.lengthTicks;
-  if (m.fluid.playerGetStatus(m.pass->player()) == FLUID_PLAYER_PLAYING) {
-    m.totalTicks = m.fluid.playerGetTotalTicks(m.pass->player());
-    if (ticks > 0 && ticks <= INT32_MAX && m.totalTicks > 0) {
-      m.songMs = Midi_TicksToMs(m.song->info, std::min(ticks, m.totalTicks));
-    }
-  }
-  UpdateLoop(m);
-}
-
-}  // namespace
-
-// The player hands over its tick at each of its blocks where it moved, after the events up
-// to it, and tick 0 again when it starts its song anew (after the events at tick 0). Past a
-// tempo of 0 its tick counter overflows to about INT_MIN, so any tick before a 0 means a new
-// start.
-//
-// A pass may take less time than the tempo map says (see kMinRestartBlocks), so each whole
-// pass is judged again as it ends: one that came round too soon, or handed over more events
-// than its time allows, ends the looping.
-int OnTick(void* data, int tick) {
-  auto* m = static_cast<SongPlay*>(data);
-  if (tick == 0 && m->lastTick != 0) {
-    ++m->restarts;
-    const int64_t handed = m->events - m->eventsAtStart;
-    const double seconds = static_cast<double>(m->sinceStart) / kSndOutputRate;
-    if (m->fromStart && (m->sinceStart < kMinRestartBlocks * kSynthBlock ||
-                         static_cast<double>(handed) > seconds * kMaxLoopEventsPerSecond)) {
-      m->songMs = 0;
-      UpdateLoop(*m);
-    }
-    m->sinceStart = 0;
-  }
-  if (tick == 0) {
-    m->fromStart = true;
-    m->eventsAtStart = m->events;
-  }
-  m->lastTick = tick;
-  return FLUID_OK;
-}
-
-// Hands one channel message to the synthesizer (keeps it while the song is prepared).
-int HandOn(SongPlay& m, const Midi_ChannelMessage& c) {
-  if (!m.synth) {
-    m.firstBlock.push_back({c, nullptr});
-    return FLUID_OK;
-  }
-  const Midi_Fluid& f = m.fluid;
-  ++m.handedOn;
-  if (c.type == 0x90) return f.noteOn(m.synth, c.channel, c.first, c.second);
-  if (c.type == 0x80) return f.noteOff(m.synth, c.channel, c.first);
-  if (!m.carriedEvent && !(m.carriedEvent = f.newEvent())) return FLUID_FAILED;
-  f.eventSetType(m.carriedEvent, c.type);
-  f.eventSetChannel(m.carriedEvent, c.channel);
-  f.eventSetKey(m.carriedEvent, c.first);  // the first data value of every kind
-  f.eventSetVelocity(m.carriedEvent, c.second);
-  return f.handleMidiEvent(m.synth, m.carriedEvent);
-}
-
-namespace {
-
-// Hands an event the synthesizer takes as it is to the synthesizer (keeps it while the song
-// is prepared).
-int HandOnEvent(SongPlay& m, fluid_midi_event_t* event) {
-  if (!m.synth) {
-    m.firstBlock.push_back({{}, event});
-    return FLUID_OK;
-  }
-  return m.fluid.handleMidiEvent(m.synth, event);
-}
-
-}  // namespace
-
-// The player hands every event of the song here: notes move by the key shift, except on the
-// percussion channel, whose keys are instruments. Channel messages go on to the synthesizer
-// at the pace's rate (carried where a block does not afford them); a system exclusive message,
-// which cannot be copied out of the player's event, goes on when the pace affords it and is
-// dropped otherwise; the meta events cost the synthesizer nothing.
-int OnEvent(void* data, fluid_midi_event_t* event) {
-  auto* m = static_cast<SongPlay*>(data);
-  const Midi_Fluid& f = m->fluid;
-  ++m->events;
-  const int type = f.eventGetType(event);
-  if (type < 0x80 || type >= 0xF0) {
-    if (type == 0xF0 && !m->pace.Take()) return FLUID_OK;
-    return HandOnEvent(*m, event);
-  }
-  Midi_ChannelMessage message;
-  message.type = static_cast<uint8_t>(type);
-  message.channel = static_cast<uint8_t>(f.eventGetChannel(event));
-  message.first = static_cast<int16_t>(f.eventGetKey(event));
-  message.second = static_cast<int16_t>(f.eventGetVelocity(event));
-  if (m->key != 0 && message.channel != 9 && (type == 0x90 || type == 0x80)) {
-    const int key = message.first + m->key;
-    if (key < 0 || key > 127) return FLUID_OK;
-    message.first = static_cast<int16_t>(key);
-  }
-  if (!m->pace.Take()) {
-    m->pace.Carry(message);
-    return FLUID_OK;
-  }
-  m->pace.Handed(message);
-  return HandOn(*m, message);
 }
 
 namespace {
@@ -241,7 +99,8 @@ void Finish(Module& m, int64_t generation, std::unique_ptr<SongPlay> song) {
 }
 
 // Loads the song's instruments and renders its player's first block, where FluidSynth reads
-// the whole file; what the callbacks hand on is kept for the mix.
+// the whole file (and a start position's catch-up comes); what the callbacks hand on is kept
+// for the mix.
 void Prepare(std::unique_ptr<SongPlay> s, Midi_Synth synth) {
   Module& m = Midi();
   const int64_t generation = s->generation;
@@ -250,13 +109,14 @@ void Prepare(std::unique_ptr<SongPlay> s, Midi_Synth synth) {
     Finish(m, generation, nullptr);
     return;
   }
-  auto pass = std::make_unique<Midi_Pass>(s->fluid);
-  SongPlay* context = s.get();
-  s->pass = std::move(pass);
-  if (!s->pass->Start(s->song->bytes, s->tempo, static_cast<int>(s->startTick), &OnEvent, &OnTick,
-                      context)) {
+  s->pass = std::make_unique<Midi_Pass>(s->fluid);
+  if (!s->pass->Open(s->song->bytes, s->tempo, &OnEvent, &OnTick, s.get())) {
     s->pass.reset();
   } else {
+    // A start position's messages come in the first block: the catch-up takes them, and
+    // what they leave on each channel goes on.
+    if (s->startTick > 0 && s->pass->Seek(static_cast<int>(s->startTick))) s->catchUp.Begin();
+    s->pass->Play();
     s->passesRead = 1;
     SettleSong(*s);
   }
@@ -312,6 +172,7 @@ void EndNotes(Module& m) {
 
 // The song in the mix, and any the worker prepared, go; what they hold is freed on the worker.
 void DropSong(Module& m) {
+  if (m.song) TakeDense(m, *m.song);
   FreeOnWorker(std::move(m.song));
   m.wanted = {};
   std::unique_ptr<SongPlay> prepared;
@@ -324,6 +185,25 @@ void DropSong(Module& m) {
   FreeOnWorker(std::move(prepared));
   FreeOnWorker(std::move(next));
   EndNotes(m);
+}
+
+// The song holds where it is, its notes ended. What waited for the pace is dropped (a stop),
+// or keeps but for its notes, which would sound after their time (a pause). A song not yet
+// started starts from its first block when it is restarted.
+void Halt(Module& m, bool pause) {
+  m.wanted.playing = false;
+  SongPlay* s = m.song.get();
+  if (!s) return;
+  if (s->started) {
+    if (s->pass) m.fluid.playerStop(s->pass->player());
+    if (pause) {
+      s->pace.DropNotes();
+    } else {
+      s->pace.Clear();
+    }
+  }
+  EndNotes(m);
+  s->playing = false;
 }
 
 // The sound manager's volume percent that a master volume carries (see the header).
@@ -559,22 +439,14 @@ void Midi_Play(int id, int64_t startMs, int key) {
 
 void Midi_Stop() {
   using namespace midi_module;
-  Module& m = Midi();
   auto lock = MixerLock();
-  m.wanted.playing = false;
-  SongPlay* s = m.song.get();
-  if (!s) return;
-  if (s->started) {
-    if (s->pass) m.fluid.playerStop(s->pass->player());
-    s->pace.Clear();  // its notes are ended: none that waited may sound after them
-  }
-  EndNotes(m);
-  s->playing = false;
+  Halt(Midi(), false);
 }
 
 void Midi_Pause() {
   using namespace midi_module;
-  Midi_Stop();
+  auto lock = MixerLock();
+  Halt(Midi(), true);
 }
 
 void Midi_Restart() {
@@ -606,6 +478,16 @@ void Midi_SetMasterTempo(float factor) {
   s->tempo = m.tempo;
   if (s->pass) m.fluid.playerSetTempo(s->pass->player(), FLUID_PLAYER_TEMPO_INTERNAL, m.tempo);
   UpdateLoop(*s);
+}
+
+std::vector<int> Midi_TakeDenseSongs() {
+  using namespace midi_module;
+  Module& m = Midi();
+  auto lock = MixerLock();
+  if (m.song) TakeDense(m, *m.song);
+  std::vector<int> ids;
+  ids.swap(m.denseSongs);
+  return ids;
 }
 
 int64_t Midi_GetPositionMs() {
@@ -660,6 +542,20 @@ Midi_State Midi_Inspect() {
   }
   if (m.synth.synth) {
     std::lock_guard calls(m.synthCalls);  // the worker is idle: free at once
+    const Midi_Fluid& f = m.fluid;
+    fluid_synth_t* synth = m.synth.synth;
+    for (int c = 0; c < 16; ++c) {
+      Midi_Channel& channel = s.channels.emplace_back();
+      int font = 0;
+      f.getProgram(synth, c, &font, &channel.bank, &channel.program);
+      channel.controllers.resize(128);
+      for (int i = 0; i < 128; ++i) {
+        f.getCc(synth, c, i, &channel.controllers[static_cast<size_t>(i)]);
+      }
+      f.getPitchBend(synth, c, &channel.pitchBend);
+      f.getPitchWheelSens(synth, c, &channel.bendRange);
+      for (int g = 0; g < GEN_LAST; ++g) channel.generators.push_back(f.getGen(synth, c, g));
+    }
     fluid_voice_t* voices[256];
     m.fluid.getVoiceList(m.synth.synth, voices, 256, -1);
     for (fluid_voice_t* v : voices) {

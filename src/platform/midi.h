@@ -80,19 +80,27 @@ void Midi_DeleteListItem(int id);
 void Midi_ClearList();
 
 // Plays song `id` in place of the one before, from `startMs` (file time), with every note
-// moved by `key` semitones (-24..24; the percussion channel 10 is left alone). The song loops
-// when it lasts at least 16 synthesizer blocks (about 21 ms) at the tempo in force, its length
-// in time taken from its tempo map, and hands the synthesizer at most 10,000 events a second
-// of it; a shorter or denser one plays once, and a song whose pass comes round again within 8
-// blocks, or with more events than its time allows, all the same stops looping. A song of no
-// length in ticks, or one FluidSynth cannot read or finds to be of no length, plays as
-// silence and is not looped.
+// moved by `key` semitones (-24..24; the percussion channel 10 is left alone). From a start
+// position, the notes there sound at once, each channel set as a play from the song's start
+// would have set it (platform/midi_catch_up.h). The song loops when it lasts at least 16
+// synthesizer blocks (about 21 ms) at the tempo in force, its length in time taken from its
+// tempo map, and hands the synthesizer at most 10,000 events a second of it, each weighed by
+// what it costs there (a system reset as 12); a shorter or denser one plays once, and a song
+// whose pass comes round again within 8 blocks, or with more events than its time allows, all
+// the same stops looping (one that stops for its events is named by Midi_TakeDenseSongs). A
+// song of no length in ticks, or one FluidSynth cannot read or finds to be of no length,
+// plays as silence and is not looped.
 void Midi_Play(int id, int64_t startMs, int key);
-// Stops the song (its notes end with their release).
+// Stops the song (its notes end with their release, and what waited for the pace is dropped).
 void Midi_Stop();
-// Holds the song where it is; Midi_Restart goes on from there.
+// Holds the song where it is, its notes ended; Midi_Restart goes on from there, and what
+// waited for the pace but notes (controllers, programs, system exclusive messages) still
+// reaches the synthesizer in its order.
 void Midi_Pause();
 void Midi_Restart();
+// The ids of the songs played since the last call that stopped looping because they hand the
+// synthesizer more than the loop allows, each once a play, in their order.
+std::vector<int> Midi_TakeDenseSongs();
 void Midi_SetMasterVolume(int m);
 // The song's tempo times `factor` (1.0 the file's own); factors at or below 0 play very slowly.
 void Midi_SetMasterTempo(float factor);
@@ -104,12 +112,22 @@ int64_t Midi_GetLengthMs(int id);
 // For tests, once the work off the mix is done: whether the synthesizer and the font are
 // taken into use (Midi_Load), the instruments loaded, the id of the song in the player (0
 // none), whether it runs and loops, its tick, the work its song has made since it was played
-// (events handed over, passes read, starts after its end), and the channel and key of every
-// note the synthesizer holds. A song read and not yet mixed shows what its first block holds.
+// (events handed over, passes read, starts after its end), the channel and key of every note
+// the synthesizer holds, and what each of its sixteen channels holds. A song read and not yet
+// mixed shows what its first block holds.
 struct Midi_Note {
   int channel = 0;
   int key = 0;
   bool operator==(const Midi_Note&) const = default;
+};
+struct Midi_Channel {
+  int bank = 0;
+  int program = 0;
+  std::vector<int> controllers;  // 128
+  int pitchBend = 0;
+  int bendRange = 0;              // semitones (RPN 0)
+  std::vector<float> generators;  // FluidSynth's channel offsets (RPN tunings, NRPNs)
+  bool operator==(const Midi_Channel&) const = default;
 };
 struct Midi_State {
   bool loaded = false;
@@ -119,8 +137,8 @@ struct Midi_State {
   bool looping = false;
   int64_t tick = 0;
   int64_t events = 0;    // handed over by FluidSynth's player
-  int64_t carried = 0;   // channel messages of them still waiting for the synthesizer
-  int64_t handedOn = 0;  // channel messages handed on to it
+  int64_t carried = 0;   // messages of them still waiting for the synthesizer
+  int64_t handedOn = 0;  // messages handed on to it (channel and system exclusive)
   // The passes the player has read: the first before the song starts, each next one while
   // the pass before it plays.
   int64_t passesRead = 0;
@@ -129,5 +147,6 @@ struct Midi_State {
   int volume = 0;
   float tempo = 1.0f;
   std::vector<Midi_Note> notes;
+  std::vector<Midi_Channel> channels;  // while loaded
 };
 Midi_State Midi_Inspect();

@@ -31,19 +31,25 @@ struct Midi_Fluid {
   decltype(&fluid_synth_noteon) noteOn = nullptr;
   decltype(&fluid_synth_noteoff) noteOff = nullptr;
   decltype(&fluid_synth_all_notes_off) allNotesOff = nullptr;
-  decltype(&fluid_synth_cc) cc = nullptr;
   decltype(&fluid_synth_system_reset) systemReset = nullptr;
   decltype(&fluid_synth_get_active_voice_count) activeVoiceCount = nullptr;
   decltype(&fluid_synth_handle_midi_event) handleMidiEvent = nullptr;
+  decltype(&fluid_synth_sysex) sysex = nullptr;
   decltype(&fluid_synth_get_voicelist) getVoiceList = nullptr;
   decltype(&fluid_voice_is_on) voiceIsOn = nullptr;
   decltype(&fluid_voice_get_channel) voiceGetChannel = nullptr;
   decltype(&fluid_voice_get_key) voiceGetKey = nullptr;
+  decltype(&fluid_synth_get_program) getProgram = nullptr;
+  decltype(&fluid_synth_get_cc) getCc = nullptr;
+  decltype(&fluid_synth_get_pitch_bend) getPitchBend = nullptr;
+  decltype(&fluid_synth_get_pitch_wheel_sens) getPitchWheelSens = nullptr;
+  decltype(&fluid_synth_get_gen) getGen = nullptr;
 
   decltype(&fluid_midi_event_get_type) eventGetType = nullptr;
   decltype(&fluid_midi_event_get_channel) eventGetChannel = nullptr;
   decltype(&fluid_midi_event_get_key) eventGetKey = nullptr;
   decltype(&fluid_midi_event_get_velocity) eventGetVelocity = nullptr;
+  decltype(&fluid_midi_event_get_text) eventGetText = nullptr;
   decltype(&new_fluid_midi_event) newEvent = nullptr;
   decltype(&delete_fluid_midi_event) deleteEvent = nullptr;
   decltype(&fluid_midi_event_set_type) eventSetType = nullptr;
@@ -56,7 +62,6 @@ struct Midi_Fluid {
   decltype(&fluid_player_set_playback_callback) playerSetCallback = nullptr;
   decltype(&fluid_player_set_tick_callback) playerSetTickCallback = nullptr;
   decltype(&fluid_player_add_mem) playerAddMem = nullptr;
-  decltype(&fluid_player_set_loop) playerSetLoop = nullptr;
   decltype(&fluid_player_set_tempo) playerSetTempo = nullptr;
   decltype(&fluid_player_seek) playerSeek = nullptr;
   decltype(&fluid_player_play) playerPlay = nullptr;

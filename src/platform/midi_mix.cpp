@@ -6,7 +6,9 @@
 // runs on a driver of its own (midi_pass.h), driven here one block right after each block of
 // the synthesizer, so its events fall on the same blocks. What that player did to its own
 // synthesizer is done to the synthesizer here: a reset between passes, and at the end of a
-// song that plays once the release of the pedals and a reset once its notes have died away.
+// song that plays once the release of the pedals and a reset once its notes have died away;
+// these go through the pace like the song's messages (a reset weighed as one), so they come
+// after what it carries, in their order.
 // Each pass is a player of its own, read ahead on the worker, so that the block where a song
 // comes round does not read the file again.
 //
@@ -35,16 +37,20 @@ constexpr int kChannels = 16;
 // sound's gain), so that fades do not click.
 constexpr int kGainRampFrames = 48;
 
-// The messages of the song's first block, kept on the worker, go to the synthesizer.
+// The messages of the song's first block, kept on the worker (where the pace let them
+// through), go to the synthesizer.
 void HandOnFirstBlock(SongPlay& s) {
-  for (const FirstBlockItem& item : s.firstBlock) {
-    if (item.event) {
-      s.fluid.handleMidiEvent(s.synth, item.event);
-    } else {
-      HandOn(s, item.message);
-    }
-  }
-  s.firstBlock.clear();
+  s.firstBlock.ForEach([&](const Midi_Message& c, Midi_Sysex sysex) { HandOn(s, c, sysex); });
+  s.firstBlock.Clear();
+}
+
+// What FluidSynth's player did to its own synthesizer: a reset, which goes in its order after
+// the messages the pace carries.
+void ResetSynth(SongPlay& s) {
+  Midi_Message reset;
+  reset.type = kMidiSystemResetType;
+  reset.weight = kMidiResetWeight;
+  Deliver(s, reset);
 }
 
 // The pass playing has reached the end of its tracks: FluidSynth's player then either starts
@@ -76,7 +82,7 @@ void BeginNextPass(Module& m, SongPlay& s) {
   AskNextPass(m, s);
   if (!s.next) TakeNextPass(m, s, Snd_Mixer::Get().repeatable);
   if (!s.next) return;  // read too late: the song comes round at a later block
-  s.fluid.systemReset(s.synth);
+  ResetSynth(s);
   FreeOnWorker(std::move(s.pass));
   s.pass = std::move(s.next);
   s.nextAsked = false;
@@ -102,15 +108,20 @@ void EndSong(SongPlay& s) {
   if (s.fluid.activeVoiceCount(s.synth) > 0) {
     if (!s.pedalsReleased) {
       for (int channel = 0; channel < kChannels; ++channel) {
-        s.fluid.cc(s.synth, channel, kSustain, 0);
-        s.fluid.cc(s.synth, channel, kSostenuto, 0);
+        for (int pedal : {kSustain, kSostenuto}) {
+          Midi_Message off;
+          off.type = 0xB0;
+          off.channel = static_cast<uint8_t>(channel);
+          off.first = static_cast<int16_t>(pedal);
+          Deliver(s, off);
+        }
       }
       s.pedalsReleased = true;
     }
   } else {
     if (s.resetAtFrames < 0) s.resetAtFrames = s.endFrames + kEndResetFrames;
     if (s.endFrames >= s.resetAtFrames) {
-      s.fluid.systemReset(s.synth);
+      ResetSynth(s);
       s.endReset = true;
     }
   }
@@ -215,7 +226,7 @@ void Render(float* mix, int frames) {
       // song starts its pace is full: its first block took from a full burst.)
       s->pace.Advance(n, kSndOutputRate);
       if (canCall && s->playing && s->pace.Carried() > 0) {
-        s->pace.Drain([&](const Midi_ChannelMessage& c) { HandOn(*s, c); });
+        s->pace.Drain([&](const Midi_Message& c, Midi_Sysex sysex) { HandOn(*s, c, sysex); });
       }
     }
     f.writeFloat(m.synth.synth, n, at, 0, 2, at, 1, 2);

@@ -21,7 +21,9 @@
 #include <vector>
 
 #include "platform/midi.h"
+#include "platform/midi_catch_up.h"
 #include "platform/midi_fluid.h"
+#include "platform/midi_message.h"
 #include "platform/midi_pace.h"
 #include "platform/midi_pass.h"
 #include "platform/midi_smf.h"
@@ -40,14 +42,6 @@ struct Song {
   Midi_SongInfo info;
 };
 
-// A message of a song's first block, kept while the song is prepared off the mix: a channel
-// message as the pace let it through, or an event the synthesizer takes as it is (a system
-// exclusive message; valid while the first pass lives).
-struct FirstBlockItem {
-  Midi_ChannelMessage message;
-  fluid_midi_event_t* event = nullptr;
-};
-
 // A song played, from Midi_Play until another replaces it: the context of its player's
 // callbacks. The worker has it until its first block is rendered, the mix (under the mixer
 // lock) from then on.
@@ -64,9 +58,10 @@ struct SongPlay {
   // The synthesizer, set when the mix takes the song: until then what the callbacks hand on
   // is kept in `firstBlock`.
   fluid_synth_t* synth = nullptr;
-  // The messages of the song's first block (see FirstBlockItem), handed on by the mix after
-  // the synthesizer's first block once it has the song.
-  std::vector<FirstBlockItem> firstBlock;
+  // The messages of the song's first block as the pace let them through (a start position's
+  // through its catch-up first), handed on by the mix after the synthesizer's first block
+  // once it has the song. Copies: the player's events die with the pass.
+  Midi_MessageList firstBlock;
   std::shared_ptr<const Song> song;
   int id = 0;
   int64_t startTick = 0;
@@ -78,18 +73,24 @@ struct SongPlay {
   bool passEnded = false;  // the pass playing has reached its end
   bool started = false;    // the first block is handed on
   bool playing = false;
-  bool settled = false;       // the song's first block is rendered
-  int64_t songMs = 0;         // the song's length in file time when it may loop, else 0
-  bool looping = false;       // the mix starts the song again after its end
-  int lastTick = 0;           // the player's tick at its last block
-  int64_t sinceStart = 0;     // frames rendered since the song last started
-  bool fromStart = false;     // the song last started at its tick 0 (not a seek): a whole pass
-  int64_t eventsAtStart = 0;  // `events` when it did
-  int64_t events = 0;         // handed over by the player since Midi_Play
-  Midi_Pace pace;             // of the channel messages handed on to the synthesizer
-  int64_t handedOn = 0;       // channel messages handed on since Midi_Play
+  bool settled = false;     // the song's first block is rendered
+  int64_t songMs = 0;       // the song's length in file time when it may loop, else 0
+  bool looping = false;     // the mix starts the song again after its end
+  int lastTick = 0;         // the player's tick at its last block
+  int64_t sinceStart = 0;   // frames rendered since the song last started
+  bool fromStart = false;   // the song last started at its tick 0 (not a seek): a whole pass
+  int64_t costAtStart = 0;  // `cost` when it did
+  int64_t events = 0;       // handed over by the player since Midi_Play
+  int64_t cost = 0;         // their weight (midi_message.h)
+  Midi_CatchUp catchUp;     // of a start position, in the song's first block
+  Midi_Pace pace;           // of the messages handed on to the synthesizer
+  int64_t handedOn = 0;     // messages handed on since Midi_Play
   fluid_midi_event_t* carriedEvent = nullptr;  // a carried message, handed on
   int64_t restarts = 0;                        // since Midi_Play
+  // The song stopped looping for its events (once a play), and the module has not yet been
+  // told (it learns it under the mixer lock: the song may be judged on the worker).
+  bool dense = false;
+  bool denseUntold = false;
   int key = 0;
   float tempo = 1.0f;
   // The end of a song that plays once, as FluidSynth's player ends it (midi_mix.cpp), in
@@ -155,6 +156,7 @@ struct Module {
   // Under the mixer lock:
   std::unique_ptr<SongPlay> song;  // the song in the mix
   Wanted wanted;
+  std::vector<int> denseSongs;   // stopped looping for their events, not yet taken
   bool notesOffPending = false;  // the game ended the notes while the worker held the synth
   int phase = 0;                 // frames into the synthesizer's block
   int volume = 0;
@@ -176,13 +178,21 @@ void FreeOnWorker(std::unique_ptr<T> p) {
   MidiWorker_Post([p = std::shared_ptr<T>(std::move(p))]() mutable { p.reset(); });
 }
 
-// The player's callbacks (midi.cpp), with a SongPlay as their data.
+// The player's callbacks (midi_song_play.cpp), with a SongPlay as their data.
 int OnEvent(void* data, fluid_midi_event_t* event);
 int OnTick(void* data, int tick);
-int HandOn(SongPlay& m, const Midi_ChannelMessage& c);
+// One message on its way to the synthesizer, through the pace (midi_song_play.cpp).
+int Deliver(SongPlay& m, const Midi_Message& message, Midi_Sysex sysex = {});
+// Hands one message to the synthesizer, or keeps it while the song is prepared.
+int HandOn(SongPlay& m, const Midi_Message& c, Midi_Sysex sysex);
 
-// The song loops while it lasts a few blocks and is not too dense (midi.cpp).
+// After the song's first block, once (midi_song_play.cpp; on the worker): a start position's
+// catch-up ends, and the song's length and whether it loops are settled.
+void SettleSong(SongPlay& m);
+// The song loops while it lasts a few blocks and is not too dense (midi_song_play.cpp).
 void UpdateLoop(SongPlay& m);
+// Under the mixer lock: the module learns that the song stopped looping for its events.
+void TakeDense(Module& m, SongPlay& s);
 // On the worker: reads the next pass of the song of `generation` for the mix (midi.cpp).
 void ReadNextPass(int64_t generation, const Midi_Fluid& fluid, std::shared_ptr<const Song> song,
                   float tempo);

@@ -18,9 +18,8 @@ Midi_Pass::~Midi_Pass() {
   if (settings_) fluid_.deleteSettings(settings_);
 }
 
-bool Midi_Pass::Start(std::span<const uint8_t> bytes, float tempo, int seekTick,
-                      handle_midi_event_func_t onEvent, handle_midi_tick_func_t onTick,
-                      void* data) {
+bool Midi_Pass::Open(std::span<const uint8_t> bytes, float tempo, handle_midi_event_func_t onEvent,
+                     handle_midi_tick_func_t onTick, void* data) {
   const Midi_Fluid& f = fluid_;
   settings_ = f.newSettings();
   if (!settings_) return false;
@@ -40,16 +39,24 @@ bool Midi_Pass::Start(std::span<const uint8_t> bytes, float tempo, int seekTick,
   f.playerSetTickCallback(player_, onTick, data);
   f.playerAddMem(player_, bytes.data(), bytes.size());
   f.playerSetTempo(player_, FLUID_PLAYER_TEMPO_INTERNAL, tempo);
-  // A seek is taken only before the player starts: until its first block it has not read
-  // the file, and a playing player refuses ticks past the (still empty) song.
-  if (seekTick > 0) f.playerSeek(player_, seekTick);
-  f.playerPlay(player_);
-  Block();
   return true;
 }
 
+// A seek is taken only before the player starts: until its first block it has not read the
+// file, and a playing player refuses ticks past the (still empty) song.
+bool Midi_Pass::Seek(int tick) {
+  return fluid_.playerSeek(player_, tick) == FLUID_OK;
+}
+
+void Midi_Pass::Play() {
+  fluid_.playerPlay(player_);
+  Block();
+}
+
 bool Midi_Pass::StartKept(std::span<const uint8_t> bytes, float tempo) {
-  return Start(bytes, tempo, 0, &KeepEvent, &KeepTick, this);
+  if (!Open(bytes, tempo, &KeepEvent, &KeepTick, this)) return false;
+  Play();
+  return true;
 }
 
 void Midi_Pass::Block() {

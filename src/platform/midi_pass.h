@@ -31,12 +31,17 @@ class Midi_Pass {
   Midi_Pass& operator=(const Midi_Pass&) = delete;
 
   // Creates the driver and the player on the song's `bytes` at the tempo factor `tempo`,
-  // from tick `seekTick` (0: the start), with `onEvent` and `onTick` called with `data`,
-  // and renders its first block (where the player reads the file). False when FluidSynth
-  // could not create them.
-  bool Start(std::span<const uint8_t> bytes, float tempo, int seekTick,
-             handle_midi_event_func_t onEvent, handle_midi_tick_func_t onTick, void* data);
-  // The first block, kept (KeepEvent and KeepTick with this pass as their data) for later.
+  // with `onEvent` and `onTick` called with `data`. False when FluidSynth could not create
+  // them.
+  bool Open(std::span<const uint8_t> bytes, float tempo, handle_midi_event_func_t onEvent,
+            handle_midi_tick_func_t onTick, void* data);
+  // Before Play: the pass starts at `tick` instead of the song's start (FluidSynth then hands
+  // every message before it but the notes in the first block). False where the player refuses.
+  bool Seek(int tick);
+  // Starts the player and renders its first block, where it reads the file.
+  void Play();
+  // A whole pass from its start, its first block kept (KeepEvent and KeepTick with this pass
+  // as their data) for later.
   bool StartKept(std::span<const uint8_t> bytes, float tempo);
   // The driver's next block: the player hands over what falls due in it.
   void Block();

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "platform/midi_message.h"
+
 namespace {
 
 class SmfReader {
@@ -48,6 +50,11 @@ class SmfReader {
   bool ok_ = true;
 };
 
+void Count(Midi_SongInfo& song, int weight) {
+  ++song.events;
+  song.cost += weight;
+}
+
 void AddPreset(Midi_SongInfo& song, int channel, int bank, int program) {
   const Midi_Preset p{channel == 9 ? 128 : bank, program & 0x7F};
   if (std::find(song.presets.begin(), song.presets.end(), p) == song.presets.end()) {
@@ -76,19 +83,30 @@ void ReadTrack(std::span<const uint8_t> track, Midi_SongInfo& song) {
       const uint32_t length = r.VarLen();
       if (type == 0x2F) break;
       std::span<const uint8_t> data = r.Take(length);
-      if (type == 0x01 || type == 0x05) ++song.events;
+      if (type == 0x01 || type == 0x05) Count(song, 1);
       if (type == 0x51 && data.size() == 3) {
         const int64_t us = (int64_t{data[0]} << 16) | (data[1] << 8) | data[2];
         song.tempo.push_back({tick, us});
-        ++song.events;
+        Count(song, 1);
       }
       continue;
     }
     if (status == 0xF0 || status == 0xF7) {
       const uint32_t length = r.VarLen();
-      r.Skip(length);
+      std::span<const uint8_t> data = r.Take(length);
       // An empty message is dropped; FluidSynth refuses any file that holds an escape (F7).
-      if (status == 0xF0 && length > 0) ++song.events;
+      // It hands a message over without its closing F7.
+      if (status == 0xF0 && length > 0) {
+        if (!data.empty() && data.back() == 0xF7) data = data.first(data.size() - 1);
+        Count(song, Midi_SysexWeight(data));
+        if (Midi_IsReset(data)) {
+          // Every channel takes the piano again (the drum kit on channel 10).
+          AddPreset(song, 0, 0, 0);
+          AddPreset(song, 9, 0, 0);
+          bank.fill(0);
+          programSet.fill(false);
+        }
+      }
       running = 0;
       continue;
     }
@@ -98,7 +116,7 @@ void ReadTrack(std::span<const uint8_t> track, Midi_SongInfo& song) {
       continue;
     }
     running = status;
-    ++song.events;
+    Count(song, 1);
     const int channel = status & 0x0F;
     const uint8_t a = first >= 0 ? static_cast<uint8_t>(first) : r.Byte();
     switch (status & 0xF0) {

@@ -31,9 +31,13 @@ struct Midi_SongInfo {
   int64_t lengthTicks = 0;              // the last event of any track
   // Events of one pass as the player hands them over: every channel message, every system
   // exclusive message that carries data, and the text, lyric and tempo meta events (the
-  // other meta events it keeps to itself).
+  // other meta events it keeps to itself); and their cost in channel messages (a system
+  // reset weighs kMidiResetWeight, midi_message.h).
   int64_t events = 0;
-  std::vector<Midi_Preset> presets;  // each once
+  int64_t cost = 0;
+  // Each once: every program chosen, program 0 where a note sounds before one is, and the
+  // piano and the standard drum kit that a system reset chooses.
+  std::vector<Midi_Preset> presets;
 };
 
 // Reads the chunks of a standard MIDI file; every length is checked against the bytes.

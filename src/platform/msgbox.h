@@ -16,7 +16,10 @@ struct MsgBox_Labels {
 };
 
 // Shows `text` (UTF-8) under `caption` and waits for a button. When no box can be shown
-// (no display), the text goes to stderr and the result is Ok.
+// (no display), the text goes to stderr and the result is Ok. Once the program is asked to
+// end (a signal, the session's end, the window closing), a box does not wait, or stops
+// waiting: the text goes to stderr and to the unanswered hook, and the result is what the
+// box's close button gives (Cancel, or Ok for a box with only OK).
 MsgBox_Result MsgBox_Show(std::string_view caption, std::string_view text,
                           MsgBox_Buttons buttons = MsgBox_Buttons::Ok);
 
@@ -27,3 +30,7 @@ void MsgBox_SetLabelsHook(MsgBox_Labels (*hook)());
 // Called after every box has closed (null: nothing), so that the keys that answered it are
 // not taken by the game as well.
 void MsgBox_SetClosedHook(void (*hook)());
+
+// Called with the caption and text of every box that nobody answered because the program is
+// ending (null: stderr alone), so that a failure on the way out is kept where it is found.
+void MsgBox_SetUnansweredHook(void (*hook)(std::string_view caption, std::string_view text));

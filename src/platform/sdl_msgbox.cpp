@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/msgbox_view.h"
-#include "platform/sdl_video.h"
+#include "platform/sdl_wait.h"
 
 namespace {
 
@@ -35,6 +35,7 @@ class BoxWindow {
   BoxWindow& operator=(const BoxWindow&) = delete;
 
   bool ok() const { return window_ != nullptr; }
+  SDL_Window* window() const { return window_; }
   Uint32 id() const { return id_; }
 
   void Show(const MsgBox_View& view) {
@@ -88,14 +89,21 @@ int Sdl_ShowMessageBox(SDL_Window* owner, std::string_view caption, std::string_
   std::vector<SDL_Event> kept;
   box.Show(view);
   int result = 0;
-  while (result == 0) {
+  bool ending = false;
+  while (result == 0 && !ending) {
     SDL_Event e;
-    if (!Sdl_WaitEvent(e, 100)) continue;
+    Sdl_WaitEvent(box.window(), e);
     const int before = focused * 8 + pressed;
     switch (e.type) {
+      case SDL_QUIT:
+        // Asked to end the program (a signal, the session ending): nobody may be there to
+        // answer, so the box gives way at once and the game hears the request as well.
+        kept.push_back(e);
+        ending = true;
+        break;
       case SDL_WINDOWEVENT:
         if (e.window.windowID != box.id()) {
-          kept.push_back(e);
+          kept.push_back(e);  // the game window's close, too, waits for the answer
         } else if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
           result = cancel;
         } else if (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
@@ -154,5 +162,5 @@ int Sdl_ShowMessageBox(SDL_Window* owner, std::string_view caption, std::string_
     }
   }
   for (SDL_Event& e : kept) SDL_PushEvent(&e);
-  return result;
+  return ending ? 0 : result;
 }

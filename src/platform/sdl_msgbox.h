@@ -13,7 +13,10 @@
 // is the only button), Left, Right and Tab move the focus; a button chosen with the mouse is
 // the one under the pointer when the left button goes up after going down on it. A key that
 // was already down when the box opened acts only once it went up and down again.
-// 1 OK, 2 Cancel; -1 when no box could be shown. Events for other windows that are no input
-// (the game window closing, its focus) are kept and handed back to the queue afterwards.
+// 1 OK, 2 Cancel; -1 when no box could be shown; 0 when the program was asked to end while
+// the box waited (SDL's quit request, from a signal or the session's end, or the game window
+// closing): the box then closes unanswered. Events for other windows that are no input (the
+// game window closing, its focus) and the quit request are kept and handed back to the queue
+// afterwards.
 int Sdl_ShowMessageBox(SDL_Window* owner, std::string_view caption, std::string_view text,
                        int buttons, const MsgBox_Labels& labels);

@@ -2,14 +2,9 @@
 
 #include <SDL2/SDL.h>
 
-#include <algorithm>
 #include <cstdlib>
 
 namespace {
-
-// How long an idle wait sleeps between two looks at the queue: short beside a key press, long
-// beside the cost of a look.
-constexpr Uint32 kPollMs = 10;
 
 constexpr const char* kHeadlessHint = "; to run without a display, set PLAYER_DEVICE=headless";
 
@@ -53,14 +48,4 @@ bool Sdl_StartVideo(std::string& why) {
   // When no other family (sound) still uses SDL, end it whole, as the device's end does.
   if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
   return false;
-}
-
-bool Sdl_WaitEvent(SDL_Event& event, int timeoutMs) {
-  const Uint64 due = SDL_GetTicks64() + static_cast<Uint64>(std::max(timeoutMs, 0));
-  for (;;) {
-    if (SDL_PollEvent(&event) != 0) return true;
-    const Uint64 now = SDL_GetTicks64();
-    if (now >= due) return false;
-    SDL_Delay(static_cast<Uint32>(std::min<Uint64>(kPollMs, due - now)));
-  }
 }

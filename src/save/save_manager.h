@@ -29,6 +29,12 @@ class Game_SaveCursor;
 inline constexpr size_t kSaveNameMaxBytes = 255;
 std::string SaveRelativeName(int32_t slot, std::string_view prefix);
 
+// The save slots: the prefix event command 220 gives the slot's number to ("Save/SaveData01.sav"
+// for slot 1), and their folder, both relative to the program folder.
+inline constexpr std::string_view kSaveSlotPrefix = "Save/SaveData";
+inline constexpr std::string_view kSaveSlotFolder = "Save/";
+static_assert(kSaveSlotPrefix.starts_with(kSaveSlotFolder));
+
 class Game_SaveManager {
  public:
   Game_SaveManager() = default;

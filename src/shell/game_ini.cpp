@@ -214,8 +214,8 @@ int WriteGameIni(int start, int frameSkip) {
   }
   File_WriteError error;
   if (File_WriteAtomic(IniPath(), FormatGameIni(s), &error)) return 1;
-  // A full disk, the file-size limit and a folder that may not be written are told as such:
-  // the player can act on each, and only the last is a matter of access permissions.
+  // A full disk, the file-size limit and a folder that may not be written are told as such,
+  // under the box's own two lines: the player can act on each.
   const std::string caption = LookupMessageUtf8("書き込みエラー");
   MsgBox_Show(
       caption,

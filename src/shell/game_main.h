@@ -49,5 +49,6 @@ void ExitGame();
 void ConnectSubsystems();
 
 // The folder that holds the game: the current folder, or the executable's own folder when
-// that one holds the game's data and the current folder does not. Ends with "/".
+// that one holds the game's data and the current folder does not. Ends with "/". Leaves the
+// file layer's current folder at one of the two: start-up then sets the one chosen.
 std::string ChooseProgramFolder(const std::string& dataFolder);

@@ -15,6 +15,9 @@ std::string WithSlash(std::string folder) {
 }
 
 bool HoldsGameData(const std::string& folder, const std::string& dataFolder) {
+  // Made the current folder, its name is taken as the disk gives it: a "\" in it (a byte of
+  // a code-page-932 name) separates nothing.
+  if (!File_SetCurrentDir(folder)) return false;
   std::string data = dataFolder;
   if (!data.empty() && data.back() == '/') data.pop_back();
   if (ProbeDataArchive(folder + data + G().ArchiveExtension) != kProbeNoData) return true;

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
-#include <utility>
+#include <vector>
 
 #include "catalogue/catalogue.h"
 #include "data/data_report.h"
@@ -41,19 +41,23 @@ std::string ScreenshotName() {
   return name;
 }
 
-// The two lines of the notice: taken and the name, or the write failure naming the file and
-// its cause.
-std::pair<std::string, std::string> NoticeLines(const std::string& name, bool saved,
-                                                File_WriteReason reason) {
+// The lines of the notice: taken and the name, or the write failure naming the file, the
+// general hint and, where the system gave one the player can act on, its cause.
+std::vector<std::string> NoticeLines(const std::string& name, bool saved, File_WriteReason reason) {
   if (saved) return {LookupMessageUtf8("スクリーンショットを撮影しました"), name};
   const std::string text = WithWriteFailureCause(
       FormatMessageText(
           LookupMessageUtf8("%sに書き込めませんでした。\r\nアクセス権限などをご確認下さい。"),
           {name}),
       reason);
-  const size_t cut = text.find("\r\n");
-  if (cut == std::string::npos) return {text, ""};
-  return {text.substr(0, cut), text.substr(cut + 2)};
+  std::vector<std::string> lines;
+  for (size_t start = 0;;) {
+    const size_t cut = text.find("\r\n", start);
+    lines.push_back(text.substr(start, cut - start));
+    if (cut == std::string::npos) break;
+    start = cut + 2;
+  }
+  return lines;
 }
 
 void DrawNotice(const std::string& name, bool saved, File_WriteReason reason) {
@@ -72,11 +76,15 @@ void DrawNotice(const std::string& name, bool saved, File_WriteReason reason) {
   if (g.TileSize == 16) offset = scale == 1 ? -10 : scale == 2 ? -20 : 0;
   const int centre = ((g.ScreenWidth / scale) / 2) * scale;
   const uint32_t white = Gfx_MakeColor(255, 255, 255);
-  const auto [first, second] = NoticeLines(name, saved, reason);
-  text.DrawText(centre - text.TextWidth(first) / 2, offset + static_cast<int>(h / 2.1) * scale,
-                first, white);
-  text.DrawText(centre - text.TextWidth(second) / 2, offset + static_cast<int>(h / 1.9) * scale,
-                second, white);
+  // The first two lines stand where a taken shot's do; a cause goes one line further down,
+  // still inside the band.
+  const int top = offset + static_cast<int>(h / 2.1) * scale;
+  const int step = offset + static_cast<int>(h / 1.9) * scale - top;
+  const std::vector<std::string> lines = NoticeLines(name, saved, reason);
+  for (size_t i = 0; i < lines.size(); ++i) {
+    text.DrawText(centre - text.TextWidth(lines[i]) / 2, top + static_cast<int>(i) * step, lines[i],
+                  white);
+  }
   text.SetDefaultFontSize(g.GameSystem.messageFontSize);
   Gfx_Flip();
 }

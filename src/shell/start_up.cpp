@@ -27,6 +27,7 @@
 #include "platform/sys.h"
 #include "platform/timer.h"
 #include "platform/win.h"
+#include "save/save_manager.h"
 #include "shell/command_line.h"
 #include "shell/game_ini.h"
 #include "shell/game_main.h"
@@ -249,14 +250,16 @@ int StartUp(std::span<const std::string> words) {
   Char_SetStringFormat(65001);
   g.UiLanguage = Sys_GetLocaleLanguageName() == "Japanese" ? 0 : 1;
   const int desktopBits = Win_GetDesktopColorBits();
+  // A folder set before start-up (an embedding test) is kept. It is the current folder of
+  // every relative path before the log's first line, so that the whole log goes there even
+  // when the player was started from another folder.
+  if (g.ProgramFolder.empty()) g.ProgramFolder = ChooseProgramFolder(g.DataFolder);
+  File_SetProgramFolder(g.ProgramFolder);
   TestPlayLog("Main 初期化開始\n");
   Inp_SetUseDirectInput(1);
   Win_SetIconId(100);
   Gfx_SetUseHardware(1);
 
-  // A folder set before start-up (an embedding test) is kept.
-  if (g.ProgramFolder.empty()) g.ProgramFolder = ChooseProgramFolder(g.DataFolder);
-  File_SetProgramFolder(g.ProgramFolder);
   // "." and ".." resolved, so that every path built on it names the folder plainly.
   g.DataPath = File_GetFullPath(JoinDataFolder(g.ProgramFolder, g.DataFolder));
   if (g.DataPath.back() != '/') g.DataPath += '/';
@@ -266,8 +269,11 @@ int StartUp(std::span<const std::string> words) {
   }
   if (FindGameData() != 0) return -1;
   // Temporary files of writes that a crash cut short, once the folder is known to hold a
-  // game; in the other folders the first write of the run removes them.
+  // game: in it and in the folder of the save slots, where a save cut short leaves one that
+  // would otherwise stay until the next save there. In the other folders the first write of
+  // the run removes them.
   File_RemoveStaleTemporaries(g.ProgramFolder);
+  File_RemoveStaleTemporaries(g.ProgramFolder + std::string(kSaveSlotFolder));
 
   g.BasicData.Load(g.DataPath + "BasicData/Game.dat", true);
   // The MIDI player's library takes longer to load than the rest of the start-up takes to

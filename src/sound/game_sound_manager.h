@@ -79,7 +79,8 @@ class Game_SoundManager {
   void PlayDbSe(int32_t row);
 
   // --- the frame (sound_update.cpp) ---
-  // Runs the fades one frame and starts or retires queued SEs.
+  // Runs the fades one frame and starts or retires queued SEs; names the MIDI songs that
+  // stopped looping (ReportMidiSongsThatPlayOnce).
   void Update();
 
   // --- sounds by file name (sound_file.cpp) ---

@@ -2,12 +2,16 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <set>
+#include <string>
 
 #include "catalogue/catalogue.h"
 #include "data/data_report.h"
+#include "data/file_utils.h"
 #include "game_globals.h"
 #include "interpreter/message_format.h"
 #include "map/game_map.h"
+#include "platform/log.h"
 #include "platform/midi.h"
 #include "platform/snd.h"
 #include "sound/game_sound_manager.h"
@@ -66,6 +70,23 @@ void ReportMidiUnavailable() {
                             problem.name.c_str());
   ShowDataMessageBox(LookupMessageUtf8("初期化失敗"), text, true);
   G().MidiAvailable = 0;
+}
+
+void ReportMidiSongsThatPlayOnce() {
+  static std::set<std::string> told;
+  Game_Globals& g = G();
+  for (int id : SoundPlatform().MidiTakeDenseSongs()) {
+    // A song's id is its BGM row + 1; a file played by name has its row among the spare ones.
+    const std::string name = g.SystemDatabase.GetString(1, id - 1, 0);
+    if (name.empty() || !told.insert(name).second) continue;
+    const std::string text = FormatMessage(
+        "MIDIファイル「 %s "
+        "」は1秒あたりのイベントがループ再生の上限（10,000）を超えるため、ループせず一度"
+        "だけ再生します。",
+        name.c_str());
+    Log_Error("sound: " + text + "\n");
+    AppendErrorLog(text);
+  }
 }
 
 void ReplaceSoundManager() {

@@ -23,6 +23,10 @@ bool LoadMidiPlayer();
 // names what was looked for (the sound font and SOUND_FONT, or the library); the game goes
 // on without MIDI (MidiAvailable 0).
 void ReportMidiUnavailable();
+// Each frame: names, on stderr and in Game_ErrorLog.txt, each MIDI song that the MIDI player
+// stopped looping since the last frame because it has more events a second than a looping
+// song may; a song once in the process's life.
+void ReportMidiSongsThatPlayOnce();
 // The reset: the sounds stop, every sound is deleted and SoundManager becomes a fresh
 // manager with its tables sized.
 void ReplaceSoundManager();

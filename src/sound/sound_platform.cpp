@@ -123,3 +123,6 @@ int64_t Game_SoundPlatform::MidiPositionMs() {
 int64_t Game_SoundPlatform::MidiLengthMs(int id) {
   return Midi_GetLengthMs(id);
 }
+std::vector<int> Game_SoundPlatform::MidiTakeDenseSongs() {
+  return Midi_TakeDenseSongs();
+}

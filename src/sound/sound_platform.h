@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <span>
+#include <vector>
 
 class Game_SoundPlatform {
  public:
@@ -49,6 +50,8 @@ class Game_SoundPlatform {
   virtual void MidiSetTempo(float factor);
   virtual int64_t MidiPositionMs();
   virtual int64_t MidiLengthMs(int id);
+  // The ids of the songs that stopped looping for their events since the last call.
+  virtual std::vector<int> MidiTakeDenseSongs();
 };
 
 // The installed platform; the real one until a test installs another.

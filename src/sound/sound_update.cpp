@@ -1,10 +1,12 @@
 // The per-frame update: fades of BGM and BGS (sampled sounds through their platform volume,
-// a MIDI BGM through the MIDI module's master volume), then the SE queue.
+// a MIDI BGM through the MIDI module's master volume), then the SE queue, and what the MIDI
+// player has to say of the songs it plays.
 #include <algorithm>
 #include <cmath>
 
 #include "sound/game_sound_manager.h"
 #include "sound/sound_common.h"
+#include "sound/sound_lifecycle.h"
 #include "sound/sound_platform.h"
 
 using namespace sound_detail;
@@ -156,4 +158,6 @@ void Game_SoundManager::Update() {
     e.delay = e.delay > 0 ? std::max(0, e.delay - multiplier) : -1;
     ++i;
   }
+
+  if (p.MidiReady()) ReportMidiSongsThatPlayOnce();
 }

@@ -101,25 +101,23 @@ TEST_F(FileUtils, WriteTextFileWritesCrLfAndReportsFailure) {
   EXPECT_EQ(Harness_ReadFileText(out), "a\r\nb\r\nc\r\n");
   EXPECT_TRUE(reports.empty());
 
+  const std::string hint = "に書き込めませんでした。\r\nアクセス権限などをご確認下さい。";
   fs::path bad = Root() / "missing" / "x.txt";
   EXPECT_FALSE(WriteTextFile("x", bad.string()));
   ASSERT_EQ(reports.size(), 1u);
   EXPECT_EQ(reports[0].kind, Game_DataReport::Kind::MessageBox);
-  EXPECT_NE(reports[0].lines[0].find(bad.string()), std::string::npos);
+  EXPECT_EQ(reports[0].caption, "書き込みエラー");
+  EXPECT_EQ(reports[0].lines, std::vector<std::string>{bad.string() + hint});
 
-  // A cause the player can act on is named in place of the general hint (a debug log saved
-  // on a full disk, a text file a command writes past the file-size limit).
+  // A cause the player can act on is named under both lines (a debug log saved on a full
+  // disk, a text file a command writes past the file-size limit).
   {
     const FileSizeLimit limit(4);
     EXPECT_FALSE(WriteTextFile("longer than four bytes", out.string()));
   }
   ASSERT_EQ(reports.size(), 2u);
-  const std::string written = reports[1].lines[0];
-  EXPECT_NE(written.find(out.string()), std::string::npos) << written;
-  EXPECT_NE(
-      written.find(std::string("\r\n") + LookupMessageUtf8("ファイルサイズの上限を超えました。")),
-      std::string::npos)
-      << written;
+  EXPECT_EQ(reports[1].lines, std::vector<std::string>{out.string() + hint +
+                                                       "\r\nファイルサイズの上限を超えました。"});
   EXPECT_EQ(Harness_ReadFileText(out), "a\r\nb\r\nc\r\n");
 }
 

@@ -1,12 +1,15 @@
 // The SDL2 device under a private X server: it opens a real window, presents a frame
 // scaled by the size rate (checked in a screenshot of the server's screen taken with
-// ImageMagick), and maps the mouse between window and logical screen.
+// ImageMagick), maps the mouse between window and logical screen, and reads a click or a key
+// tapped between two reads of the input as down once.
+#include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +18,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/device.h"
 #include "platform/device_backend.h"
@@ -90,6 +94,92 @@ TEST(SdlDevice, OpensAWindowAndPresentsAFrameUnderXvfb) {
   ScopedEnv driver("SDL_VIDEODRIVER", "x11");
   std::string report = RunInChild([&] { return OpenPresentAndReadBack(server.display()); }, 60);
   EXPECT_EQ(report, "255,0,0 0,255,0 0,0,255 255,255,255 mouse 10,20 open");
+}
+
+// Taps: each action's press and release reach the window between two reads of the input, as
+// a touchpad's tap or xdotool's click and key do. The first read after it finds the button or
+// the key down, the next one up; the report gives both reads of each.
+std::string TapsBetweenTwoReads() {
+  Device_Install(Device_MakeSdl());
+  Device_SetScreenSize(64, 48);
+  Win_SetRunInBackground(1);
+  Win_SetPosition(20, 20);
+  Win_SetTitle("taps");
+  if (Device_IsHeadless() || !Sys_Init()) return "no window";
+  const std::vector<uint32_t> frame(64 * 48, 0xFF000000u);
+  const auto pump = [&](int times) {
+    for (int i = 0; i < times; ++i) {
+      Sys_ProcessMessages();
+      Device_Present(frame.data(), 64, 48, 64);
+      Time_Wait(10);
+    }
+  };
+  if (std::system("xdotool search --name '^taps$' windowactivate --sync >/dev/null 2>&1") != 0) {
+    return "the window was not activated";
+  }
+  for (int i = 0; i < 300 && !Win_IsActive(); ++i) pump(1);
+  if (!Win_IsActive()) return "the window never had the focus";
+  int x = 0, y = 0;
+  Win_GetPosition(x, y);
+  const std::string move =
+      "xdotool mousemove --sync " + std::to_string(x + 30) + " " + std::to_string(y + 20);
+  if (std::system(move.c_str()) != 0) return "the pointer did not move";
+  pump(10);
+  std::array<uint8_t, 256> keys{};
+  Inp_GetMouseButtons();
+  Inp_GetKeyStates(keys);
+  const struct {
+    const char* action;
+    int key;  // the key number read, or 0 for the mouse buttons
+  } taps[] = {
+      {"click 1", 0}, {"click 3", 0}, {"click 2", 0}, {"key z", 0x2C}, {"key Return", 0x1C}};
+  std::string report;
+  for (const auto& tap : taps) {
+    if (std::system((std::string("xdotool ") + tap.action).c_str()) != 0) return "no xdotool";
+    pump(10);  // both events reach the window before the next read
+    report += tap.action;
+    for (int read = 0; read < 2; ++read) {
+      if (tap.key == 0) {
+        report += " " + std::to_string(Inp_GetMouseButtons());
+      } else {
+        Inp_GetKeyStates(keys);
+        report += " " + std::to_string(keys[tap.key]);
+      }
+    }
+    report += "; ";
+  }
+  // A click made while the game reads no mouse (it switched the mouse off) is not read later.
+  if (std::system("xdotool click 1") != 0) return "no xdotool";
+  pump(10);
+  Inp_GetKeyStates(keys);
+  Inp_GetKeyStates(keys);
+  report += "off " + std::to_string(Inp_GetMouseButtons()) + "; ";
+  // A tap seen just before the focus went to another window is not read when it comes back.
+  if (std::system("xdotool key z") != 0) return "no xdotool";
+  pump(10);
+  SDL_Window* other = SDL_CreateWindow("other", 200, 200, 50, 50, SDL_WINDOW_SHOWN);
+  if (!other ||
+      std::system("xdotool search --name '^other$' windowactivate --sync >/dev/null 2>&1") != 0) {
+    return "no other window";
+  }
+  for (int i = 0; i < 300 && Win_IsActive(); ++i) pump(1);
+  if (std::system("xdotool search --name '^taps$' windowactivate --sync >/dev/null 2>&1") != 0) {
+    return "the window was not activated again";
+  }
+  for (int i = 0; i < 300 && !Win_IsActive(); ++i) pump(1);
+  Inp_GetKeyStates(keys);
+  report += "back " + std::to_string(keys[0x2C]);
+  SDL_DestroyWindow(other);
+  Sys_End();
+  return report;
+}
+
+TEST(SdlDevice, APressAndReleaseBetweenTwoReadsReadAsDownOnce) {
+  for (const char* tool : {"Xvfb", "openbox", "xdotool", "xprop"}) {
+    if (!HaveProgram(tool)) GTEST_SKIP() << "no " << tool;
+  }
+  EXPECT_EQ(RunInChildUnderWindowManager(TapsBetweenTwoReads, 60),
+            "click 1 1 0; click 3 2 0; click 2 4 0; key z 1 0; key Return 1 0; off 0; back 0");
 }
 
 // A driver that shows nothing is refused, also when chosen on purpose: the window does not

@@ -1,7 +1,9 @@
 // A game folder cannot reach outside itself: the start-up merge of "_NetDownloadData", the
 // write of Game.ini, and data files, images and damaged-file renames named with ".." or
 // through links all stay inside, while the same game runs from a folder without tricks.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -9,10 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "catalogue/catalogue.h"
 #include "data/data_report.h"
 #include "data/map_data.h"
 #include "game_globals.h"
 #include "harness/file_text.h"
+#include "platform/file.h"
 #include "platform/gfx_image_io.h"
 #include "platform/headless.h"
 #include "platform/log.h"
@@ -109,24 +113,46 @@ TEST_F(GameFolderTest, WritingGameIniNeverWritesThroughALink) {
 // Start-up sweeps only what a crash of the player left, and only once the folder is known
 // to hold a game: a user's file in the form other programs' temporaries take survives a start
 // in a folder without a game (which fails) and in the game folder, where the player's own
-// leftover goes.
+// leftovers go, in the folder itself and in that of the save slots. One of the player's form
+// that a live writer holds stays too.
 TEST_F(GameFolderTest, StartUpSweepsOnlyThePlayersOwnLeftoversInAGameFolder) {
-  const std::string users = ".draft.md.1234567890abcdef.tmp";
-  const std::string leftover = ".Game.ini.rpg_player-0123456789abcdef.tmp";
+  const struct {
+    fs::path folder;
+    std::string users;
+    std::string leftover;
+  } places[] = {
+      {"", ".draft.md.1234567890abcdef.tmp", ".Game.ini.rpg_player-0123456789abcdef.tmp"},
+      {"Save", ".SaveData01.sav.1234567890abcdef.tmp",
+       ".SaveData01.sav.rpg_player-0123456789abcdef.tmp"},
+  };
   const fs::path empty = base_ / "no_game";
-  for (const fs::path& folder : {empty, game_}) {
-    Put(folder / users, "mine");
-    Put(folder / leftover, "half a Game.ini");
+  for (const fs::path& game : {empty, game_}) {
+    for (const auto& p : places) {
+      Put(game / p.folder / p.users, "mine");
+      Put(game / p.folder / p.leftover, "half a file");
+    }
   }
+  const fs::path held = game_ / "Save" / ".SaveData02.sav.rpg_player-fedcba9876543210.tmp";
+  Put(held, "being written");
+  const int writer = ::open(held.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(writer, 0);
+  ASSERT_EQ(::flock(writer, LOCK_EX), 0);
+
   G().ProgramFolder = empty.string() + "/";
   EXPECT_EQ(StartUp({}), -1);
-  EXPECT_EQ(Harness_ReadFileText(empty / users), "mine");
-  EXPECT_TRUE(fs::exists(empty / leftover));
+  for (const auto& p : places) {
+    EXPECT_EQ(Harness_ReadFileText(empty / p.folder / p.users), "mine");
+    EXPECT_TRUE(fs::exists(empty / p.folder / p.leftover)) << p.leftover;
+  }
 
   G().ProgramFolder = game_.string() + "/";
   ASSERT_EQ(StartUp({}), 0);
-  EXPECT_EQ(Harness_ReadFileText(game_ / users), "mine");
-  EXPECT_FALSE(fs::exists(game_ / leftover));
+  for (const auto& p : places) {
+    EXPECT_EQ(Harness_ReadFileText(game_ / p.folder / p.users), "mine");
+    EXPECT_FALSE(fs::exists(game_ / p.folder / p.leftover)) << p.leftover;
+  }
+  EXPECT_EQ(Harness_ReadFileText(held), "being written");
+  ::close(writer);
 }
 
 // Test play writes the platform's log "Log.txt": a link in its place, there at the start or
@@ -147,6 +173,21 @@ TEST_F(GameFolderTest, TheTestPlayLogNeverWritesThroughALink) {
   Log_Add("appended\n");
   Log_SetEnabled(false);
   ExpectOutsideUntouched();
+}
+
+// The test-play log is the game folder's from its first line, wherever the player was
+// started: a fresh file for the run, and nothing in the folder it was started from.
+TEST_F(GameFolderTest, TheTestPlayLogIsTheGameFoldersFromItsFirstLine) {
+  ASSERT_TRUE(File_SetCurrentDir(outside_.string()));  // the folder the player starts in
+  Put(game_ / "Log.txt", "the last run\n");
+  const std::vector<std::string> words = {"Test_Of_Main"};
+  ASSERT_EQ(StartUp(words), 0);
+  Log_SetEnabled(false);
+  G().UiLanguage = Sys_GetLocaleLanguageName() == "Japanese" ? 0 : 1;  // as at the first line
+  const std::string first = LookupMessageUtf8("Main 初期化開始\n");
+  EXPECT_EQ(Harness_ReadFileText(game_ / "Log.txt").rfind(first, 0), 0u)
+      << Harness_ReadFileText(game_ / "Log.txt");
+  EXPECT_FALSE(fs::exists(outside_ / "Log.txt"));
 }
 
 TEST_F(GameFolderTest, DataNamedOutsideTheGameFolderIsNeitherReadNorRenamed) {

@@ -19,6 +19,7 @@
 #include "harness/file_text.h"
 #include "platform/device_backend.h"
 #include "platform/headless.h"
+#include "platform/msgbox.h"
 #include "shell/game_main.h"
 #include "writers/game_folder_writer.h"
 
@@ -119,9 +120,11 @@ TEST_F(StartGuardTest, TheFailureBoxKeepsItsOwnTextAndAddsTheSystemsReason) {
             std::string(LookupMessageUtf8("エラー")) + ": " + own + "\r\n\r\n" + kWindowFailure);
 }
 
-// A box's buttons speak the interface language, as its text does: the game's own here.
+// A box's buttons speak the interface language, as its text does: the game's own here (a
+// language byte of 2 or more reads as English).
 TEST_F(StartGuardTest, TheBoxsButtonsSpeakTheGamesLanguage) {
-  for (const auto& [language, words] : {std::pair{0, "OK|キャンセル"}, std::pair{1, "OK|Cancel"}}) {
+  for (const auto& [language, words] :
+       {std::pair{0, "OK|キャンセル"}, std::pair{1, "OK|Cancel"}, std::pair{2, "OK|Cancel"}}) {
     Writer_GameFolder game = Writer_GameFolder::Minimal();
     game.gameDat.bytes[Game_BasicData::kByteCodePage] = 0;
     game.gameDat.bytes[Game_BasicData::kByteLanguage] = static_cast<int8_t>(language);
@@ -130,6 +133,19 @@ TEST_F(StartGuardTest, TheBoxsButtonsSpeakTheGamesLanguage) {
     fresh->ProgramFolder = folder_.string() + "/";
     record_.buttons.clear();
     EXPECT_EQ(RunPlayer({}), 1);
+    EXPECT_EQ(record_.buttons, std::vector<std::string>{words}) << "language " << language;
+  }
+}
+
+// In an interface language the catalogue has no rows for, every text it is asked for is
+// "<ERROR STRING>"; the buttons keep the box's own words, so that they still tell OK from
+// Cancel.
+TEST_F(StartGuardTest, AButtonWordTheCatalogueHasNotIsTheBoxsOwn) {
+  ConnectSubsystems();
+  for (const auto& [language, words] : {std::pair{2, "OK|Cancel"}, std::pair{0, "OK|キャンセル"}}) {
+    globals_->UiLanguage = language;
+    record_.buttons.clear();
+    EXPECT_EQ(MsgBox_Show("caption", "text", MsgBox_Buttons::OkCancel), MsgBox_Result::Ok);
     EXPECT_EQ(record_.buttons, std::vector<std::string>{words}) << "language " << language;
   }
 }

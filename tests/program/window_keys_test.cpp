@@ -1,8 +1,9 @@
 // The hot keys in a real window, under a window manager (openbox) in an X server of its own:
 // the screen mode from full screen to a window, to a window filling the screen and back; the
-// screenshot key; the scaling filter Game.dat asks for (nearest or bilinear) reaching the
-// window; and SoftModeFlag=1 drawing through SDL's software renderer. Keys are pressed with
-// xdotool; skipped where xvfb-run, openbox, xdotool, xwininfo or ImageMagick is missing.
+// screenshot key, and a click that ends its notice; the scaling filter Game.dat asks for
+// (nearest or bilinear) reaching the window; and SoftModeFlag=1 drawing through SDL's software
+// renderer. Keys are pressed with xdotool; skipped where xvfb-run, openbox, xdotool, xwininfo
+// or ImageMagick is missing.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -101,7 +102,17 @@ TEST_F(WindowKeysTest, ScreenModeScreenshotScalingAndSoftwareDrawing) {
                   "press F11 width_is 640 || finish 10\n"
                   "shoot \"$3/back.png\" || finish 1\n"
                   "taken() { ls ScreenShot_*.png >/dev/null 2>&1; }\n"
-                  "press Print taken || finish 11\n",
+                  "press Print taken || finish 11\n"
+                  // A click as short as a touchpad's tap ends the notice, whose end gives the
+                  // title back.
+                  "xdotool mousemove --window \"$win\" 40 40 click 1\n"
+                  "n=0; until title_has '" +
+                  std::string(kWindowGameTitle) +
+                  "'; do\n"
+                  "  n=$((n + 1)); [ $n -ge 50 ] && { note 'the click did not end the notice';"
+                  " finish 12; }\n"
+                  "  sleep 0.2\n"
+                  "done\n",
               "");
   Gfx_Image full, window, back, shot;
   ASSERT_TRUE(ReadPng(folder_ / "full.png", full));

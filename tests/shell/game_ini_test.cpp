@@ -206,7 +206,8 @@ TEST_F(GameIniTest, FailedWriteKeepsTheOldFileAndShowsTheBox) {
 
 // A write the system refuses is told by its cause, as a save and a screenshot are: a disk
 // that fills while the file is written, the file-size limit, a folder that may not be
-// written. Only the hint under the first line changes; the old file stays whole.
+// written. The cause is a third line under the box's own two (the second is no fault but a
+// general hint, so it stays); the old file stays whole.
 TEST_F(GameIniTest, AWriteTheSystemRefusesIsToldByItsCause) {
   struct Case {
     const char* name;
@@ -220,15 +221,18 @@ TEST_F(GameIniTest, AWriteTheSystemRefusesIsToldByItsCause) {
   };
   const Case cases[] = {
       {"disk full", diskFull, 0,
-       "書き込みエラー: Game.iniに書き込めませんでした。\r\nディスクの空き容量が足りません。"},
+       "書き込みエラー: Game.iniに書き込めませんでした。\r\nアクセス権限などをご確認下さい。\r\n"
+       "ディスクの空き容量が足りません。"},
       {"file-size limit", [](const fs::path&) { return std::make_shared<FileSizeLimit>(64); }, 0,
-       "書き込みエラー: Game.iniに書き込めませんでした。\r\nファイルサイズの上限を超えました。"},
+       "書き込みエラー: Game.iniに書き込めませんでした。\r\nアクセス権限などをご確認下さい。\r\n"
+       "ファイルサイズの上限を超えました。"},
       {"folder not writable",
        [](const fs::path& folder) { return std::make_shared<ReadOnlyFolder>(folder.string()); }, 0,
-       "書き込みエラー: Game.iniに書き込めませんでした。\r\n書き込みの権限がありません。"},
+       "書き込みエラー: Game.iniに書き込めませんでした。\r\nアクセス権限などをご確認下さい。\r\n"
+       "書き込みの権限がありません。"},
       {"disk full, in English", diskFull, 1,
-       "Writing Error: Could not write to Game.ini.\r\nThere is not enough free space on the "
-       "disk."},
+       "Writing Error: Could not write to Game.ini.\r\nPlease check the access permissions.\r\n"
+       "There is not enough free space on the disk."},
   };
   const std::string old = "Start=0\r\nProxy=keep\r\n";
   WriteFile(Ini(), old);

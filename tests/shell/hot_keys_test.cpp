@@ -290,7 +290,7 @@ class ShotFailureTest : public HotKeysTest {
     Start(game, script);
   }
   // Takes the next shot (and a free pass after it) and expects the notice to tell the shot
-  // was not written, naming the file and then `cause`, and never as taken.
+  // was not written, naming the file, then the general hint and `cause`, and never as taken.
   void ExpectShotRefused(const std::string& cause) {
     const std::string name = ShotNameNow();
     text_->drawn.clear();
@@ -301,9 +301,16 @@ class ShotFailureTest : public HotKeysTest {
       EXPECT_NE(t.text, "スクリーンショットを撮影しました");
       lines.push_back(t.text);
     }
-    const std::vector<std::string> told = {name + "に書き込めませんでした。", cause};
-    EXPECT_NE(std::search(lines.begin(), lines.end(), told.begin(), told.end()), lines.end())
-        << cause;
+    const std::vector<std::string> told = {name + "に書き込めませんでした。",
+                                           "アクセス権限などをご確認下さい。", cause};
+    const auto found = std::search(lines.begin(), lines.end(), told.begin(), told.end());
+    ASSERT_NE(found, lines.end()) << cause;
+    // One under another at the step of the first two, the cause still inside the band that
+    // ends at 0.6 of the 480 lines.
+    const RecordedText* first = &text_->drawn[found - lines.begin()];
+    EXPECT_GT(first[1].y, first[0].y);
+    EXPECT_EQ(first[2].y - first[1].y, first[1].y - first[0].y);
+    EXPECT_LE(first[2].y + 12, 288);
     EXPECT_FALSE(HoldsWriteTemporary(folder_.path()));
   }
 };

@@ -94,6 +94,7 @@ class RecordingSoundPlatform : public Game_SoundPlatform {
   void MidiSetTempo(float f) override {
     Log("MidiSetTempo", {static_cast<int64_t>(f * 1000 + 0.5)});
   }
+  std::vector<int> MidiTakeDenseSongs() override { return {}; }
 
   // The calls whose name is one of `names`, in order.
   std::vector<std::string> Only(std::initializer_list<std::string> names) const {

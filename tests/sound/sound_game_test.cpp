@@ -9,6 +9,8 @@
 
 #include "catalogue/catalogue.h"
 #include "demo/demo_sound.h"
+#include "harness/file_text.h"
+#include "interpreter/message_format.h"
 #include "platform/midi.h"
 #include "platform/shared_library.h"
 #include "platform/snd.h"
@@ -262,6 +264,34 @@ TEST_F(SoundGameTest, TheFirstMidiSongLoadsTheFontAndIsHeardFromItsFrame) {
   Frame();
   EXPECT_GT(At(pass, DemoNoteHz(64)), 0.01);  // the melody's first note, E4
   EXPECT_TRUE(MidiBoxes().empty());
+}
+
+// A MIDI song with more events a second than a looping song may have (600 in 50 ms) plays
+// once and says so, once however often it plays: on standard error and in Game_ErrorLog.txt,
+// with its file's name. A song that loops says nothing.
+TEST_F(SoundGameTest, AMidiSongTooDenseToLoopSaysOnceThatItPlaysOnce) {
+  if (Midi_FindSoundFont().empty()) GTEST_SKIP() << "no General MIDI sound font installed";
+  StartWithMidi(Midi_FindSoundFont(), {MidiBurstSong(299, 4800), DemoThemeMidi()});
+  Frame(5);
+  ::testing::internal::CaptureStderr();
+  Game_SoundManager& sound = G().SoundManager;
+  for (int row : {1, 2, 1}) {
+    sound.Play(0, row, 0, 0, -1);
+    Frame(10);
+  }
+  const std::string stderrText = ::testing::internal::GetCapturedStderr();
+  const std::string told = FormatMessage(
+      "MIDIファイル「 %s "
+      "」は1秒あたりのイベントがループ再生の上限（10,000）を超えるため、ループせず一度"
+      "だけ再生します。",
+      "song1.mid");
+  const std::string errorLog = Harness_ReadFileText(folder_ / "Game_ErrorLog.txt");
+  EXPECT_EQ(errorLog, told + "\r\n");
+  size_t times = 0;
+  for (size_t at = 0; (at = stderrText.find(told, at)) != std::string::npos; at += told.size()) {
+    ++times;
+  }
+  EXPECT_EQ(times, 1u) << stderrText;
 }
 
 // A song's first notes, played as the sound command plays it: a flute's A4 held from tick 0

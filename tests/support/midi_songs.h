@@ -9,13 +9,12 @@
 
 #include "support/python_bytes.h"
 
-// A format-0 file of `division` ticks a quarter note whose one track holds `events`, a Python
-// expression of a list of (tick, bytes) (the bytes of each event after its delta time),
-// ordered by tick (the order of events at one tick is kept), and then its end. Empty when
-// python3 cannot run.
-inline std::vector<uint8_t> MidiTestSong(int division, const std::string& events) {
-  return PythonBytes("division = " + std::to_string(division) + "\nevents = (" + events + R"()
-events.sort(key=lambda e: e[0])
+// A file of `division` ticks a quarter note whose tracks hold `tracks`, a Python expression
+// of a list of tracks, each a list of (tick, bytes) (the bytes of each event after its delta
+// time), ordered by tick (the order of events at one tick is kept), and then its end: format 0
+// for one track, else format 1. Empty when python3 cannot run.
+inline std::vector<uint8_t> MidiTestSongOfTracks(int division, const std::string& tracks) {
+  return PythonBytes("division = " + std::to_string(division) + "\ntracks = (" + tracks + R"()
 def vlq(n):
     out = [n & 0x7F]
     n >>= 7
@@ -23,15 +22,24 @@ def vlq(n):
         out.insert(0, 0x80 | (n & 0x7F))
         n >>= 7
     return bytes(out)
-parts = []
-tick = 0
-for t, e in events:
-    parts += [vlq(t - tick), e]
-    tick = t
-data = b''.join(parts) + b'\x00\xff\x2f\x00'
-out = b'MThd' + struct.pack('>IHHH', 6, 0, 1, division) + b'MTrk' + struct.pack('>I', len(data)) + data
+def track(events):
+    events.sort(key=lambda e: e[0])
+    parts = []
+    tick = 0
+    for t, e in events:
+        parts += [vlq(t - tick), e]
+        tick = t
+    data = b''.join(parts) + b'\x00\xff\x2f\x00'
+    return b'MTrk' + struct.pack('>I', len(data)) + data
+head = struct.pack('>IHHH', 6, 0 if len(tracks) == 1 else 1, len(tracks), division)
+out = b'MThd' + head + b''.join(track(t) for t in tracks)
 sys.stdout.write(out.hex() + '\n')
 )");
+}
+
+// A format-0 file of one track of `events` (as for MidiTestSongOfTracks).
+inline std::vector<uint8_t> MidiTestSong(int division, const std::string& events) {
+  return MidiTestSongOfTracks(division, "[" + events + "]");
 }
 
 // 1 ms a quarter note, 96 ticks a quarter, `pairs` notes begun and ended at tick 0 and one

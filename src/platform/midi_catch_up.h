@@ -1,0 +1,89 @@
+// The catch-up of a song started at a position (internal to the platform). To start there,
+// FluidSynth's player hands every message before the position but the notes to the module in
+// the song's first block, a format-1 song's tracks one after the other, and then the messages
+// at the position, notes included: 23,000 for a minute of a song of 384 controller changes a
+// second, all of which the pace (midi_pace.h) would hand on at 10,000 a second while the notes
+// at the position waited behind them. The catch-up takes them instead and hands on what they
+// leave on each channel, so the notes sound at once on channels that hold what a play from
+// the song's start would hold there:
+//
+// - per channel, the last value of each controller, the program (after the bank select it was
+//   chosen under), the pitch bend, the channel pressure and each key's pressure;
+// - per channel, the parameter selections and data entries (controllers 6, 38, 96 to 101) in
+//   their order, a run of data entries with nothing else between them cut to its first and
+//   its last (the last sets what the others set; the first may be the only one a selection
+//   reached) with the data entry LSB each found; and the mode messages (controllers 121 and
+//   124 to 127, which set controllers back or change how notes sound) in their order after
+//   what came before them;
+// - system exclusive messages in their order, each after every channel's state before it; a
+//   system reset sets every channel back, so what was collected before it goes.
+//
+// A note (only those at the position come) goes on after its channel's state. What is
+// handed on goes through the pace like any message, so however much comes before the
+// position, the catch-up costs the mix what the state it leaves costs: a few dozen messages
+// in a common song, which go on at once, and at most some 300 a channel (every controller,
+// every key's pressure and a list of selections), which the pace spreads. Only a song of
+// many thousand selections, mode messages or system exclusive messages that are no resets
+// before the position has its notes wait behind them, as before. Collecting costs some 4 ns
+// a message (4 ms for a million), beside FluidSynth's own walk through them.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "platform/midi_message.h"
+
+class Midi_CatchUp {
+ public:
+  // The song's first block will bring a position's catch-up.
+  void Begin();
+  bool Active() const { return active_; }
+  // Takes one message of the catch-up (in its block, before Finish).
+  void Take(const Midi_Message& message, Midi_Sysex sysex);
+  // The catch-up's block has handed everything over: what is collected goes on.
+  void Finish();
+  // The song is gone: nothing collected goes on.
+  void Cancel();
+  // Hands what is ready to go on to `out(message, sysex)`, in its order.
+  template <typename Out>
+  void Deliver(Out&& out) {
+    out_.ForEach(out);
+    out_.Clear();
+  }
+  bool Ready() const { return !out_.Empty(); }
+
+ private:
+  static constexpr int16_t kUnset = -1;
+  // Parameter messages kept per channel before its state goes on without them.
+  static constexpr size_t kMaxParameterMessages = 64;
+
+  struct Channel {
+    bool any = false;
+    std::array<int16_t, 128> controller;
+    int16_t program = kUnset;
+    int16_t bankAtProgram = kUnset;  // controllers 0 and 32 when the program was chosen
+    int16_t bankLsbAtProgram = kUnset;
+    int16_t bend = kUnset;
+    int16_t pressure = kUnset;
+    std::array<int16_t, 128> keyPressure;
+    // Selections and data entries in order; within the run of data entries at their end,
+    // the first entry is kept there and the later ones in the three values below.
+    std::vector<Midi_Message> parameters;
+    bool runHasEntry = false;
+    int16_t lsb = kUnset;        // the last data entry LSB after the run's first entry
+    int16_t lastEntry = kUnset;  // the last data entry after the run's first entry
+    int16_t lsbAtLastEntry = kUnset;
+  };
+  void Clear(Channel& c);
+  void TakeParameter(Channel& c, const Midi_Message& m);
+  void CloseRun(Channel& c);
+  void Flush(int channel);
+  void FlushAll();
+  void Put(uint8_t type, int channel, int first, int second = 0);
+
+  bool active_ = false;
+  std::array<Channel, 16> channels_;
+  Midi_MessageList out_;
+};

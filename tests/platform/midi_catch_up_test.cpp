@@ -1,0 +1,156 @@
+// The catch-up before a start position, message by message and without a synthesizer: what
+// it hands on for a channel's controllers, program and bank, bend and pressures, its
+// selections and data entries, system exclusive messages and the notes at the position, and
+// that a million controller changes leave one message a channel and controller.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/midi_catch_up.h"
+
+namespace midi_catch_up_test {
+
+Midi_Message Channel(uint8_t type, int channel, int first, int second = 0) {
+  Midi_Message m;
+  m.type = type;
+  m.channel = static_cast<uint8_t>(channel);
+  m.first = static_cast<int16_t>(first);
+  m.second = static_cast<int16_t>(second);
+  return m;
+}
+Midi_Message Cc(int channel, int controller, int value) {
+  return Channel(0xB0, channel, controller, value);
+}
+
+// What the catch-up hands on, as text: "B0 0 7 100" (type, channel, data) or "F0 7E 7F 09 01".
+class CatchUp {
+ public:
+  CatchUp() { catchUp_.Begin(); }
+  void Take(const Midi_Message& m, std::vector<uint8_t> sysex = {}) {
+    catchUp_.Take(m, sysex);
+    Deliver();
+  }
+  void Sysex(std::vector<uint8_t> bytes) {
+    Midi_Message m;
+    m.type = kMidiSysexType;
+    m.weight = static_cast<uint8_t>(Midi_SysexWeight(bytes));
+    Take(m, bytes);
+  }
+  std::vector<std::string> Finish() {
+    catchUp_.Finish();
+    Deliver();
+    EXPECT_FALSE(catchUp_.Active());
+    return out;
+  }
+  std::vector<std::string> out;
+
+ private:
+  void Deliver() {
+    catchUp_.Deliver([&](const Midi_Message& m, Midi_Sysex sysex) {
+      char text[32];
+      if (m.type == kMidiSysexType) {
+        std::string s = "F0";
+        for (uint8_t b : sysex) {
+          std::snprintf(text, sizeof text, " %02X", b);
+          s += text;
+        }
+        out.push_back(s);
+      } else {
+        std::snprintf(text, sizeof text, "%02X %d %d %d", m.type, m.channel, m.first, m.second);
+        out.push_back(text);
+      }
+    });
+  }
+  Midi_CatchUp catchUp_;
+};
+
+using Out = std::vector<std::string>;
+
+// Each controller's last value, the program after the bank select it was chosen under (and
+// the bank select as it stands after it), the bend, the channel and key pressures: one
+// message each, whatever came before.
+TEST(MidiCatchUpTest, AChannelGetsTheLastValueOfEachOfItsSettings) {
+  CatchUp c;
+  c.Take(Cc(2, 0, 1));  // bank 1 for the program
+  c.Take(Cc(2, 32, 3));
+  c.Take(Channel(0xC0, 2, 40));
+  c.Take(Cc(2, 0, 0));  // a bank select no program follows
+  for (int v = 0; v < 100; ++v) c.Take(Cc(2, 11, v));
+  c.Take(Cc(2, 7, 90));
+  c.Take(Channel(0xE0, 2, 9000));
+  c.Take(Channel(0xE0, 2, 8000));
+  c.Take(Channel(0xD0, 2, 30));
+  c.Take(Channel(0xA0, 2, 60, 20));
+  c.Take(Channel(0xA0, 2, 60, 25));
+  c.Take(Cc(5, 10, 64));
+  EXPECT_TRUE(c.out.empty());
+  EXPECT_EQ(c.Finish(),
+            (Out{"B0 2 0 1", "B0 2 32 3", "C0 2 40 0", "B0 2 0 0", "B0 2 7 90", "B0 2 11 99",
+                 "B0 2 32 3", "E0 2 8000 0", "D0 2 30 0", "A0 2 60 25", "B0 5 10 64"}));
+}
+
+// Selections and data entries keep their order; a run of entries keeps its first and its
+// last with the LSB each found, and the LSB it leaves. FluidSynth starts an NRPN's selection
+// over after each entry, so the first of a run may set another parameter than the rest.
+TEST(MidiCatchUpTest, SelectionsAndDataEntriesKeepTheirOrderAndARunKeepsItsEnds) {
+  CatchUp c;
+  c.Take(Cc(0, 101, 0));
+  c.Take(Cc(0, 100, 0));
+  c.Take(Cc(0, 6, 2));
+  for (int v = 3; v < 1000; ++v) c.Take(Cc(0, 6, v % 24));
+  c.Take(Cc(0, 38, 50));
+  c.Take(Cc(0, 6, 12));
+  c.Take(Cc(0, 38, 51));
+  c.Take(Cc(0, 100, 1));
+  c.Take(Cc(0, 38, 5));
+  c.Take(Cc(0, 6, 70));
+  c.Take(Cc(0, 6, 71));
+  c.Take(Cc(0, 101, 127));
+  c.Take(Cc(1, 38, 9));
+  EXPECT_EQ(c.Finish(), (Out{"B0 0 101 0", "B0 0 100 0", "B0 0 6 2", "B0 0 38 50", "B0 0 6 12",
+                             "B0 0 38 51", "B0 0 100 1", "B0 0 38 5", "B0 0 6 70", "B0 0 6 71",
+                             "B0 0 101 127", "B0 1 38 9"}));
+}
+
+// A system exclusive message goes on after every channel's state before it; a reset sets
+// every channel back, so what came before it goes, and a reset right after it is handed on
+// too (the pace drops it). A note (only those at the position come) goes on after its
+// channel's state, and a mode message after what came before it.
+TEST(MidiCatchUpTest, SysexNotesAndModeMessagesGoOnAfterWhatCameBeforeThem) {
+  CatchUp c;
+  c.Take(Cc(0, 7, 10));
+  c.Take(Channel(0xC0, 1, 5));
+  c.Sysex({0x41, 0x10, 0x42, 0x12, 0x40, 0x00, 0x7F, 0x00, 0x41});  // a GS reset
+  EXPECT_EQ(c.out, (Out{"F0 41 10 42 12 40 00 7F 00 41"}));
+  c.Take(Cc(0, 7, 20));
+  c.Take(Cc(3, 91, 40));
+  c.Sysex({0x43, 0x10, 0x27, 0x30, 0x00});  // no reset
+  c.Take(Cc(0, 7, 30));
+  c.Take(Cc(0, 121, 0));
+  c.Take(Cc(0, 11, 90));
+  c.Take(Cc(4, 64, 127));
+  c.Take(Channel(0x90, 4, 60, 100));
+  c.Take(Cc(4, 10, 0));  // a later track's setting at the position
+  EXPECT_EQ(c.Finish(), (Out{"F0 41 10 42 12 40 00 7F 00 41", "B0 0 7 20", "B0 3 91 40",
+                             "F0 43 10 27 30 00", "B0 0 7 30", "B0 0 121 0", "B0 4 64 127",
+                             "90 4 60 100", "B0 0 11 90", "B0 4 10 0"}));
+}
+
+// However much comes before the position, what goes on is one message a channel and
+// controller; a channel whose selections never end hands them on in parts as they come.
+TEST(MidiCatchUpTest, AMillionControllerChangesLeaveOneMessageAChannelAndController) {
+  CatchUp c;
+  for (int i = 0; i < 1000000; ++i) c.Take(Cc(i % 16, 7 + (i / 16) % 31, i % 128));  // 7..37
+  EXPECT_TRUE(c.out.empty());
+  EXPECT_EQ(c.Finish().size(), 16u * 31u);
+  CatchUp selections;
+  for (int i = 0; i < 10000; ++i) {
+    selections.Take(Cc(0, 100, i % 2));
+    selections.Take(Cc(0, 6, i % 100));
+  }
+  EXPECT_LT(selections.out.size(), 20000u);
+  EXPECT_EQ(selections.Finish().size(), 20000u);
+}
+
+}  // namespace midi_catch_up_test

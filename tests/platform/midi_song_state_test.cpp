@@ -1,0 +1,221 @@
+// What a MIDI song sets on the synthesizer's channels, read back from FluidSynth and heard in
+// the headless capture: from a start position deep in a song (its notes on time, every channel
+// as a play from the start leaves it), through system exclusive messages among messages that
+// wait for the pace (in their order, a reset weighed as what it costs), and through a pause.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "platform/headless.h"
+#include "platform/midi.h"
+#include "platform/midi_message.h"
+#include "platform/midi_pace.h"
+#include "platform/midi_smf.h"
+#include "support/audio_support.h"
+#include "support/midi_songs.h"
+
+namespace midi_song_state_test {
+
+class MidiSongStateTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string error;
+    ASSERT_TRUE(Midi_Open(Midi_FindSoundFont(), error)) << error;
+    Midi_Stop();
+    Headless_Start({});
+    Headless_MixAudio(48000);  // the last song's sound dies away
+    Headless_Config config;
+    config.captureAudio = true;
+    Headless_Start(config);
+    Midi_SetMasterVolume(0);
+    Midi_SetMasterTempo(1.0f);
+  }
+  void TearDown() override {
+    Midi_Stop();
+    Midi_ClearList();
+  }
+};
+
+// 480 ticks a quarter, a quarter a second: a flute on channel 0, and on channels 1 to 8 an
+// expression change every 10 ticks (384 a second), channel c's at tick t of value
+// (t / 10 + c) % 128; an A4 on channel 0 for half a second at every whole second; 90 s.
+std::vector<uint8_t> ExpressionSong() {
+  return MidiTestSong(480, R"([(0, b'\xff\x51\x03\x0f\x42\x40'), (0, b'\xc0\x49')] +
+      [(t, bytes([0xB0 | c, 11, (t // 10 + c) % 128])) for t in range(0, 43200, 10)
+       for c in range(1, 9)] +
+      [e for s in range(90) for e in ((480 * s, b'\x90\x45\x64'), (480 * s + 240, b'\x80\x45\x00'))])");
+}
+
+// Started at 60 s, 23,000 controller changes before it: the A4 there sounds from the first
+// block, as loud as the one at 61 s, and each channel holds the expression set at 60 s. (They
+// waited for the pace behind the changes, and the first note heard was 62.33 s's.)
+TEST_F(MidiSongStateTest, ANoteDeepInASongSoundsAtOnceWithItsChannelsSet) {
+  const std::vector<uint8_t> song = ExpressionSong();
+  ASSERT_FALSE(song.empty());
+  Midi_AddListFromMemory(song, 1);
+  Midi_Play(1, 60000, 0);
+  Headless_MixAudio(64);  // the position's tick, 28,800
+  const Midi_State state = Midi_Inspect();
+  ASSERT_EQ(state.channels.size(), 16u);
+  EXPECT_EQ(state.tick, 28800);
+  EXPECT_EQ(state.channels[0].program, 73);
+  for (int c = 1; c < 9; ++c) {
+    EXPECT_EQ(state.channels[static_cast<size_t>(c)].controllers[11], (2880 + c) % 128) << c;
+  }
+  EXPECT_NE(std::find(state.notes.begin(), state.notes.end(), Midi_Note{0, 69}), state.notes.end());
+  Headless_MixAudio(48000 + 2400 - 64);
+  const std::vector<float> out = Headless_AudioCapture();
+  const double at60 = Audio_Goertzel(out, 0, 2400, 440);
+  const double at61 = Audio_Goertzel(out, 48000, 2400, 440);
+  EXPECT_GT(at61, 0.01);
+  EXPECT_NEAR(Audio_Db(at60 / at61), 0.0, 3.0);
+}
+
+// A format-1 song whose tracks set every kind of thing on channels 0 to 5 before 1 s (a GS
+// reset first, with settings before it that it undoes; bank selects and programs, a thousand
+// volume changes, bend, RPN bend range and fine tune, an NRPN, a system exclusive message,
+// settings of the second track) and an A4 at 1 s. Started at 1 s, every channel holds what
+// the song played from its start holds there; then a song that sets other values in their
+// place, played to its end, is caught up the same way.
+TEST_F(MidiSongStateTest, AChannelStartedAtAPositionHoldsWhatAPlayFromTheStartLeaves) {
+  const std::string first = R"([
+      (0, b'\xff\x51\x03\x07\xa1\x20'), (0, b'\xb2\x07\x21'), (0, b'\xb2\x0b\x2c'),
+      (0, b'\xf0\x0a\x41\x7f\x42\x12\x40\x00\x7f\x00\x41\xf7'),
+      (10, b'\xb0\x00\x00'), (10, b'\xc0\x49'), (20, b'\xb0\x07\x5a'),
+      (40, b'\xe0\x68\x47'), (50, b'\xb0\x65\x00'), (50, b'\xb0\x64\x00'), (50, b'\xb0\x06\x0c'),
+      (50, b'\xb0\x26\x00'), (60, b'\xb0\x64\x01'), (60, b'\xb0\x06\x50'), (61, b'\xb0\x06\x46'),
+      (62, b'\xb0\x26\x0a'), (70, b'\xb0\x65\x7f'), (70, b'\xb0\x64\x7f'),
+      (10, b'\xb1\x00\x01'), (10, b'\xc1\x05'), (20, b'\xb1\x00\x00'),
+      (80, b'\xb3\x63\x78'), (80, b'\xb3\x62\x08'), (80, b'\xb3\x06\x46'),
+      (100, b'\xf0\x05\x43\x10\x27\x30\xf7')] +
+      [(100 + i * 800 // 1000, bytes([0xB4, 7, i % 128])) for i in range(1000)] +
+      [(960, b'\x90\x45\x64'), (1440, b'\x80\x45\x00')])";
+  const std::string second = R"([(500, b'\xb0\x0a\x14'), (500, b'\xc5\x28'),
+      (500, b'\xb5\x5b\x46'), (960, b'\xb5\x5d\x21')])";
+  // The other song: other programs, volumes and tunings, and no reset.
+  const std::string other = R"([(0, b'\xff\x51\x03\x07\xa1\x20')] +
+      [e for c in range(6) for e in ((0, bytes([0xC0 | c, 20 + c])), (0, bytes([0xB0 | c, 7, 5])),
+       (0, bytes([0xB0 | c, 101, 0])), (0, bytes([0xB0 | c, 100, 0])), (0, bytes([0xB0 | c, 6, 5])),
+       (0, bytes([0xE0 | c, 0, 20])))] + [(96, b'\x90\x3c\x40')])";
+  const std::vector<uint8_t> song = MidiTestSongOfTracks(480, "[" + first + ", " + second + "]");
+  const std::vector<uint8_t> scramble = MidiTestSongOfTracks(480, "[" + other + "]");
+  ASSERT_FALSE(song.empty() || scramble.empty());
+  Midi_AddListFromMemory(song, 2);
+  Midi_AddListFromMemory(scramble, 3);
+  // The song from 1 s first, so that what it shows cannot be what the whole song left.
+  Midi_Play(2, 1000, 0);
+  Headless_MixAudio(1024);
+  const Midi_State fromPosition = Midi_Inspect();
+  Midi_Play(3, 0, 0);
+  Headless_MixAudio(9600);
+  Midi_Play(2, 0, 0);
+  Headless_MixAudio(48000 + 4800);
+  const Midi_State fromStart = Midi_Inspect();
+  ASSERT_EQ(fromStart.channels.size(), 16u);
+  EXPECT_GE(fromStart.tick, 960);
+  EXPECT_LT(fromStart.tick, 1440);
+  for (size_t c = 0; c < 16; ++c) {
+    EXPECT_TRUE(fromPosition.channels[c] == fromStart.channels[c]) << "channel " << c;
+  }
+  // What the song sets, so that the comparison is no comparison of defaults.
+  const Midi_Channel& zero = fromStart.channels[0];
+  EXPECT_EQ(zero.program, 73);
+  EXPECT_EQ(zero.controllers[7], 90);
+  EXPECT_EQ(zero.controllers[10], 20);
+  EXPECT_EQ(zero.bendRange, 12);
+  EXPECT_EQ(zero.pitchBend, 0x47 * 128 + 0x68);
+  EXPECT_NE(zero.generators, fromStart.channels[6].generators);  // the fine tune
+  EXPECT_EQ(fromStart.channels[2].controllers[7], 100);          // set back by the reset
+  EXPECT_NE(fromStart.channels[3].generators, fromStart.channels[6].generators);  // the NRPN
+  EXPECT_EQ(fromStart.channels[4].controllers[7], 999 % 128);
+  EXPECT_EQ(fromStart.channels[5].program, 40);
+  EXPECT_EQ(fromStart.channels[5].controllers[93], 33);
+}
+
+// At tick 0 a flute on channel 0, then 600 expression changes on channels 1 to 15 (more than
+// the pace hands on at once), then a General MIDI reset; at 1 s an A4 on channel 0. The
+// reset waits behind the changes and reaches the synthesizer in its order: every channel is a
+// piano again, and the A4 is a piano's. (A reset that found messages waiting was dropped.)
+TEST_F(MidiSongStateTest, ASysexWaitingBehindOtherMessagesReachesTheSynthesizerInItsOrder) {
+  const std::vector<uint8_t> song = MidiTestSong(96, R"([(0, b'\xc0\x49')] +
+      [(0, bytes([0xB0 | (1 + i % 15), 11, i % 128])) for i in range(600)] +
+      [(0, b'\xf0\x05\x7e\x7f\x09\x01\xf7'), (192, b'\x90\x45\x64'), (288, b'\x80\x45\x00')])");
+  ASSERT_FALSE(song.empty());
+  Midi_AddListFromMemory(song, 4);
+  Midi_Play(4, 0, 0);
+  Headless_MixAudio(64);
+  EXPECT_GT(Midi_Inspect().carried, 0);
+  Headless_MixAudio(48000);
+  const Midi_State state = Midi_Inspect();
+  EXPECT_EQ(state.carried, 0);
+  EXPECT_EQ(state.channels[0].program, 0);
+  EXPECT_EQ(state.channels[1].controllers[11], 127);                   // set back by the reset
+  EXPECT_EQ(state.notes, (std::vector<Midi_Note>{{0, 69}, {0, 69}}));  // the piano's two
+}
+
+// A General MIDI reset costs the synthesizer what some eleven notes do, and is weighed so: a
+// song of 45 resets and a note at each of its 2,000 ticks (8,832 events a second, a hundred
+// thousand messages' worth) plays once, and since a reset right after the same reset does
+// nothing, one reset a tick reaches the synthesizer, with nothing waiting. A hundred resets of two
+// kinds at one instant are more than the pace hands on at once: the rest wait, as one reset.
+TEST_F(MidiSongStateTest, AResetIsWeighedAsWhatItCostsAndARepeatedResetGoesOnce) {
+  const std::vector<uint8_t> resets = MidiTestSong(96, R"(
+      [(t, b'\xf0\x05\x7e\x7f\x09\x01\xf7') for t in range(2000) for r in range(45)] +
+      [(t, bytes([0x90, 60 + t % 12, 100])) for t in range(2000)])");
+  const std::vector<uint8_t> twoKinds = MidiTestSong(96, R"(
+      [(0, b'\xf0\x05\x7e\x7f\x09\x01\xf7' if i % 2 else
+           b'\xf0\x0a\x41\x7f\x42\x12\x40\x00\x7f\x00\x41\xf7') for i in range(100)] +
+      [(96, b'\x90\x3c\x40')])");
+  ASSERT_FALSE(resets.empty() || twoKinds.empty());
+  const Midi_SongInfo info = Midi_ReadSong(resets);
+  EXPECT_EQ(info.events, 92000);
+  EXPECT_EQ(info.cost, 2000 * (45 * kMidiResetWeight + 1));
+  Midi_AddListFromMemory(resets, 5);
+  Midi_Play(5, 0, 0);
+  for (int block = 0; block < 40; ++block) {
+    Headless_MixAudio(1200);
+    ASSERT_EQ(Midi_Inspect().carried, 0) << block;
+  }
+  const Midi_State state = Midi_Inspect();
+  EXPECT_FALSE(state.looping);
+  EXPECT_GE(state.handedOn, 2 * state.tick);
+  EXPECT_LE(state.handedOn, 2 * (state.tick + 1));
+  Midi_AddListFromMemory(twoKinds, 6);
+  Midi_Play(6, 0, 0);
+  Headless_MixAudio(64);
+  EXPECT_EQ(Midi_Inspect().carried, 1);
+  EXPECT_EQ(Midi_Inspect().handedOn, static_cast<int64_t>(kMidiBurstMessages) / kMidiResetWeight);
+}
+
+// A song paused while part of its first instant waits for the pace (programs and volumes on
+// every channel after 600 expression changes, and a held note) and restarted: every channel
+// holds what the song set, and the note that waited is not started after its time. (The pause
+// was a stop, which dropped what waited.)
+TEST_F(MidiSongStateTest, APausedSongKeepsWhatWaitedForThePace) {
+  const std::vector<uint8_t> song = MidiTestSong(96, R"(
+      [(0, bytes([0xB0 | (i % 16), 11, i % 128])) for i in range(600)] +
+      [e for c in range(16) if c != 9 for e in ((0, bytes([0xC0 | c, 10 + c])),
+       (0, bytes([0xB0 | c, 7, 50 + c])))] +
+      [(0, b'\x90\x3c\x40'), (960, b'\x80\x3c\x00')])");
+  ASSERT_FALSE(song.empty());
+  Midi_AddListFromMemory(song, 7);
+  Midi_Play(7, 0, 0);
+  Headless_MixAudio(64);
+  ASSERT_GT(Midi_Inspect().carried, 0);
+  Midi_Pause();
+  Headless_MixAudio(4800);
+  Midi_Restart();
+  Headless_MixAudio(24000);
+  const Midi_State state = Midi_Inspect();
+  EXPECT_EQ(state.carried, 0);
+  for (int c = 0; c < 16; ++c) {
+    if (c == 9) continue;
+    EXPECT_EQ(state.channels[static_cast<size_t>(c)].program, 10 + c) << c;
+    EXPECT_EQ(state.channels[static_cast<size_t>(c)].controllers[7], 50 + c) << c;
+  }
+  EXPECT_TRUE(state.notes.empty());
+}
+
+}  // namespace midi_song_state_test

@@ -1,0 +1,156 @@
+// A game unpacked from a zip made on a Japanese system, its names left in code-page-932
+// bytes: it starts from a folder whose name, and the name of the folder above, hold a "\"
+// byte (ソ, 表, 十), from its archive or its plain data folder, and the sheets, pictures and
+// sounds that its data names in UTF-8 are found under their code-page-932 names.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "archive/archive_writer.h"
+#include "data/archive_keys.h"
+#include "game_globals.h"
+#include "harness/file_text.h"
+#include "harness/running_game.h"
+#include "platform/codepage.h"
+#include "platform/gfx_image_io.h"
+#include "platform/headless.h"
+#include "platform/snd.h"
+#include "platform/sys.h"
+#include "shell/game_main.h"
+#include "support/audio_support.h"
+#include "writers/game_folder_writer.h"
+
+namespace code_page_folder_test {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Sjis(const std::string& utf8) {
+  return Char_ConvertCodePage(utf8, kCodePageUtf8, 932);
+}
+
+// 十/表示ソ: every name on the way to the game holds a 0x5C byte.
+fs::path GameFolderIn(const std::string& base) {
+  return fs::path(base) / Sjis("十") / ("arc_" + Sjis("表示ソ"));
+}
+
+class CodePageFolderTest : public ::testing::TestWithParam<bool> {
+ protected:
+  Harness_TempFolder base_{"code_page_folder"};
+};
+
+// The game comes as Data.orle (the parameter) or as a plain Data folder.
+TEST_P(CodePageFolderTest, AGameStartsFromAFolderNamedInCodePageBytes) {
+  const bool archive = GetParam();
+  const fs::path game = GameFolderIn(base_.path());
+  ScopedGlobals globals;
+  if (archive) {
+    const fs::path loose = fs::path(base_.path()) / "loose";
+    ASSERT_TRUE(Writer_GameFolder::Minimal().Write(loose.string()));
+    Game_ArchiveWriterOptions options;
+    options.keyText = CurrentArchiveKeyMaterial().DefaultKeyText();
+    ASSERT_TRUE(WriteArchiveFile((game / "Data.orle").string(),
+                                 CollectArchiveFolder((loose / "Data").string(), true, true),
+                                 options));
+  } else {
+    ASSERT_TRUE(Writer_GameFolder::Minimal().Write(game.string()));
+  }
+  G().ProgramFolder = game.string() + "/";
+  Headless_Config config;
+  config.passLimit = 30;
+  Headless_Start(config);
+  EXPECT_EQ(RunPlayer(std::vector<std::string>{}), 0);
+  EXPECT_EQ(Headless_MessageLog(), std::vector<std::string>{});
+  EXPECT_GE(Headless_Pass(), 30);
+  EXPECT_EQ(G().GameScreen.transferX, 4);  // the start position of the game's data
+  EXPECT_NE(Harness_ReadFileText(game / "Game.ini").find("Start=0"), std::string::npos);
+  EXPECT_FALSE(fs::exists(game / "Game_ErrorLog.txt"));
+  Sys_End();
+}
+
+INSTANTIATE_TEST_SUITE_P(ArchiveOrFolder, CodePageFolderTest, ::testing::Bool());
+
+// The executable itself in that folder beside Data.orle, run there, and run from the folder
+// above (the game is then found beside the executable).
+TEST(CodePageExecutableTest, ThePlayerInTheFolderRunsThereAndFromElsewhere) {
+  Harness_TempFolder base("code_page_executable");
+  const fs::path game = GameFolderIn(base.path());
+  const fs::path loose = fs::path(base.path()) / "loose";
+  ASSERT_TRUE(Writer_GameFolder::Minimal().Write(loose.string()));
+  Game_ArchiveWriterOptions options;
+  options.keyText = CurrentArchiveKeyMaterial().DefaultKeyText();
+  ASSERT_TRUE(WriteArchiveFile((game / "Data.orle").string(),
+                               CollectArchiveFolder((loose / "Data").string(), false, false),
+                               options));
+  fs::copy_file(fs::path(PLAYER_BINARY_DIR) / "player", game / "player");
+  for (const fs::path& from : {game, game.parent_path()}) {
+    SCOPED_TRACE(from.string());
+    fs::remove(game / "Game.ini");
+    const std::string command = "cd '" + from.string() +
+                                "' && PLAYER_DEVICE=headless PLAYER_HEADLESS_PASSES=30 "
+                                "timeout 120 '" +
+                                (game / "player").string() + "' >run.log 2>&1";
+    EXPECT_EQ(std::system(command.c_str()), 0) << Harness_ReadFileText(from / "run.log");
+    EXPECT_NE(Harness_ReadFileText(game / "Game.ini").find("Start=0"), std::string::npos);
+    EXPECT_FALSE(fs::exists(game / "Game_ErrorLog.txt"));
+  }
+}
+
+// The player's sheet (loaded by the reset pass), a picture and a sound, in folders and files
+// named in code-page-932 bytes, some of them with a "\" byte, all named in UTF-8 by the game.
+TEST(CodePageNamesTest, SheetsPicturesAndSoundsAreFoundUnderTheirCodePageNames) {
+  Harness_TempFolder base("code_page_names");
+  const fs::path game = fs::path(base.path()) / "game";
+  const fs::path data = game / "Data";
+  Writer_GameFolder writer = Writer_GameFolder::Minimal();
+  writer.gameDat.strings[7] = "キャラ/主人公ソ.png";
+  writer.gameDat.bytes[5] = 0;  // no base chip under the player: that sheet's type is not written
+  ASSERT_TRUE(writer.Write(game.string()));
+  // Written under plain names by the standard tools, then renamed as the zip left them.
+  const uint32_t pixels[6] = {0xFFFF0000u, 0xFFFF0000u, 0xFF00FF00u,
+                              0xFF00FF00u, 0xFF0000FFu, 0xFF0000FFu};
+  const std::vector<std::pair<std::string, std::string>> files = {
+      {"sheet.png", "キャラ/主人公ソ.png"},
+      {"picture.png", "Picture/表示.png"},
+      {"sound.ogg", "効果音/ソード.ogg"},
+  };
+  ASSERT_TRUE(Gfx_WritePng((data / "sheet.png").string(), pixels, 3, 2, 3));
+  ASSERT_TRUE(Gfx_WritePng((data / "picture.png").string(), pixels, 3, 2, 3));
+  const std::string wav = (data / "sound.wav").string();
+  ASSERT_TRUE(Audio_Run("sox -n -r 44100 -c 1 -b 16 " + wav + " synth 0.2 sine 440"));
+  ASSERT_TRUE(Audio_Run("oggenc -Q " + wav + " -o " + (data / "sound.ogg").string()));
+  for (const auto& [plain, named] : files) {
+    const fs::path target = data / Sjis(named);
+    fs::create_directories(target.parent_path());
+    fs::rename(data / plain, target);
+  }
+
+  Harness_RunningGame running(game.string());
+  Headless_Config config;
+  config.passLimit = 40;  // a "not found" box would wait for a key until then
+  ASSERT_TRUE(running.Start(config)) << running.error();
+  running.RunTo(2);  // the map's first frame builds the player's sprite
+  Game_Globals& g = G();
+  const int32_t sheet = g.GraphicCache.SlotOf("キャラ/主人公ソ.png");
+  ASSERT_GE(sheet, 0);
+  EXPECT_GT(g.GraphicCache.Handle(sheet, 0), 0);
+  g.PictureList.Show(1, 1, "Picture/表示.png", Game_PictureShowArgs{}, false, false);
+  const Game_Picture* picture = g.PictureList.Find(1);
+  ASSERT_NE(picture, nullptr);
+  EXPECT_FALSE(picture->erased);
+  EXPECT_EQ(picture->cellWidth, 3);
+  EXPECT_EQ(picture->cellHeight, 2);
+  g.SoundManager.PlayFile(2, 0, 0, 100, 100, 0, "効果音/ソード.ogg");
+  const int32_t sound = g.SoundManager.fileSoundCache[1]["Data/効果音/ソード.ogg"];
+  EXPECT_GT(sound, 0);
+  EXPECT_GT(Snd_GetFrequency(sound), 0);
+  running.RunTo(4);
+  EXPECT_FALSE(fs::exists(game / "Game_ErrorLog.txt"))
+      << Harness_ReadFileText(game / "Game_ErrorLog.txt");
+}
+
+}  // namespace
+}  // namespace code_page_folder_test

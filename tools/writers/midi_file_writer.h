@@ -1,0 +1,22 @@
+// Our writer of standard MIDI files, for the benchmarks' songs: tracks of timed events, each
+// event's bytes as they follow its delta time (a status byte and its data, a meta event from
+// its FF, a system exclusive message from its F0 with its length), and the end of each track
+// after its last event. Format 0 for one track, else format 1.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+struct Writer_MidiEvent {
+  uint32_t tick = 0;
+  std::vector<uint8_t> bytes;
+};
+
+// A track's events need not be in order of tick: they are sorted, those of one tick kept in
+// the order given.
+std::vector<uint8_t> WriteMidiFile(int division, std::vector<std::vector<Writer_MidiEvent>> tracks);
+
+// Event bytes: a system exclusive message of `data` (after its F0, with its closing F7), and
+// a tempo in microseconds a quarter note.
+std::vector<uint8_t> MidiSysexBytes(const std::vector<uint8_t>& data);
+std::vector<uint8_t> MidiTempoBytes(uint32_t microsPerQuarter);
