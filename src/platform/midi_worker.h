@@ -5,8 +5,9 @@
 // song holds a million events). Jobs never take the mixer lock, so a mix may wait for one.
 //
 // The thread lives as long as the process. When the process exits, the job that runs is
-// waited for (a sound font being read stops at its next read, see Midi_FontReadsCancelled)
-// and the jobs after it are dropped.
+// waited for (a sound font being read stops at its next read, see Midi_CancelFontReads)
+// and the jobs after it are dropped. A fork waits for the job that runs too; the jobs after it
+// are run in the parent and in the child alike, each by a thread of its own.
 #pragma once
 
 #include <functional>
