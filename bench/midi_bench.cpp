@@ -9,48 +9,37 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdint>
-#include <ctime>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "mix_timing.h"
 #include "platform/headless.h"
 #include "platform/midi.h"
 #include "platform/snd.h"
 #include "platform/snd_mixer.h"
+#include "writers/midi_file_writer.h"
 
 namespace midi_bench {
 
 namespace {
 
-double ThreadCpuSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
 // A format-0 file: `changes` expression changes (controller 11) one a tick across the sixteen
-// channels with running status, after a flute's A4, at 500,000 us a quarter and `division`
-// ticks a quarter (960 a second at 480, 10,000 at 5,000), ending 1,000 ticks after the last.
+// channels, after a flute's A4, at 500,000 us a quarter and `division` ticks a quarter (960 a
+// second at 480, 10,000 at 5,000), ending with a last change 1,000 ticks after the others.
 std::vector<uint8_t> ControllerSong(int changes, int division) {
-  std::vector<uint8_t> track = {0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20,
-                                0x00, 0xC0, 0x49, 0x00, 0x90, 0x45, 0x64};
+  std::vector<Writer_MidiEvent> events = {
+      {0, MidiTempoBytes(500000)}, {0, {0xC0, 0x49}}, {0, {0x90, 0x45, 0x64}}};
   for (int i = 0; i < changes; ++i) {
-    track.insert(track.end(), {0x01, static_cast<uint8_t>(0xB0 | (i % 16)), 0x0B,
-                               static_cast<uint8_t>(i % 128)});
+    events.push_back(
+        {static_cast<uint32_t>(i + 1),
+         {static_cast<uint8_t>(0xB0 | (i % 16)), 0x0B, static_cast<uint8_t>(i % 128)}});
   }
-  track.insert(track.end(), {0x87, 0x68, 0xFF, 0x2F, 0x00});  // 1,000 ticks on
-  std::vector<uint8_t> out = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1};
-  out.push_back(static_cast<uint8_t>(division >> 8));
-  out.push_back(static_cast<uint8_t>(division & 0xFF));
-  out.insert(out.end(), {'M', 'T', 'r', 'k'});
-  for (int i = 3; i >= 0; --i) out.push_back(static_cast<uint8_t>(track.size() >> (8 * i)));
-  out.insert(out.end(), track.begin(), track.end());
-  return out;
+  events.push_back({static_cast<uint32_t>(changes + 1000), {0xB0, 0x0B, 0x40}});
+  return WriteMidiFile(division, {std::move(events)});
 }
 
 // The headless device, mixing as the SDL2 device does (never waiting for the MIDI worker).
@@ -147,29 +136,16 @@ void BM_MidiGameWaitAsABigSongStarts(benchmark::State& state) {
   Midi_AddListFromMemory(ControllerSong(1000000, 480), 1);
   double worst = 0.0;
   for (auto _ : state) {
-    std::atomic<bool> done{false};
-    std::thread mixer([&] {
-      auto next = std::chrono::steady_clock::now();
-      while (!done.load()) {
-        Headless_MixAudio(1024);
-        next += std::chrono::microseconds(1024 * 1000000 / kSndOutputRate);
-        std::this_thread::sleep_until(next);
+    Bench_LongestCall call;
+    {
+      Bench_MixThread mixer;
+      call([] { Midi_Play(1, 0, 0); });
+      for (int polls = 0; polls < 1000; ++polls) {
+        call([] { benchmark::DoNotOptimize(Midi_GetPositionMs()); });
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
       }
-    });
-    double longest = 0.0;
-    auto call = [&](auto&& f) {
-      const auto t0 = std::chrono::steady_clock::now();
-      f();
-      longest = std::max(
-          longest, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
-    };
-    call([] { Midi_Play(1, 0, 0); });
-    for (int polls = 0; polls < 1000; ++polls) {
-      call([] { benchmark::DoNotOptimize(Midi_GetPositionMs()); });
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    done = true;
-    mixer.join();
+    const double longest = call.seconds;
     state.SetIterationTime(longest);
     worst = std::max(worst, longest);
   }

@@ -157,34 +157,45 @@ double FirstWindowFrame(XServer& x, const std::string& player, const std::string
   return seconds;
 }
 
-void BM_PlayerFirstWindowFrame(benchmark::State& state) {
+// Runs `measure(x, player, folder)` for each player in turns at each iteration, a negative
+// result a failed run (told as `failure` and the player); the first player's result times
+// `toSeconds` is the iteration's time, and the median of each player's is counter `counter`.
+// False where the benchmark was skipped.
+template <typename Measure>
+bool MeasureEachPlayer(benchmark::State& state, const std::string& counter, double toSeconds,
+                       const std::string& failure, Measure measure) {
   std::string error;
   const std::string& folder = DemoFolder(error);
   if (folder.empty()) {
     state.SkipWithError(error.c_str());
-    return;
+    return false;
   }
   XServer x;
   if (x.display() == nullptr) {
     state.SkipWithError("no X server (Xvfb) could be started");
-    return;
+    return false;
   }
   const std::vector<Player> players = Players();
-  std::vector<std::vector<double>> times(players.size());
+  std::vector<std::vector<double>> results(players.size());
   for (auto _ : state) {
     for (size_t p = 0; p < players.size(); ++p) {
-      const double seconds = FirstWindowFrame(x, players[p].path, folder);
-      if (seconds < 0.0) {
-        state.SkipWithError(("no frame was shown by " + players[p].path).c_str());
-        return;
+      const double result = measure(x, players[p].path, folder);
+      if (result < 0.0) {
+        state.SkipWithError((failure + players[p].path).c_str());
+        return false;
       }
-      if (p == 0) state.SetIterationTime(seconds);
-      times[p].push_back(seconds);
+      if (p == 0) state.SetIterationTime(result * toSeconds);
+      results[p].push_back(result);
     }
   }
   for (size_t p = 0; p < players.size(); ++p)
-    state.counters[players[p].prefix + "s"] = Median(times[p]);
-  state.counters["goal_s"] = kGoalSeconds;
+    state.counters[players[p].prefix + counter] = Median(results[p]);
+  return true;
+}
+
+void BM_PlayerFirstWindowFrame(benchmark::State& state) {
+  if (MeasureEachPlayer(state, "s", 1.0, "no frame was shown by ", FirstWindowFrame))
+    state.counters["goal_s"] = kGoalSeconds;
 }
 BENCHMARK(BM_PlayerFirstWindowFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);
 
@@ -221,33 +232,8 @@ double PeakBeforeTheFirstMidiSong(XServer& x, const std::string& player,
 // Goal: at most 60 MB before the first MIDI song (the sound font is parsed at start-up, the
 // instruments are loaded for the song that is to play).
 void BM_PlayerPeakMemoryBeforeTheFirstMidiSong(benchmark::State& state) {
-  std::string error;
-  const std::string& folder = DemoFolder(error);
-  if (folder.empty()) {
-    state.SkipWithError(error.c_str());
-    return;
-  }
-  XServer x;
-  if (x.display() == nullptr) {
-    state.SkipWithError("no X server (Xvfb) could be started");
-    return;
-  }
-  const std::vector<Player> players = Players();
-  std::vector<std::vector<double>> peaks(players.size());
-  for (auto _ : state) {
-    for (size_t p = 0; p < players.size(); ++p) {
-      const double mb = PeakBeforeTheFirstMidiSong(x, players[p].path, folder);
-      if (mb < 0.0) {
-        state.SkipWithError(("the run failed: " + players[p].path).c_str());
-        return;
-      }
-      if (p == 0) state.SetIterationTime(mb / 1000.0);
-      peaks[p].push_back(mb);
-    }
-  }
-  for (size_t p = 0; p < players.size(); ++p)
-    state.counters[players[p].prefix + "peak_MB"] = Median(peaks[p]);
-  state.counters["goal_peak_MB"] = 60.0;
+  if (MeasureEachPlayer(state, "peak_MB", 1e-3, "the run failed: ", PeakBeforeTheFirstMidiSong))
+    state.counters["goal_peak_MB"] = 60.0;
 }
 BENCHMARK(BM_PlayerPeakMemoryBeforeTheFirstMidiSong)
     ->UseManualTime()

@@ -12,10 +12,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdlib>
-#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -26,6 +24,7 @@
 #include "data/game_basic_data.h"
 #include "game_globals.h"
 #include "harness/running_game.h"
+#include "mix_timing.h"
 #include "platform/file.h"
 #include "platform/headless.h"
 #include "platform/midi.h"
@@ -62,14 +61,6 @@ const std::vector<uint8_t>& EffectOgg() {
   static const std::vector<uint8_t> bytes = Fixture(
       "effect.ogg", "sox -n -r 44100 -c 2 -b 16 {}.wav synth 1 sine 880 && oggenc -Q {}.wav -o {}");
   return bytes;
-}
-
-// The CPU time of the calling thread: a block's work, without the time the thread waits while
-// the shared machine runs others.
-double ThreadCpuSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
 void StartDevice() {
@@ -143,7 +134,7 @@ BENCHMARK(BM_MixBlockOfFreshEffects)->Iterations(40)->Unit(benchmark::kMicroseco
 // 800 to 1,600 % (the x16 clamp at the top); 2: the speeds of 0, placed 880 ms in. Each call
 // that changes a sound runs through `call`.
 template <typename Call>
-bool StartFreshEffects(benchmark::State& state, Call call) {
+bool StartFreshEffects(benchmark::State& state, Call&& call) {
   const std::vector<uint8_t> tone =
       Fixture("tone2.wav", "sox -n -r 44100 -c 2 -b 16 {} synth 2 sine 440");
   if (tone.empty()) {
@@ -206,34 +197,21 @@ void BM_GameWaitOnTheMixOfFreshEffects(benchmark::State& state) {
   double worst = 0;
   for (auto _ : state) {
     Snd_DeleteAll();
-    std::atomic<bool> done{false};
-    std::thread mixer([&] {
-      auto next = std::chrono::steady_clock::now();
-      while (!done.load()) {
-        Headless_MixAudio(1024);
-        next += std::chrono::microseconds(1024 * 1000000 / kSndOutputRate);
-        std::this_thread::sleep_until(next);
+    Bench_LongestCall call;
+    bool started = false;
+    {
+      Bench_MixThread mixer;
+      started = StartFreshEffects(state, call);
+      for (int polls = 0; started && polls < 5000; ++polls) {
+        int playing = 0;
+        call([&] { playing = Snd_PlayingCount(); });
+        if (playing == 0) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
       }
-    });
-    double longest = 0;
-    auto call = [&](auto&& f) {
-      const auto t0 = std::chrono::steady_clock::now();
-      f();
-      longest = std::max(
-          longest, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
-    };
-    const bool started = StartFreshEffects(state, call);
-    for (int polls = 0; started && polls < 5000; ++polls) {
-      int playing = 0;
-      call([&] { playing = Snd_PlayingCount(); });
-      if (playing == 0) break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    done = true;
-    mixer.join();
     if (!started) return;
-    state.SetIterationTime(longest);
-    worst = std::max(worst, longest);
+    state.SetIterationTime(call.seconds);
+    worst = std::max(worst, call.seconds);
   }
   state.counters["worst_wait_ms"] = worst * 1e3;
   state.counters["goal_ms"] = 10;
