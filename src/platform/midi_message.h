@@ -1,7 +1,7 @@
 // One message of a song on its way to the synthesizer (internal to the platform), and what it
 // costs there, counted in channel messages: the pace (midi_pace.h), the catch-up before a
-// start position (midi_catch_up.h) and the loop bound (midi.cpp, midi_smf.h) all weigh a
-// message so.
+// start position (midi_catch_up.h) and the loop bound (midi_song_play.cpp, midi_smf.h) all
+// weigh a message so.
 //
 // A channel message costs FluidSynth up to a few microseconds: a note's start or end some 3.5
 // on an idle synthesizer and 7 where every voice is taken, a controller, program or bend

@@ -1,5 +1,6 @@
-// The MIDI module's state (internal to midi.cpp, which holds the player's callbacks, the
-// worker's jobs and the module's calls, and midi_mix.cpp, which renders it in the mix).
+// The MIDI module's state (internal to midi.cpp, which holds the worker's jobs and the
+// module's calls, midi_song_play.cpp, which holds the player's callbacks and the way each
+// message goes on to the synthesizer, and midi_mix.cpp, which renders it in the mix).
 //
 // Who touches what: the worker (midi_worker.h) prepares a song (loads its instruments, renders
 // its player's first block) and reads its next passes, and never takes the mixer lock; the mix

@@ -3,7 +3,7 @@
 // block: so it gets a synthesizer of its own that has no font and sounds nothing (the
 // driver: a block of it costs well under a microsecond), whose first block is rendered where
 // the module chooses, off the mix. Every event the player hands over goes to the callbacks
-// given; FluidSynth's player also acts on its synthesizer directly (see midi.cpp: the mix
+// given; FluidSynth's player also acts on its synthesizer directly (see midi_mix.cpp: the mix
 // does that to the real synthesizer), never on any other.
 //
 // A pass is freed by its destructor, with the player's events (a big song holds a million),
