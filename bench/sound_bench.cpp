@@ -605,11 +605,14 @@ std::vector<uint8_t> ExpressionSong(uint32_t perChannel) {
 }
 
 // The longest 1024-frame block (the mixing thread's CPU time) of a hostile song's first
-// `seconds` of sound after its first, and its first block, where FluidSynth reads the whole
-// song (and a start position's catch-up comes): 0 the song of 45 resets a tick (12 s: it plays
-// once), 1 50,000 resets at one instant, 2 the 90 s song of expression changes from 60 s, 3 a
-// million expression changes from the last second (FluidSynth's reading of the 4 MB file
-// takes most of its first block). Goal: every block under 10 ms.
+// `seconds` of sound after its first, and its first block, which hands on what the song's
+// first block gave (a start position's catch-up among it): 0 the song of 45 resets a tick
+// (12 s: it plays once), 1 50,000 resets at one instant, 2 the 90 s song of expression changes
+// from 60 s, 3 a million expression changes from the last second. Goal: every block under
+// 10 ms. FluidSynth reads the song, and the catch-up takes what comes before the position, on
+// the MIDI worker, which the headless mix waits for: `first_block_wall_ms`, the first block's
+// wall time (the least of the iterations; the first also loads the song's instruments), is
+// how much later than its request the song starts on the SDL2 device.
 void BM_MidiWorstBlock(benchmark::State& state) {
   StartDevice();
   std::string error;
@@ -625,16 +628,20 @@ void BM_MidiWorstBlock(benchmark::State& state) {
   Midi_AddListFromMemory(bytes, 1);
   const int64_t startMs = song == 2 ? 60000 : song == 3 ? Midi_GetLengthMs(1) - 1000 : 0;
   const int blocks = song == 0 ? 563 : 94;
-  double worst = 0, first = 0;
+  double worst = 0, first = 0, firstWall = 1e9;
   for (auto _ : state) {
     Midi_Play(1, startMs, 0);
     double slowest = 0;
     for (int block = 0; block < blocks; ++block) {
+      const auto wall = std::chrono::steady_clock::now();
       const double t0 = ThreadCpuSeconds();
       Headless_MixAudio(1024);
       const double took = ThreadCpuSeconds() - t0;
       if (block == 0) {
         first = std::max(first, took);
+        firstWall = std::min(
+            firstWall,
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - wall).count());
       } else {
         slowest = std::max(slowest, took);
       }
@@ -646,6 +653,7 @@ void BM_MidiWorstBlock(benchmark::State& state) {
   Midi_ClearList();
   state.counters["worst_block_ms"] = worst * 1e3;
   state.counters["first_block_ms"] = first * 1e3;
+  state.counters["first_block_wall_ms"] = firstWall * 1e3;
   state.counters["goal_ms"] = 10;
 }
 BENCHMARK(BM_MidiWorstBlock)
