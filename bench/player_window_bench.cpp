@@ -3,7 +3,8 @@
 // its window, mapped, shows a picture of the game (more than one colour; the window is filled
 // with one colour until the game draws). Goal: under 0.2 s on a lightly loaded machine. The
 // sound goes to SDL's dummy driver, as in the window tests, so that no sound server is
-// waited for. $PLAYER_BENCH_BASELINE runs an older build in turns (figures "old_...").
+// waited for. Also the peak memory of the demo in the window before its first MIDI song.
+// $PLAYER_BENCH_BASELINE runs an older build in turns (figures "old_...").
 #include <benchmark/benchmark.h>
 
 #ifdef PLAYER_BENCH_X11
@@ -14,6 +15,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -155,36 +157,88 @@ double FirstWindowFrame(XServer& x, const std::string& player, const std::string
   return seconds;
 }
 
-void BM_PlayerFirstWindowFrame(benchmark::State& state) {
+// Runs `measure(x, player, folder)` for each player in turns at each iteration, a negative
+// result a failed run (told as `failure` and the player); the first player's result times
+// `toSeconds` is the iteration's time, and the median of each player's is counter `counter`.
+// False where the benchmark was skipped.
+template <typename Measure>
+bool MeasureEachPlayer(benchmark::State& state, const std::string& counter, double toSeconds,
+                       const std::string& failure, Measure measure) {
   std::string error;
   const std::string& folder = DemoFolder(error);
   if (folder.empty()) {
     state.SkipWithError(error.c_str());
-    return;
+    return false;
   }
   XServer x;
   if (x.display() == nullptr) {
     state.SkipWithError("no X server (Xvfb) could be started");
-    return;
+    return false;
   }
   const std::vector<Player> players = Players();
-  std::vector<std::vector<double>> times(players.size());
+  std::vector<std::vector<double>> results(players.size());
   for (auto _ : state) {
     for (size_t p = 0; p < players.size(); ++p) {
-      const double seconds = FirstWindowFrame(x, players[p].path, folder);
-      if (seconds < 0.0) {
-        state.SkipWithError(("no frame was shown by " + players[p].path).c_str());
-        return;
+      const double result = measure(x, players[p].path, folder);
+      if (result < 0.0) {
+        state.SkipWithError((failure + players[p].path).c_str());
+        return false;
       }
-      if (p == 0) state.SetIterationTime(seconds);
-      times[p].push_back(seconds);
+      if (p == 0) state.SetIterationTime(result * toSeconds);
+      results[p].push_back(result);
     }
   }
   for (size_t p = 0; p < players.size(); ++p)
-    state.counters[players[p].prefix + "s"] = Median(times[p]);
-  state.counters["goal_s"] = kGoalSeconds;
+    state.counters[players[p].prefix + counter] = Median(results[p]);
+  return true;
+}
+
+void BM_PlayerFirstWindowFrame(benchmark::State& state) {
+  if (MeasureEachPlayer(state, "s", 1.0, "no frame was shown by ", FirstWindowFrame))
+    state.counters["goal_s"] = kGoalSeconds;
 }
 BENCHMARK(BM_PlayerFirstWindowFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);
+
+// The peak resident memory of the demo in the window (SDL's disk sound driver, the passes at
+// their real pace) up to the pass before the lake answer starts its first MIDI song, in MB;
+// negative when the run failed. The player runs under /usr/bin/time (see player_process_bench).
+double PeakBeforeTheFirstMidiSong(XServer& x, const std::string& player,
+                                  const std::string& folder) {
+  const std::string keys = folder + "/lake_keys.txt";
+  const std::string report = folder + "/peak_kb.txt";
+  std::FILE* f = std::fopen(keys.c_str(), "w");
+  if (f == nullptr) return -1.0;
+  std::fputs("40 0xCD\n70 0x1C\n175 0x1C\n", f);
+  std::fclose(f);
+  const std::vector<std::string> env = Environment(
+      {"DISPLAY=" + x.name(), "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=disk",
+       "SDL_DISKAUDIOFILE=/dev/null", "PLAYER_HEADLESS_KEYS=" + keys, "PLAYER_HEADLESS_PASSES=174"},
+      {"PLAYER_DEVICE", "WAYLAND_DISPLAY", "SOUND_FONT"});
+  const pid_t pid = Spawn({"/usr/bin/time", "-f", "%M", "-o", report, player}, folder, env);
+  int status = 0;
+  if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) ||
+      WEXITSTATUS(status) != 0) {
+    return -1.0;
+  }
+  double kb = -1024.0;
+  if (std::FILE* in = std::fopen(report.c_str(), "r")) {
+    if (std::fscanf(in, "%lf", &kb) != 1) kb = -1024.0;
+    std::fclose(in);
+  }
+  std::remove(report.c_str());
+  return kb / 1024.0;
+}
+
+// Goal: at most 60 MB before the first MIDI song (the sound font is parsed at start-up, the
+// instruments are loaded for the song that is to play).
+void BM_PlayerPeakMemoryBeforeTheFirstMidiSong(benchmark::State& state) {
+  if (MeasureEachPlayer(state, "peak_MB", 1e-3, "the run failed: ", PeakBeforeTheFirstMidiSong))
+    state.counters["goal_peak_MB"] = 60.0;
+}
+BENCHMARK(BM_PlayerPeakMemoryBeforeTheFirstMidiSong)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
 
 }  // namespace
 

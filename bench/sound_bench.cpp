@@ -12,10 +12,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdlib>
-#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -26,6 +24,7 @@
 #include "data/game_basic_data.h"
 #include "game_globals.h"
 #include "harness/running_game.h"
+#include "mix_timing.h"
 #include "platform/file.h"
 #include "platform/headless.h"
 #include "platform/midi.h"
@@ -62,14 +61,6 @@ const std::vector<uint8_t>& EffectOgg() {
   static const std::vector<uint8_t> bytes = Fixture(
       "effect.ogg", "sox -n -r 44100 -c 2 -b 16 {}.wav synth 1 sine 880 && oggenc -Q {}.wav -o {}");
   return bytes;
-}
-
-// The CPU time of the calling thread: a block's work, without the time the thread waits while
-// the shared machine runs others.
-double ThreadCpuSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
 void StartDevice() {
@@ -143,7 +134,7 @@ BENCHMARK(BM_MixBlockOfFreshEffects)->Iterations(40)->Unit(benchmark::kMicroseco
 // 800 to 1,600 % (the x16 clamp at the top); 2: the speeds of 0, placed 880 ms in. Each call
 // that changes a sound runs through `call`.
 template <typename Call>
-bool StartFreshEffects(benchmark::State& state, Call call) {
+bool StartFreshEffects(benchmark::State& state, Call&& call) {
   const std::vector<uint8_t> tone =
       Fixture("tone2.wav", "sox -n -r 44100 -c 2 -b 16 {} synth 2 sine 440");
   if (tone.empty()) {
@@ -206,34 +197,21 @@ void BM_GameWaitOnTheMixOfFreshEffects(benchmark::State& state) {
   double worst = 0;
   for (auto _ : state) {
     Snd_DeleteAll();
-    std::atomic<bool> done{false};
-    std::thread mixer([&] {
-      auto next = std::chrono::steady_clock::now();
-      while (!done.load()) {
-        Headless_MixAudio(1024);
-        next += std::chrono::microseconds(1024 * 1000000 / kSndOutputRate);
-        std::this_thread::sleep_until(next);
+    Bench_LongestCall call;
+    bool started = false;
+    {
+      Bench_MixThread mixer;
+      started = StartFreshEffects(state, call);
+      for (int polls = 0; started && polls < 5000; ++polls) {
+        int playing = 0;
+        call([&] { playing = Snd_PlayingCount(); });
+        if (playing == 0) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
       }
-    });
-    double longest = 0;
-    auto call = [&](auto&& f) {
-      const auto t0 = std::chrono::steady_clock::now();
-      f();
-      longest = std::max(
-          longest, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
-    };
-    const bool started = StartFreshEffects(state, call);
-    for (int polls = 0; started && polls < 5000; ++polls) {
-      int playing = 0;
-      call([&] { playing = Snd_PlayingCount(); });
-      if (playing == 0) break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    done = true;
-    mixer.join();
     if (!started) return;
-    state.SetIterationTime(longest);
-    worst = std::max(worst, longest);
+    state.SetIterationTime(call.seconds);
+    worst = std::max(worst, call.seconds);
   }
   state.counters["worst_wait_ms"] = worst * 1e3;
   state.counters["goal_ms"] = 10;
@@ -627,11 +605,14 @@ std::vector<uint8_t> ExpressionSong(uint32_t perChannel) {
 }
 
 // The longest 1024-frame block (the mixing thread's CPU time) of a hostile song's first
-// `seconds` of sound after its first, and its first block, where FluidSynth reads the whole
-// song (and a start position's catch-up comes): 0 the song of 45 resets a tick (12 s: it plays
-// once), 1 50,000 resets at one instant, 2 the 90 s song of expression changes from 60 s, 3 a
-// million expression changes from the last second (FluidSynth's reading of the 4 MB file
-// takes most of its first block). Goal: every block under 10 ms.
+// `seconds` of sound after its first, and its first block, which hands on what the song's
+// first block gave (a start position's catch-up among it): 0 the song of 45 resets a tick
+// (12 s: it plays once), 1 50,000 resets at one instant, 2 the 90 s song of expression changes
+// from 60 s, 3 a million expression changes from the last second. Goal: every block under
+// 10 ms. FluidSynth reads the song, and the catch-up takes what comes before the position, on
+// the MIDI worker, which the headless mix waits for: `first_block_wall_ms`, the first block's
+// wall time (the least of the iterations; the first also loads the song's instruments), is
+// how much later than its request the song starts on the SDL2 device.
 void BM_MidiWorstBlock(benchmark::State& state) {
   StartDevice();
   std::string error;
@@ -647,16 +628,20 @@ void BM_MidiWorstBlock(benchmark::State& state) {
   Midi_AddListFromMemory(bytes, 1);
   const int64_t startMs = song == 2 ? 60000 : song == 3 ? Midi_GetLengthMs(1) - 1000 : 0;
   const int blocks = song == 0 ? 563 : 94;
-  double worst = 0, first = 0;
+  double worst = 0, first = 0, firstWall = 1e9;
   for (auto _ : state) {
     Midi_Play(1, startMs, 0);
     double slowest = 0;
     for (int block = 0; block < blocks; ++block) {
+      const auto wall = std::chrono::steady_clock::now();
       const double t0 = ThreadCpuSeconds();
       Headless_MixAudio(1024);
       const double took = ThreadCpuSeconds() - t0;
       if (block == 0) {
         first = std::max(first, took);
+        firstWall = std::min(
+            firstWall,
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - wall).count());
       } else {
         slowest = std::max(slowest, took);
       }
@@ -668,6 +653,7 @@ void BM_MidiWorstBlock(benchmark::State& state) {
   Midi_ClearList();
   state.counters["worst_block_ms"] = worst * 1e3;
   state.counters["first_block_ms"] = first * 1e3;
+  state.counters["first_block_wall_ms"] = firstWall * 1e3;
   state.counters["goal_ms"] = 10;
 }
 BENCHMARK(BM_MidiWorstBlock)

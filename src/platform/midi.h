@@ -8,9 +8,14 @@
 // answer 0) while the module is not open.
 //
 // FluidSynth is opened, not linked: a game that selects MIDI loads it during start-up
-// (Midi_BeginLoadingLibrary, Midi_LoadLibrary), and opening the module only checks the sound
-// font. The synthesizer and the parsed font (tens of megabytes) come with the first song
-// played, on the calling thread, so that song sounds from the frame that asks for it.
+// (Midi_BeginLoadingLibrary, Midi_LoadLibrary) on the module's worker thread, and opening the
+// module checks the sound font and has the worker start the synthesizer and parse the font
+// (without loading any instrument's samples). Nothing slow is done on the calling thread or in
+// the mix after that: the instruments a song uses are loaded, and the song read, on the worker
+// when it is played; it starts as soon as they are in (on the SDL2 device some tenths of a
+// second after the request for a first song, when the piano, the drums and its instruments
+// load; at once for one whose instruments are in). The headless device's mix waits for that
+// work instead, so that its runs repeat exactly.
 //
 // Volume: the master volume m is 0 or less, higher is louder; m <= -127 is silent. It carries
 // the sound manager's volume percent p as m = (p - 110) x 1.27, halved below -110 (halved
@@ -52,10 +57,11 @@ void Midi_BeginLoadingLibrary();
 // naming the library, when it cannot be. The library stays loaded for the process.
 bool Midi_LoadLibrary();
 
-// Loads what playing needs, once: FluidSynth, the synthesizer and the sound font. Midi_Play
-// does it itself; calling it first lets a caller hear of a failure before it changes
-// anything. False only from the call at which loading fails: the module is then closed (as
-// when Midi_Open fails) and Midi_LastProblem says why. True when loaded or closed.
+// Takes the synthesizer and the font the worker started at Midi_Open (waiting for it when it
+// has not finished). Midi_Play does it itself; calling it first lets a caller hear of a
+// failure before it changes anything. False only from the call at which loading fails: the
+// module is then closed (as when Midi_Open fails) and Midi_LastProblem says why. True when
+// loaded or closed.
 bool Midi_Load();
 
 // Why MIDI cannot play, from the last Midi_Open or Midi_Load that failed: what was looked
@@ -68,7 +74,7 @@ struct Midi_Problem {
 Midi_Problem Midi_LastProblem();
 
 // Keeps a copy of a MIDI file under `id` (replacing one kept under it); the samples of the
-// instruments it uses are loaded before it first plays.
+// instruments it uses are loaded when it is first played.
 void Midi_AddListFromMemory(std::span<const uint8_t> bytes, int id);
 void Midi_DeleteListItem(int id);
 void Midi_ClearList();
@@ -103,10 +109,12 @@ void Midi_SetMasterTempo(float factor);
 int64_t Midi_GetPositionMs();
 int64_t Midi_GetLengthMs(int id);
 
-// For tests: whether the synthesizer and the font are loaded, the id of the song in the
-// player (0 none), whether it runs and loops, its tick, the work its song has made since it
-// was played (events handed to the synthesizer, starts after its end), the channel and key of
-// every note the synthesizer holds, and what each of its sixteen channels holds.
+// For tests, once the work off the mix is done: whether the synthesizer and the font are
+// taken into use (Midi_Load), the instruments loaded, the id of the song in the player (0
+// none), whether it runs and loops, its tick, the work its song has made since it was played
+// (events handed over, passes read, starts after its end), the channel and key of every note
+// the synthesizer holds, and what each of its sixteen channels holds. A song read and not yet
+// mixed shows what its first block holds.
 struct Midi_Note {
   int channel = 0;
   int key = 0;
@@ -123,6 +131,7 @@ struct Midi_Channel {
 };
 struct Midi_State {
   bool loaded = false;
+  int instruments = 0;  // presets whose samples are loaded
   int id = 0;
   bool playing = false;
   bool looping = false;
@@ -130,6 +139,9 @@ struct Midi_State {
   int64_t events = 0;    // handed over by FluidSynth's player
   int64_t carried = 0;   // messages of them still waiting for the synthesizer
   int64_t handedOn = 0;  // messages handed on to it (channel and system exclusive)
+  // The passes the player has read: the first before the song starts, each next one while
+  // the pass before it plays.
+  int64_t passesRead = 0;
   int64_t restarts = 0;
   int key = 0;
   int volume = 0;

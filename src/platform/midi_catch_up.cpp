@@ -27,9 +27,7 @@ void Midi_CatchUp::Begin() {
 void Midi_CatchUp::Cancel() {
   active_ = false;
   for (Channel& c : channels_) Clear(c);
-  out_.clear();
-  outSysex_.clear();
-  sysexBytes_.clear();
+  out_.Clear();
 }
 
 void Midi_CatchUp::Clear(Channel& c) {
@@ -49,7 +47,7 @@ void Midi_CatchUp::Put(uint8_t type, int channel, int first, int second) {
   m.channel = static_cast<uint8_t>(channel);
   m.first = static_cast<int16_t>(first);
   m.second = static_cast<int16_t>(second);
-  out_.push_back(m);
+  out_.Push(m);
 }
 
 void Midi_CatchUp::Take(const Midi_Message& m, Midi_Sysex sysex) {
@@ -59,9 +57,7 @@ void Midi_CatchUp::Take(const Midi_Message& m, Midi_Sysex sysex) {
     } else {
       FlushAll();
     }
-    outSysex_.push_back({sysexBytes_.size(), sysex.size()});
-    sysexBytes_.insert(sysexBytes_.end(), sysex.begin(), sysex.end());
-    out_.push_back(m);
+    out_.Push(m, sysex);
     return;
   }
   const int channel = m.channel & 15;
@@ -70,7 +66,7 @@ void Midi_CatchUp::Take(const Midi_Message& m, Midi_Sysex sysex) {
     case 0x80:
     case 0x90:
       Flush(channel);
-      out_.push_back(m);
+      out_.Push(m);
       return;
     case 0xA0:
       c.keyPressure[static_cast<size_t>(m.first & 127)] = m.second;
@@ -79,7 +75,7 @@ void Midi_CatchUp::Take(const Midi_Message& m, Midi_Sysex sysex) {
       const int controller = m.first & 127;
       if (IsModeController(controller)) {
         Flush(channel);
-        out_.push_back(m);
+        out_.Push(m);
         return;
       }
       if (IsParameterController(controller)) {
@@ -169,7 +165,7 @@ void Midi_CatchUp::Flush(int channel) {
   CloseRun(c);
   for (Midi_Message m : c.parameters) {
     m.channel = static_cast<uint8_t>(channel);
-    out_.push_back(m);
+    out_.Push(m);
   }
   Clear(c);
 }

@@ -49,20 +49,10 @@ class Midi_CatchUp {
   // Hands what is ready to go on to `out(message, sysex)`, in its order.
   template <typename Out>
   void Deliver(Out&& out) {
-    size_t sysexAt = 0;
-    for (const Midi_Message& m : out_) {
-      if (m.type == kMidiSysexType) {
-        const Sysex& s = outSysex_[sysexAt++];
-        out(m, Midi_Sysex(sysexBytes_.data() + s.offset, s.size));
-      } else {
-        out(m, Midi_Sysex());
-      }
-    }
-    out_.clear();
-    outSysex_.clear();
-    sysexBytes_.clear();
+    out_.ForEach(out);
+    out_.Clear();
   }
-  bool Ready() const { return !out_.empty(); }
+  bool Ready() const { return !out_.Empty(); }
 
  private:
   static constexpr int16_t kUnset = -1;
@@ -86,11 +76,6 @@ class Midi_CatchUp {
     int16_t lastEntry = kUnset;  // the last data entry after the run's first entry
     int16_t lsbAtLastEntry = kUnset;
   };
-  struct Sysex {
-    size_t offset = 0;
-    size_t size = 0;
-  };
-
   void Clear(Channel& c);
   void TakeParameter(Channel& c, const Midi_Message& m);
   void CloseRun(Channel& c);
@@ -100,7 +85,5 @@ class Midi_CatchUp {
 
   bool active_ = false;
   std::array<Channel, 16> channels_;
-  std::vector<Midi_Message> out_;
-  std::vector<Sysex> outSysex_;
-  std::vector<uint8_t> sysexBytes_;
+  Midi_MessageList out_;
 };

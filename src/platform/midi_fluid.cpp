@@ -20,12 +20,19 @@ bool BindAll(Sys_SharedLibrary& library, Midi_Fluid& f, std::string& error) {
   bind("new_fluid_synth", f.newSynth);
   bind("delete_fluid_synth", f.deleteSynth);
   bind("fluid_synth_sfload", f.sfload);
+  bind("new_fluid_defsfloader", f.newDefaultLoader);
+  bind("fluid_sfloader_set_callbacks", f.loaderSetCallbacks);
+  bind("fluid_synth_add_sfloader", f.addLoader);
+  bind("fluid_synth_program_reset", f.programReset);
   bind("fluid_synth_pin_preset", f.pinPreset);
   bind("fluid_synth_set_gain", f.setGain);
   bind("fluid_synth_write_float", f.writeFloat);
+  bind("fluid_synth_process", f.process);
   bind("fluid_synth_noteon", f.noteOn);
   bind("fluid_synth_noteoff", f.noteOff);
   bind("fluid_synth_all_notes_off", f.allNotesOff);
+  bind("fluid_synth_system_reset", f.systemReset);
+  bind("fluid_synth_get_active_voice_count", f.activeVoiceCount);
   bind("fluid_synth_handle_midi_event", f.handleMidiEvent);
   bind("fluid_synth_sysex", f.sysex);
   bind("fluid_synth_get_voicelist", f.getVoiceList);
@@ -43,6 +50,7 @@ bool BindAll(Sys_SharedLibrary& library, Midi_Fluid& f, std::string& error) {
   bind("fluid_midi_event_get_velocity", f.eventGetVelocity);
   bind("fluid_midi_event_get_text", f.eventGetText);
   bind("new_fluid_midi_event", f.newEvent);
+  bind("delete_fluid_midi_event", f.deleteEvent);
   bind("fluid_midi_event_set_type", f.eventSetType);
   bind("fluid_midi_event_set_channel", f.eventSetChannel);
   bind("fluid_midi_event_set_key", f.eventSetKey);
@@ -52,7 +60,6 @@ bool BindAll(Sys_SharedLibrary& library, Midi_Fluid& f, std::string& error) {
   bind("fluid_player_set_playback_callback", f.playerSetCallback);
   bind("fluid_player_set_tick_callback", f.playerSetTickCallback);
   bind("fluid_player_add_mem", f.playerAddMem);
-  bind("fluid_player_set_loop", f.playerSetLoop);
   bind("fluid_player_set_tempo", f.playerSetTempo);
   bind("fluid_player_seek", f.playerSeek);
   bind("fluid_player_play", f.playerPlay);

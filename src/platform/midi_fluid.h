@@ -20,12 +20,19 @@ struct Midi_Fluid {
   decltype(&new_fluid_synth) newSynth = nullptr;
   decltype(&delete_fluid_synth) deleteSynth = nullptr;
   decltype(&fluid_synth_sfload) sfload = nullptr;
+  decltype(&new_fluid_defsfloader) newDefaultLoader = nullptr;
+  decltype(&fluid_sfloader_set_callbacks) loaderSetCallbacks = nullptr;
+  decltype(&fluid_synth_add_sfloader) addLoader = nullptr;
+  decltype(&fluid_synth_program_reset) programReset = nullptr;
   decltype(&fluid_synth_pin_preset) pinPreset = nullptr;
   decltype(&fluid_synth_set_gain) setGain = nullptr;
   decltype(&fluid_synth_write_float) writeFloat = nullptr;
+  decltype(&fluid_synth_process) process = nullptr;
   decltype(&fluid_synth_noteon) noteOn = nullptr;
   decltype(&fluid_synth_noteoff) noteOff = nullptr;
   decltype(&fluid_synth_all_notes_off) allNotesOff = nullptr;
+  decltype(&fluid_synth_system_reset) systemReset = nullptr;
+  decltype(&fluid_synth_get_active_voice_count) activeVoiceCount = nullptr;
   decltype(&fluid_synth_handle_midi_event) handleMidiEvent = nullptr;
   decltype(&fluid_synth_sysex) sysex = nullptr;
   decltype(&fluid_synth_get_voicelist) getVoiceList = nullptr;
@@ -44,6 +51,7 @@ struct Midi_Fluid {
   decltype(&fluid_midi_event_get_velocity) eventGetVelocity = nullptr;
   decltype(&fluid_midi_event_get_text) eventGetText = nullptr;
   decltype(&new_fluid_midi_event) newEvent = nullptr;
+  decltype(&delete_fluid_midi_event) deleteEvent = nullptr;
   decltype(&fluid_midi_event_set_type) eventSetType = nullptr;
   decltype(&fluid_midi_event_set_channel) eventSetChannel = nullptr;
   decltype(&fluid_midi_event_set_key) eventSetKey = nullptr;
@@ -54,7 +62,6 @@ struct Midi_Fluid {
   decltype(&fluid_player_set_playback_callback) playerSetCallback = nullptr;
   decltype(&fluid_player_set_tick_callback) playerSetTickCallback = nullptr;
   decltype(&fluid_player_add_mem) playerAddMem = nullptr;
-  decltype(&fluid_player_set_loop) playerSetLoop = nullptr;
   decltype(&fluid_player_set_tempo) playerSetTempo = nullptr;
   decltype(&fluid_player_seek) playerSeek = nullptr;
   decltype(&fluid_player_play) playerPlay = nullptr;

@@ -11,3 +11,17 @@ bool Midi_IsReset(Midi_Sysex s) {
   }
   return false;
 }
+
+void Midi_MessageList::Push(const Midi_Message& message, Midi_Sysex sysex) {
+  if (message.type == kMidiSysexType) {
+    sysex_.push_back({bytes_.size(), sysex.size()});
+    bytes_.insert(bytes_.end(), sysex.begin(), sysex.end());
+  }
+  messages_.push_back(message);
+}
+
+void Midi_MessageList::Clear() {
+  messages_.clear();
+  sysex_.clear();
+  bytes_.clear();
+}

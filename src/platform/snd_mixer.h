@@ -93,6 +93,10 @@ class Snd_Mixer {
   int loadMode = 0;
   int loadOption = 0;
   Snd_Renderer extra = nullptr;  // the MIDI module
+  // The mix must come out the same at every run (the headless device): work the MIDI module
+  // does off the mix (reading a song, loading its instruments) is waited for, where the SDL2
+  // device's mix goes on without it and the song starts a block later.
+  bool repeatable = false;
 
   // Streams join and leave under the lock; one that left is never rendered again, so its
   // owner may then free what Render reads.

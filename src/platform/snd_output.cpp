@@ -98,6 +98,10 @@ void Snd_SetFrameRate(int fps) {
 void SndOut_SdlStart() {
   SdlOutput& s = Sdl();
   if (s.device != 0 || s.wallClock) return;
+  {
+    std::lock_guard<std::mutex> lock(Snd_Mixer::Get().mutex);
+    Snd_Mixer::Get().repeatable = false;
+  }
   s.last = std::chrono::steady_clock::now();
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     Log_Error(std::string("sound: no audio device (") + SDL_GetError() +
@@ -148,6 +152,10 @@ void SndOut_SdlPass() {
 }
 
 int SndOut_HeadlessStart(bool capture, const std::string& wavPath) {
+  {
+    std::lock_guard<std::mutex> lock(Snd_Mixer::Get().mutex);
+    Snd_Mixer::Get().repeatable = true;
+  }
   HeadlessOutput& h = Headless();
   std::lock_guard<std::mutex> lock(h.mutex);
   CloseWav(h);

@@ -1,7 +1,8 @@
 // What a MIDI song sets on the synthesizer's channels, read back from FluidSynth and heard in
 // the headless capture: from a start position deep in a song (its notes on time, every channel
 // as a play from the start leaves it), through system exclusive messages among messages that
-// wait for the pace (in their order, a reset weighed as what it costs), and through a pause.
+// wait for the pace (in their order, a reset weighed as what it costs), through a pause, and
+// where a looping song comes round while messages wait.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -216,6 +217,29 @@ TEST_F(MidiSongStateTest, APausedSongKeepsWhatWaitedForThePace) {
     EXPECT_EQ(state.channels[static_cast<size_t>(c)].controllers[7], 50 + c) << c;
   }
   EXPECT_TRUE(state.notes.empty());
+}
+
+// A looping song of a second whose last instant holds 600 expression changes and then volume
+// 5 on channel 1, more than the pace hands on at once: the song comes round while the end of
+// that burst waits, and the reset between passes (what FluidSynth's player did to its own
+// synthesizer) reaches the synthesizer after it, so the second pass starts from channels as
+// the reset leaves them. (The reset went straight to the synthesizer, ahead of what waited,
+// and the second pass played at volume 5.)
+TEST_F(MidiSongStateTest, TheResetBetweenPassesComesAfterWhatWaitsForThePace) {
+  const std::vector<uint8_t> song =
+      MidiTestSong(96, R"([(0, b'\x90\x3c\x40'), (96, b'\x80\x3c\x00')] +
+      [(192, bytes([0xB0 | (2 + i % 14), 11, i % 128])) for i in range(600)] +
+      [(192, b'\xb1\x07\x05')])");
+  ASSERT_FALSE(song.empty());
+  Midi_AddListFromMemory(song, 8);
+  Midi_Play(8, 0, 0);
+  Headless_MixAudio(48000 + 9600);  // into the second pass
+  const Midi_State state = Midi_Inspect();
+  ASSERT_TRUE(state.looping);
+  EXPECT_EQ(state.restarts, 1);
+  EXPECT_EQ(state.carried, 0);
+  EXPECT_EQ(state.channels[1].controllers[7], 100);
+  EXPECT_EQ(state.channels[2].controllers[11], 127);
 }
 
 }  // namespace midi_song_state_test

@@ -1,20 +1,26 @@
 // MIDI files written by Python's struct module, rendered through FluidSynth by our mixer on
 // the headless device: pitch (Goertzel), the key shift and the percussion channel, tempo,
 // position and length, pause and restart, the loudness curve, songs of no length and cut
-// songs, which songs loop, the font loaded by the first song, and a sound font that cannot
-// be loaded.
+// songs, which songs loop, what is read and loaded off the mix and the game thread (a song's
+// first block, each pass of a looping one, the instruments), what the player did to its own
+// synthesizer between passes and at the end, and a sound font that cannot be loaded.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <mutex>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/headless.h"
 #include "platform/midi.h"
+#include "platform/midi_module.h"
 #include "platform/midi_pace.h"
 #include "platform/midi_smf.h"
 #include "platform/snd.h"
+#include "platform/snd_mixer.h"
 #include "support/audio_support.h"
 #include "support/midi_songs.h"
 #include "support/python_bytes.h"
@@ -96,6 +102,9 @@ class MidiTest : public ::testing::Test {
     return Headless_AudioCapture();
   }
 };
+
+// FluidSynth's block: its player moves once a block.
+constexpr int kSynthBlockFrames = 64;
 
 const std::vector<double> kSemitonesAroundA4 = {392.0, 415.3, 440.0, 466.2, 493.9};
 const std::vector<double> kSemitonesAroundA5 = {784.0, 830.6, 880.0, 932.3, 987.8};
@@ -415,8 +424,127 @@ TEST_F(MidiTest, ANoteBegunWhileTheSongIsSilentIsHeardWhenTheVolumeRises) {
   EXPECT_NEAR(Audio_Db(a4(-127) / full), 0.0, 1.0);
 }
 
-// Opening only checks the font; the first song loads it and sounds from its first block,
-// sample for sample as when the font was loaded ahead.
+// FluidSynth's player reads the whole file in its first block: that block is rendered off the
+// mix, on the module's worker, what it hands over kept. So the song's first events are counted
+// before any mix, and the mix block that starts the song reads nothing and drives no player:
+// it hands on what was kept (the player's next block comes with the synthesizer's next).
+TEST_F(MidiTest, ASongIsReadAndItsFirstBlockHandedOverBeforeTheMixTakesIt) {
+  Midi_AddListFromMemory(Song("[(c, 60 + c, 0, 960) for c in range(9)]", "[(0, 73)]"), 20);
+  Midi_Play(20, 0, 0);
+  const Midi_State read = Midi_Inspect();
+  EXPECT_EQ(read.events, 11);  // the tempo, the program change and the nine notes
+  EXPECT_EQ(read.handedOn, 0);
+  Headless_MixAudio(kSynthBlockFrames);
+  const Midi_State started = Midi_Inspect();
+  EXPECT_EQ(started.events, 11);
+  EXPECT_EQ(started.handedOn, 10);
+  Headless_MixAudio(kSynthBlockFrames);
+  std::set<std::pair<int, int>> keys;  // a note may sound with several voices
+  for (const Midi_Note& n : Midi_Inspect().notes) keys.insert({n.channel, n.key});
+  EXPECT_EQ(keys.size(), 9u);
+}
+
+// A looping song's passes are each read by a player of their own while the pass before plays,
+// so the block where it comes round reads nothing; between passes the synthesizer is reset,
+// as FluidSynth's player reset its own: the second pass's A4 is the piano at full volume again,
+// not the flute at the low volume the first pass ended with.
+TEST_F(MidiTest, EachPassOfALoopingSongIsReadAheadAndTheSynthesizerIsResetBetweenThem) {
+  // A fresh synthesizer: the first pass's A4 sounds on channels as a reset leaves them, not as
+  // the songs of the tests before left them.
+  Midi_Close();
+  std::string error;
+  ASSERT_TRUE(Midi_Open(Midi_FindSoundFont(), error)) << error;
+  // Half a second: an A4 for the first quarter, then volume 20 and the flute on an E5.
+  Midi_AddListFromMemory(
+      MidiTestSong(480, R"([(0, b'\xff\x51\x03\x07\xa1\x20'), (0, b'\x90\x45\x64'),
+             (120, b'\x80\x45\x00'), (240, b'\xb0\x07\x14'), (240, b'\xc0\x49'),
+             (240, b'\x90\x4c\x64'), (360, b'\x80\x4c\x00'), (480, b'\xb0\x0a\x40')])"),
+      21);
+  Restart();
+  Midi_Play(21, 0, 0);
+  Headless_MixAudio(2 * kSynthBlockFrames);
+  Midi_State s = Midi_Inspect();
+  EXPECT_TRUE(s.looping);
+  EXPECT_EQ(s.passesRead, 2);  // the first and, ahead, the second
+  Headless_MixAudio(24000 + 4800 - 2 * kSynthBlockFrames);
+  s = Midi_Inspect();
+  EXPECT_EQ(s.restarts, 1);
+  EXPECT_EQ(s.passesRead, 3);
+  const std::vector<float> out = Headless_AudioCapture();
+  const double first = Audio_Goertzel(out, 1200, 4800, 440);
+  EXPECT_GT(first, 0.01);
+  EXPECT_NEAR(Audio_Db(Audio_Goertzel(out, 24000 + 1200, 4800, 440) / first), 0.0, 1.0);
+}
+
+// A song that plays once ends as FluidSynth's player ended it on its own synthesizer: the
+// sustain pedal is let go where notes still sound, so an organ's note held by it ends.
+TEST_F(MidiTest, ASongThatPlaysOnceLetsGoOfItsPedalsAtItsEnd) {
+  // 50 ms, played at tempo 4 (too short to loop): the pedal down, an organ's C4 let go at once.
+  Midi_AddListFromMemory(MidiTestSong(96, R"([(0, b'\xff\x51\x03\x07\xa1\x20'), (0, b'\xc0\x13'),
+             (0, b'\xb0\x40\x7f'), (0, b'\x90\x3c\x64'), (5, b'\x80\x3c\x00'),
+             (10, b'\xb0\x0a\x40')])"),
+                         22);
+  Restart();
+  Midi_SetMasterTempo(4.0f);
+  Midi_Play(22, 0, 0);
+  Headless_MixAudio(96000);
+  EXPECT_FALSE(Midi_Inspect().looping);
+  const std::vector<float> out = Headless_AudioCapture();
+  const double held = Audio_Rms(out, 240, 960);
+  EXPECT_GT(held, 0.01);
+  EXPECT_LT(Audio_Rms(out, 86400, 9600), held / 100);
+}
+
+// The worker holds the synthesizer while it loads instruments (FluidSynth holds its own lock
+// for as long as it reads): meanwhile the game thread's calls return at once, and the SDL2
+// device's mix goes on without the song, which starts at the first mix after.
+TEST_F(MidiTest, NeitherTheGameNorTheMixWaitsWhileTheWorkerHoldsTheSynthesizer) {
+  Midi_AddListFromMemory(Song("[(0, 69, 0, 960)]", "[(0, 73)]"), 23);
+  Midi_Play(23, 0, 0);
+  Headless_MixAudio(4800);
+  const auto setRepeatable = [](bool repeatable) {
+    std::lock_guard<std::mutex> lock(Snd_Mixer::Get().mutex);
+    Snd_Mixer::Get().repeatable = repeatable;
+  };
+  alarm(120);  // a call that waits fails the test instead of holding it
+  {
+    std::lock_guard<std::mutex> worker(midi_module::Midi().synthCalls);
+    setRepeatable(false);
+    Midi_Stop();
+    Midi_Restart();
+    Midi_SetMasterTempo(1.5f);
+    EXPECT_GT(Midi_GetPositionMs(), 0);
+    Midi_Play(23, 0, 0);
+    Headless_MixAudio(4800);
+  }
+  alarm(0);
+  setRepeatable(true);
+  EXPECT_EQ(Midi_Inspect().handedOn, 0);  // not started while the synthesizer was held
+  Headless_MixAudio(4800);
+  EXPECT_EQ(Midi_Inspect().handedOn, 2);
+}
+
+// Opening parses the font off the game thread and loads no instrument; the first song loads
+// the piano and the drums (every channel's after a reset) with its own, each later song only
+// what is new to it.
+TEST(MidiLoadTest, InstrumentsAreLoadedWhenASongIsToPlayNotBefore) {
+  Midi_Close();
+  std::string error;
+  ASSERT_TRUE(Midi_Open(Midi_FindSoundFont(), error)) << error;
+  Midi_AddListFromMemory(Song("[(0, 69, 0, 960)]", "[(0, 73)]"), 1);
+  Midi_AddListFromMemory(Song("[(0, 69, 0, 960)]", "[(0, 48)]"), 2);
+  ASSERT_TRUE(Midi_Load());
+  EXPECT_EQ(Midi_Inspect().instruments, 0);
+  Headless_Start({});
+  Midi_Play(1, 0, 0);
+  EXPECT_EQ(Midi_Inspect().instruments, 3);
+  Midi_Play(2, 0, 0);
+  EXPECT_EQ(Midi_Inspect().instruments, 4);
+  Midi_Close();
+}
+
+// Opening starts the font's loading off the game thread; the first song takes it into use
+// and sounds from its first block, sample for sample as when it was taken ahead.
 TEST(MidiLoadTest, TheFirstSongLoadsTheFontAndSoundsAsIfLoadedAhead) {
   const std::vector<uint8_t> song = Song("[(0, 69, 0, 1920)]", "[(0, 73)]");
   auto firstBlocks = [&](bool loadAhead) {

@@ -247,8 +247,9 @@ TEST_F(SoundGameTest, TheMissingSoundFontBoxNamesTheFontAndSoundFont) {
   EXPECT_NE(log.find("/nonexistent/font.sf2 is not there"), std::string::npos) << log;
 }
 
-// Start-up reads nothing of the font: the first MIDI song loads it, and is heard as soon as
-// its zero-frame fade is done, as with a font loaded long before.
+// Start-up has the font parsed off the game thread and loads no instrument; the first MIDI
+// song takes the font into use, has its instruments loaded (the headless mix waits for them)
+// and is heard as soon as its zero-frame fade is done, as with a font loaded long before.
 TEST_F(SoundGameTest, TheFirstMidiSongLoadsTheFontAndIsHeardFromItsFrame) {
   if (Midi_FindSoundFont().empty()) GTEST_SKIP() << "no General MIDI sound font installed";
   StartWithMidi(Midi_FindSoundFont());

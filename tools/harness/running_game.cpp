@@ -6,6 +6,7 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/device_backend.h"
 #include "platform/gfx_surface.h"
 #include "platform/midi.h"
 #include "platform/sys.h"
@@ -34,6 +35,21 @@ bool Harness_RunningGame::Start(const Headless_Config& config,
   // notes, so every in-process game would sound other than the program does.
   Midi_Close();
   Headless_Start(config);
+  return StartGame(words);
+}
+
+bool Harness_RunningGame::StartInWindow(const std::vector<std::string>& words) {
+  Midi_Close();
+  std::unique_ptr<Device_Backend> device = Device_MakeSdl();
+  if (!device) {
+    error_ = "no SDL2 device";
+    return false;
+  }
+  Device_Install(std::move(device));
+  return StartGame(words);
+}
+
+bool Harness_RunningGame::StartGame(const std::vector<std::string>& words) {
   if (StartUp(words) != 0) {
     error_ = "start-up failed";
     return false;

@@ -31,6 +31,9 @@ class Harness_RunningGame {
   // and the first reset pass, with a fresh MIDI synthesizer as a new process has; false
   // with error() saying which step failed.
   bool Start(const Headless_Config& config = {}, const std::vector<std::string>& words = {});
+  // The same on the SDL2 device, as the environment sets it up (a display, a sound driver, a
+  // key script): a real window, with the sound mixed by SDL's audio thread.
+  bool StartInWindow(const std::vector<std::string>& words = {});
   // One pass as the frame loop runs it.
   void Pass();
   // Passes until the headless device has counted `pass` passes.
@@ -47,6 +50,8 @@ class Harness_RunningGame {
   const std::string& error() const { return error_; }
 
  private:
+  bool StartGame(const std::vector<std::string>& words);
+
   ScopedGlobals globals_;
   std::unique_ptr<Game_Scene> scene_;
   std::string error_;

@@ -1,0 +1,209 @@
+// The MIDI module's state (internal to midi.cpp, which holds the worker's jobs and the
+// module's calls, midi_song_play.cpp, which holds the player's callbacks and the way each
+// message goes on to the synthesizer, and midi_mix.cpp, which renders it in the mix).
+//
+// Who touches what: the worker (midi_worker.h) prepares a song (loads its instruments, renders
+// its player's first block) and reads its next passes, and never takes the mixer lock; the mix
+// takes what the worker hands over (Handoff) and plays the song under the mixer lock, where the
+// game thread's calls change it. The synthesizer is called outside rendering only with
+// `synthCalls` held: the worker takes it to load instruments (FluidSynth then holds its own
+// lock for as long as a load reads), the mix and the game thread only when they can at once.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/midi.h"
+#include "platform/midi_catch_up.h"
+#include "platform/midi_fluid.h"
+#include "platform/midi_message.h"
+#include "platform/midi_pace.h"
+#include "platform/midi_pass.h"
+#include "platform/midi_smf.h"
+#include "platform/midi_synth.h"
+#include "platform/midi_worker.h"
+#include "platform/snd.h"
+
+namespace midi_module {
+
+// FluidSynth renders (and moves its player) in blocks of this many frames.
+inline constexpr int kSynthBlock = 64;
+inline constexpr int kMaxBlock = 4096;
+
+struct Song {
+  std::vector<uint8_t> bytes;
+  Midi_SongInfo info;
+};
+
+// A song played, from Midi_Play until another replaces it: the context of its player's
+// callbacks. The worker has it until its first block is rendered, the mix (under the mixer
+// lock) from then on.
+struct SongPlay {
+  explicit SongPlay(const Midi_Fluid& f) : fluid(f) {}
+  ~SongPlay() {
+    if (carriedEvent) fluid.deleteEvent(carriedEvent);
+  }
+  SongPlay(const SongPlay&) = delete;
+  SongPlay& operator=(const SongPlay&) = delete;
+
+  const Midi_Fluid fluid;
+  int64_t generation = 0;  // of the Midi_Play that asked for it
+  // The synthesizer, set when the mix takes the song: until then what the callbacks hand on
+  // is kept in `firstBlock`.
+  fluid_synth_t* synth = nullptr;
+  // The messages of the song's first block as the pace let them through (a start position's
+  // through its catch-up first), handed on by the mix after the synthesizer's first block
+  // once it has the song. Copies: the player's events die with the pass.
+  Midi_MessageList firstBlock;
+  std::shared_ptr<const Song> song;
+  int id = 0;
+  int64_t startTick = 0;
+  std::unique_ptr<Midi_Pass> pass;  // the pass playing
+  std::unique_ptr<Midi_Pass> next;  // the pass after it, read ahead
+  bool nextAsked = false;           // the worker reads the next pass
+  int64_t passesRead = 0;
+  int64_t totalTicks = 0;  // the end of a pass, as FluidSynth's player counts it
+  bool passEnded = false;  // the pass playing has reached its end
+  bool started = false;    // the first block is handed on
+  bool playing = false;
+  bool settled = false;     // the song's first block is rendered
+  int64_t songMs = 0;       // the song's length in file time when it may loop, else 0
+  bool looping = false;     // the mix starts the song again after its end
+  int lastTick = 0;         // the player's tick at its last block
+  int64_t sinceStart = 0;   // frames rendered since the song last started
+  bool fromStart = false;   // the song last started at its tick 0 (not a seek): a whole pass
+  int64_t costAtStart = 0;  // `cost` when it did
+  int64_t events = 0;       // handed over by the player since Midi_Play
+  int64_t cost = 0;         // their weight (midi_message.h)
+  Midi_CatchUp catchUp;     // of a start position, in the song's first block
+  Midi_Pace pace;           // of the messages handed on to the synthesizer
+  int64_t handedOn = 0;     // messages handed on since Midi_Play
+  fluid_midi_event_t* carriedEvent = nullptr;  // a carried message, handed on
+  int64_t restarts = 0;                        // since Midi_Play
+  // The song stopped looping for its events (once a play), and the module has not yet been
+  // told (it learns it under the mixer lock: the song may be judged on the worker).
+  bool dense = false;
+  bool denseUntold = false;
+  int key = 0;
+  float tempo = 1.0f;
+  // The end of a song that plays once, as FluidSynth's player ends it (midi_mix.cpp), in
+  // frames played since the end.
+  bool pedalsReleased = false;
+  bool endReset = false;
+  int64_t endFrames = 0;
+  int64_t resetAtFrames = -1;
+};
+
+// The song the game asked for last, as the game sees it while the worker prepares it.
+struct Wanted {
+  std::shared_ptr<const Song> song;  // null: none is being prepared
+  int id = 0;
+  int key = 0;
+  int64_t startTick = 0;
+  bool playing = false;
+};
+
+// What the worker hands to the mix: a song prepared, and a song's next pass.
+struct Handoff {
+  std::mutex mutex;
+  std::condition_variable ready;
+  int64_t asked = 0;  // the generation of the last song sent to be prepared
+  int64_t done = 0;   // the generation the worker last finished with
+  std::unique_ptr<SongPlay> prepared;
+  std::unique_ptr<Midi_Pass> next;
+  int64_t nextFor = 0;    // the generation whose song `next` belongs to
+  int64_t nextAsked = 0;  // next passes sent to be read
+  int64_t nextDone = 0;   // ... and read (or dropped, their song gone)
+};
+
+// A result of the worker, read by the game thread once the worker is idle.
+struct SynthStart {
+  bool asked = false;
+  bool library = false;  // FluidSynth could not be opened (else the font failed)
+  Midi_Fluid fluid;
+  Midi_Synth synth;
+  std::string error;
+};
+
+struct LibraryOpening {
+  bool asked = false;
+  bool ok = false;
+  Midi_Fluid fluid;
+  std::string error;
+};
+
+struct Module {
+  Midi_Fluid fluid;  // valid while `hasFluid` is set
+  bool hasFluid = false;
+  Midi_Synth synth;      // in use once the game thread took it (Midi_Load)
+  std::string fontPath;  // set while open, before the font is loaded too
+  SynthStart synthStart;
+  LibraryOpening opening;
+  // The worker's: the presets whose samples are in memory, and whether every channel was
+  // given its instrument.
+  std::set<std::pair<int, int>> pinned;
+  bool channelsSet = false;
+  std::mutex synthCalls;
+  std::atomic<int64_t> generation{0};  // of the last Midi_Play
+  Handoff handoff;
+  // Under the mixer lock:
+  std::unique_ptr<SongPlay> song;  // the song in the mix
+  Wanted wanted;
+  std::vector<int> denseSongs;   // stopped looping for their events, not yet taken
+  bool notesOffPending = false;  // the game ended the notes while the worker held the synth
+  int phase = 0;                 // frames into the synthesizer's block
+  int volume = 0;
+  float gain = 0.0f;       // of the master volume, on the synthesizer's output
+  float lastGain = -1.0f;  // where the last block ended (-1: no block yet)
+  float tempo = 1.0f;
+  std::vector<float> scratch = std::vector<float>(static_cast<size_t>(kMaxBlock) * 2);
+  // The game thread's:
+  std::map<int, std::shared_ptr<const Song>> list;
+  Midi_Problem problem;
+};
+
+Module& Midi();
+
+// Frees on the worker what may hold a big song's events.
+template <typename T>
+void FreeOnWorker(std::unique_ptr<T> p) {
+  if (!p) return;
+  MidiWorker_Post([p = std::shared_ptr<T>(std::move(p))]() mutable { p.reset(); });
+}
+
+// The player's callbacks (midi_song_play.cpp), with a SongPlay as their data.
+int OnEvent(void* data, fluid_midi_event_t* event);
+int OnTick(void* data, int tick);
+// One message on its way to the synthesizer, through the pace (midi_song_play.cpp).
+int Deliver(SongPlay& m, const Midi_Message& message, Midi_Sysex sysex = {});
+// Hands one message to the synthesizer, or keeps it while the song is prepared.
+int HandOn(SongPlay& m, const Midi_Message& c, Midi_Sysex sysex);
+
+// After the song's first block, once (midi_song_play.cpp; on the worker): a start position's
+// catch-up ends, and the song's length and whether it loops are settled.
+void SettleSong(SongPlay& m);
+// The song loops while it lasts a few blocks and is not too dense (midi_song_play.cpp).
+void UpdateLoop(SongPlay& m);
+// Under the mixer lock: the module learns that the song stopped looping for its events.
+void TakeDense(Module& m, SongPlay& s);
+// On the worker: reads the next pass of the song of `generation` for the mix (midi.cpp).
+void ReadNextPass(int64_t generation, const Midi_Fluid& fluid, std::shared_ptr<const Song> song,
+                  float tempo);
+
+// The mix (midi_mix.cpp): renders the synthesizer into `mix` (the mixer's renderer).
+void Render(float* mix, int frames);
+// Under the mixer lock: takes the song the worker prepared for the last Midi_Play, if it is
+// there (waiting for it with `wait`), with what the game asked since.
+void TakePrepared(Module& m, bool wait);
+// Under the mixer lock: the song's next pass, if the worker has read it (waiting with `wait`).
+void TakeNextPass(Module& m, SongPlay& s, bool wait);
+
+}  // namespace midi_module
