@@ -11,6 +11,7 @@
 
 #include "data/game_basic_data.h"
 #include "writers/database_writer.h"
+#include "writers/midi_file_writer.h"
 
 namespace {
 
@@ -23,25 +24,6 @@ constexpr int32_t kString = 2000;
 constexpr int32_t kNumber = 1000;
 constexpr uint8_t kFlute = 73;  // General MIDI programs
 constexpr uint8_t kBass = 32;
-
-// --- the MIDI file ---
-
-void PutVlq(std::vector<uint8_t>& out, uint32_t n) {
-  uint8_t bytes[5];
-  int count = 0;
-  do {
-    bytes[count++] = static_cast<uint8_t>(n & 0x7F);
-    n >>= 7;
-  } while (n != 0);
-  while (count > 0) {
-    --count;
-    out.push_back(static_cast<uint8_t>(bytes[count] | (count > 0 ? 0x80 : 0)));
-  }
-}
-
-void PutBig(std::vector<uint8_t>& out, uint32_t value, int bytes) {
-  for (int i = bytes - 1; i >= 0; --i) out.push_back(static_cast<uint8_t>(value >> (8 * i)));
-}
 
 // --- the synthesized files ---
 
@@ -160,44 +142,28 @@ double DemoNoteHz(int key) {
 
 std::vector<uint8_t> DemoThemeMidi() {
   struct Event {
-    uint32_t tick;
     int order;  // note-offs before note-ons at the same tick
-    std::vector<uint8_t> bytes;
+    Writer_MidiEvent event;
   };
   std::vector<Event> events;
-  events.push_back({0, 0, {0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20}});  // 500,000 us a beat
-  events.push_back({0, 0, {0xC0, kFlute}});
-  events.push_back({0, 0, {0xC1, kBass}});
+  events.push_back({0, {0, {0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20}}});  // 500,000 us a beat
+  events.push_back({0, {0, {0xC0, kFlute}}});
+  events.push_back({0, {0, {0xC1, kBass}}});
   for (const Demo_Note& n : DemoThemeNotes()) {
     const auto on = static_cast<uint32_t>(n.start * kTicksPerBeat);
     const auto off = static_cast<uint32_t>((n.start + n.length) * kTicksPerBeat);
     const auto ch = static_cast<uint8_t>(n.channel);
-    events.push_back({on, 2, {static_cast<uint8_t>(0x90 | ch), static_cast<uint8_t>(n.key), 96}});
-    events.push_back({off, 1, {static_cast<uint8_t>(0x80 | ch), static_cast<uint8_t>(n.key), 0}});
+    events.push_back({2, {on, {static_cast<uint8_t>(0x90 | ch), static_cast<uint8_t>(n.key), 96}}});
+    events.push_back({1, {off, {static_cast<uint8_t>(0x80 | ch), static_cast<uint8_t>(n.key), 0}}});
   }
   std::stable_sort(events.begin(), events.end(), [](const Event& a, const Event& b) {
-    return a.tick != b.tick ? a.tick < b.tick : a.order < b.order;
+    return a.event.tick != b.event.tick ? a.event.tick < b.event.tick : a.order < b.order;
   });
-  std::vector<uint8_t> track;
-  uint32_t tick = 0;
-  for (const Event& e : events) {
-    PutVlq(track, e.tick - tick);
-    track.insert(track.end(), e.bytes.begin(), e.bytes.end());
-    tick = e.tick;
-  }
+  std::vector<Writer_MidiEvent> track;
+  for (Event& e : events) track.push_back(std::move(e.event));
   // The end of the track falls on the end of the last bar, so the loop keeps the beat.
-  PutVlq(track, static_cast<uint32_t>(kSongBeats * kTicksPerBeat) - tick);
-  track.insert(track.end(), {0xFF, 0x2F, 0x00});
-
-  std::vector<uint8_t> out = {'M', 'T', 'h', 'd'};
-  PutBig(out, 6, 4);
-  PutBig(out, 0, 2);  // format 0
-  PutBig(out, 1, 2);  // one track
-  PutBig(out, kTicksPerBeat, 2);
-  out.insert(out.end(), {'M', 'T', 'r', 'k'});
-  PutBig(out, static_cast<uint32_t>(track.size()), 4);
-  out.insert(out.end(), track.begin(), track.end());
-  return out;
+  return WriteMidiFile(kTicksPerBeat, {std::move(track)},
+                       static_cast<uint32_t>(kSongBeats * kTicksPerBeat));
 }
 
 void AddDemoSound(Writer_GameFolder& game) {

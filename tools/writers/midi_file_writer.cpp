@@ -23,8 +23,8 @@ void PutBigEndian(std::vector<uint8_t>& out, uint32_t value, int bytes) {
 
 }  // namespace
 
-std::vector<uint8_t> WriteMidiFile(int division,
-                                   std::vector<std::vector<Writer_MidiEvent>> tracks) {
+std::vector<uint8_t> WriteMidiFile(int division, std::vector<std::vector<Writer_MidiEvent>> tracks,
+                                   uint32_t endTick) {
   std::vector<uint8_t> out = {'M', 'T', 'h', 'd'};
   PutBigEndian(out, 6, 4);
   PutBigEndian(out, tracks.size() == 1 ? 0 : 1, 2);
@@ -41,7 +41,8 @@ std::vector<uint8_t> WriteMidiFile(int division,
       track.insert(track.end(), e.bytes.begin(), e.bytes.end());
       tick = e.tick;
     }
-    track.insert(track.end(), {0x00, 0xFF, 0x2F, 0x00});
+    PutVarLen(track, std::max(endTick, tick) - tick);
+    track.insert(track.end(), {0xFF, 0x2F, 0x00});
     out.insert(out.end(), {'M', 'T', 'r', 'k'});
     PutBigEndian(out, static_cast<uint32_t>(track.size()), 4);
     out.insert(out.end(), track.begin(), track.end());

@@ -13,8 +13,10 @@ struct Writer_MidiEvent {
 };
 
 // A track's events need not be in order of tick: they are sorted, those of one tick kept in
-// the order given.
-std::vector<uint8_t> WriteMidiFile(int division, std::vector<std::vector<Writer_MidiEvent>> tracks);
+// the order given. Each track ends at its last event, or at `endTick` when that is later (a
+// song that loops on the end of its last bar).
+std::vector<uint8_t> WriteMidiFile(int division, std::vector<std::vector<Writer_MidiEvent>> tracks,
+                                   uint32_t endTick = 0);
 
 // Event bytes: a system exclusive message of `data` (after its F0, with its closing F7), and
 // a tempo in microseconds a quarter note.
