@@ -377,13 +377,14 @@ Midi_Problem Midi_LastProblem() {
   return Midi().problem;
 }
 
-void Midi_AddListFromMemory(std::span<const uint8_t> bytes, int id) {
+void Midi_AddListFromMemory(std::span<const uint8_t> bytes, int id, std::string_view name) {
   using namespace midi_module;
   Module& m = Midi();
   if (m.fontPath.empty()) return;
   auto song = std::make_shared<Song>();
   song->bytes.assign(bytes.begin(), bytes.end());
   song->info = Midi_ReadSong(bytes);
+  song->name = name;
   m.list[id] = std::move(song);
 }
 
@@ -480,14 +481,14 @@ void Midi_SetMasterTempo(float factor) {
   UpdateLoop(*s);
 }
 
-std::vector<int> Midi_TakeDenseSongs() {
+std::vector<std::string> Midi_TakeDenseSongs() {
   using namespace midi_module;
   Module& m = Midi();
   auto lock = MixerLock();
   if (m.song) TakeDense(m, *m.song);
-  std::vector<int> ids;
-  ids.swap(m.denseSongs);
-  return ids;
+  std::vector<std::string> names;
+  names.swap(m.denseSongs);
+  return names;
 }
 
 int64_t Midi_GetPositionMs() {

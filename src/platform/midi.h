@@ -28,6 +28,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // The library FluidSynth is opened from (a test may block the name with
@@ -73,9 +74,10 @@ struct Midi_Problem {
 };
 Midi_Problem Midi_LastProblem();
 
-// Keeps a copy of a MIDI file under `id` (replacing one kept under it); the samples of the
-// instruments it uses are loaded when it is first played.
-void Midi_AddListFromMemory(std::span<const uint8_t> bytes, int id);
+// Keeps a copy of a MIDI file under `id` (replacing one kept under it), with the `name` the
+// module's notices give it; the samples of the instruments it uses are loaded when it is
+// first played.
+void Midi_AddListFromMemory(std::span<const uint8_t> bytes, int id, std::string_view name = {});
 void Midi_DeleteListItem(int id);
 void Midi_ClearList();
 
@@ -98,9 +100,9 @@ void Midi_Stop();
 // reaches the synthesizer in its order.
 void Midi_Pause();
 void Midi_Restart();
-// The ids of the songs played since the last call that stopped looping because they hand the
-// synthesizer more than the loop allows, each once a play, in their order.
-std::vector<int> Midi_TakeDenseSongs();
+// The names (as added) of the songs played since the last call that stopped looping because
+// they hand the synthesizer more than the loop allows, each once a play, in their order.
+std::vector<std::string> Midi_TakeDenseSongs();
 void Midi_SetMasterVolume(int m);
 // The song's tempo times `factor` (1.0 the file's own); factors at or below 0 play very slowly.
 void Midi_SetMasterTempo(float factor);

@@ -41,6 +41,7 @@ inline constexpr int kMaxBlock = 4096;
 struct Song {
   std::vector<uint8_t> bytes;
   Midi_SongInfo info;
+  std::string name;  // the file's, for the module's notices
 };
 
 // A song played, from Midi_Play until another replaces it: the context of its player's
@@ -157,9 +158,9 @@ struct Module {
   // Under the mixer lock:
   std::unique_ptr<SongPlay> song;  // the song in the mix
   Wanted wanted;
-  std::vector<int> denseSongs;   // stopped looping for their events, not yet taken
-  bool notesOffPending = false;  // the game ended the notes while the worker held the synth
-  int phase = 0;                 // frames into the synthesizer's block
+  std::vector<std::string> denseSongs;  // stopped looping for their events, not yet taken
+  bool notesOffPending = false;         // the game ended the notes while the worker held the synth
+  int phase = 0;                        // frames into the synthesizer's block
   int volume = 0;
   float gain = 0.0f;       // of the master volume, on the synthesizer's output
   float lastGain = -1.0f;  // where the last block ended (-1: no block yet)

@@ -103,7 +103,7 @@ void SettleSong(SongPlay& m) {
 void TakeDense(Module& m, SongPlay& s) {
   if (!s.denseUntold) return;
   s.denseUntold = false;
-  m.denseSongs.push_back(s.id);
+  m.denseSongs.push_back(s.song->name);
 }
 
 // The player hands over its tick at each of its blocks where it moved, after the events up

@@ -74,10 +74,8 @@ void ReportMidiUnavailable() {
 
 void ReportMidiSongsThatPlayOnce() {
   static std::set<std::string> told;
-  Game_Globals& g = G();
-  for (int id : SoundPlatform().MidiTakeDenseSongs()) {
-    // A song's id is its BGM row + 1; a file played by name has its row among the spare ones.
-    const std::string name = g.SystemDatabase.GetString(1, id - 1, 0);
+  // Named as the song was added: its row may hold another file by the time it is judged.
+  for (const std::string& name : SoundPlatform().MidiTakeDenseSongs()) {
     if (name.empty() || !told.insert(name).second) continue;
     const std::string text = FormatMessage(
         "MIDIファイル「 %s "

@@ -112,7 +112,7 @@ void Game_SoundManager::ScanSoundEntries() {
       TableSet(midiState, row, -1);
       continue;
     }
-    if (g.MidiAvailable != 0 && p.MidiReady()) p.MidiAdd(bytes, row + 1);
+    if (g.MidiAvailable != 0 && p.MidiReady()) p.MidiAdd(bytes, row + 1, name);
     TableSet(midiState, row, 1);
   }
   entriesScanned = true;
@@ -148,7 +148,7 @@ void Game_SoundManager::LoadFileSound(int32_t kind, int32_t row, const std::stri
   SetLoadSettings(kind);
   Game_SoundPlatform& p = SoundPlatform();
   if (kind == 0 && TableGet(midiState, row) == 1) {
-    if (p.MidiReady()) p.MidiAdd(bytes, row + 1);
+    if (p.MidiReady()) p.MidiAdd(bytes, row + 1, name);
     return;
   }
   // A MIDI song registered for this row before is forgotten.

@@ -90,8 +90,8 @@ bool Game_SoundPlatform::MidiReady() {
 bool Game_SoundPlatform::MidiLoad() {
   return Midi_Load();
 }
-void Game_SoundPlatform::MidiAdd(std::span<const uint8_t> bytes, int id) {
-  Midi_AddListFromMemory(bytes, id);
+void Game_SoundPlatform::MidiAdd(std::span<const uint8_t> bytes, int id, const std::string& name) {
+  Midi_AddListFromMemory(bytes, id, name);
 }
 void Game_SoundPlatform::MidiDelete(int id) {
   Midi_DeleteListItem(id);
@@ -123,6 +123,6 @@ int64_t Game_SoundPlatform::MidiPositionMs() {
 int64_t Game_SoundPlatform::MidiLengthMs(int id) {
   return Midi_GetLengthMs(id);
 }
-std::vector<int> Game_SoundPlatform::MidiTakeDenseSongs() {
+std::vector<std::string> Game_SoundPlatform::MidiTakeDenseSongs() {
   return Midi_TakeDenseSongs();
 }

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 #include <vector>
 
 class Game_SoundPlatform {
@@ -39,7 +40,7 @@ class Game_SoundPlatform {
   // player is then closed).
   virtual bool MidiReady();
   virtual bool MidiLoad();
-  virtual void MidiAdd(std::span<const uint8_t> bytes, int id);
+  virtual void MidiAdd(std::span<const uint8_t> bytes, int id, const std::string& name);
   virtual void MidiDelete(int id);
   virtual void MidiClear();
   virtual void MidiPlay(int id, int64_t startMs, int key);
@@ -51,7 +52,7 @@ class Game_SoundPlatform {
   virtual int64_t MidiPositionMs();
   virtual int64_t MidiLengthMs(int id);
   // The ids of the songs that stopped looping for their events since the last call.
-  virtual std::vector<int> MidiTakeDenseSongs();
+  virtual std::vector<std::string> MidiTakeDenseSongs();
 };
 
 // The installed platform; the real one until a test installs another.

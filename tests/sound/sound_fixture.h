@@ -81,7 +81,7 @@ class RecordingSoundPlatform : public Game_SoundPlatform {
     Game_SoundPlatform::DeleteAll();
   }
   bool MidiReady() override { return midiReady; }
-  void MidiAdd(std::span<const uint8_t> bytes, int id) override {
+  void MidiAdd(std::span<const uint8_t> bytes, int id, const std::string& name) override {
     Log("MidiAdd", {static_cast<int64_t>(bytes.size()), id});
   }
   void MidiDelete(int id) override { Log("MidiDelete", {id}); }
@@ -94,7 +94,7 @@ class RecordingSoundPlatform : public Game_SoundPlatform {
   void MidiSetTempo(float f) override {
     Log("MidiSetTempo", {static_cast<int64_t>(f * 1000 + 0.5)});
   }
-  std::vector<int> MidiTakeDenseSongs() override { return {}; }
+  std::vector<std::string> MidiTakeDenseSongs() override { return {}; }
 
   // The calls whose name is one of `names`, in order.
   std::vector<std::string> Only(std::initializer_list<std::string> names) const {

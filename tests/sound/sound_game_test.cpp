@@ -294,6 +294,20 @@ TEST_F(SoundGameTest, AMidiSongTooDenseToLoopSaysOnceThatItPlaysOnce) {
   EXPECT_EQ(times, 1u) << stderrText;
 }
 
+// The notice names the file the song was read from, though the game changes its row's file
+// name before the song is judged (the database is the game's to write).
+TEST_F(SoundGameTest, ADenseSongIsNamedByTheFileItCameFrom) {
+  if (Midi_FindSoundFont().empty()) GTEST_SKIP() << "no General MIDI sound font installed";
+  StartWithMidi(Midi_FindSoundFont(), {DemoThemeMidi(), MidiBurstSong(299, 4800)});
+  Frame(5);
+  G().SoundManager.Play(0, 2, 0, 0, -1);
+  ASSERT_TRUE(G().SystemDatabase.SetString(1, 2, 0, "renamed.mid"));
+  Frame(10);
+  const std::string errorLog = Harness_ReadFileText(folder_ / "Game_ErrorLog.txt");
+  EXPECT_NE(errorLog.find("song2.mid"), std::string::npos) << errorLog;
+  EXPECT_EQ(errorLog.find("renamed.mid"), std::string::npos) << errorLog;
+}
+
 // A song's first notes, played as the sound command plays it: a flute's A4 held from tick 0
 // or from tick 4 (8 ms), both in the song's first frame, at once or with a fade of 60 frames.
 // The song starts silent and the fade's updates raise it: at once, its first notes are heard
