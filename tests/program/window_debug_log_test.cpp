@@ -83,21 +83,10 @@ int InkedRows(const Gfx_Image& debug) {
   return rows;
 }
 
-// The window game with a parallel event, invisible, that writes `line` to the log with the
-// debug-text command, then waits a second, again and again.
+// The window game with a parallel event that writes `line` to the log with the debug-text
+// command, then waits a second, again and again.
 Writer_GameFolder LogWritingGame(const std::string& line) {
-  Writer_GameFolder data = WindowGame();
-  Game_MapEventData writer;
-  writer.id = 1;
-  writer.name = "LogWriter";
-  writer.x = 1;
-  writer.y = 1;
-  writer.pages[0].trigger = 2;
-  writer.pages[0].options[0] = 0xFF;  // no base chip
-  writer.pages[0].commands = {EventCommand({106}, {line}), EventCommandOf(180, {60}),
-                              Game_EventCommand{}};
-  data.maps[0].map.events.push_back(writer);
-  return data;
+  return WindowGameRepeating("LogWriter", EventCommand({106}, {line}));
 }
 
 class WindowDebugLogTest : public WindowTestFolder {

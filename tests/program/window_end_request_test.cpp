@@ -21,22 +21,6 @@ namespace window_end_request_test {
 
 namespace {
 
-// The window game with a parallel event that runs `command`, which opens a box, and again a
-// second after each answer.
-Writer_GameFolder BoxOpeningGame(const Game_EventCommand& command) {
-  Writer_GameFolder data = WindowGame();
-  Game_MapEventData opener;
-  opener.id = 1;
-  opener.name = "BoxOpener";
-  opener.x = 1;
-  opener.y = 1;
-  opener.pages[0].trigger = 2;
-  opener.pages[0].options[0] = 0xFF;  // no base chip
-  opener.pages[0].commands = {command, EventCommandOf(180, {60}), Game_EventCommand{}};
-  data.maps[0].map.events.push_back(opener);
-  return data;
-}
-
 enum class Box { Message, Error };
 
 struct EndCase {
@@ -70,8 +54,9 @@ TEST_P(WindowEndRequestTest, SigtermWithABoxOpenEndsThePlayerThroughItsExit) {
   const fs::path game = folder_ / "game";
   const bool message = GetParam().box == Box::Message;
   ASSERT_TRUE(WriteWindowGame(
-      BoxOpeningGame(message ? EventCommand({106}, {"MessageBox:Nobody is here to answer."})
-                             : EventCommandOf(141)),
+      WindowGameRepeating("BoxOpener",
+                          message ? EventCommand({106}, {"MessageBox:Nobody is here to answer."})
+                                  : EventCommandOf(141)),
       game));
   const fs::path script = folder_ / "steps.sh";
   std::ofstream(script)

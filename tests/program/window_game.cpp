@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "data/game_basic_data.h"
+#include "writers/event_writer.h"
 
 namespace fs = std::filesystem;
 
@@ -65,6 +66,20 @@ Writer_GameFolder WindowGame() {
   figure.pages[0].moveRoute.options[4] = 0;  // no stepping in place
   map.events.push_back(figure);
   return game;
+}
+
+Writer_GameFolder WindowGameRepeating(const std::string& name, const Game_EventCommand& command) {
+  Writer_GameFolder data = WindowGame();
+  Game_MapEventData event;
+  event.id = 1;
+  event.name = name;
+  event.x = 1;
+  event.y = 1;
+  event.pages[0].trigger = 2;
+  event.pages[0].options[0] = 0xFF;  // no base chip
+  event.pages[0].commands = {command, EventCommandOf(180, {60}), Game_EventCommand{}};
+  data.maps[0].map.events.push_back(event);
+  return data;
 }
 
 bool WriteWindowGame(const Writer_GameFolder& game, const fs::path& folder) {

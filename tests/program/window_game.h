@@ -45,6 +45,9 @@ bool HaveTool(const std::string& name);
 // The game (run-in-background on, since no window manager gives the window focus); the
 // caller may change it before Write.
 Writer_GameFolder WindowGame();
+// WindowGame with an invisible parallel event named `name` at (1,1) that runs `command`, then
+// waits a second, again and again.
+Writer_GameFolder WindowGameRepeating(const std::string& name, const Game_EventCommand& command);
 // Writes `game` and the images of WindowGame under `folder`.
 bool WriteWindowGame(const Writer_GameFolder& game, const std::filesystem::path& folder);
 
