@@ -21,7 +21,7 @@ bool Device_Backend::DisplayRect(int index, Device_Rect& out, bool usable) {
   return true;
 }
 
-bool Device_Backend::WindowOuterRect(Device_Rect& out) {
+bool Device_Backend::WindowClientRect(Device_Rect& out) {
   int x = 0, y = 0;
   ReadWindowPosition(x, y);
   const int width = static_cast<int>(window.screenWidth * window.sizeRateX + 0.5);

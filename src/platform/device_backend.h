@@ -132,8 +132,10 @@ class Device_Backend {
                                   std::string_view text) {}
   virtual void DebugWindowClose() {}
   virtual Device_DebugEvents DebugWindowTakeEvents() { return {}; }
-  // The game window's outer rectangle on the desktop, its frame included.
-  virtual bool WindowOuterRect(Device_Rect& out);
+  // The game window's outer rectangle on the desktop, its frame included, and its client
+  // area's.
+  virtual bool WindowOuterRect(Device_Rect& out) { return WindowClientRect(out); }
+  virtual bool WindowClientRect(Device_Rect& out);
   // Opens a file with the desktop's program for it; never through a shell.
   virtual bool OpenWithDesktop(const std::string& absolutePath) { return false; }
 

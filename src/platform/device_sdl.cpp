@@ -309,14 +309,20 @@ class SdlDevice final : public Device_Backend {
   Device_DebugEvents DebugWindowTakeEvents() override { return debug_.TakeEvents(); }
 
   bool WindowOuterRect(Device_Rect& out) override {
-    if (!window_) return false;
-    int x = 0, y = 0, w = 0, h = 0, top = 0, left = 0, bottom = 0, right = 0;
-    SDL_GetWindowPosition(window_, &x, &y);
-    SDL_GetWindowSize(window_, &w, &h);
+    if (!WindowClientRect(out)) return false;
+    int top = 0, left = 0, bottom = 0, right = 0;
     if (SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) != 0) {
       top = left = bottom = right = 0;  // no frame known (no window manager)
     }
-    out = {x - left, y - top, x + w + right, y + h + bottom};
+    out = {out.left - left, out.top - top, out.right + right, out.bottom + bottom};
+    return true;
+  }
+  bool WindowClientRect(Device_Rect& out) override {
+    if (!window_) return false;
+    int x = 0, y = 0, w = 0, h = 0;
+    SDL_GetWindowPosition(window_, &x, &y);
+    SDL_GetWindowSize(window_, &w, &h);
+    out = {x, y, x + w, y + h};
     return true;
   }
 

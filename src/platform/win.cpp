@@ -56,6 +56,13 @@ void Win_GetPosition(int& x, int& y) {
   Device_Get().ReadWindowPosition(x, y);
 }
 
+bool Win_GetClientRect(Win_Rect& out) {
+  Device_Rect r;
+  if (!Device_Get().WindowClientRect(r)) return false;
+  out = {r.left, r.top, r.right, r.bottom};
+  return true;
+}
+
 void Win_SetPosition(int x, int y) {
   Window().x = x;
   Window().y = y;

@@ -42,9 +42,10 @@ struct Win_Rect {
 // The desktop rectangle of display `index`; `usable` leaves out task bars. False for an
 // unknown index.
 bool Win_GetDisplayRect(int index, Win_Rect& out, bool usable = false);
-// The game window's outer rectangle on the desktop (its frame included). False before the
-// window exists.
+// The game window's outer rectangle on the desktop (its frame included), and its client
+// area's (the game's picture, without the frame). False before the window exists.
 bool Win_GetWindowRect(Win_Rect& out);
+bool Win_GetClientRect(Win_Rect& out);
 // The display that holds the desktop point (x, y), or -1 when none does.
 int Win_GetDisplayAtPoint(int x, int y);
 // The display nearest to the desktop point (x, y): the one that holds it, else the one whose

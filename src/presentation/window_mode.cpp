@@ -41,6 +41,30 @@ Win_Rect ScreenOfTheWindow(bool usable) {
   return r;
 }
 
+// F4's plain window of the larger `rate`, standing centred where the smaller window stood and
+// moved in just enough for its frame to lie inside `usable`. A window grows from its top-left
+// corner, and a window manager pushes one that then passes an edge of the screen back onto
+// it, into a corner. One larger than `usable` is left where the window manager puts it.
+void GrowAboutTheCentre(int rate, const Win_Rect& usable) {
+  const Game_Globals& g = G();
+  Win_Rect outer;
+  Win_Rect client;
+  const bool known = Win_GetWindowRect(outer) && Win_GetClientRect(client);
+  PlainWindowOfRate(rate);
+  if (!known) return;
+  // The frame around the larger window is as wide as it was.
+  const int width =
+      g.ScreenWidth * rate + (outer.right - outer.left) - (client.right - client.left);
+  const int height =
+      g.ScreenHeight * rate + (outer.bottom - outer.top) - (client.bottom - client.top);
+  if (width > usable.right - usable.left || height > usable.bottom - usable.top) return;
+  const int left =
+      std::clamp((outer.left + outer.right - width) / 2, usable.left, usable.right - width);
+  const int top =
+      std::clamp((outer.top + outer.bottom - height) / 2, usable.top, usable.bottom - height);
+  Win_SetPosition(left + client.left - outer.left, top + client.top - outer.top);
+}
+
 // A plain window of `rate`, set a hundredth larger first, as the system variables do.
 void WindowOfRate(double rate) {
   Win_SetStyleMode(7);
@@ -126,7 +150,7 @@ void StepWindowSize() {
     } else if (g.ScreenWidth * next <= usable.right - usable.left &&
                g.ScreenHeight * next <= usable.bottom - usable.top) {
       Win_Restore();
-      PlainWindowOfRate(n + 1);
+      GrowAboutTheCentre(n + 1, usable);
       Win_SetIconId(kIconId);
       KeepTopOnScreen();
     } else {

@@ -5,8 +5,9 @@
 #pragma once
 
 // F4: one step of the window size: in a window the size rate grows by one while the game
-// fits the usable screen, then the window fills the screen without a border, then back to
-// rate 1; in full screen the rate returns to 1.
+// fits the usable screen (the larger window centred where the smaller one stood, inside that
+// screen), then the window fills the screen without a border, then back to rate 1; in full
+// screen the rate returns to 1.
 void StepWindowSize();
 
 // F11's switch of the screen mode: from full screen to a window of rate 1, from a maximised

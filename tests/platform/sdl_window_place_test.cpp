@@ -14,7 +14,6 @@
 #include "platform/device.h"
 #include "platform/device_backend.h"
 #include "platform/sys.h"
-#include "platform/timer.h"
 #include "platform/win.h"
 #include "xvfb_support.h"
 
@@ -38,19 +37,6 @@ bool WindowFlag(Uint32 flag) {
       return (SDL_GetWindowFlags(window) & flag) != 0;
   }
   return false;
-}
-
-// Pumps the messages until `done` holds (at most three seconds), then `more` passes for the
-// window manager's late answers (SDL tells what it asked for at once).
-void Settle(const std::function<bool()>& done, int more = 15) {
-  for (int i = 0; i < 180 && !done(); ++i) {
-    Sys_ProcessMessages();
-    Time_Wait(16);
-  }
-  for (int i = 0; i < more; ++i) {
-    Sys_ProcessMessages();
-    Time_Wait(16);
-  }
 }
 
 // The plain window of rate 1 again, a hair larger first, as the program sets it.

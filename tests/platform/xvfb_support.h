@@ -1,7 +1,7 @@
 // A private X server for the real-window tests of the SDL2 device, and what they need
 // around it: a window manager, the environment set for a scope, a pixel of the server's
-// screen read with ImageMagick, and a child process that keeps SDL's allocations out of the
-// leak report.
+// screen read with ImageMagick, a child process that keeps SDL's allocations out of the
+// leak report, and the window's messages pumped until the window manager has answered.
 #pragma once
 
 #include <fcntl.h>
@@ -16,21 +16,26 @@
 #include <functional>
 #include <string>
 
+#include "platform/sys.h"
+#include "platform/timer.h"
+
 inline bool HaveProgram(const char* name) {
   return std::system((std::string("command -v ") + name + " >/dev/null 2>&1").c_str()) == 0;
 }
 
-// Starts Xvfb on a free display (it reports the number through a pipe) and stops it again.
+// Starts Xvfb on a free display (it reports the number through a pipe) with a screen of
+// `size` pixels ("WxH") and stops it again.
 class XServer {
  public:
-  bool Start() {
+  bool Start(const std::string& size = "640x480") {
     int fds[2];
     if (pipe(fds) != 0) return false;
     pid_ = fork();
     if (pid_ == 0) {
       close(fds[0]);
-      std::string fd = std::to_string(fds[1]);
-      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "640x480x24", "-nolisten",
+      const std::string fd = std::to_string(fds[1]);
+      const std::string screen = size + "x24";
+      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten",
              "tcp", static_cast<char*>(nullptr));
       _exit(127);
     }
@@ -165,15 +170,29 @@ inline std::string RunInChild(const std::function<std::string()>& body, int seco
   return result;
 }
 
-// RunInChild against a private X server of its own with openbox as its window manager, SDL
-// pointed at it; what failed to start, when something did, in place of the body's answer.
+// RunInChild against a private X server of its own (a screen of `size` pixels) with openbox as
+// its window manager, SDL pointed at it; what failed to start, when something did, in place of
+// the body's answer.
 inline std::string RunInChildUnderWindowManager(const std::function<std::string()>& body,
-                                                int seconds) {
+                                                int seconds, const std::string& size = "640x480") {
   XServer server;
-  if (!server.Start()) return "Xvfb did not start";
+  if (!server.Start(size)) return "Xvfb did not start";
   WindowManager manager;
   if (!manager.Start(server.display())) return "openbox did not start";
   ScopedEnv display("DISPLAY", server.display());
   ScopedEnv driver("SDL_VIDEODRIVER", "x11");
   return RunInChild(body, seconds);
+}
+
+// Pumps the window's messages until `done` holds (at most three seconds), then `more` passes
+// for the window manager's late answers (SDL tells what it asked for at once).
+inline void Settle(const std::function<bool()>& done, int more = 15) {
+  for (int i = 0; i < 180 && !done(); ++i) {
+    Sys_ProcessMessages();
+    Time_Wait(16);
+  }
+  for (int i = 0; i < more; ++i) {
+    Sys_ProcessMessages();
+    Time_Wait(16);
+  }
 }

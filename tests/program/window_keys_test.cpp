@@ -159,11 +159,12 @@ TEST_F(WindowKeysTest, ScreenModeScreenshotScalingAndSoftwareDrawing) {
 }
 
 // The window of the game's own size comes back where it stood when it left that size,
-// however the window manager moved the larger window: on a 1920 x 1200 screen twice the size
-// grows past the bottom (and, from the centre, the right) edge and the window manager pushes
-// it back onto the screen. From the start (centred): F4 to twice the size, F4 to fill the
-// screen, F4 back. Moved by the user: F11 fills the screen from its own size and back; F4 to
-// twice the size, F11 to fill the screen and back.
+// wherever the larger window stood: on a 1920 x 1200 screen F4's window of twice the size
+// stands centred where the smaller one stood (grown from its top-left corner, it would pass
+// the bottom and right edges, and the window manager would push it into the corner). From the
+// start (centred): F4 to twice the size, F4 to fill the screen, F4 back. Moved by the user:
+// F11 fills the screen from its own size and back; F4 to twice the size, F11 to fill the
+// screen and back.
 TEST_F(WindowKeysTest, TheWindowComesBackWhereItWasAfterF4AndF11) {
   for (const char* tool : {"xvfb-run", "xauth", "xwininfo", "openbox", "xdotool"}) {
     if (!HaveTool(tool)) GTEST_SKIP() << tool << " is not installed";
@@ -210,8 +211,10 @@ TEST_F(WindowKeysTest, TheWindowComesBackWhereItWasAfterF4AndF11) {
               "", "1920x1200");
   const std::string start = Harness_ReadFileText(folder_ / "start.txt");
   const std::string moved = Harness_ReadFileText(folder_ / "moved.txt");
-  // The window manager did push the doubled window: where it stood is not where it started.
-  ASSERT_NE(Harness_ReadFileText(folder_ / "doubled.txt"), start);
+  int x = 0, y = 0;
+  ASSERT_EQ(std::sscanf(start.c_str(), "%d,%d", &x, &y), 2) << start;
+  EXPECT_EQ(Harness_ReadFileText(folder_ / "doubled.txt"),
+            std::to_string(x - 320) + "," + std::to_string(y - 240) + "\n");
   EXPECT_EQ(Harness_ReadFileText(folder_ / "after_f4.txt"), start);
   ASSERT_NE(moved, start);
   EXPECT_EQ(Harness_ReadFileText(folder_ / "after_f11.txt"), moved);
