@@ -135,11 +135,12 @@ void SetGameFolders() {
 }
 
 // Finds the game's data and hands the archive settings to the file layer. -1 after a
-// failure shown in a message box.
-int FindGameData() {
+// failure shown in a message box. `unmerged` receives what the merge of downloaded files
+// could not move.
+int FindGameData(std::vector<std::string>& unmerged) {
   Game_Globals& g = G();
   EnableArchiveLookup(1);
-  MergeNetDownloadFolder();
+  unmerged = MergeNetDownloadFolder();
   std::string material = FindDataArchives(g.DataFolder, -1, g.ArchiveExtension);
   SetGameFolders();  // the key file may have named another archive extension
   std::string key;
@@ -206,6 +207,18 @@ void ChooseScreenFromGameDat() {
   g.ScreenScale = screen.scale;
 }
 
+// Each entry of the download folder that the merge could not move, told of once the run's
+// error log is begun (start-up removes the last run's after the merge).
+void LogUnmergedDownloads(const std::vector<std::string>& names) {
+  for (const std::string& name : names) {
+    LogNotice("start-up",
+              FormatMessageText(
+                  LookupMessageUtf8("ダウンロードしたファイル・フォルダ「 %s 」をデータフォルダへ"
+                                    "移せませんでした。_NetDownloadData に残します。"),
+                  {name}));
+  }
+}
+
 // The game's own font files, in the program folder and then the data folder, are
 // registered for this process only; the list keeps them relative to the program folder.
 void RegisterPrivateFonts() {
@@ -267,7 +280,11 @@ int StartUp(std::span<const std::string> words) {
   if (g.TestPlayMode && File_GetSize(g.ProgramFolder + "Game_PosErrorStop.txt") >= 0) {
     g.PosErrorStopFlag = 1;
   }
-  if (FindGameData() != 0) return -1;
+  std::vector<std::string> unmerged;
+  if (FindGameData(unmerged) != 0) {
+    LogUnmergedDownloads(unmerged);
+    return -1;
+  }
   // Temporary files of writes that a crash cut short, once the folder is known to hold a
   // game: in it and in the folder of the save slots, where a save cut short leaves one that
   // would otherwise stay until the next save there. In the other folders the first write of
@@ -375,6 +392,7 @@ int StartUp(std::span<const std::string> words) {
     File_NoteChanged(g.ProgramFolder + "Game_ErrorLog.txt");
   }
   LogRefusedGameIni();
+  LogUnmergedDownloads(unmerged);
   ShowStartupTitle(1);
   if (line.useDebugWindow && g.WindowModeFlag != 0) ShellLinks().OpenDebugWindow();
   if (bytes[Game_BasicData::kByteMidi] == 1) StartMidi();

@@ -6,11 +6,14 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "archive/archive_writer.h"
+#include "catalogue/catalogue.h"
 #include "data/archive_keys.h"
+#include "data/data_report.h"
 #include "game_globals.h"
 #include "harness/file_text.h"
 #include "harness/running_game.h"
@@ -30,6 +33,12 @@ namespace fs = std::filesystem;
 
 std::string Sjis(const std::string& utf8) {
   return Char_ConvertCodePage(utf8, kCodePageUtf8, 932);
+}
+
+// `text` as the file `path`, its folders made.
+void Put(const fs::path& path, const std::string& text) {
+  fs::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary) << text;
 }
 
 // 十/表示ソ: every name on the way to the game holds a 0x5C byte.
@@ -150,6 +159,51 @@ TEST(CodePageNamesTest, SheetsPicturesAndSoundsAreFoundUnderTheirCodePageNames) 
   running.RunTo(4);
   EXPECT_FALSE(fs::exists(game / "Game_ErrorLog.txt"))
       << Harness_ReadFileText(game / "Game_ErrorLog.txt");
+}
+
+// Files a game downloaded into Data/_NetDownloadData, named in code-page-932 bytes as a zip
+// made on a Japanese system leaves them (表, 能 and ソ end in a "\" byte, 木 in 0xD8), beside
+// plain ones: one start moves every one into the data folder. One that cannot be moved (a
+// folder stands in its place) is named in UTF-8 on standard error and in Game_ErrorLog.txt,
+// and every other one is still moved; once its way is clear, the next start moves it too and
+// removes the download folder.
+TEST(CodePageDownloadTest, TheStartUpMergeMovesEveryEntryOrNamesIt) {
+  Harness_TempFolder base("code_page_download");
+  const fs::path game = fs::path(base.path()) / "game";
+  ASSERT_TRUE(Writer_GameFolder::Minimal().Write(game.string()));
+  const fs::path data = game / "Data";
+  const fs::path net = data / "_NetDownloadData";
+  const std::vector<std::string> files = {"表示ソ能.png", "表/木.png",       "表/a.txt",
+                                          "表/木/十.txt", "Picture/new.png", "b.txt"};
+  for (const std::string& name : files) Put(net / Sjis(name), name);
+  Put(net / Sjis("表/ソ木.txt"), "blocked");
+  fs::create_directories(data / Sjis("表/ソ木.txt") / "inner");
+
+  ScopedGlobals globals;
+  G().ProgramFolder = game.string() + "/";
+  Headless_Start(Headless_Config{});
+  ::testing::internal::CaptureStderr();
+  ASSERT_EQ(StartUp({}), 0);
+  const std::string stderrText = ::testing::internal::GetCapturedStderr();
+  for (const std::string& name : files) {
+    EXPECT_EQ(Harness_ReadFileText(data / Sjis(name)), name) << name;
+  }
+  EXPECT_EQ(Harness_ReadFileText(net / Sjis("表/ソ木.txt")), "blocked");
+  const std::string told = FormatMessageText(
+      LookupMessageUtf8("ダウンロードしたファイル・フォルダ「 %s "
+                        "」をデータフォルダへ移せませんでした。_NetDownloadData に残します。"),
+      {"表/ソ木.txt"});
+  EXPECT_EQ(Harness_ReadFileText(game / "Game_ErrorLog.txt"), told + "\r\n");
+  EXPECT_NE(stderrText.find(told), std::string::npos) << stderrText;
+  Sys_End();
+
+  fs::remove_all(data / Sjis("表/ソ木.txt"));
+  Headless_Start(Headless_Config{});
+  ASSERT_EQ(StartUp({}), 0);
+  EXPECT_EQ(Harness_ReadFileText(data / Sjis("表/ソ木.txt")), "blocked");
+  EXPECT_FALSE(fs::exists(net));
+  EXPECT_FALSE(fs::exists(game / "Game_ErrorLog.txt"));
+  Sys_End();
 }
 
 }  // namespace
