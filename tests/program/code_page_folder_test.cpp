@@ -206,5 +206,31 @@ TEST(CodePageDownloadTest, TheStartUpMergeMovesEveryEntryOrNamesIt) {
   Sys_End();
 }
 
+// The game's own fonts named in code-page-932 bytes: one stored in the game folder is
+// registered, under its UTF-8 name; a link that leads out of the game folder is refused
+// whatever its name, "表.ttf" with its "\" byte as much as a plain one (that name was checked
+// as a path that does not exist, and then opened through the link).
+TEST(CodePageFontTest, TheFontScanOpensOnlyWhatItCheckedInsideTheGameFolder) {
+  const fs::path font = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+  if (!fs::exists(font)) GTEST_SKIP() << "no DejaVu font installed";
+  Harness_TempFolder base("code_page_font");
+  const fs::path game = fs::path(base.path()) / "game";
+  const fs::path outside = fs::path(base.path()) / "outside";
+  ASSERT_TRUE(Writer_GameFolder::Minimal().Write(game.string()));
+  fs::create_directories(outside);
+  fs::copy_file(font, outside / "font.ttf");
+  fs::copy_file(font, game / Sjis("木.ttf"));
+  fs::create_symlink(outside / "font.ttf", game / Sjis("表.ttf"));
+  fs::create_symlink(outside / "font.ttf", game / "plain.ttf");
+  fs::create_symlink(outside / "font.ttf", game / "Data" / Sjis("ソ.ttc"));
+
+  ScopedGlobals globals;
+  G().ProgramFolder = game.string() + "/";
+  Headless_Start(Headless_Config{});
+  ASSERT_EQ(StartUp({}), 0);
+  EXPECT_EQ(G().PrivateFontFiles, std::vector<std::string>{"木.ttf"});
+  Sys_End();
+}
+
 }  // namespace
 }  // namespace code_page_folder_test
