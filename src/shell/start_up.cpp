@@ -18,6 +18,7 @@
 #include "platform/chars.h"
 #include "platform/file.h"
 #include "platform/file_guard.h"
+#include "platform/file_internal.h"
 #include "platform/file_write.h"
 #include "platform/font.h"
 #include "platform/gfx_state.h"
@@ -117,21 +118,28 @@ int ScanDataFolder(int& result, std::string& probePath) {
   return 0;
 }
 
+// The data folder `dataPath` (ending in "/") and the archive of that name beside it: names
+// the command line gave, as the disk holds them, so that a "\" in them (the second byte of
+// many code-page-932 characters) is a byte of a name to the file layer, never a separator.
+std::vector<std::string> DataFolderAndArchive(const std::string& dataPath) {
+  return {dataPath, WithoutLastChar(dataPath) + G().ArchiveExtension};
+}
+
 // Game data may reach the program folder, and the data folder when the command line put it
 // elsewhere ("-f ../Other", "-f /games/Other"), with the archive of that name beside it
-// ("../Other.orle"); nothing beyond.
+// ("../Other.orle"); nothing beyond. Inside the program folder the two add no place, yet are
+// named so that their names keep their bytes; the archive is left out only when the data
+// folder is the program folder itself, beside which it would lie.
 void SetGameFolders() {
   const Game_Globals& g = G();
-  std::vector<std::string> folders{g.ProgramFolder};
   const auto asFolder = [](const std::string& path) {
     std::string full = File_GetFullPath(path);
     if (full.back() != '/') full += '/';
     return full;
   };
-  if (!asFolder(g.DataPath).starts_with(asFolder(g.ProgramFolder))) {
-    folders.push_back(g.DataPath);
-    folders.push_back(WithoutLastChar(g.DataPath) + g.ArchiveExtension);
-  }
+  std::vector<std::string> folders = DataFolderAndArchive(g.DataPath);
+  if (asFolder(g.DataPath) == asFolder(g.ProgramFolder)) folders.pop_back();
+  folders.insert(folders.begin(), g.ProgramFolder);
   File_SetGameFolders(folders);
 }
 
@@ -300,8 +308,11 @@ int StartUp(std::span<const std::string> words) {
   Win_SetIconId(100);
   Gfx_SetUseHardware(1);
 
-  // "." and ".." resolved, so that every path built on it names the folder plainly.
-  g.DataPath = File_GetFullPath(JoinDataFolder(g.ProgramFolder, g.DataFolder));
+  // "." and ".." resolved, so that every path built on it names the folder plainly; named as
+  // the disk gives it first, so that its own bytes stay as they are.
+  const std::string dataFolder = JoinDataFolder(g.ProgramFolder, g.DataFolder);
+  FileInternal_SetNamedFolders(DataFolderAndArchive(dataFolder));
+  g.DataPath = File_GetFullPath(dataFolder);
   if (g.DataPath.back() != '/') g.DataPath += '/';
   SetGameFolders();
   if (g.TestPlayMode && File_GetSize(g.ProgramFolder + "Game_PosErrorStop.txt") >= 0) {

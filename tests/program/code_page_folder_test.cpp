@@ -83,7 +83,8 @@ TEST_P(CodePageFolderTest, AGameStartsFromAFolderNamedInCodePageBytes) {
 INSTANTIATE_TEST_SUITE_P(ArchiveOrFolder, CodePageFolderTest, ::testing::Bool());
 
 // The executable itself in that folder beside Data.orle, run there, and run from the folder
-// above (the game is then found beside the executable).
+// above (the game is then found beside the executable), there also with a plain data folder
+// named on the command line in code-page-932 bytes.
 TEST(CodePageExecutableTest, ThePlayerInTheFolderRunsThereAndFromElsewhere) {
   Harness_TempFolder base("code_page_executable");
   const fs::path game = GameFolderIn(base.path());
@@ -106,6 +107,19 @@ TEST(CodePageExecutableTest, ThePlayerInTheFolderRunsThereAndFromElsewhere) {
     EXPECT_NE(Harness_ReadFileText(game / "Game.ini").find("Start=0"), std::string::npos);
     EXPECT_FALSE(fs::exists(game / "Game_ErrorLog.txt"));
   }
+  Writer_GameFolder plain = Writer_GameFolder::Minimal();
+  plain.dataFolder = Sjis("表示ソ") + "/";
+  ASSERT_TRUE(plain.Write(game.string()));
+  fs::remove(game / "Data.orle");
+  fs::remove(game / "Game.ini");
+  const fs::path from = game.parent_path();
+  const std::string command = "cd '" + from.string() +
+                              "' && PLAYER_DEVICE=headless PLAYER_HEADLESS_PASSES=30 "
+                              "timeout 120 '" +
+                              (game / "player").string() + "' -f '" + Sjis("表示ソ") +
+                              "' >run.log 2>&1";
+  EXPECT_EQ(std::system(command.c_str()), 0) << Harness_ReadFileText(from / "run.log");
+  EXPECT_NE(Harness_ReadFileText(game / "Game.ini").find("Start=0"), std::string::npos);
 }
 
 // The player's sheet (loaded by the reset pass), a picture and a sound, in folders and files
@@ -230,6 +244,53 @@ TEST(CodePageFontTest, TheFontScanOpensOnlyWhatItCheckedInsideTheGameFolder) {
   ASSERT_EQ(StartUp({}), 0);
   EXPECT_EQ(G().PrivateFontFiles, std::vector<std::string>{"木.ttf"});
   Sys_End();
+}
+
+// A data folder named on the command line in code-page-932 bytes, as a shell hands over the
+// name it completed: every "\" byte in it is a byte of the name, the last one too, and the
+// game starts from it, as a folder inside the program folder or beside it, or as the archive
+// of that name.
+TEST(CodePageDataFolderTest, AFolderGivenOnTheCommandLineKeepsItsBytes) {
+  struct Case {
+    std::string word;
+    std::string data;  // where the data stands, from the program folder
+    bool archive;
+  };
+  const std::vector<Case> cases = {
+      {Sjis("表示ソ"), Sjis("表示ソ"), false},
+      {Sjis("表") + "/", Sjis("表"), false},
+      {"../" + Sjis("十木"), "../" + Sjis("十木"), false},
+      {Sjis("能"), Sjis("能"), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Char_ConvertCodePage(c.word, 932, kCodePageUtf8));
+    Harness_TempFolder base("code_page_data_folder");
+    const fs::path game = fs::path(base.path()) / "game";
+    Writer_GameFolder writer = Writer_GameFolder::Minimal();
+    writer.gameDat.strings[0] = "Raw Folder Game";
+    if (c.archive) {
+      const fs::path loose = fs::path(base.path()) / "loose";
+      ASSERT_TRUE(writer.Write(loose.string()));
+      Game_ArchiveWriterOptions options;
+      options.keyText = CurrentArchiveKeyMaterial().DefaultKeyText();
+      fs::create_directories(game);
+      ASSERT_TRUE(WriteArchiveFile((game / (c.data + ".orle")).string(),
+                                   CollectArchiveFolder((loose / "Data").string(), true, true),
+                                   options));
+    } else {
+      writer.dataFolder = c.data + "/";
+      ASSERT_TRUE(writer.Write(game.string()));
+    }
+    ScopedGlobals globals;
+    G().ProgramFolder = game.string() + "/";
+    Headless_Start(Headless_Config{});
+    const std::vector<std::string> words = {"-f", c.word};
+    ASSERT_EQ(StartUp(words), 0) << (Headless_MessageLog().empty() ? ""
+                                                                   : Headless_MessageLog().back());
+    EXPECT_EQ(G().DataPath, fs::weakly_canonical(game / c.data).string() + "/");
+    EXPECT_EQ(G().BasicData.settingStrings[0], "Raw Folder Game");
+    Sys_End();
+  }
 }
 
 }  // namespace
