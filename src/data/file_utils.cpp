@@ -11,7 +11,9 @@
 #include "platform/clipboard.h"
 #include "platform/file.h"
 #include "platform/file_guard.h"
+#include "platform/file_move.h"
 #include "platform/file_write.h"
+#include "platform/log.h"
 #include "platform/sysinfo.h"
 
 namespace fs = std::filesystem;
@@ -39,47 +41,12 @@ bool AppendLine(const fs::path& path, std::string_view text) {
   return static_cast<bool>(out);
 }
 
-std::string LowerAscii(std::string s) {
-  for (char& c : s) {
-    if (c >= 'A' && c <= 'Z') c = char(c + 32);
-  }
-  return s;
-}
-
-std::string WithSlash(std::string s) {
-  if (s.empty() || s.back() != '/') s += '/';
-  return s;
-}
-
-bool IsLink(const std::string& path) {
-  std::string p = path;
-  while (p.size() > 1 && p.back() == '/') p.pop_back();
-  std::error_code ec;
-  return fs::is_symlink(fs::symlink_status(PathOf(p), ec));
-}
-
-// Moves one file to `target` (a UTF-8 path). A rename replaces whatever stands at the
-// target, a link included, without writing through it; across file systems the file is
-// copied there block by block (never read whole, and only a regular file) and the source
-// removed afterwards.
-bool MoveFile(const fs::path& from, const std::string& target) {
-  if (!File_IsInsideGameFolder(target)) return false;
-  std::error_code ec;
-  fs::rename(from, PathOf(target), ec);
-  if (!ec) {
-    File_NoteChanged(from.string());
-    File_NoteChanged(target);
-    return true;
-  }
-  if (ec != std::errc::cross_device_link) return false;
-  const std::u8string source = from.u8string();
-  if (!File_CopyReplacing(std::string(source.begin(), source.end()), target)) return false;
-  fs::remove(from, ec);
-  File_NoteChanged(from.string());
-  return true;
-}
-
 }  // namespace
+
+void LogNotice(std::string_view area, std::string_view text) {
+  Log_Error(std::string(area) + ": " + std::string(text) + "\n");
+  AppendErrorLog(text);
+}
 
 bool AppendErrorLog(std::string_view text) {
   if (!File_IsInsideGameFolder(DataSettings().ProgramFolder + "Game_ErrorLog.txt")) return false;
@@ -153,49 +120,30 @@ std::string WithWriteFailureCause(std::string_view message, File_WriteReason rea
   return std::string(message) + "\r\n" + cause;
 }
 
-bool MoveFolderContents(std::string_view source, std::string_view target) {
-  if (source.empty() || target.empty()) return false;
-  std::string src = WithSlash(SlashPath(source));
-  std::string dst = WithSlash(SlashPath(target));
-  std::error_code ec;
-  if (!fs::exists(PathOf(src), ec) || LowerAscii(src) == LowerAscii(dst)) return false;
-  // The walk never passes through a link, and neither side may lie outside the game
-  // folder: a game folder must not be able to empty or fill a folder elsewhere.
-  if (IsLink(src) || IsLink(dst) || !File_IsInsideGameFolder(src) ||
-      !File_IsInsideGameFolder(dst)) {
-    return false;
+bool MoveFolderContents(std::string_view source, std::string_view target,
+                        std::vector<std::string>* unmoved) {
+  std::vector<std::string> left;
+  const bool walked = File_MoveFolderContents(source, target, left);
+  if (unmoved) {
+    unmoved->clear();
+    // The default code page (932): the merge at start-up runs before Game.dat names the
+    // game's own.
+    for (const std::string& name : left) unmoved->push_back(DiskNameToUtf8(name, ""));
   }
-  if (fs::create_directory(PathOf(dst), ec)) File_NoteChanged(dst);
-
-  fs::directory_iterator it(PathOf(src), ec);
-  if (ec) return false;
-  for (; it != fs::directory_iterator(); it.increment(ec)) {
-    if (ec) return false;
-    std::u8string name8 = it->path().filename().u8string();
-    std::string name(name8.begin(), name8.end());
-    if (name.empty() || name[0] == '.') continue;
-    const fs::file_status status = it->symlink_status(ec);
-    if (ec || fs::is_symlink(status)) continue;  // a link stays where it is, unfollowed
-    if (fs::is_directory(status)) {
-      if (!MoveFolderContents(src + name, dst + name)) return false;
-      // Stays when it still holds dot files or links.
-      if (fs::remove(it->path(), ec)) File_NoteChanged(it->path().string());
-    } else if (!MoveFile(it->path(), dst + name)) {
-      return false;
-    }
-  }
-  return true;
+  return walked && left.empty();
 }
 
-void MergeNetDownloadFolder() {
+std::vector<std::string> MergeNetDownloadFolder() {
   const std::string& data = DataSettings().DataPath;
-  if (data.empty()) return;
+  if (data.empty()) return {};
   std::string folder = SlashPath(data);
   if (folder.back() != '/') folder += '/';
   const std::string net = folder + "_NetDownloadData";
   std::error_code ec;
   // A link in the folder's place is left alone: only a real folder is merged and removed.
-  if (!fs::is_directory(fs::symlink_status(PathOf(net), ec))) return;
-  MoveFolderContents(net, folder.substr(0, folder.size() - 1));
+  if (!fs::is_directory(fs::symlink_status(PathOf(net), ec))) return {};
+  std::vector<std::string> unmoved;
+  MoveFolderContents(net, folder.substr(0, folder.size() - 1), &unmoved);
   if (fs::remove(PathOf(net), ec)) File_NoteChanged(net);
+  return unmoved;
 }

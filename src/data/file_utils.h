@@ -7,8 +7,13 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/file_write.h"
+
+// A notice the player should find though the game goes on: `text` on standard error after
+// `area` and ": " (and in the test-play log, Log_Error), and as a line of Game_ErrorLog.txt.
+void LogNotice(std::string_view area, std::string_view text);
 
 // Appends `text` and CR LF to "Game_ErrorLog.txt" in the program folder. When the log
 // cannot be opened for appending it is deleted, recreated and given the line; the result
@@ -48,13 +53,18 @@ std::string WithWriteFailureCause(std::string_view message, File_WriteReason rea
 
 // Moves every entry of `source` whose name does not begin with "." into `target` (created
 // when missing), sub-folders recursively; files replace those of the same name. Emptied
-// source sub-folders are removed. Links are never followed: a link among the entries stays
-// where it is, and a source or target folder that is a link, or lies outside the game
-// folder (platform/file_guard.h), or a target file whose real location does, stops the move.
+// source sub-folders are removed. The walk is on native paths, so names the disk holds in a
+// code page's bytes move as they are (File_MoveFolderContents, platform/file_move.h). Links
+// are never followed: a link among the entries stays where it is, and a source or target
+// folder that is a link, or lies outside the game folder (platform/file_guard.h), stops the
+// move before it begins. An entry that cannot be moved (a target file whose real location
+// lies outside the game folder, a folder in a file's place, ...) stays, and the walk goes
+// on with the others; `unmoved` (when given) receives each such entry's path below
+// `source`, "/"-separated, in UTF-8 (a name not in UTF-8 decoded from code page 932).
 // False when an argument is empty, the source is missing, cannot be listed or is the target
-// (compared without regard to ASCII case), or a move is refused or fails; what was moved
-// before a failure stays moved.
-bool MoveFolderContents(std::string_view source, std::string_view target);
+// (compared without regard to ASCII case), or an entry could not be moved.
+bool MoveFolderContents(std::string_view source, std::string_view target,
+                        std::vector<std::string>* unmoved = nullptr);
 
 // The one check of file names that event commands give. Refused (false): network paths
 // ("//", two backslashes), absolute paths (a leading "/" or "\"), a ":" or "%", any "./"
@@ -68,5 +78,6 @@ bool IsMovieFileName(std::string_view name);
 
 // Start-up: moves the contents of DataPath + "_NetDownloadData" into the data folder and
 // removes the emptied folder. Files a game downloaded there replace or join the data files.
-// A link in the folder's place is left alone.
-void MergeNetDownloadFolder();
+// A link in the folder's place is left alone. The entries that could not be moved, as
+// MoveFolderContents names them, for the caller to tell of once the run's error log is begun.
+std::vector<std::string> MergeNetDownloadFolder();

@@ -127,20 +127,33 @@ bool File_IsInsideFolder(std::string_view path, std::string_view root) {
   return !realRoot.empty() && !real.empty() && Within(real, realRoot);
 }
 
-bool File_IsInsideGameFolder(std::string_view path) {
-  std::vector<std::string> roots;
-  {
-    GuardState& s = Guard();
-    std::lock_guard<std::mutex> guard(s.lock);
-    if (s.roots.empty()) return true;
-    roots = s.roots;
-  }
-  std::string native = File_NativePath(path);
+namespace {
+
+// The roots of the game folders; empty while none is set.
+std::vector<std::string> GameRoots() {
+  GuardState& s = Guard();
+  std::lock_guard<std::mutex> guard(s.lock);
+  return s.roots;
+}
+
+std::string RealLocationWithin(std::string native, const std::vector<std::string>& roots) {
   while (native.size() > 1 && native.back() == '/') native.pop_back();
   const std::string real = RealLocation(native);
-  if (real.empty()) return false;
+  if (real.empty() || roots.empty()) return real;
   for (const std::string& root : roots) {
-    if (Within(real, root)) return true;
+    if (Within(real, root)) return real;
   }
-  return false;
+  return {};
+}
+
+}  // namespace
+
+bool File_IsInsideGameFolder(std::string_view path) {
+  const std::vector<std::string> roots = GameRoots();
+  if (roots.empty()) return true;
+  return !RealLocationWithin(File_NativePath(path), roots).empty();
+}
+
+std::string File_RealLocationInsideGameFolder(std::string_view nativePath) {
+  return RealLocationWithin(std::string(nativePath), GameRoots());
 }

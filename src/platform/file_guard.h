@@ -35,6 +35,14 @@ bool File_IsInsideGameFolder(std::string_view path);
 // that would otherwise list folders above the game, which a large busy parent makes slow.
 bool File_IsNamedInsideGameFolder(std::string_view fullPath);
 
+// The real location of the absolute native path `nativePath` (the bytes handed to the
+// operating system, as File_NativePath gives them: only "/" separates, a "\" is a byte of a
+// name) when it lies inside one of the game folders, or anywhere while no game folder is
+// set; empty otherwise, and when it cannot be resolved. For walks that work on native paths
+// from start to end: what opens the path it checked opens this location, where no link is
+// left that could lead elsewhere.
+std::string File_RealLocationInsideGameFolder(std::string_view nativePath);
+
 // True when `path` lies inside `root` (or is it), both judged by their real locations as
 // above; false when either cannot be resolved. For a root of the caller's own, such as
 // the game folder a worker thread was handed.

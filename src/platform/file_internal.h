@@ -51,3 +51,8 @@ int FileInternal_ListFolder(const std::string& folder, std::string_view pattern,
 // The file layer made, replaced, removed or renamed the native path `nativePath`: the
 // listings of its folder, and of it and below when it is a folder, are dropped.
 void FileInternal_ForgetEntry(std::string_view nativePath);
+
+// File_CopyReplacing between the native paths `nativeSource` and `nativeDestination`, whose
+// places the caller has checked (file_guard.h).
+bool FileInternal_CopyReplacing(const std::string& nativeSource,
+                                const std::string& nativeDestination);

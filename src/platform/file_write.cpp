@@ -161,7 +161,13 @@ class Replacement {
     error_ = 0;
     if (path.empty() || path.back() == '/' || path.back() == '\\') return false;
     if (!File_IsInsideGameFolder(path)) return false;
-    target_ = File_NativePath(path);
+    return OpenNative(File_NativePath(path));
+  }
+  // The same for the native path of a target its caller has checked.
+  bool OpenNative(std::string target) {
+    error_ = 0;
+    if (target.empty() || target.back() == '/') return false;
+    target_ = std::move(target);
     const size_t slash = target_.rfind('/');
     folder_ = slash == 0 ? "/" : target_.substr(0, slash);
     const std::string name = target_.substr(slash + 1);
@@ -310,24 +316,45 @@ bool File_WriteAtomic(std::string_view path, std::span<const uint8_t> bytes,
   return true;
 }
 
-bool File_CopyReplacing(std::string_view source, std::string_view destination) {
-  if (!File_IsInsideGameFolder(source)) return false;
-  const std::string from = File_NativePath(source);
-  Fd input(open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));  // a pipe never blocks
-  if (input.get() < 0) return false;
-  struct stat st;
-  if (fstat(input.get(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-  Replacement replacement;
-  if (!replacement.Open(destination)) return false;
+namespace {
+
+// Copies the open regular file `input` into the replacement, and puts it in place.
+bool CopyInto(int input, Replacement& replacement) {
   std::vector<uint8_t> block(kCopyBlock);
   for (;;) {
-    const ssize_t n = read(input.get(), block.data(), block.size());
+    const ssize_t n = read(input, block.data(), block.size());
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return false;
     if (n == 0) break;
     if (!WriteAll(replacement.fd(), std::span(block.data(), static_cast<size_t>(n)))) return false;
   }
   return replacement.Commit();
+}
+
+// The source opened for the copy: a regular file only (a pipe never blocks the open).
+int OpenCopySource(const std::string& from) {
+  Fd input(open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  struct stat st;
+  if (input.get() < 0 || fstat(input.get(), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+  return input.release();
+}
+
+}  // namespace
+
+bool File_CopyReplacing(std::string_view source, std::string_view destination) {
+  if (!File_IsInsideGameFolder(source)) return false;
+  Fd input(OpenCopySource(File_NativePath(source)));
+  if (input.get() < 0) return false;
+  Replacement replacement;
+  return replacement.Open(destination) && CopyInto(input.get(), replacement);
+}
+
+bool FileInternal_CopyReplacing(const std::string& nativeSource,
+                                const std::string& nativeDestination) {
+  Fd input(OpenCopySource(nativeSource));
+  if (input.get() < 0) return false;
+  Replacement replacement;
+  return replacement.OpenNative(nativeDestination) && CopyInto(input.get(), replacement);
 }
 
 struct File_AtomicWriter::State {

@@ -29,8 +29,9 @@
 #include <string>
 #include <string_view>
 
-// Registers a font file (*.ttf, *.ttc, *.otf) for this process only. False when fontconfig
-// does not take it.
+// Registers a font file (*.ttf, *.ttc, *.otf) for this process only. `path` is a native path,
+// handed to the system as it is (a caller that checked where it lies hands over what it
+// checked). False when it is no regular file or fontconfig does not take it.
 bool Font_AddPrivateFile(std::string_view path);
 
 // True when a face of that family name is installed or registered (no fallback counts).

@@ -17,9 +17,10 @@ Game_CommandLine ParseCommandLine(std::span<const std::string> words) {
     if (w == "Test_Of_Main") {
       line.testPlay = true;
     } else if (w == "-f") {
-      // Tab completion gives "Folder/": the folder ends in exactly one "/" whatever it had.
+      // Tab completion gives "Folder/": the folder ends in exactly one "/" whatever it had. A
+      // "\" is a byte of the name the shell gave (the last of 表 or ソ in code page 932).
       std::string folder = word(i + 1);
-      while (!folder.empty() && (folder.back() == '/' || folder.back() == '\\')) folder.pop_back();
+      while (!folder.empty() && folder.back() == '/') folder.pop_back();
       line.dataFolder = folder + "/";
       ++i;
     } else if (w == "Use_Debug_Window") {

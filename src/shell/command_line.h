@@ -8,7 +8,7 @@
 
 struct Game_CommandLine {
   bool testPlay = false;             // "Test_Of_Main"
-  std::string dataFolder = "Data/";  // "-f" and the next word, ending in one "/"
+  std::string dataFolder = "Data/";  // "-f" and the next word (its bytes), ending in one "/"
   bool useDebugWindow = false;       // "Use_Debug_Window"
 };
 

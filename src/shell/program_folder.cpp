@@ -5,6 +5,7 @@
 #include "data/file_utils.h"
 #include "game_globals.h"
 #include "platform/file.h"
+#include "platform/file_internal.h"
 #include "shell/game_main.h"
 
 namespace {
@@ -16,11 +17,15 @@ std::string WithSlash(std::string folder) {
 
 bool HoldsGameData(const std::string& folder, const std::string& dataFolder) {
   // Made the current folder, its name is taken as the disk gives it: a "\" in it (a byte of
-  // a code-page-932 name) separates nothing.
+  // a code-page-932 name) separates nothing. So are the data folder's and its archive's,
+  // which the command line gave.
   if (!File_SetCurrentDir(folder)) return false;
   std::string data = dataFolder;
   if (!data.empty() && data.back() == '/') data.pop_back();
-  if (ProbeDataArchive(folder + data + G().ArchiveExtension) != kProbeNoData) return true;
+  const std::string archive = folder + data + G().ArchiveExtension;
+  const std::string named[] = {folder + data, archive};
+  FileInternal_SetNamedFolders(named);
+  if (ProbeDataArchive(archive) != kProbeNoData) return true;
   std::error_code ec;
   for (const auto& entry : std::filesystem::directory_iterator(File_NativePath(folder), ec)) {
     if (entry.path().extension() == G().ArchiveExtension) return true;

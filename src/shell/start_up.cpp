@@ -13,10 +13,12 @@
 #include "data/data_report.h"
 #include "data/database.h"
 #include "data/file_utils.h"
+#include "data/text_convert.h"
 #include "game_globals.h"
 #include "platform/chars.h"
 #include "platform/file.h"
 #include "platform/file_guard.h"
+#include "platform/file_internal.h"
 #include "platform/file_write.h"
 #include "platform/font.h"
 #include "platform/gfx_state.h"
@@ -116,30 +118,38 @@ int ScanDataFolder(int& result, std::string& probePath) {
   return 0;
 }
 
+// The data folder `dataPath` (ending in "/") and the archive of that name beside it: names
+// the command line gave, as the disk holds them, so that a "\" in them (the second byte of
+// many code-page-932 characters) is a byte of a name to the file layer, never a separator.
+std::vector<std::string> DataFolderAndArchive(const std::string& dataPath) {
+  return {dataPath, WithoutLastChar(dataPath) + G().ArchiveExtension};
+}
+
 // Game data may reach the program folder, and the data folder when the command line put it
 // elsewhere ("-f ../Other", "-f /games/Other"), with the archive of that name beside it
-// ("../Other.orle"); nothing beyond.
+// ("../Other.orle"); nothing beyond. Inside the program folder the two add no place, yet are
+// named so that their names keep their bytes; the archive is left out only when the data
+// folder is the program folder itself, beside which it would lie.
 void SetGameFolders() {
   const Game_Globals& g = G();
-  std::vector<std::string> folders{g.ProgramFolder};
   const auto asFolder = [](const std::string& path) {
     std::string full = File_GetFullPath(path);
     if (full.back() != '/') full += '/';
     return full;
   };
-  if (!asFolder(g.DataPath).starts_with(asFolder(g.ProgramFolder))) {
-    folders.push_back(g.DataPath);
-    folders.push_back(WithoutLastChar(g.DataPath) + g.ArchiveExtension);
-  }
+  std::vector<std::string> folders = DataFolderAndArchive(g.DataPath);
+  if (asFolder(g.DataPath) == asFolder(g.ProgramFolder)) folders.pop_back();
+  folders.insert(folders.begin(), g.ProgramFolder);
   File_SetGameFolders(folders);
 }
 
 // Finds the game's data and hands the archive settings to the file layer. -1 after a
-// failure shown in a message box.
-int FindGameData() {
+// failure shown in a message box. `unmerged` receives what the merge of downloaded files
+// could not move.
+int FindGameData(std::vector<std::string>& unmerged) {
   Game_Globals& g = G();
   EnableArchiveLookup(1);
-  MergeNetDownloadFolder();
+  unmerged = MergeNetDownloadFolder();
   std::string material = FindDataArchives(g.DataFolder, -1, g.ArchiveExtension);
   SetGameFolders();  // the key file may have named another archive extension
   std::string key;
@@ -206,24 +216,62 @@ void ChooseScreenFromGameDat() {
   g.ScreenScale = screen.scale;
 }
 
+// Each entry of the download folder that the merge could not move, told of once the run's
+// error log is begun (start-up removes the last run's after the merge).
+void LogUnmergedDownloads(const std::vector<std::string>& names) {
+  for (const std::string& name : names) {
+    LogNotice("start-up",
+              FormatMessageText(
+                  LookupMessageUtf8("ダウンロードしたファイル・フォルダ「 %s 」をデータフォルダへ"
+                                    "移せませんでした。_NetDownloadData に残します。"),
+                  {name}));
+  }
+}
+
+std::string FoldedAscii(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return out;
+}
+
+// The names of the plain folder `native` (a native path ending in "/") that end in the
+// lower-case `extension` in any case, as the disk holds them, in byte order after ASCII case
+// folding.
+std::vector<std::string> NativeNamesEndingIn(const std::string& native,
+                                             std::string_view extension) {
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(native, ec)) {
+    const std::string name = entry.path().filename().string();
+    if (FoldedAscii(name).ends_with(extension)) names.push_back(name);
+  }
+  std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+    return FoldedAscii(a) < FoldedAscii(b);
+  });
+  return names;
+}
+
 // The game's own font files, in the program folder and then the data folder, are
-// registered for this process only; the list keeps them relative to the program folder.
+// registered for this process only; the list keeps them relative to the program folder, in
+// UTF-8. The walk is on native paths from the listing to the open: each file is checked where
+// it really lies (its links resolved) and that very location is registered, so that no later
+// form of its name (a "\" byte of a code-page name split as a separator) can lead elsewhere.
 void RegisterPrivateFonts() {
   Game_Globals& g = G();
   g.PrivateFontFiles.clear();
   for (const auto& [path, listed] :
        {std::pair<std::string, std::string>{g.ProgramFolder, ""},
         std::pair<std::string, std::string>{g.DataPath, g.DataFolder}}) {
-    for (const char* pattern : {"*.ttf", "*.ttc"}) {
-      File_FindInfo info;
-      const int32_t search = File_FindFirst(path + pattern, info);
-      if (search == -1) continue;
-      do {
-        if (info.isDirectory) continue;
-        if (!File_IsInsideGameFolder(path + info.name)) continue;
-        if (Font_AddPrivateFile(path + info.name)) g.PrivateFontFiles.push_back(listed + info.name);
-      } while (File_FindNext(search, info) == 0);
-      File_FindClose(search);
+    const std::string folder = File_NativePath(path);
+    for (std::string_view extension : {".ttf", ".ttc"}) {
+      for (const std::string& name : NativeNamesEndingIn(folder, extension)) {
+        const std::string real = File_RealLocationInsideGameFolder(folder + name);
+        if (!real.empty() && Font_AddPrivateFile(real)) {
+          g.PrivateFontFiles.push_back(listed + DiskNameToUtf8(name, GameCodePageName()));
+        }
+      }
     }
   }
 }
@@ -260,14 +308,21 @@ int StartUp(std::span<const std::string> words) {
   Win_SetIconId(100);
   Gfx_SetUseHardware(1);
 
-  // "." and ".." resolved, so that every path built on it names the folder plainly.
-  g.DataPath = File_GetFullPath(JoinDataFolder(g.ProgramFolder, g.DataFolder));
+  // "." and ".." resolved, so that every path built on it names the folder plainly; named as
+  // the disk gives it first, so that its own bytes stay as they are.
+  const std::string dataFolder = JoinDataFolder(g.ProgramFolder, g.DataFolder);
+  FileInternal_SetNamedFolders(DataFolderAndArchive(dataFolder));
+  g.DataPath = File_GetFullPath(dataFolder);
   if (g.DataPath.back() != '/') g.DataPath += '/';
   SetGameFolders();
   if (g.TestPlayMode && File_GetSize(g.ProgramFolder + "Game_PosErrorStop.txt") >= 0) {
     g.PosErrorStopFlag = 1;
   }
-  if (FindGameData() != 0) return -1;
+  std::vector<std::string> unmerged;
+  if (FindGameData(unmerged) != 0) {
+    LogUnmergedDownloads(unmerged);
+    return -1;
+  }
   // Temporary files of writes that a crash cut short, once the folder is known to hold a
   // game: in it and in the folder of the save slots, where a save cut short leaves one that
   // would otherwise stay until the next save there. In the other folders the first write of
@@ -375,6 +430,7 @@ int StartUp(std::span<const std::string> words) {
     File_NoteChanged(g.ProgramFolder + "Game_ErrorLog.txt");
   }
   LogRefusedGameIni();
+  LogUnmergedDownloads(unmerged);
   ShowStartupTitle(1);
   if (line.useDebugWindow && g.WindowModeFlag != 0) ShellLinks().OpenDebugWindow();
   if (bytes[Game_BasicData::kByteMidi] == 1) StartMidi();

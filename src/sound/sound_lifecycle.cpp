@@ -11,7 +11,6 @@
 #include "game_globals.h"
 #include "interpreter/message_format.h"
 #include "map/game_map.h"
-#include "platform/log.h"
 #include "platform/midi.h"
 #include "platform/snd.h"
 #include "sound/game_sound_manager.h"
@@ -82,8 +81,7 @@ void ReportMidiSongsThatPlayOnce() {
         "」は1秒あたりのイベントがループ再生の上限（10,000）を超えるため、ループせず一度"
         "だけ再生します。",
         name.c_str());
-    Log_Error("sound: " + text + "\n");
-    AppendErrorLog(text);
+    LogNotice("sound", text);
   }
 }
 

@@ -8,6 +8,7 @@
 
 #include "catalogue/catalogue.h"
 #include "database_fixture.h"
+#include "platform/codepage.h"
 #include "platform/headless.h"
 #include "support/failing_writes.h"
 
@@ -134,6 +135,28 @@ TEST_F(FileUtils, MoveFolderContentsMovesFilesAndSubFoldersButNotDotFiles) {
   EXPECT_FALSE(fs::exists(src / "sub"));
   EXPECT_TRUE(fs::exists(src / ".hidden"));  // passed over, so the source stays
   EXPECT_FALSE(fs::exists(dst / ".hidden"));
+}
+
+// Names in code-page-932 bytes, as a zip made on a Japanese system leaves them (表 and ソ end
+// in a "\" byte, 木 in 0xD8), move as they are. A folder that cannot be merged (a file stands
+// in its place) is named in UTF-8, below the source, and every other entry is still moved.
+TEST_F(FileUtils, MoveFolderContentsMovesCodePageNamesAndGoesOnPastWhatItCannotMove) {
+  const auto sjis = [](const std::string& utf8) {
+    return Char_ConvertCodePage(utf8, kCodePageUtf8, 932);
+  };
+  fs::path src = Root() / "src", dst = Root() / "dst";
+  for (const char* name : {"a.txt", "表示ソ.png", "表/木.png", "表/ソ/z.txt", "木/x.txt"}) {
+    Put(src / sjis(name), name);
+  }
+  Put(dst / sjis("表"), "a file in the folder's place");
+  std::vector<std::string> unmoved;
+  EXPECT_FALSE(MoveFolderContents(src.string(), dst.string(), &unmoved));
+  EXPECT_EQ(unmoved, std::vector<std::string>{"表"});
+  for (const char* name : {"a.txt", "表示ソ.png", "木/x.txt"}) {
+    EXPECT_EQ(Harness_ReadFileText(dst / sjis(name)), name) << name;
+  }
+  EXPECT_EQ(Harness_ReadFileText(src / sjis("表/ソ/z.txt")), "表/ソ/z.txt");
+  EXPECT_FALSE(fs::exists(src / sjis("木")));
 }
 
 TEST_F(FileUtils, MoveFolderContentsRefusesBadArguments) {

@@ -6,11 +6,14 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "archive/archive_writer.h"
+#include "catalogue/catalogue.h"
 #include "data/archive_keys.h"
+#include "data/data_report.h"
 #include "game_globals.h"
 #include "harness/file_text.h"
 #include "harness/running_game.h"
@@ -30,6 +33,12 @@ namespace fs = std::filesystem;
 
 std::string Sjis(const std::string& utf8) {
   return Char_ConvertCodePage(utf8, kCodePageUtf8, 932);
+}
+
+// `text` as the file `path`, its folders made.
+void Put(const fs::path& path, const std::string& text) {
+  fs::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary) << text;
 }
 
 // 十/表示ソ: every name on the way to the game holds a 0x5C byte.
@@ -74,7 +83,8 @@ TEST_P(CodePageFolderTest, AGameStartsFromAFolderNamedInCodePageBytes) {
 INSTANTIATE_TEST_SUITE_P(ArchiveOrFolder, CodePageFolderTest, ::testing::Bool());
 
 // The executable itself in that folder beside Data.orle, run there, and run from the folder
-// above (the game is then found beside the executable).
+// above (the game is then found beside the executable), there also with a plain data folder
+// named on the command line in code-page-932 bytes.
 TEST(CodePageExecutableTest, ThePlayerInTheFolderRunsThereAndFromElsewhere) {
   Harness_TempFolder base("code_page_executable");
   const fs::path game = GameFolderIn(base.path());
@@ -97,6 +107,19 @@ TEST(CodePageExecutableTest, ThePlayerInTheFolderRunsThereAndFromElsewhere) {
     EXPECT_NE(Harness_ReadFileText(game / "Game.ini").find("Start=0"), std::string::npos);
     EXPECT_FALSE(fs::exists(game / "Game_ErrorLog.txt"));
   }
+  Writer_GameFolder plain = Writer_GameFolder::Minimal();
+  plain.dataFolder = Sjis("表示ソ") + "/";
+  ASSERT_TRUE(plain.Write(game.string()));
+  fs::remove(game / "Data.orle");
+  fs::remove(game / "Game.ini");
+  const fs::path from = game.parent_path();
+  const std::string command = "cd '" + from.string() +
+                              "' && PLAYER_DEVICE=headless PLAYER_HEADLESS_PASSES=30 "
+                              "timeout 120 '" +
+                              (game / "player").string() + "' -f '" + Sjis("表示ソ") +
+                              "' >run.log 2>&1";
+  EXPECT_EQ(std::system(command.c_str()), 0) << Harness_ReadFileText(from / "run.log");
+  EXPECT_NE(Harness_ReadFileText(game / "Game.ini").find("Start=0"), std::string::npos);
 }
 
 // The player's sheet (loaded by the reset pass), a picture and a sound, in folders and files
@@ -150,6 +173,124 @@ TEST(CodePageNamesTest, SheetsPicturesAndSoundsAreFoundUnderTheirCodePageNames) 
   running.RunTo(4);
   EXPECT_FALSE(fs::exists(game / "Game_ErrorLog.txt"))
       << Harness_ReadFileText(game / "Game_ErrorLog.txt");
+}
+
+// Files a game downloaded into Data/_NetDownloadData, named in code-page-932 bytes as a zip
+// made on a Japanese system leaves them (表, 能 and ソ end in a "\" byte, 木 in 0xD8), beside
+// plain ones: one start moves every one into the data folder. One that cannot be moved (a
+// folder stands in its place) is named in UTF-8 on standard error and in Game_ErrorLog.txt,
+// and every other one is still moved; once its way is clear, the next start moves it too and
+// removes the download folder.
+TEST(CodePageDownloadTest, TheStartUpMergeMovesEveryEntryOrNamesIt) {
+  Harness_TempFolder base("code_page_download");
+  const fs::path game = fs::path(base.path()) / "game";
+  ASSERT_TRUE(Writer_GameFolder::Minimal().Write(game.string()));
+  const fs::path data = game / "Data";
+  const fs::path net = data / "_NetDownloadData";
+  const std::vector<std::string> files = {"表示ソ能.png", "表/木.png",       "表/a.txt",
+                                          "表/木/十.txt", "Picture/new.png", "b.txt"};
+  for (const std::string& name : files) Put(net / Sjis(name), name);
+  Put(net / Sjis("表/ソ木.txt"), "blocked");
+  fs::create_directories(data / Sjis("表/ソ木.txt") / "inner");
+
+  ScopedGlobals globals;
+  G().ProgramFolder = game.string() + "/";
+  Headless_Start(Headless_Config{});
+  ::testing::internal::CaptureStderr();
+  ASSERT_EQ(StartUp({}), 0);
+  const std::string stderrText = ::testing::internal::GetCapturedStderr();
+  for (const std::string& name : files) {
+    EXPECT_EQ(Harness_ReadFileText(data / Sjis(name)), name) << name;
+  }
+  EXPECT_EQ(Harness_ReadFileText(net / Sjis("表/ソ木.txt")), "blocked");
+  const std::string told = FormatMessageText(
+      LookupMessageUtf8("ダウンロードしたファイル・フォルダ「 %s "
+                        "」をデータフォルダへ移せませんでした。_NetDownloadData に残します。"),
+      {"表/ソ木.txt"});
+  EXPECT_EQ(Harness_ReadFileText(game / "Game_ErrorLog.txt"), told + "\r\n");
+  EXPECT_NE(stderrText.find(told), std::string::npos) << stderrText;
+  Sys_End();
+
+  fs::remove_all(data / Sjis("表/ソ木.txt"));
+  Headless_Start(Headless_Config{});
+  ASSERT_EQ(StartUp({}), 0);
+  EXPECT_EQ(Harness_ReadFileText(data / Sjis("表/ソ木.txt")), "blocked");
+  EXPECT_FALSE(fs::exists(net));
+  EXPECT_FALSE(fs::exists(game / "Game_ErrorLog.txt"));
+  Sys_End();
+}
+
+// The game's own fonts named in code-page-932 bytes: one stored in the game folder is
+// registered, under its UTF-8 name; a link that leads out of the game folder is refused
+// whatever its name, "表.ttf" with its "\" byte as much as a plain one (that name was checked
+// as a path that does not exist, and then opened through the link).
+TEST(CodePageFontTest, TheFontScanOpensOnlyWhatItCheckedInsideTheGameFolder) {
+  const fs::path font = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+  if (!fs::exists(font)) GTEST_SKIP() << "no DejaVu font installed";
+  Harness_TempFolder base("code_page_font");
+  const fs::path game = fs::path(base.path()) / "game";
+  const fs::path outside = fs::path(base.path()) / "outside";
+  ASSERT_TRUE(Writer_GameFolder::Minimal().Write(game.string()));
+  fs::create_directories(outside);
+  fs::copy_file(font, outside / "font.ttf");
+  fs::copy_file(font, game / Sjis("木.ttf"));
+  fs::create_symlink(outside / "font.ttf", game / Sjis("表.ttf"));
+  fs::create_symlink(outside / "font.ttf", game / "plain.ttf");
+  fs::create_symlink(outside / "font.ttf", game / "Data" / Sjis("ソ.ttc"));
+
+  ScopedGlobals globals;
+  G().ProgramFolder = game.string() + "/";
+  Headless_Start(Headless_Config{});
+  ASSERT_EQ(StartUp({}), 0);
+  EXPECT_EQ(G().PrivateFontFiles, std::vector<std::string>{"木.ttf"});
+  Sys_End();
+}
+
+// A data folder named on the command line in code-page-932 bytes, as a shell hands over the
+// name it completed: every "\" byte in it is a byte of the name, the last one too, and the
+// game starts from it, as a folder inside the program folder or beside it, or as the archive
+// of that name.
+TEST(CodePageDataFolderTest, AFolderGivenOnTheCommandLineKeepsItsBytes) {
+  struct Case {
+    std::string word;
+    std::string data;  // where the data stands, from the program folder
+    bool archive;
+  };
+  const std::vector<Case> cases = {
+      {Sjis("表示ソ"), Sjis("表示ソ"), false},
+      {Sjis("表") + "/", Sjis("表"), false},
+      {"../" + Sjis("十木"), "../" + Sjis("十木"), false},
+      {Sjis("能"), Sjis("能"), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Char_ConvertCodePage(c.word, 932, kCodePageUtf8));
+    Harness_TempFolder base("code_page_data_folder");
+    const fs::path game = fs::path(base.path()) / "game";
+    Writer_GameFolder writer = Writer_GameFolder::Minimal();
+    writer.gameDat.strings[0] = "Raw Folder Game";
+    if (c.archive) {
+      const fs::path loose = fs::path(base.path()) / "loose";
+      ASSERT_TRUE(writer.Write(loose.string()));
+      Game_ArchiveWriterOptions options;
+      options.keyText = CurrentArchiveKeyMaterial().DefaultKeyText();
+      fs::create_directories(game);
+      ASSERT_TRUE(WriteArchiveFile((game / (c.data + ".orle")).string(),
+                                   CollectArchiveFolder((loose / "Data").string(), true, true),
+                                   options));
+    } else {
+      writer.dataFolder = c.data + "/";
+      ASSERT_TRUE(writer.Write(game.string()));
+    }
+    ScopedGlobals globals;
+    G().ProgramFolder = game.string() + "/";
+    Headless_Start(Headless_Config{});
+    const std::vector<std::string> words = {"-f", c.word};
+    ASSERT_EQ(StartUp(words), 0) << (Headless_MessageLog().empty() ? ""
+                                                                   : Headless_MessageLog().back());
+    EXPECT_EQ(G().DataPath, fs::weakly_canonical(game / c.data).string() + "/");
+    EXPECT_EQ(G().BasicData.settingStrings[0], "Raw Folder Game");
+    Sys_End();
+  }
 }
 
 }  // namespace

@@ -300,7 +300,8 @@ TEST(CommandLine, WordsAsTheStartUpReadsThem) {
       {{"-f", "Game2"}, false, "Game2/", false},
       {{"-f", "Game2//"}, false, "Game2/", false},  // tab completion's "/" is not doubled
       {{"-f", "/games/Game2/"}, false, "/games/Game2/", false},
-      {{"-f", "My Game"}, false, "My Game/", false},  // argv keeps spaces inside a word
+      {{"-f", "My Game"}, false, "My Game/", false},     // argv keeps spaces inside a word
+      {{"-f", "\x95\x5C/"}, false, "\x95\x5C/", false},  // 表 in code-page-932 bytes ends in "\"
       {{"-f"}, false, "/", false},
       {{"test_of_main"}, false, "Data/", false},      // case-sensitive
       {{"", "Test_Of_Main"}, false, "Data/", false},  // stops at the first empty word
