@@ -127,7 +127,7 @@ bool File_IsInsideFolder(std::string_view path, std::string_view root) {
   return !realRoot.empty() && !real.empty() && Within(real, realRoot);
 }
 
-bool File_IsInsideGameFolder(std::string_view path) {
+bool FileInternal_NativeInsideGameFolder(const std::string& nativePath) {
   std::vector<std::string> roots;
   {
     GuardState& s = Guard();
@@ -135,7 +135,7 @@ bool File_IsInsideGameFolder(std::string_view path) {
     if (s.roots.empty()) return true;
     roots = s.roots;
   }
-  std::string native = File_NativePath(path);
+  std::string native = nativePath;
   while (native.size() > 1 && native.back() == '/') native.pop_back();
   const std::string real = RealLocation(native);
   if (real.empty()) return false;
@@ -143,4 +143,13 @@ bool File_IsInsideGameFolder(std::string_view path) {
     if (Within(real, root)) return true;
   }
   return false;
+}
+
+bool File_IsInsideGameFolder(std::string_view path) {
+  {
+    GuardState& s = Guard();
+    std::lock_guard<std::mutex> guard(s.lock);
+    if (s.roots.empty()) return true;  // spares the native path
+  }
+  return FileInternal_NativeInsideGameFolder(File_NativePath(path));
 }
