@@ -136,9 +136,9 @@ BENCHMARK(BM_CaseInsensitiveLookups)
     ->Unit(benchmark::kMillisecond);
 
 // Per round, as a game: 1,000 names that game data gives in UTF-8 ("Data/Picture/絵<n>.png")
-// and the folder holds in code page 932, found after the miss of their UTF-8 names, and 1,000
-// such names that are missing in either form ("絵<n>.jpg"). The first cost a look under the
-// code page's name that a name found as it is never pays; the second, a look under both.
+// and the folder holds in code page 932, found through the listing's decoded names after the
+// miss of a look at the disk under the UTF-8 name, and 1,000 such names that are missing in
+// either form ("絵<n>.jpg").
 void BM_CodePageNameLookups(benchmark::State& state) {
   LargeGame game(true, true);
   std::vector<std::string> hits, misses;

@@ -96,29 +96,7 @@ std::string CodedTextToUtf8(std::string_view text, std::string_view localeName) 
 }
 
 bool IsValidUtf8(std::string_view text) {
-  size_t i = 0;
-  while (i < text.size() && text[i] != '\0') {
-    unsigned char b = static_cast<unsigned char>(text[i]);
-    size_t follow;
-    if (b < 0x80) {
-      follow = 0;
-    } else if (b >= 0xC0 && b <= 0xDF) {
-      follow = 1;
-    } else if (b >= 0xE0 && b <= 0xEF) {
-      follow = 2;
-    } else if (b >= 0xF0 && b <= 0xF7) {
-      follow = 3;
-    } else {
-      return false;
-    }
-    for (size_t k = 1; k <= follow; ++k) {
-      if (i + k >= text.size()) return false;
-      unsigned char c = static_cast<unsigned char>(text[i + k]);
-      if (c < 0x80 || c > 0xBF) return false;
-    }
-    i += follow + 1;
-  }
-  return true;
+  return Char_IsValidUtf8(text);
 }
 
 std::string DiskNameToUtf8(std::string_view name, std::string_view localeName) {

@@ -19,6 +19,11 @@ inline constexpr int kCodePageUtf16 = 1200;
 // converter per pair of code pages is kept per thread.
 std::string Char_ConvertCodePage(std::string_view text, int fromCodePage, int toCodePage);
 
+// Walks up to the first NUL (or the end of the view): true when every sequence has a lead
+// byte 0x00-0x7F, 0xC0-0xDF, 0xE0-0xEF or 0xF0-0xF7 followed by its 0x80-0xBF bytes.
+// Overlong forms and surrogates pass.
+bool Char_IsValidUtf8(std::string_view text);
+
 // True when `byte` starts a two-byte character in the multibyte code page `codePage` (932,
 // 936, 949, 950; 0 the default, 932); false in every other code page.
 bool Char_IsLeadByte(int codePage, unsigned char byte);

@@ -1,15 +1,20 @@
 // The file layer: every game data file, image, sound and save is read through it, from a
 // plain file or, through the provider of file_archive.h, from an archive.
 //
-// Paths may use "\" or "/", but in the names of the program folder, the game folders and
-// the folders above them (names the disk gives) "\" is a byte of a name. A relative path
-// resolves against the program folder (which is also the "current folder" of the
-// current-folder operations: nothing here ever changes the process's real current folder).
-// Each component of a path is matched against the real folders without regard to ASCII
-// letter case, the exact name winning when it exists; a component not found so is looked for
-// under the same name in the game's code page (File_SetNameCodePage). Folder listings are
-// kept for the run and read again when the folder changes (its times move, or the player
-// writes there).
+// Names cross between the disk and the game here. Above the layer every name is the game's:
+// UTF-8, "\" or "/" a separator. On disk a name is bytes, which a game unpacked without
+// converting its names holds in the game's code page (File_SetNameCodePage). A name read
+// from the disk (a search, a listing) goes up as the game sees it: as it is when it is UTF-8,
+// else decoded from that code page. A path goes down component by component, each matched to
+// the disk's names by that game form without regard to ASCII letter case, the exact name
+// winning when it exists. A folder stored both in UTF-8 and in the code page (twins) answers
+// from either: the UTF-8 one first, the other when a later component is missing there.
+//
+// In the names of the program folder, the game folders and the folders above them (names the
+// disk gives) "\" is a byte of a name. A relative path resolves against the program folder
+// (which is also the "current folder" of the current-folder operations: nothing here ever
+// changes the process's real current folder). Folder listings are kept for the run and read
+// again when the folder changes (its times move, or the player writes there).
 // Once start-up names the game folder (file_guard.h), reads and searches outside it fail.
 #pragma once
 
@@ -33,7 +38,7 @@ struct File_Date {
 
 // One result of a folder search.
 struct File_FindInfo {
-  std::string name;  // UTF-8, the stored name without its folder
+  std::string name;  // the name without its folder, as the game sees it (UTF-8)
   bool isDirectory = false;
   int64_t size = 0;
   File_Date creation;  // the birth time where the file system keeps one, else the write time
@@ -98,9 +103,10 @@ inline bool File_SetProgramFolder(std::string_view path) {
 
 // --- Folder search: handles positive, -1 on failure ----------------------------------
 
-// `pattern` is a path whose last component may hold "*" and "?" (matched without regard
-// to letter case; "*.*" matches every name). Plain folders list "." and ".." (except at
-// "/"), then every match in case-insensitive name order. Returns the search handle and
+// `pattern` is a path whose last component may hold "*" and "?" (matched against the names
+// as the game sees them, without regard to letter case; "*.*" matches every name). Plain
+// folders list "." and ".." (except at "/"), then every match in case-insensitive name order
+// (of a folder with twins, the names a lookup finds in each). Returns the search handle and
 // fills `out` with the first match, or -1 when nothing matches.
 int32_t File_FindFirst(std::string_view pattern, File_FindInfo& out);
 // 0 and the next match, or -1 when nothing more matches.
@@ -113,9 +119,10 @@ int File_FindClose(int32_t handle);
 // What `path` names on disk: 0 nothing (or a place outside the game folder), 1 a file,
 // 2 a folder.
 int File_PlainKind(std::string_view path);
-// The names in the plain folder `path`, files and folders alike, without "." and ".." and
-// without the temporary files of writes (file_write.h), in case-insensitive name order;
-// false when it is no folder inside the game folder.
+// The names in the plain folder `path` as the game sees them, files and folders alike,
+// without "." and ".." and without the temporary files of writes (file_write.h), in
+// case-insensitive name order (as File_FindFirst gives them); false when it is no folder
+// inside the game folder.
 bool File_ListPlainFolder(std::string_view path, std::vector<std::string>& names);
 
 // --- Paths and dates -----------------------------------------------------------------
@@ -125,27 +132,27 @@ bool File_ListPlainFolder(std::string_view path, std::vector<std::string>& names
 std::string File_GetFullPath(std::string_view path);
 
 // The path to hand to the operating system: the full path with every component that
-// exists matched case-insensitively to its real name, or else to the same name in the
-// game's code page; components that do not exist (a file about to be written) are kept as
-// given.
+// exists matched to its name on disk (see the top of this file); components that do not
+// exist (a file about to be written) are kept as given.
 std::string File_NativePath(std::string_view path);
 
 // The code page of the game (932 Japanese, 949, 950, 936, 1252; 0 the default, 932) in whose
-// bytes a folder unpacked without converting names holds its files: a component that game
-// data names in UTF-8 and that is not found as such is looked for under that name.
-// 932 until set.
+// bytes a folder unpacked without converting names holds its files: names on disk that are
+// not UTF-8 are decoded from it. 932 until set; a change reads every folder again.
 void File_SetNameCodePage(int codePage);
 
-// The player made, replaced, removed or renamed `path` by other means than the writes of
-// file_write.h and file_safe.h (which see to it themselves): the kept listings of its
-// folder, and of it and below when it is a folder, are read again when next asked.
+// The player made, replaced, removed or renamed `path` (a path of the layer, or a native path
+// as the disk names it) by other means than the writes of file_write.h and file_safe.h
+// (which see to it themselves): the kept listings of its folder, and of it and below when it
+// is a folder, are read again when next asked.
 void File_NoteChanged(std::string_view path);
 
 // Tests: how many times a folder has been listed since the program started.
 int64_t File_FolderReadingsForTests();
 
-// True when the name matches the pattern: "*" any run, "?" any one character (UTF-8),
-// ASCII letters without regard to case; "*.*" matches every name.
+// True when the name matches the pattern: "*" any run, "?" any one character (UTF-8; a byte
+// that starts no whole character is one alone), ASCII letters without regard to case; "*.*"
+// matches every name.
 bool File_MatchWildcard(std::string_view name, std::string_view pattern);
 
 // Seconds since 1970-01-01 UTC as a local date.

@@ -44,33 +44,50 @@ SearchTable& Searches() {
   return *table;
 }
 
-// The native folder without its trailing '/' ("/" for the root), as the listings name it.
-std::string ListingKey(std::string folder) {
-  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
-  return folder;
+// The native folders a search of the folder `path` lists (FileInternal_NativeFolders), as the
+// listings name them (no trailing '/'): the first always, each twin only inside the game
+// folder.
+std::vector<std::string> SearchedFolders(std::string_view path) {
+  std::vector<std::string> folders = FileInternal_NativeFolders(path);
+  for (std::string& folder : folders) {
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  }
+  if (folders.size() > 1) {
+    folders.erase(std::remove_if(folders.begin() + 1, folders.end(),
+                                 [](const std::string& folder) {
+                                   return !FileInternal_NativeInsideGameFolder(folder);
+                                 }),
+                  folders.end());
+  }
+  return folders;
 }
 
 std::vector<File_FindInfo> PlainMatches(std::string_view pattern) {
   std::string full = File_GetFullPath(pattern);
   if (full.back() == '/') return {};  // a folder name with nothing to match inside it
   size_t cut = full.rfind('/');
-  std::string folderPath = full.substr(0, cut + 1);
-  std::string namePattern = full.substr(cut + 1);
-  std::string folder = File_NativePath(folderPath);
-  std::vector<std::string> names;
-  if (FileInternal_ListFolder(ListingKey(folder), namePattern, names) == 0) return {};
-  if (folder != "/") {
-    for (const char* dot : {"..", "."}) {
-      if (File_MatchWildcard(dot, namePattern)) names.insert(names.begin(), dot);
+  const std::vector<std::string> folders = SearchedFolders(full.substr(0, cut + 1));
+  const std::string namePattern = full.substr(cut + 1);
+  std::vector<FileInternal_Name> names;
+  if (FileInternal_ListFolder(folders, namePattern, names) == 0) return {};
+  std::vector<File_FindInfo> results;
+  File_FindInfo info;
+  if (folders.front() != "/") {
+    for (const char* dot : {".", ".."}) {
+      if (!File_MatchWildcard(dot, namePattern) ||
+          !FileInternal_StatInfo(FileInternal_JoinNative(folders.front(), dot), info)) {
+        continue;
+      }
+      info.name = dot;
+      info.size = 0;
+      results.push_back(info);
     }
   }
-  std::vector<File_FindInfo> results;
-  for (const std::string& name : names) {
-    File_FindInfo info;
-    if (!FileInternal_StatInfo(folder + (folder.back() == '/' ? "" : "/") + name, info)) continue;
-    info.name = name;
-    if (name == "." || name == "..") info.size = 0;
-    results.push_back(std::move(info));
+  for (FileInternal_Name& name : names) {
+    const std::string native = FileInternal_JoinNative(folders[name.folder], name.onDisk);
+    if (!FileInternal_StatInfo(native, info)) continue;
+    info.name = std::move(name.game);
+    results.push_back(info);
   }
   return results;
 }
@@ -131,7 +148,10 @@ int File_PlainKind(std::string_view path) {
 bool File_ListPlainFolder(std::string_view path, std::vector<std::string>& names) {
   names.clear();
   if (File_PlainKind(path) != 2) return false;
-  return FileInternal_ListFolder(ListingKey(File_NativePath(path)), {}, names) == 2;
+  std::vector<FileInternal_Name> listed;
+  if (FileInternal_ListFolder(SearchedFolders(path), {}, listed) != 2) return false;
+  for (FileInternal_Name& name : listed) names.push_back(std::move(name.game));
+  return true;
 }
 
 int File_FindNext(int32_t handle, File_FindInfo& out) {

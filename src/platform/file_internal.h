@@ -12,10 +12,20 @@
 // "/" both separate, except in the leading components that name the current folder, a
 // folder of FileInternal_SetNamedFolders or `namedFolder` (an absolute folder the caller
 // knows from the disk), or a folder above one of them: there "\" is a byte of a name.
-// `namesFolder` (when given) tells whether the path ends in a separator.
+// `namesFolder` (when given) tells whether the path ends in a separator; `diskNamed` (when
+// given) receives how many leading components are so named by the disk, not by the game.
 std::vector<std::string> FileInternal_SplitFull(std::string_view path,
                                                 std::string_view namedFolder = {},
-                                                bool* namesFolder = nullptr);
+                                                bool* namesFolder = nullptr,
+                                                size_t* diskNamed = nullptr);
+
+// True when every byte of `name` is ASCII (the same in every code page). One pass without
+// branches: it runs for every name asked and every name listed.
+inline bool FileInternal_IsAscii(std::string_view name) {
+  unsigned char any = 0;
+  for (char c : name) any |= static_cast<unsigned char>(c);
+  return any < 0x80;
+}
 
 // The folders whose names come from the disk or the command line, not from game data (the
 // game folders); relative ones resolve against the current folder.
@@ -24,29 +34,44 @@ void FileInternal_SetNamedFolders(std::span<const std::string> folders);
 // Search information of an existing plain file or folder; false when `nativePath` is gone.
 bool FileInternal_StatInfo(const std::string& nativePath, File_FindInfo& out);
 
-// The real name of `name` in the folder `folder` (native, absolute, no trailing '/'; "/" for
-// the root) matched without regard to ASCII case, from the folder's kept listing; empty
-// when no name matches. Of names that differ only in case, the first in byte order.
-std::string FileInternal_RealName(const std::string& folder, const std::string& name);
+// A name in a folder, as the disk holds it and as the game sees it (file.h): the same
+// bytes when they are UTF-8, else their decoding in the game's code page.
+struct FileInternal_Name {
+  std::string onDisk;
+  std::string game;
+  size_t folder = 0;  // of a listing of several folders, the index of the one it stands in
+};
 
-// The name in `folder` equal to `name`, a name in the multibyte code page `codePage`, or
-// else the same without regard to the case of its ASCII letters (a byte that ends a
-// two-byte character is never taken for a letter); of several, the first in byte order.
-// Empty when no name matches.
-std::string FileInternal_RealNameInCodePage(const std::string& folder, const std::string& name,
-                                            int codePage);
+// The native path of `name` in the native folder `folder` (no trailing '/'; "/" the root).
+std::string FileInternal_JoinNative(const std::string& folder, const std::string& name);
 
-// The same from a listing of `folder` kept already (none is made for it): 1 with `real` the
-// exact name when it exists, else as above; 0 when no name matches; -1 when no listing is
-// kept or it cannot answer alone (the caller then looks at the disk).
-int FileInternal_KeptName(const std::string& folder, const std::string& name, std::string& real);
+// The names in the folder `folder` (native, absolute, no trailing '/'; "/" for the root)
+// that the component `name` may stand for, best first: the name of exactly these bytes; then
+// the names whose game form equals that of `name` (read as a name on disk is) without regard
+// to the case of ASCII letters, those stored in UTF-8 before those decoded, each with the
+// exact game form first, then in byte order. Their count; 0 also when `folder` cannot be
+// read. With `keptOnly`, only from a listing kept already: -1 when there is none.
+int FileInternal_NamesFor(const std::string& folder, std::string_view name, bool keptOnly,
+                          std::vector<std::string>& onDisk);
 
-// The names in `folder` (as above) matching `pattern` (every name when empty), without "."
-// and ".." and without the temporary files of writes (file_write.h), in case-insensitive
-// name order. 2 when listed, 1 for a folder that cannot be
-// read, 0 when it is no folder.
-int FileInternal_ListFolder(const std::string& folder, std::string_view pattern,
-                            std::vector<std::string>& names);
+// The native folders that the folder `path` of the file layer stands for, best first: the
+// one File_NativePath gives (first, even when it does not exist), then every other existing
+// one that a folder on the way stored both in UTF-8 and in the game's code page (twins)
+// leads to. A name looked up below the folder is found in the first that holds it.
+std::vector<std::string> FileInternal_NativeFolders(std::string_view path);
+
+// The names in `folders` (native as above: twins of one folder of the game, best first, as
+// FileInternal_NativeFolders gives them) matching `pattern` by their game forms (every name
+// when empty), without "." and ".." and without the temporary files of writes
+// (file_write.h), in case-insensitive order of their game forms. A name of a later folder is
+// left out where an earlier one holds one of the same letters: a lookup finds that one. 2
+// when the first folder was listed, 1 when it cannot be read, 0 when it is no folder.
+int FileInternal_ListFolder(std::span<const std::string> folders, std::string_view pattern,
+                            std::vector<FileInternal_Name>& names);
+
+// True when the native `nativePath` lies inside one of the game folders by its real
+// location (file_guard.h), or no game folder is set.
+bool FileInternal_NativeInsideGameFolder(const std::string& nativePath);
 
 // The file layer made, replaced, removed or renamed the native path `nativePath`: the
 // listings of its folder, and of it and below when it is a folder, are dropped.

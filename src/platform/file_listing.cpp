@@ -1,5 +1,8 @@
 // Folder listings kept for the run: the case-insensitive lookup and the plain searches read
-// a folder once and answer from memory while the folder is unchanged.
+// a folder once and answer from memory while the folder is unchanged. A listing holds each
+// name as on disk and, when that is not UTF-8, as the game sees it (decoded from the game's
+// code page); its index is by the game's form, so a name the game gives finds its bytes on
+// disk in one look.
 //
 // Whether a folder changed is told by its identity and times (device, inode, modification
 // and change time, in nanoseconds), which every question reads: one stat, no listing. A
@@ -20,6 +23,7 @@
 #include <mutex>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/codepage.h"
@@ -94,19 +98,27 @@ FolderIdentity IdentityOf(const struct stat& st) {
   return {st.st_dev, st.st_ino, Nanoseconds(st.st_mtim), Nanoseconds(st.st_ctim)};
 }
 
-// Kept only when read a whole tick after the folder's last change, so that no later change
-// can leave the folder's times as they were.
+// The names of a folder as on disk and as the game sees them (file.h): most folders hold UTF-8
+// names alone, which pay for no second form. Kept only when read a whole tick after the
+// folder's last change, so that no later change can leave the folder's times as they were.
 struct FolderListing {
   FolderIdentity identity;
-  std::vector<std::string> names;                          // as on disk
-  std::unordered_map<std::string, uint32_t> byFoldedName;  // folded -> index in names
-  std::vector<uint32_t> searchOrder;                       // made when a search asks
-  bool caseTwins = false;                                  // some names differ only in case
+  std::vector<std::string> names;      // as on disk
+  std::vector<std::string> gameForms;  // empty, or per name: "" when the name is UTF-8
+  // Folded game form -> the first of the names with it, the others chained by nextSameFold.
+  std::unordered_map<std::string, uint32_t> byFoldedName;
+  std::vector<uint32_t> nextSameFold;  // empty while every folded game form is one name's
+  std::vector<uint32_t> searchOrder;   // made when a search asks
+
+  const std::string& GameName(uint32_t i) const {
+    return gameForms.empty() || gameForms[i].empty() ? names[i] : gameForms[i];
+  }
 };
 
 struct ListingTable {
   std::mutex lock;
   std::unordered_map<std::string, FolderListing> byFolder;  // native path, no trailing '/'
+  int nameCodePage = 932;  // the game's, in which names not in UTF-8 are decoded
   std::atomic<int64_t> readings{0};
 };
 
@@ -132,8 +144,21 @@ bool ScanFolder(const std::string& folder, Each&& each) {
   return true;
 }
 
+constexpr uint32_t kNoName = UINT32_MAX;
+
+// The game form of the name on disk `onDisk` (file.h): empty when it is UTF-8 (and so its
+// own), else its decoding in `codePage`; a code page without decoding leaves the bytes.
+std::string DecodedName(std::string_view onDisk, int codePage) {
+  if (FileInternal_IsAscii(onDisk) || Char_IsValidUtf8(onDisk) || codePage == kCodePageUtf8 ||
+      codePage == kCodePageUtf16) {
+    return {};
+  }
+  return Char_ConvertCodePage(onDisk, codePage, kCodePageUtf8);
+}
+
 // Reads `folder` into `listing`, to be kept.
-bool ReadFolder(const std::string& folder, const struct stat& st, FolderListing& listing) {
+bool ReadFolder(const std::string& folder, const struct stat& st, int codePage,
+                FolderListing& listing) {
   listing = FolderListing();
   if (!ScanFolder(folder, [&](std::string_view name) { listing.names.emplace_back(name); })) {
     return false;
@@ -141,11 +166,15 @@ bool ReadFolder(const std::string& folder, const struct stat& st, FolderListing&
   listing.identity = IdentityOf(st);
   listing.byFoldedName.reserve(listing.names.size());
   for (uint32_t i = 0; i < listing.names.size(); ++i) {
-    // Of names that differ only in case, the first in byte order is the one found.
-    auto [it, added] = listing.byFoldedName.emplace(FoldListingName(listing.names[i]), i);
+    if (std::string game = DecodedName(listing.names[i], codePage); !game.empty()) {
+      if (listing.gameForms.empty()) listing.gameForms.resize(listing.names.size());
+      listing.gameForms[i] = std::move(game);
+    }
+    auto [it, added] = listing.byFoldedName.emplace(FoldListingName(listing.GameName(i)), i);
     if (added) continue;
-    listing.caseTwins = true;
-    if (listing.names[i] < listing.names[it->second]) it->second = i;
+    if (listing.nextSameFold.empty()) listing.nextSameFold.assign(listing.names.size(), kNoName);
+    listing.nextSameFold[i] = it->second;
+    it->second = i;
   }
   return true;
 }
@@ -176,17 +205,13 @@ FolderListing* CurrentListing(ListingTable& t, const std::string& folder, Folder
     return nullptr;
   }
   if (it == t.byFolder.end()) it = t.byFolder.emplace(folder, FolderListing()).first;
-  if (!ReadFolder(folder, st, it->second)) {
+  if (!ReadFolder(folder, st, t.nameCodePage, it->second)) {
     t.byFolder.erase(it);
     state = FolderState::Unreadable;
     return nullptr;
   }
   state = FolderState::Kept;
   return &it->second;
-}
-
-std::string JoinListingPath(const std::string& folder, const std::string& name) {
-  return folder == "/" ? "/" + name : folder + "/" + name;
 }
 
 // Drops the listing of `folder` and of every folder below it, in whatever case their names
@@ -204,126 +229,110 @@ void ForgetFolderLocked(ListingTable& t, const std::string& folder) {
   }
 }
 
-}  // namespace
+// One name on disk that a name asked for may stand for, and how well it answers.
+struct NameCandidate {
+  std::string_view onDisk;
+  std::string_view game;
+  bool decoded = false;
+  int rank = 0;  // lower is better: not the bytes asked, decoded, not the game form asked
+};
 
-std::string FileInternal_RealName(const std::string& folder, const std::string& name) {
-  ListingTable& t = Listings();
-  std::lock_guard<std::mutex> guard(t.lock);
-  const std::string folded = FoldListingName(name);
-  FolderState state;
-  if (const FolderListing* listing = CurrentListing(t, folder, state)) {
-    auto found = listing->byFoldedName.find(folded);
-    return found == listing->byFoldedName.end() ? std::string() : listing->names[found->second];
+// Orders the names that the name `asked` (game form `askedGame`) may stand for, as
+// FileInternal_NamesFor says.
+void OrderCandidates(std::vector<NameCandidate>& found, std::string_view asked,
+                     std::string_view askedGame) {
+  for (NameCandidate& c : found) {
+    c.rank = (c.onDisk != asked ? 4 : 0) + (c.decoded ? 2 : 0) + (c.game != askedGame ? 1 : 0);
   }
-  std::string real;
-  if (state == FolderState::Fresh) {
-    ScanFolder(folder, [&](std::string_view candidate) {
-      if (candidate.size() != folded.size() || (!real.empty() && candidate >= real)) return;
-      for (size_t i = 0; i < folded.size(); ++i) {
-        if (FoldListingChar(candidate[i]) != folded[i]) return;
-      }
-      real = candidate;
-    });
-  }
-  return real;
-}
-
-namespace {
-
-// Equal but for the case of ASCII letters, in a multibyte code page: the byte after a lead
-// byte ends its character whatever it is (the "a" in 0x83 0x61 is no letter).
-bool SameNameInCodePage(std::string_view a, std::string_view b, int codePage) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (Char_IsLeadByte(codePage, static_cast<unsigned char>(a[i]))) {
-      if (a[i] != b[i] || (i + 1 < a.size() && a[i + 1] != b[i + 1])) return false;
-      ++i;
-    } else if (FoldListingChar(a[i]) != FoldListingChar(b[i])) {
-      return false;
-    }
-  }
-  return true;
+  std::sort(found.begin(), found.end(), [](const NameCandidate& a, const NameCandidate& b) {
+    return a.rank != b.rank ? a.rank < b.rank : a.onDisk < b.onDisk;
+  });
 }
 
 }  // namespace
 
-std::string FileInternal_RealNameInCodePage(const std::string& folder, const std::string& name,
-                                            int codePage) {
+int FileInternal_NamesFor(const std::string& folder, std::string_view name, bool keptOnly,
+                          std::vector<std::string>& onDisk) {
+  onDisk.clear();
   ListingTable& t = Listings();
   std::lock_guard<std::mutex> guard(t.lock);
-  std::string real;
-  bool exact = false;
-  const auto consider = [&](std::string_view candidate) {
-    if (exact) return;
-    if (candidate == name) {
-      real = candidate;
-      exact = true;
-    } else if (SameNameInCodePage(candidate, name, codePage) &&
-               (real.empty() || candidate < real)) {
-      real = candidate;
-    }
-  };
+  if (keptOnly && !t.byFolder.contains(folder)) return -1;
+  // The name asked for is matched as a name on disk would be: by its game form.
+  const std::string decoded = DecodedName(name, t.nameCodePage);
+  const std::string_view askedGame = decoded.empty() ? name : std::string_view(decoded);
+  const std::string folded = FoldListingName(askedGame);
+  std::vector<NameCandidate> found;
   FolderState state;
   if (const FolderListing* listing = CurrentListing(t, folder, state)) {
-    // Names equal in the code page's sense are equal under the plain folding too: the one
-    // name of those letters answers, unless some names differ only in case.
-    auto found = listing->byFoldedName.find(FoldListingName(name));
-    if (found == listing->byFoldedName.end()) return {};
-    if (!listing->caseTwins) {
-      consider(listing->names[found->second]);
-    } else {
-      for (const std::string& candidate : listing->names) consider(candidate);
+    auto first = listing->byFoldedName.find(folded);
+    if (first == listing->byFoldedName.end()) return 0;
+    if (listing->nextSameFold.empty() || listing->nextSameFold[first->second] == kNoName) {
+      onDisk.push_back(listing->names[first->second]);  // the one name of these letters
+      return 1;
     }
-  } else if (state == FolderState::Fresh) {
-    ScanFolder(folder, consider);
+    for (uint32_t i = first->second; i != kNoName;
+         i = listing->nextSameFold.empty() ? kNoName : listing->nextSameFold[i]) {
+      const std::string& game = listing->GameName(i);
+      found.push_back({listing->names[i], game, &game != &listing->names[i]});
+    }
+    OrderCandidates(found, name, askedGame);
+    for (const NameCandidate& c : found) onDisk.emplace_back(c.onDisk);
+    return static_cast<int>(onDisk.size());
   }
-  return real;
-}
-
-int FileInternal_KeptName(const std::string& folder, const std::string& name, std::string& real) {
-  ListingTable& t = Listings();
-  std::lock_guard<std::mutex> guard(t.lock);
-  if (!t.byFolder.contains(folder)) return -1;
-  FolderState state;
-  const FolderListing* listing = CurrentListing(t, folder, state);
-  if (!listing) return -1;
-  auto found = listing->byFoldedName.find(FoldListingName(name));
-  if (found == listing->byFoldedName.end()) return 0;
-  const std::string& first = listing->names[found->second];
-  // With names that differ only in case, the exact one may be another than the first.
-  if (first != name && listing->caseTwins) return -1;
-  real = first;
-  return 1;
+  if (keptOnly) return -1;
+  if (state != FolderState::Fresh) return 0;
+  // Read for this one question: no index is worth building for it.
+  std::vector<std::pair<std::string, std::string>> matches;  // on disk, game form if decoded
+  ScanFolder(folder, [&](std::string_view candidate) {
+    std::string game = DecodedName(candidate, t.nameCodePage);
+    const std::string_view form = game.empty() ? candidate : std::string_view(game);
+    if (form.size() != folded.size()) return;
+    for (size_t i = 0; i < folded.size(); ++i) {
+      if (FoldListingChar(form[i]) != folded[i]) return;
+    }
+    matches.emplace_back(candidate, std::move(game));
+  });
+  for (const auto& [disk, game] : matches) {
+    found.push_back({disk, game.empty() ? disk : game, !game.empty()});
+  }
+  OrderCandidates(found, name, askedGame);
+  for (const NameCandidate& c : found) onDisk.emplace_back(c.onDisk);
+  return static_cast<int>(onDisk.size());
 }
 
 namespace {
 
-// The temporary files of writes never reach a caller: a load menu built from a listing
-// would show a crashed save's leftover (or one being written) as a save.
-int WithoutWriteTemporaries(int listed, std::vector<std::string>& names) {
-  std::erase_if(names, [](const std::string& name) { return File_IsWriteTemporaryName(name); });
-  return listed;
+bool LessGameName(const FileInternal_Name& a, const FileInternal_Name& b) {
+  return LessFoldedName(a.game, b.game);
 }
 
-// The listing of `folder` as FileInternal_ListFolder gives it, temporaries included. Lock held.
+// Appends the listing of `folder` as FileInternal_ListFolder gives it, temporaries included.
+// Lock held.
 int ListFolderLocked(ListingTable& t, const std::string& folder, std::string_view pattern,
-                     std::vector<std::string>& names) {
+                     std::vector<FileInternal_Name>& names) {
   const bool everything = pattern.empty() || pattern == "*" || pattern == "*.*";
+  const size_t from = names.size();
   FolderState state;
   FolderListing* listing = CurrentListing(t, folder, state);
   if (!listing) {
     if (state != FolderState::Fresh) return state == FolderState::Gone ? 0 : 1;
     if (!ScanFolder(folder, [&](std::string_view name) {
-          if (everything || File_MatchWildcard(name, pattern)) names.emplace_back(name);
+          std::string game = DecodedName(name, t.nameCodePage);
+          if (game.empty()) game = name;
+          if (everything || File_MatchWildcard(game, pattern)) {
+            names.push_back({std::string(name), std::move(game)});
+          }
         })) {
       return 1;
     }
-    std::sort(names.begin(), names.end(), LessFoldedName);
+    std::sort(names.begin() + static_cast<ptrdiff_t>(from), names.end(), LessGameName);
     return 2;
   }
   auto less = [&](uint32_t a, uint32_t b) {
-    return LessFoldedName(listing->names[a], listing->names[b]);
+    return LessFoldedName(listing->GameName(a), listing->GameName(b));
   };
+  std::vector<uint32_t> matches;
+  const std::vector<uint32_t>* order = &matches;
   if (everything) {
     // The whole folder: its order is worked out once for the listing.
     if (listing->searchOrder.size() != listing->names.size()) {
@@ -331,44 +340,80 @@ int ListFolderLocked(ListingTable& t, const std::string& folder, std::string_vie
       for (uint32_t i = 0; i < listing->searchOrder.size(); ++i) listing->searchOrder[i] = i;
       std::sort(listing->searchOrder.begin(), listing->searchOrder.end(), less);
     }
-    for (uint32_t i : listing->searchOrder) names.push_back(listing->names[i]);
-    return 2;
-  }
-  std::vector<uint32_t> matches;
-  if (pattern.find_first_of("*?") == std::string_view::npos && !listing->caseTwins) {
-    // A plain name matches the one name of the same letters, if any.
+    order = &listing->searchOrder;
+  } else if (pattern.find_first_of("*?") == std::string_view::npos) {
+    // A plain name matches the names of the same letters, found through the index.
     auto found = listing->byFoldedName.find(FoldListingName(pattern));
-    if (found != listing->byFoldedName.end()) matches.push_back(found->second);
+    for (uint32_t i = found == listing->byFoldedName.end() ? kNoName : found->second; i != kNoName;
+         i = listing->nextSameFold.empty() ? kNoName : listing->nextSameFold[i]) {
+      matches.push_back(i);
+    }
+    std::sort(matches.begin(), matches.end(), less);
   } else {
-    for (uint32_t i = 0; i < listing->names.size(); ++i) {
-      if (File_MatchWildcard(listing->names[i], pattern)) matches.push_back(i);
+    // Most folders hold UTF-8 names alone: their names are matched as they are.
+    const std::vector<std::string>& forms =
+        listing->gameForms.empty() ? listing->names : listing->gameForms;
+    for (uint32_t i = 0; i < forms.size(); ++i) {
+      const std::string& game = forms[i].empty() ? listing->names[i] : forms[i];
+      if (File_MatchWildcard(game, pattern)) matches.push_back(i);
     }
     std::sort(matches.begin(), matches.end(), less);
   }
-  for (uint32_t i : matches) names.push_back(listing->names[i]);
+  names.reserve(from + order->size());
+  for (uint32_t i : *order) names.push_back({listing->names[i], listing->GameName(i)});
   return 2;
 }
 
 }  // namespace
 
-int FileInternal_ListFolder(const std::string& folder, std::string_view pattern,
-                            std::vector<std::string>& names) {
+int FileInternal_ListFolder(std::span<const std::string> folders, std::string_view pattern,
+                            std::vector<FileInternal_Name>& names) {
   names.clear();
   ListingTable& t = Listings();
   std::lock_guard<std::mutex> guard(t.lock);
-  return WithoutWriteTemporaries(ListFolderLocked(t, folder, pattern, names), names);
+  int first = 0;
+  std::unordered_set<std::string> taken;  // folded game forms of the earlier twins
+  for (size_t f = 0; f < folders.size(); ++f) {
+    const size_t from = names.size();
+    const int state = ListFolderLocked(t, folders[f], pattern, names);
+    if (f == 0) first = state;
+    // The temporary files of writes never reach a caller: a load menu built from a listing
+    // would show a crashed save's leftover (or one being written) as a save.
+    const auto dropped = [&](const FileInternal_Name& name) {
+      return File_IsWriteTemporaryName(name.onDisk) ||
+             (f > 0 && taken.contains(FoldListingName(name.game)));
+    };
+    names.erase(std::remove_if(names.begin() + static_cast<ptrdiff_t>(from), names.end(), dropped),
+                names.end());
+    if (folders.size() == 1) break;
+    for (size_t i = from; i < names.size(); ++i) {
+      names[i].folder = f;
+      taken.insert(FoldListingName(names[i].game));
+    }
+  }
+  if (folders.size() > 1) std::stable_sort(names.begin(), names.end(), LessGameName);
+  return first;
 }
 
-void FileInternal_ForgetEntry(std::string_view nativePath) {
-  std::string entry(nativePath);
+namespace {
+
+// Drops the listing of the folder that holds the native `entry` and those of it and below.
+// Lock held.
+void ForgetEntryLocked(ListingTable& t, std::string entry) {
   while (entry.size() > 1 && entry.back() == '/') entry.pop_back();
   const size_t slash = entry.rfind('/');
   if (slash == std::string::npos) return;
-  ListingTable& t = Listings();
-  std::lock_guard<std::mutex> guard(t.lock);
   t.byFolder.erase(slash == 0 ? std::string("/") : entry.substr(0, slash));
   // A folder removed or renamed takes the listings below it along.
   if (entry != "/") ForgetFolderLocked(t, entry);
+}
+
+}  // namespace
+
+void FileInternal_ForgetEntry(std::string_view nativePath) {
+  ListingTable& t = Listings();
+  std::lock_guard<std::mutex> guard(t.lock);
+  ForgetEntryLocked(t, std::string(nativePath));
 }
 
 void File_NoteChanged(std::string_view path) {
@@ -376,15 +421,24 @@ void File_NoteChanged(std::string_view path) {
   std::string full = File_GetFullPath(path);
   while (full.size() > 1 && full.back() == '/') full.pop_back();
   if (full == "/") return;
-  const size_t slash = full.rfind('/');
-  std::string folder = File_NativePath(full.substr(0, slash == 0 ? 1 : slash));
-  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
-  const std::string leaf = full.substr(slash + 1);
+  // The entry as it stands on disk; one that is gone keeps the name it was given.
+  const std::string entry = File_NativePath(full);
   ListingTable& t = Listings();
   std::lock_guard<std::mutex> guard(t.lock);
-  t.byFolder.erase(folder);
-  // The entry's own listings, in whatever case its folders were named.
-  ForgetFolderLocked(t, JoinListingPath(folder, leaf));
+  ForgetEntryLocked(t, entry);
+  // A native path taken from the disk may hold a "\" byte in a name, which the game's form
+  // takes for a separator: that path's listings go too.
+  if (path.starts_with('/')) ForgetEntryLocked(t, std::string(path));
+}
+
+void File_SetNameCodePage(int codePage) {
+  if (codePage == kCodePageDefault) codePage = 932;
+  ListingTable& t = Listings();
+  std::lock_guard<std::mutex> guard(t.lock);
+  if (t.nameCodePage == codePage) return;
+  // Every name not in UTF-8 has another game form now.
+  t.nameCodePage = codePage;
+  t.byFolder.clear();
 }
 
 int64_t File_FolderReadingsForTests() {

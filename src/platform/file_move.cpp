@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <span>
 
 #include "platform/file.h"
 #include "platform/file_guard.h"
@@ -63,12 +64,13 @@ bool MoveEntry(const std::string& source, const std::string& target) {
 // False when `from` cannot be listed.
 bool MoveEntries(const std::string& from, const std::string& to, const std::string& below,
                  std::vector<std::string>& unmoved) {
-  std::vector<std::string> names;
-  if (FileInternal_ListFolder(from, {}, names) != 2) return false;
-  for (const std::string& name : names) {
+  std::vector<FileInternal_Name> listed;
+  if (FileInternal_ListFolder(std::span(&from, 1), {}, listed) != 2) return false;
+  for (const FileInternal_Name& entry : listed) {
+    const std::string& name = entry.onDisk;
     if (name.front() == '.') continue;
-    const std::string source = from + "/" + name;
-    const std::string target = to + "/" + name;
+    const std::string source = FileInternal_JoinNative(from, name);
+    const std::string target = FileInternal_JoinNative(to, name);
     struct stat st;
     // A link stays where it is, unfollowed; an entry gone since the listing is no concern.
     if (lstat(source.c_str(), &st) != 0 || S_ISLNK(st.st_mode)) continue;

@@ -13,7 +13,6 @@
 #include <system_error>
 #include <vector>
 
-#include "platform/codepage.h"
 #include "platform/file.h"
 #include "platform/file_internal.h"
 
@@ -31,7 +30,6 @@ struct PathState {
   // The game folders as named (absolute), with the current folder the folders whose names
   // come from the disk.
   std::vector<std::string> namedFolders;
-  int nameCodePage = 932;  // the game's code page, for names unpacked in its bytes
 };
 
 PathState& Paths() {
@@ -70,15 +68,16 @@ size_t SharedLeadingComponents(std::string_view path, std::string_view folder) {
 }  // namespace
 
 std::vector<std::string> FileInternal_SplitFull(std::string_view path, std::string_view namedFolder,
-                                                bool* namesFolder) {
+                                                bool* namesFolder, size_t* diskNamed) {
   // A "\" separates folders in names that game data gives, as on the system the games are
   // made on. The folders the disk names (the current folder, the game folders, those above
   // them, and `namedFolder`) keep theirs: there it is a byte of a name, the second of many
   // a code-page-932 character in a folder unpacked without converting its names.
   std::string joined(path);
   const bool absolute = !joined.empty() && (joined[0] == '/' || joined[0] == '\\');
-  size_t named = 0;
-  if (absolute && joined.find('\\') != std::string::npos) {
+  size_t named = 0;  // leading bytes that the disk names
+  // They matter for a "\" and for names beyond ASCII (the disk's are never twins).
+  if (absolute && (joined.find('\\') != std::string::npos || !FileInternal_IsAscii(joined))) {
     named = SharedLeadingComponents(joined, namedFolder);
     PathState& s = Paths();
     std::lock_guard<std::mutex> guard(s.lock);
@@ -95,8 +94,10 @@ std::vector<std::string> FileInternal_SplitFull(std::string_view path, std::stri
     PathState& s = Paths();
     std::lock_guard<std::mutex> guard(s.lock);
     joined = CurrentDirLocked(s) + joined;
+    named = CurrentDirLocked(s).size();
   }
   std::vector<std::string> parts;
+  size_t fromDisk = 0;  // leading parts within the first `named` bytes
   size_t pos = 0;
   while (pos <= joined.size()) {
     size_t next = joined.find('/', pos);
@@ -104,11 +105,14 @@ std::vector<std::string> FileInternal_SplitFull(std::string_view path, std::stri
     std::string part = joined.substr(pos, next - pos);
     if (part == "..") {
       if (!parts.empty()) parts.pop_back();
+      fromDisk = std::min(fromDisk, parts.size());
     } else if (!part.empty() && part != ".") {
       parts.push_back(std::move(part));
+      if (pos < named && fromDisk + 1 == parts.size()) fromDisk = parts.size();
     }
     pos = next + 1;
   }
+  if (diskNamed) *diskNamed = fromDisk;
   return parts;
 }
 
@@ -122,45 +126,6 @@ void FileInternal_SetNamedFolders(std::span<const std::string> folders) {
   }
 }
 
-void File_SetNameCodePage(int codePage) {
-  PathState& s = Paths();
-  std::lock_guard<std::mutex> guard(s.lock);
-  s.nameCodePage = codePage == kCodePageDefault ? 932 : codePage;
-}
-
-namespace {
-
-bool IsAsciiName(std::string_view name) {
-  for (char c : name) {
-    if (static_cast<unsigned char>(c) >= 0x80) return false;
-  }
-  return true;
-}
-
-// A game unpacked from a zip made on a system of the game's code page keeps its files' names
-// in that code page's bytes, while game data names them in UTF-8. The name stored in
-// `folder` for the UTF-8 `name` that is not there as such: the same name in the game's code
-// page, when the code page holds it and the folder has it; else empty. Only after a miss.
-std::string StoredInCodePage(const std::string& folder, const std::string& name) {
-  if (IsAsciiName(name)) return {};  // the same bytes in every code page
-  int codePage;
-  {
-    PathState& s = Paths();
-    std::lock_guard<std::mutex> guard(s.lock);
-    codePage = s.nameCodePage;
-  }
-  if (codePage == kCodePageUtf8 || codePage == kCodePageUtf16) return {};
-  const std::string stored = Char_ConvertCodePage(name, kCodePageUtf8, codePage);
-  // A character the code page lacks would come back as "?": no file was stored so.
-  if (stored.empty() || stored == name ||
-      Char_ConvertCodePage(stored, codePage, kCodePageUtf8) != name) {
-    return {};
-  }
-  return FileInternal_RealNameInCodePage(folder, stored, codePage);
-}
-
-}  // namespace
-
 std::string File_GetFullPath(std::string_view path) {
   bool namesFolder = false;
   std::string out;
@@ -173,70 +138,137 @@ std::string File_GetFullPath(std::string_view path) {
 
 namespace {
 
-std::string NativePathOf(std::string_view path, std::string_view namedFolder) {
-  bool namesFolder = false;
-  std::vector<std::string> parts = FileInternal_SplitFull(path, namedFolder, &namesFolder);
-  // Most paths name what exists as it is named, or all of it but a last part still to be
-  // made or found: one look at the whole, or at its folder, spares a look at each folder on
-  // the way.
-  size_t known = 0;  // leading parts that exist as named
-  bool lastMissing = false;
-  if (!parts.empty()) {
+// The native forms of a full path (its components as FileInternal_SplitFull gives them):
+// each component the game names is matched through its folder's listing to the names on
+// disk it may stand for (FileInternal_NamesFor). A name of ASCII alone, or one the disk
+// named, stands for the first of them; another may stand for a UTF-8 name and its twin in
+// the game's code page, tried in turn while a later component is missing.
+class NativeWalk {
+ public:
+  NativeWalk(const std::vector<std::string>& parts, size_t diskNamed)
+      : parts_(parts), diskNamed_(diskNamed) {
+    // Most paths name what exists as it is named, or all of it but a last part still to be
+    // made or found: one look at the whole, or at its folder, spares a look at each folder
+    // on the way.
+    if (parts_.empty()) return;
     std::string whole;
-    for (const std::string& part : parts) whole += "/" + part;
+    for (const std::string& part : parts_) whole += "/" + part;
     struct stat st;
     if (lstat(whole.c_str(), &st) == 0) {
-      known = parts.size();
-    } else if (parts.size() > 1) {
-      whole.resize(whole.size() - parts.back().size() - 1);
+      known_ = parts_.size();
+    } else if (parts_.size() > 1) {
+      whole.resize(whole.size() - parts_.back().size() - 1);
       if (lstat(whole.c_str(), &st) == 0) {
-        known = parts.size() - 1;
-        lastMissing = true;
+        known_ = parts_.size() - 1;
+        lastMissing_ = true;
       }
     }
   }
-  std::string folder;
-  for (size_t i = 0; i < known; ++i) folder += "/" + parts[i];
-  bool exists = true;
-  for (size_t i = known; i < parts.size(); ++i) {
-    const std::string& part = parts[i];
-    if (exists) {
-      std::string candidate = folder + "/" + part;
-      // A folder whose listing is kept answers from it, for the exact name too.
-      std::string kept;
-      const std::string& listed = folder.empty() ? std::string("/") : folder;
-      const int keptAnswer = FileInternal_KeptName(listed, part, kept);
-      struct stat st;
-      if (keptAnswer >= 0) {
-        exists = keptAnswer == 1;
-        if (exists) candidate = folder + "/" + kept;
-      } else if (lastMissing || lstat(candidate.c_str(), &st) != 0) {
-        std::string real = FileInternal_RealName(listed, part);
-        if (real.empty()) {
-          exists = false;
-        } else {
-          candidate = folder + "/" + real;
-        }
-      }
-      if (!exists) {
-        const std::string stored = StoredInCodePage(listed, part);
-        exists = !stored.empty();
-        if (exists) candidate = folder + "/" + stored;
-      }
-      folder = exists ? candidate : folder + "/" + part;
+
+  // The native path: the first in which every component exists, else one in which the most
+  // do (the first such), the rest as given.
+  std::string Best() {
+    std::string native;
+    Walk({}, 0, native);
+    return native.empty() ? "/" : native;
+  }
+
+  // Every native path in which every component exists, best first.
+  std::vector<std::string> Every() {
+    std::vector<std::string> every;
+    every_ = &every;
+    std::string native;
+    Walk({}, 0, native);
+    every_ = nullptr;
+    return every;
+  }
+
+ private:
+  // Walks parts_[i..] below the native `folder` ("" for the root); the count of parts found
+  // on the best way, `native` that way.
+  size_t Walk(const std::string& folder, size_t i, std::string& native) {
+    if (i == parts_.size()) {
+      native = folder;
+      if (every_) every_->push_back(folder.empty() ? "/" : folder);
+      return i;
+    }
+    const std::string& part = parts_[i];
+    const bool twins = i >= diskNamed_ && !FileInternal_IsAscii(part);
+    if (i < known_ && !twins) return Walk(folder + "/" + part, i + 1, native);
+    const std::string listed = folder.empty() ? std::string("/") : folder;
+    std::vector<std::string> names;
+    bool complete = false;  // `names` holds every name the part may stand for
+    struct stat st;
+    if (i < known_) {
+      names.push_back(part);
+    } else if (FileInternal_NamesFor(listed, part, true, names) >= 0) {
+      complete = true;  // a folder whose listing is kept answers from it, the exact name too
+    } else if (!(lastMissing_ && i + 1 == parts_.size()) &&
+               lstat((folder + "/" + part).c_str(), &st) == 0) {
+      names.push_back(part);
     } else {
-      folder += "/" + part;
+      FileInternal_NamesFor(listed, part, false, names);
+      complete = true;
     }
+    if (names.empty()) {
+      native = folder;
+      for (size_t k = i; k < parts_.size(); ++k) native += "/" + parts_[k];
+      return i;
+    }
+    size_t best = i;
+    for (size_t k = 0; k < names.size(); ++k) {
+      std::string found;
+      const size_t reached = Walk(folder + "/" + names[k], i + 1, found);
+      if (reached > best) {
+        best = reached;
+        native = std::move(found);
+      }
+      if (!twins || (reached == parts_.size() && !every_)) break;
+      if (!complete) {
+        std::vector<std::string> others;
+        FileInternal_NamesFor(listed, part, false, others);
+        std::erase(others, names.front());
+        names.insert(names.end(), others.begin(), others.end());
+        complete = true;
+      }
+    }
+    return best;
   }
-  if (folder.empty()) folder = "/";
-  if (namesFolder && folder != "/") folder += '/';
-  return folder;
+
+  const std::vector<std::string>& parts_;
+  size_t diskNamed_ = 0;
+  size_t known_ = 0;  // leading parts that exist as named
+  bool lastMissing_ = false;
+  std::vector<std::string>* every_ = nullptr;
+};
+
+std::string NativePathOf(std::string_view path, std::string_view namedFolder) {
+  bool namesFolder = false;
+  size_t diskNamed = 0;
+  const std::vector<std::string> parts =
+      FileInternal_SplitFull(path, namedFolder, &namesFolder, &diskNamed);
+  std::string native = NativeWalk(parts, diskNamed).Best();
+  if (namesFolder && native != "/") native += '/';
+  return native;
 }
 
 }  // namespace
 
 std::string File_NativePath(std::string_view path) {
   return NativePathOf(path, {});
+}
+
+std::string FileInternal_JoinNative(const std::string& folder, const std::string& name) {
+  return folder == "/" ? "/" + name : folder + "/" + name;
+}
+
+std::vector<std::string> FileInternal_NativeFolders(std::string_view path) {
+  size_t diskNamed = 0;
+  const std::vector<std::string> parts = FileInternal_SplitFull(path, {}, nullptr, &diskNamed);
+  NativeWalk walk(parts, diskNamed);
+  std::vector<std::string> every = walk.Every();
+  if (every.empty()) every.push_back(walk.Best());
+  return every;
 }
 
 bool File_SetCurrentDir(std::string_view path) {
@@ -266,11 +298,16 @@ bool File_GetCurrentDir(std::span<char> buffer) {
 
 namespace {
 
-// Length of the UTF-8 character starting at name[i] (1 for a stray byte).
+// Length of the UTF-8 character starting at s[i]: 1 for a byte that starts no whole
+// character (a stray or broken-off byte), so that bytes of another code page step singly.
 size_t CharLength(std::string_view s, size_t i) {
   unsigned char c = static_cast<unsigned char>(s[i]);
   size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 1;
-  return i + n <= s.size() ? n : 1;
+  if (i + n > s.size()) return 1;
+  for (size_t k = 1; k < n; ++k) {
+    if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return 1;
+  }
+  return n;
 }
 
 }  // namespace

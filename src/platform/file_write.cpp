@@ -86,10 +86,6 @@ bool WriteAll(int fd, std::span<const uint8_t> bytes) {
   return true;
 }
 
-std::string JoinNative(const std::string& folder, const std::string& name) {
-  return folder == "/" ? "/" + name : folder + "/" + name;
-}
-
 // Removes the temporary file `name` of the folder open as `dir` when it is a regular file
 // that no writer holds; true when it was removed.
 bool RemoveIfStale(int dir, const std::string& name) {
@@ -132,7 +128,9 @@ void SweepFolder(const std::string& folder) {
     if (File_IsWriteTemporaryName(entry->d_name)) candidates.emplace_back(entry->d_name);
   }
   for (const std::string& name : candidates) {
-    if (RemoveIfStale(dirfd(dir), name)) FileInternal_ForgetEntry(JoinNative(folder, name));
+    if (RemoveIfStale(dirfd(dir), name)) {
+      FileInternal_ForgetEntry(FileInternal_JoinNative(folder, name));
+    }
   }
   closedir(dir);
 }
@@ -177,9 +175,9 @@ class Replacement {
     SweepFolder(folder_);
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
       // The name is cut so that the temporary one stays within the file system's limit.
-      std::string candidate =
-          JoinNative(folder_, "." + name.substr(0, kNameKept) + std::string(kTemporaryMark) +
-                                  RandomSuffix() + std::string(kTemporaryEnd));
+      std::string candidate = FileInternal_JoinNative(
+          folder_, "." + name.substr(0, kNameKept) + std::string(kTemporaryMark) + RandomSuffix() +
+                       std::string(kTemporaryEnd));
       fd_ = open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
       if (fd_ < 0) {
         error_ = errno;

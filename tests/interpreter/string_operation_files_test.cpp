@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "interpreter/text_codes.h"
+#include "platform/codepage.h"
 #include "platform/snd.h"
 #include "support/audio_support.h"
 #include "world_fixture.h"
@@ -145,6 +146,42 @@ TEST_F(StringFilesTest, SoundLengthAndExistenceQueries) {
   EXPECT_EQ(Answer(kRead, "<<GET_FILE_EXIST>>Sound/beep.wav"), "1");
   EXPECT_EQ(Answer(kRead, "<<GET_FILE_EXIST>>Sound/none.wav"), "0");
   EXPECT_EQ(Snd_SoundCount(), 0);  // the query's sound is released
+}
+
+// A game unpacked without converting names keeps them in code-page-932 bytes (表 95 5C,
+// 木 96 D8, 十 8F 5C). The existence query, with or without wildcards, answers for the names
+// the game loads them by, and the listing gives those names: usable as a picture's name and
+// written as the game's text.
+TEST_F(StringFilesTest, NamesStoredInCodePageBytesAreFoundAndListedAsTheGameNamesThem) {
+  images = {"Pic/hyouji.png", "Wood/ki.png"};
+  Start();
+  const auto sjis = [](const std::string& utf8) {
+    return Char_ConvertCodePage(utf8, kCodePageUtf8, 932);
+  };
+  const std::filesystem::path data = InGame(game.dataFolder);
+  std::filesystem::rename(data / "Pic/hyouji.png", data / "Pic" / sjis("表示.png"));
+  std::filesystem::rename(data / "Wood/ki.png", data / "Wood" / sjis("木.png"));
+  Put(sjis("十") + "/" + sjis("木.txt"), "x");
+  for (const char* name :
+       {"Pic/表示.png", "Wood/木.png", "Wood/*.png", "Wood/?.png", "Pic/表示.*"}) {
+    EXPECT_EQ(Answer(kRead, "<<GET_FILE_EXIST>>" + game.dataFolder + name), "1") << name;
+  }
+  EXPECT_EQ(Answer(kRead, "<<GET_FILE_EXIST>>十/木.txt"), "1");
+  EXPECT_EQ(Answer(kRead, "<<GET_FILE_EXIST>>十/*.txt"), "1");
+  EXPECT_EQ(Answer(kRead, "<<GET_FILE_EXIST>>Wood/表示.png"), "0");
+
+  EXPECT_EQ(Answer(kList, game.dataFolder + "Pic"), "表示.png");
+  EXPECT_EQ(Answer(kList, "十"), "木.txt");
+  const std::string listed = Answer(kList, game.dataFolder + "Wood");
+  EXPECT_EQ(listed, "木.png");
+  Run({StringOp(kString + 1, kWrite, {"Out/list.txt"})});
+  EXPECT_EQ(Bytes("Out/list.txt"), G().BasicData.isUtf8 == 0 ? sjis(listed) : listed);
+  G().PictureList.Show(1, 1, "Wood/" + listed, Game_PictureShowArgs{}, false, false);
+  const Game_Picture* picture = G().PictureList.Find(1);
+  ASSERT_NE(picture, nullptr);
+  EXPECT_FALSE(picture->erased);
+  Pass(2);
+  EXPECT_TRUE(boxes.empty());
 }
 
 TEST_F(StringFilesTest, MapQueriesReadTheCurrentMap) {

@@ -2,8 +2,12 @@
 // bytes: a "\" byte in the program folder's name (the second byte of ソ, 表, 十...) separates
 // nothing, while a "\" of game data still does; and a name that game data gives in UTF-8 is
 // found under its code-page bytes when it is not there as such, never through a link out.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <ctime>
 
 #include <filesystem>
 #include <fstream>
@@ -98,8 +102,8 @@ TEST_F(FileCodePageNamesTest, UtfEightNamesAreFoundUnderTheirCodePageBytes) {
       {"Picture/表示.png", "Picture/表示.png", 932, true},   // 0x5C in the name
       {"画像/ソード.png", "画像/ソード.PNG", 932, true},     // a folder too; ASCII case
       {"画像/ソード.png", "画像/ソーォ.png", 932, false},    // ド 83 68 is no ォ 83 48
-      {"Picture/표.png", "Picture/표.png", 949, true},       // the game's own code page
-      {"Picture/표.png", "Picture/표.png", 932, false},      // a character 932 lacks
+      {"Picture/한.png", "Picture/한.png", 949, true},       // the game's own code page
+      {"Picture/한.png", "Picture/한.png", 932, false},      // a character 932 lacks
       {"Picture/café.png", "PICTURE/CAFé.png", 1252, true},  // a one-byte code page
   };
   for (const StoredName& c : cases) {
@@ -136,6 +140,101 @@ TEST_F(FileCodePageNamesTest, ACodePageNameThatLinksOutIsRefused) {
   EXPECT_FALSE(File_ReadAll("Data/Picture/表.png", bytes, 100));
   EXPECT_EQ(File_OpenRead("Data/Picture/表.png"), 0);
   EXPECT_TRUE(File_ReadAll("Data/Picture/内.png", bytes, 100));
+}
+
+// The names of a search or a listing, in order.
+std::vector<std::string> Found(const std::string& pattern) {
+  std::vector<std::string> names;
+  File_FindInfo info;
+  const int32_t search = File_FindFirst(pattern, info);
+  if (search < 0) return names;
+  do names.push_back(info.name);
+  while (File_FindNext(search, info) == 0);
+  File_FindClose(search);
+  return names;
+}
+
+std::vector<std::string> Listed(const std::string& folder) {
+  std::vector<std::string> names;
+  EXPECT_TRUE(File_ListPlainFolder(folder, names)) << folder;
+  return names;
+}
+
+// Searches and listings give every name in UTF-8, decoded from the code page where the disk
+// holds its bytes (表 95 5C, ソ 83 5C, 木 96 D8), so that a "\" byte splits nothing and each
+// name leads back to its file.
+TEST_F(FileCodePageNamesTest, SearchesAndListingsGiveNamesInTheGameForm) {
+  Write("Data/Picture/" + Sjis("表示.png"), "1");
+  Write("Data/Picture/" + Sjis("木.png"), "2");
+  Write("Data/Picture/a.png", "3");
+  Write("Data/" + Sjis("画像ソ") + "/" + Sjis("剣.png"), "4");
+  const std::vector<std::string> pictures{"a.png", "木.png", "表示.png"};
+  EXPECT_EQ(Found("Data/Picture/*.png"), pictures);
+  EXPECT_EQ(Listed("Data/Picture"), pictures);
+  EXPECT_EQ(Found("Data/Picture/?.png"), (std::vector<std::string>{"a.png", "木.png"}));
+  EXPECT_EQ(Found("Data/Picture/表示.PNG"), std::vector<std::string>{"表示.png"});
+  EXPECT_EQ(Found("Data/Picture/木.png"), std::vector<std::string>{"木.png"});
+  EXPECT_EQ(Found("Data/画像ソ/*"), (std::vector<std::string>{".", "..", "剣.png"}));
+  EXPECT_EQ(Listed("Data"), (std::vector<std::string>{"BasicData", "Picture", "画像ソ"}));
+  for (const std::string& name : pictures) {
+    std::vector<uint8_t> bytes;
+    EXPECT_TRUE(File_ReadAll("Data/Picture/" + name, bytes, 10)) << name;
+  }
+  // Another code page decodes the same bytes otherwise (C7 D1: ﾇﾑ in 932, 한 in 949): a
+  // listing kept of a quiet folder is read again.
+  Write("Data/Korean/" + Char_ConvertCodePage("한.png", kCodePageUtf8, 949), "5");
+  struct timespec times[2];
+  clock_gettime(CLOCK_REALTIME, &times[0]);
+  times[0].tv_sec -= 3600;
+  times[1] = times[0];
+  ASSERT_EQ(utimensat(AT_FDCWD, (root_ + "/Data/Korean").c_str(), times, 0), 0);
+  EXPECT_EQ(Found("Data/Korean/*.png"), std::vector<std::string>{"ﾇﾑ.png"});
+  File_SetNameCodePage(949);
+  EXPECT_EQ(Found("Data/Korean/*.png"), std::vector<std::string>{"한.png"});
+}
+
+// A patch unpacked with a tool that converts names, over a game unpacked without: 表 stands
+// on disk in UTF-8 and in code-page bytes. A file in either is found, the UTF-8 folder's
+// first, and a search sees what a lookup would find.
+TEST_F(FileCodePageNamesTest, TwinFoldersAnswerFromEither) {
+  Write("Data/表/a.txt", "utf-8 a");
+  Write("Data/表/c.txt", "utf-8 c");
+  Write("Data/" + Sjis("表") + "/b.txt", "932 b");
+  Write("Data/" + Sjis("表") + "/C.TXT", "932 c");
+  Write("Data/" + Sjis("表") + "/" + Sjis("木") + "/d.txt", "932 d");
+  for (const auto& [name, text] :
+       std::vector<std::pair<std::string, std::string>>{{"Data/表/a.txt", "utf-8 a"},
+                                                        {"Data/表/b.txt", "932 b"},
+                                                        {"Data/表/c.txt", "utf-8 c"},
+                                                        {"Data/表/木/d.txt", "932 d"}}) {
+    SCOPED_TRACE(name);
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(File_ReadAll(name, bytes, 100));
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), text);
+  }
+  EXPECT_EQ(Found("Data/表/*.txt"), (std::vector<std::string>{"a.txt", "b.txt", "c.txt"}));
+  EXPECT_EQ(Listed("Data/表"), (std::vector<std::string>{"a.txt", "b.txt", "c.txt", "木"}));
+  EXPECT_EQ(Found("Data/表/木/d.txt"), std::vector<std::string>{"d.txt"});
+  // A new file goes where most of its path stands.
+  EXPECT_EQ(File_NativePath("Data/表/new.txt"), root_ + "/Data/表/new.txt");
+  EXPECT_EQ(File_NativePath("Data/表/木/new.txt"),
+            root_ + "/Data/" + Sjis("表") + "/" + Sjis("木") + "/new.txt");
+}
+
+// The code-page twin of a folder that links out of the game folder is neither searched nor read.
+TEST_F(FileCodePageNamesTest, ATwinThatLinksOutIsNeitherSearchedNorRead) {
+  const fs::path outside = base_ / "outside";
+  fs::create_directories(outside);
+  std::ofstream(outside / "secret.txt", std::ios::binary) << "secret";
+  Write("Data/表/inside.txt", "inside");
+  fs::create_directory_symlink(outside, fs::path(root_) / "Data" / Sjis("表"));
+  const std::vector<std::string> folders{root_ + "/"};
+  File_SetGameFolders(folders);
+  EXPECT_EQ(Found("Data/表/*.txt"), std::vector<std::string>{"inside.txt"});
+  std::vector<uint8_t> bytes;
+  EXPECT_FALSE(File_ReadAll("Data/表/secret.txt", bytes, 100));
+  EXPECT_EQ(Found("Data/表/secret.txt"), std::vector<std::string>{});
+  EXPECT_TRUE(File_ReadAll("Data/表/inside.txt", bytes, 100));
 }
 
 }  // namespace

@@ -201,6 +201,8 @@ TEST(FileWildcard, Table) {
       {"noext", "*.*", true},
       {"ab", "?", false},
       {"画像.png", "??.png", true},
+      {"\x96\xd8.orle", "*.orle", true},  // bytes that are no UTF-8 step one at a time
+      {"\x96\xd8.orle", "??.orle", true},
       {"x", "", false},
       {"aXbXc", "*X*X*", true},
       {"mississippi", "*sip*", true},

@@ -4,6 +4,7 @@
 // sounds that its data names in UTF-8 are found under their code-page-932 names.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -18,6 +19,7 @@
 #include "harness/file_text.h"
 #include "harness/running_game.h"
 #include "platform/codepage.h"
+#include "platform/file.h"
 #include "platform/gfx_image_io.h"
 #include "platform/headless.h"
 #include "platform/snd.h"
@@ -120,6 +122,46 @@ TEST(CodePageExecutableTest, ThePlayerInTheFolderRunsThereAndFromElsewhere) {
                               "' >run.log 2>&1";
   EXPECT_EQ(std::system(command.c_str()), 0) << Harness_ReadFileText(from / "run.log");
   EXPECT_NE(Harness_ReadFileText(game / "Game.ini").find("Start=0"), std::string::npos);
+}
+
+// Split archives beside a plain data folder, named in code-page-932 bytes: 絵 (8A 47), 表
+// (95 5C) and 木 (96 D8), each last in the probing order in one of the sets. Every one is
+// probed, the game starts, each archive is preloaded under the name the game gives it, and
+// each archive's file is read.
+TEST(CodePageArchivesTest, SplitArchivesNamedInCodePageBytesAreAllFound) {
+  const std::vector<std::vector<std::string>> sets = {{"絵", "表", "木"}, {"表"}, {"木"}};
+  for (const std::vector<std::string>& set : sets) {
+    SCOPED_TRACE(set.front());
+    Harness_TempFolder base("code_page_archives");
+    const fs::path game = fs::path(base.path()) / "game";
+    ASSERT_TRUE(Writer_GameFolder::Minimal().Write(game.string()));
+    Game_ArchiveWriterOptions options;
+    options.keyText = CurrentArchiveKeyMaterial().DefaultKeyText();
+    for (const std::string& name : set) {
+      const std::vector<Game_ArchiveWriterFile> files = {
+          {"note.txt", std::vector<uint8_t>(name.begin(), name.end()), true, true}};
+      ASSERT_TRUE(
+          WriteArchiveFile((game / "Data" / (Sjis(name) + ".orle")).string(), files, options));
+    }
+    Harness_RunningGame running(game.string());
+    Headless_Config config;
+    config.passLimit = 20;
+    if (!running.Start(config)) {
+      ADD_FAILURE() << running.error();
+      continue;
+    }
+    std::vector<std::string> preloaded;
+    for (const std::string& name : set) {
+      preloaded.push_back(G().DataPath + name + ".orle");
+      std::vector<uint8_t> bytes;
+      EXPECT_TRUE(File_ReadAll("Data/" + name + "/note.txt", bytes, 100)) << name;
+      EXPECT_EQ(std::string(bytes.begin(), bytes.end()), name);
+    }
+    std::vector<std::string> seen = G().PreloadedArchives;
+    std::sort(seen.begin(), seen.end());
+    std::sort(preloaded.begin(), preloaded.end());
+    EXPECT_EQ(seen, preloaded);
+  }
 }
 
 // The player's sheet (loaded by the reset pass), a picture and a sound, in folders and files
