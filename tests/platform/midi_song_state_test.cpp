@@ -135,6 +135,64 @@ TEST_F(MidiSongStateTest, AChannelStartedAtAPositionHoldsWhatAPlayFromTheStartLe
   EXPECT_EQ(fromStart.channels[5].controllers[93], 33);
 }
 
+// A start position leaves every channel as a play from the song's start leaves it there,
+// whatever track each message lies in: format-1 songs (480 ticks a quarter, 500,000 us a
+// quarter: 960 ticks a second) played from 1 s, then from their start to the same place. A
+// General MIDI reset in the second track at tick 0 before a violin at volume 80 that the
+// first track sets at tick 10 (it was a piano at full volume: the reset, taken after the
+// first track, dropped them); a GS reset at tick 10 in the third track before a bank select
+// in the second at tick 20 and a program in the first at tick 30; and two tracks that set
+// one controller and the program at one tick, the later track's holding, as the player
+// hands the earlier track's over first.
+TEST_F(MidiSongStateTest, AStartPositionTakesTheTracksInTimeOrder) {
+  const std::string tempo = R"((0, b'\xff\x51\x03\x07\xa1\x20'))";
+  const std::string gmReset = R"(b'\xf0\x05\x7e\x7f\x09\x01\xf7')";
+  const std::string gsReset = R"(b'\xf0\x0a\x41\x7f\x42\x12\x40\x00\x7f\x00\x41\xf7')";
+  const std::string note = R"((960, b'\x90\x45\x64'), (1440, b'\x80\x45\x00'))";
+  struct Case {
+    const char* name;
+    std::string tracks;
+    int bank, program, volume;  // channel 0's, from the start
+  };
+  const Case cases[] = {
+      {"a GM reset in a later track",
+       "[[" + tempo + R"(, (10, b'\xc0\x28'), (10, b'\xb0\x07\x50'), )" + note + "], [(0, " +
+           gmReset + ")]]",
+       0, 40, 80},
+      {"a GS reset and a bank select in other tracks",
+       "[[" + tempo + R"(, (30, b'\xc0\x04'), (40, b'\xb0\x07\x3c'), )" + note +
+           R"(], [(20, b'\xb0\x00\x08')], [(10, )" + gsReset + ")]]",
+       8, 4, 60},
+      {"settings of one tick in two tracks",
+       "[[" + tempo + ", (0, " + gsReset + R"(), (10, b'\xb0\x07\x14'), (10, b'\xc0\x30'), )" +
+           note + R"(], [(10, b'\xb0\x07\x46'), (10, b'\xc0\x29')]])",
+       0, 41, 70},
+  };
+  int id = 20;
+  for (const Case& c : cases) {
+    const std::vector<uint8_t> song = MidiTestSongOfTracks(480, c.tracks);
+    ASSERT_FALSE(song.empty()) << c.name;
+    Midi_AddListFromMemory(song, ++id);
+    Midi_Play(id, 1000, 0);
+    Headless_MixAudio(1024);
+    const Midi_State fromPosition = Midi_Inspect();
+    Midi_Play(id, 0, 0);
+    Headless_MixAudio(48000 + 1024);
+    const Midi_State fromStart = Midi_Inspect();
+    ASSERT_EQ(fromStart.channels.size(), 16u) << c.name;
+    for (size_t channel = 0; channel < 16; ++channel) {
+      EXPECT_TRUE(fromPosition.channels[channel] == fromStart.channels[channel])
+          << c.name << ", channel " << channel;
+    }
+    EXPECT_EQ(fromStart.channels[0].bank, c.bank) << c.name;
+    EXPECT_EQ(fromStart.channels[0].program, c.program) << c.name;
+    EXPECT_EQ(fromStart.channels[0].controllers[7], c.volume) << c.name;
+    EXPECT_NE(std::find(fromPosition.notes.begin(), fromPosition.notes.end(), Midi_Note{0, 69}),
+              fromPosition.notes.end())
+        << c.name;
+  }
+}
+
 // At tick 0 a flute on channel 0, then 600 expression changes on channels 1 to 15 (more than
 // the pace hands on at once), then a General MIDI reset; at 1 s an A4 on channel 0. The
 // reset waits behind the changes and reaches the synthesizer in its order: every channel is a
