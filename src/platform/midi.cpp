@@ -18,6 +18,7 @@
 
 #include "platform/midi_module.h"
 #include "platform/midi_sf2.h"
+#include "platform/midi_track_merge.h"
 #include "platform/snd_mixer.h"
 
 namespace midi_module {
@@ -380,7 +381,8 @@ void Midi_AddListFromMemory(std::span<const uint8_t> bytes, int id, std::string_
   if (m.fontPath.empty()) return;
   auto song = std::make_shared<Song>();
   song->bytes.assign(bytes.begin(), bytes.end());
-  song->info = Midi_ReadSong(bytes);
+  Midi_MergeTracksForPlayer(song->bytes);
+  song->info = Midi_ReadSong(song->bytes);
   song->name = name;
   m.list[id] = std::move(song);
 }
