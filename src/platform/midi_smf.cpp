@@ -161,6 +161,19 @@ Midi_SongInfo Midi_ReadSong(std::span<const uint8_t> bytes) {
   return song;
 }
 
+void Midi_PutVarLen(std::vector<uint8_t>& out, uint32_t n) {
+  uint8_t bytes[5];
+  int count = 0;
+  do {
+    bytes[count++] = static_cast<uint8_t>(n & 0x7F);
+    n >>= 7;
+  } while (n != 0);
+  while (count > 0) {
+    --count;
+    out.push_back(static_cast<uint8_t>(bytes[count] | (count > 0 ? 0x80 : 0)));
+  }
+}
+
 int64_t Midi_TicksToMs(const Midi_SongInfo& song, int64_t ticks) {
   if (song.tempo.empty()) return 0;
   double ms = 0.0;

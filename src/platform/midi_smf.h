@@ -133,5 +133,9 @@ class Midi_SongWalk {
 // messages and other system bytes.
 bool Midi_PlayerMessage(const Midi_SmfEvent& event, Midi_Message& message, Midi_Sysex& sysex);
 
+// Appends a delta time or a length as a standard MIDI file holds it: seven bits a byte, the
+// highest first, every byte but the last with its top bit set.
+void Midi_PutVarLen(std::vector<uint8_t>& out, uint32_t n);
+
 int64_t Midi_TicksToMs(const Midi_SongInfo& song, int64_t ticks);
 int64_t Midi_MsToTicks(const Midi_SongInfo& song, int64_t ms);

@@ -6,22 +6,8 @@
 
 namespace {
 
-void PutVarLen(std::vector<uint8_t>& out, uint32_t n) {
-  uint8_t bytes[5];
-  int count = 0;
-  do {
-    bytes[count++] = static_cast<uint8_t>(n & 0x7F);
-    n >>= 7;
-  } while (n != 0);
-  while (count > 0) {
-    --count;
-    out.push_back(static_cast<uint8_t>(bytes[count] | (count > 0 ? 0x80 : 0)));
-  }
-}
-
 void PutBigEndian(std::vector<uint8_t>& out, size_t at, uint32_t value) {
-  for (int i = 0; i < 4; ++i)
-    out[at + static_cast<size_t>(i)] = static_cast<uint8_t>(value >> (24 - 8 * i));
+  for (size_t i = 0; i < 4; ++i) out[at + i] = static_cast<uint8_t>(value >> (24 - 8 * i));
 }
 
 void PutTrackHead(std::vector<uint8_t>& out, uint32_t length) {
@@ -33,10 +19,10 @@ void PutEvent(std::vector<uint8_t>& out, const Midi_SmfEvent& e) {
   out.push_back(e.status);
   if (e.status == 0xFF) {
     out.push_back(e.meta);
-    PutVarLen(out, e.length);
+    Midi_PutVarLen(out, e.length);
     out.insert(out.end(), e.data.begin(), e.data.end());
   } else if (e.status == 0xF0 || e.status == 0xF7) {
-    PutVarLen(out, e.length);
+    Midi_PutVarLen(out, e.length);
     out.insert(out.end(), e.data.begin(), e.data.end());
   } else if (e.status < 0xF0) {
     out.push_back(e.first);
@@ -66,12 +52,12 @@ bool Midi_MergeTracksForPlayer(std::vector<uint8_t>& bytes) {
   Midi_SongWalk walk(std::span(layout.tracks).subspan(kept));
   int64_t tick = 0;
   while (const Midi_SmfEvent* e = walk.Next()) {
-    PutVarLen(out, static_cast<uint32_t>(e->tick - tick));
+    Midi_PutVarLen(out, static_cast<uint32_t>(e->tick - tick));
     tick = e->tick;
     PutEvent(out, *e);
   }
   if (walk.Damaged()) return false;
-  PutVarLen(out, static_cast<uint32_t>(walk.EndTick() - tick));
+  Midi_PutVarLen(out, static_cast<uint32_t>(walk.EndTick() - tick));
   out.insert(out.end(), {0xFF, 0x2F, 0x00});
   const size_t length = out.size() - head - 8;
   if (length > UINT32_MAX) return false;
