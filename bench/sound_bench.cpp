@@ -690,8 +690,7 @@ void BM_MidiFirstNoteFromAPosition(benchmark::State& state) {
 BENCHMARK(BM_MidiFirstNoteFromAPosition)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // The catch-up's own work for a million controller changes before a start position (eight
-// channels, one controller each), taken, collected and handed on as the first block of a song
-// does, beside FluidSynth's walk through them (some 7 ms, in BM_MidiWorstBlock/3).
+// channels, one controller each): taken, collected and handed on, without reading them.
 void BM_MidiCatchUpOfAMillionChanges(benchmark::State& state) {
   Midi_CatchUp catchUp;
   int64_t handed = 0;

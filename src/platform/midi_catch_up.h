@@ -25,8 +25,9 @@
 // most some 300 a channel (every controller, every key's pressure and a list of selections),
 // which the pace spreads. Only a song of many thousand selections, mode messages or system
 // exclusive messages that are no resets before the position has its notes wait behind them,
-// as before. Collecting costs some 4 ns a message (4 ms for a million), beside FluidSynth's
-// own walk through them.
+// as before. Taking a message costs some 3 ns, and reading it from the file in time order
+// some 9 more (12 ms for a million, bench/sound_bench.cpp), on the MIDI worker, where
+// FluidSynth reads the song too.
 #pragma once
 
 #include <array>
