@@ -62,7 +62,7 @@ class Midi_CatchUp {
       if (Ready()) Deliver(out);
     }
   }
-  // The catch-up's block has handed everything over: what is collected goes on.
+  // Everything before the position is taken: what is collected goes on.
   void Finish();
   // The song is gone: nothing collected goes on.
   void Cancel();
