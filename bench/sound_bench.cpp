@@ -6,7 +6,8 @@
 // for streaming (goal: under 5 ms), also with 16 MiB of junk after it; a block of dense General
 // MIDI through FluidSynth, what each kind of MIDI message costs the synthesizer, the longest
 // blocks of hostile MIDI songs (goal: under 10 ms), and the catch-up of a million controller
-// changes before a start position. Fixtures are made by sox and oggenc, songs by our writer.
+// changes before a start position (taken alone, and from the file). Fixtures are made by sox and
+// oggenc, songs by our writer.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -29,6 +30,7 @@
 #include "platform/headless.h"
 #include "platform/midi.h"
 #include "platform/midi_catch_up.h"
+#include "platform/midi_smf.h"
 #include "platform/snd.h"
 #include "platform/sys.h"
 #include "sound/game_sound_manager.h"
@@ -688,8 +690,7 @@ void BM_MidiFirstNoteFromAPosition(benchmark::State& state) {
 BENCHMARK(BM_MidiFirstNoteFromAPosition)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // The catch-up's own work for a million controller changes before a start position (eight
-// channels, one controller each), taken, collected and handed on as the first block of a song
-// does, beside FluidSynth's walk through them (some 7 ms, in BM_MidiWorstBlock/3).
+// channels, one controller each): taken, collected and handed on, without reading them.
 void BM_MidiCatchUpOfAMillionChanges(benchmark::State& state) {
   Midi_CatchUp catchUp;
   int64_t handed = 0;
@@ -710,6 +711,27 @@ void BM_MidiCatchUpOfAMillionChanges(benchmark::State& state) {
       static_cast<double>(handed) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_MidiCatchUpOfAMillionChanges)->Unit(benchmark::kMillisecond);
+
+// The catch-up as the MIDI worker collects it from the file before a start position: our walk
+// of the song of a million expression changes (BM_MidiWorstBlock/3) to its last second, in
+// time order, every message taken and what they leave handed on.
+void BM_MidiCatchUpFromAFileOfAMillionChanges(benchmark::State& state) {
+  const std::vector<uint8_t> song = ExpressionSong(125000);
+  const Midi_SongInfo info = Midi_ReadSong(song);
+  const int64_t tick = Midi_MsToTicks(info, Midi_TicksToMs(info, info.lengthTicks) - 1000);
+  Midi_CatchUp catchUp;
+  int64_t handed = 0;
+  const auto count = [&](const Midi_Message&, Midi_Sysex) { ++handed; };
+  for (auto _ : state) {
+    catchUp.Begin();
+    catchUp.TakeSong(song, tick, count);
+    catchUp.Finish();
+    catchUp.Deliver(count);
+  }
+  state.counters["handed_on"] =
+      static_cast<double>(handed) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_MidiCatchUpFromAFileOfAMillionChanges)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

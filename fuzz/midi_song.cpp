@@ -1,20 +1,23 @@
-// A MIDI song from arbitrary bytes: our reader's tempo map and length, then the MIDI player
-// on it (FluidSynth with the General MIDI font), mixed from the start for long enough that a
-// song that just loops comes round some twenty times, and for a few blocks from a position:
-// no input may crash, read past its bytes or hang (a song the synthesizer restarts without
-// end inside one mix), and no mix may take long (a song started again and again, handing over
-// all its events each time, where handing them over once is all a looping song may cost
-// beyond its bound).
+// A MIDI song from arbitrary bytes: our reader's tempo map and length, a file of more tracks
+// than FluidSynth takes rewritten with the same events, then the MIDI player on it
+// (FluidSynth with the General MIDI font), mixed from the start for long enough that a song
+// that just loops comes round some twenty times, and for a few blocks from a position: no
+// input may crash, read past its bytes or hang (a song the synthesizer restarts without end
+// inside one mix), and no mix may take long (a song started again and again, handing over all
+// its events each time, where handing them over once is all a looping song may cost beyond
+// its bound).
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "platform/headless.h"
 #include "platform/midi.h"
 #include "platform/midi_smf.h"
+#include "platform/midi_track_merge.h"
 
 namespace {
 
@@ -53,6 +56,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::span<const uint8_t> bytes(data, size);
   const Midi_SongInfo song = Midi_ReadSong(bytes);
   if (Midi_MsToTicks(song, Midi_TicksToMs(song, song.lengthTicks)) < 0) __builtin_trap();
+  std::vector<uint8_t> merged(bytes.begin(), bytes.end());
+  if (Midi_MergeTracksForPlayer(merged)) {
+    const Midi_SongInfo after = Midi_ReadSong(merged);
+    if (after.events != song.events || after.cost != song.cost ||
+        after.lengthTicks != song.lengthTicks) {
+      __builtin_trap();
+    }
+  }
   if (!open) return 0;
   // The first block of each play is not timed: FluidSynth reads the song in it, and a song
   // that claims an event of a few hundred megabytes has it allocate them, which only the

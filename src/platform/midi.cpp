@@ -18,6 +18,7 @@
 
 #include "platform/midi_module.h"
 #include "platform/midi_sf2.h"
+#include "platform/midi_track_merge.h"
 #include "platform/snd_mixer.h"
 
 namespace midi_module {
@@ -99,8 +100,8 @@ void Finish(Module& m, int64_t generation, std::unique_ptr<SongPlay> song) {
 }
 
 // Loads the song's instruments and renders its player's first block, where FluidSynth reads
-// the whole file (and a start position's catch-up comes); what the callbacks hand on is kept
-// for the mix.
+// the whole file (from a start position, after that position's catch-up); what the callbacks
+// hand on is kept for the mix.
 void Prepare(std::unique_ptr<SongPlay> s, Midi_Synth synth) {
   Module& m = Midi();
   const int64_t generation = s->generation;
@@ -113,10 +114,7 @@ void Prepare(std::unique_ptr<SongPlay> s, Midi_Synth synth) {
   if (!s->pass->Open(s->song->bytes, s->tempo, &OnEvent, &OnTick, s.get())) {
     s->pass.reset();
   } else {
-    // A start position's messages come in the first block: the catch-up takes them, and
-    // what they leave on each channel goes on.
-    if (s->startTick > 0 && s->pass->Seek(static_cast<int>(s->startTick))) s->catchUp.Begin();
-    s->pass->Play();
+    PlayFirstBlock(*s);
     s->passesRead = 1;
     SettleSong(*s);
   }
@@ -383,7 +381,8 @@ void Midi_AddListFromMemory(std::span<const uint8_t> bytes, int id, std::string_
   if (m.fontPath.empty()) return;
   auto song = std::make_shared<Song>();
   song->bytes.assign(bytes.begin(), bytes.end());
-  song->info = Midi_ReadSong(bytes);
+  Midi_MergeTracksForPlayer(song->bytes);
+  song->info = Midi_ReadSong(song->bytes);
   song->name = name;
   m.list[id] = std::move(song);
 }

@@ -76,7 +76,8 @@ Midi_Problem Midi_LastProblem();
 
 // Keeps a copy of a MIDI file under `id` (replacing one kept under it), with the `name` the
 // module's notices give it; the samples of the instruments it uses are loaded when it is
-// first played.
+// first played. A file of more tracks than FluidSynth's player takes is kept rewritten so
+// that it plays (platform/midi_track_merge.h).
 void Midi_AddListFromMemory(std::span<const uint8_t> bytes, int id, std::string_view name = {});
 void Midi_DeleteListItem(int id);
 void Midi_ClearList();

@@ -1,11 +1,12 @@
-// The catch-up of a song started at a position (internal to the platform). To start there,
-// FluidSynth's player hands every message before the position but the notes to the module in
-// the song's first block, a format-1 song's tracks one after the other, and then the messages
-// at the position, notes included: 23,000 for a minute of a song of 384 controller changes a
-// second, all of which the pace (midi_pace.h) would hand on at 10,000 a second while the notes
-// at the position waited behind them. The catch-up takes them instead and hands on what they
-// leave on each channel, so the notes sound at once on channels that hold what a play from
-// the song's start would hold there:
+// The catch-up of a song started at a position (internal to the platform). A play from the
+// song's start hands the synthesizer every message before the position: 23,000 for a minute
+// of a song of 384 controller changes a second, all of which the pace (midi_pace.h) would
+// hand on at 10,000 a second while the notes at the position waited behind them. The
+// catch-up takes those messages, the notes aside, from the module's own walk of the file in
+// time order (at one tick the earlier track's first, as the player hands them over; its seek
+// hands them over a format-1 song's tracks one after the other), and hands on what they leave
+// on each channel, so the notes at the position, which the player hands over after that, sound
+// at once on channels that hold what a play from the song's start would hold there:
 //
 // - per channel, the last value of each controller, the program (after the bank select it was
 //   chosen under), the pitch bend, the channel pressure and each key's pressure;
@@ -18,14 +19,15 @@
 // - system exclusive messages in their order, each after every channel's state before it; a
 //   system reset sets every channel back, so what was collected before it goes.
 //
-// A note (only those at the position come) goes on after its channel's state. What is
-// handed on goes through the pace like any message, so however much comes before the
-// position, the catch-up costs the mix what the state it leaves costs: a few dozen messages
-// in a common song, which go on at once, and at most some 300 a channel (every controller,
-// every key's pressure and a list of selections), which the pace spreads. Only a song of
-// many thousand selections, mode messages or system exclusive messages that are no resets
-// before the position has its notes wait behind them, as before. Collecting costs some 4 ns
-// a message (4 ms for a million), beside FluidSynth's own walk through them.
+// A note goes on after its channel's state. What is handed on goes through the pace like any
+// message, so however much comes before the position, the catch-up costs the mix what the
+// state it leaves costs: a few dozen messages in a common song, which go on at once, and at
+// most some 300 a channel (every controller, every key's pressure and a list of selections),
+// which the pace spreads. Only a song of many thousand selections, mode messages or system
+// exclusive messages that are no resets before the position has its notes wait behind them,
+// as before. Taking a message costs some 3 ns, and reading it from the file in time order
+// some 9 more (12 ms for a million, bench/sound_bench.cpp), on the MIDI worker, where
+// FluidSynth reads the song too.
 #pragma once
 
 #include <array>
@@ -34,15 +36,33 @@
 #include <vector>
 
 #include "platform/midi_message.h"
+#include "platform/midi_smf.h"
 
 class Midi_CatchUp {
  public:
-  // The song's first block will bring a position's catch-up.
+  // A catch-up begins.
   void Begin();
   bool Active() const { return active_; }
-  // Takes one message of the catch-up (in its block, before Finish).
+  // Takes one message of the catch-up (before Finish).
   void Take(const Midi_Message& message, Midi_Sysex sysex);
-  // The catch-up's block has handed everything over: what is collected goes on.
+  // Takes every message of the standard MIDI file `song` before `tick` as the player would
+  // hand it over, the notes aside, in time order (at one tick the earlier track's first),
+  // handing what is ready on to `out(message, sysex)` as it goes.
+  template <typename Out>
+  void TakeSong(std::span<const uint8_t> song, int64_t tick, Out&& out) {
+    const Midi_SmfLayout layout = Midi_ReadLayout(song);
+    Midi_SongWalk walk(layout.tracks);
+    Midi_Message message;
+    Midi_Sysex sysex;
+    for (const Midi_SmfEvent* event = walk.Next(); event && event->tick < tick;
+         event = walk.Next()) {
+      if (!Midi_PlayerMessage(*event, message, sysex)) continue;
+      if (message.type == 0x90 || message.type == 0x80) continue;
+      Take(message, sysex);
+      if (Ready()) Deliver(out);
+    }
+  }
+  // Everything before the position is taken: what is collected goes on.
   void Finish();
   // The song is gone: nothing collected goes on.
   void Cancel();

@@ -22,7 +22,6 @@
 #include <vector>
 
 #include "platform/midi.h"
-#include "platform/midi_catch_up.h"
 #include "platform/midi_fluid.h"
 #include "platform/midi_message.h"
 #include "platform/midi_pace.h"
@@ -84,7 +83,6 @@ struct SongPlay {
   int64_t costAtStart = 0;  // `cost` when it did
   int64_t events = 0;       // handed over by the player since Midi_Play
   int64_t cost = 0;         // their weight (midi_message.h)
-  Midi_CatchUp catchUp;     // of a start position, in the song's first block
   Midi_Pace pace;           // of the messages handed on to the synthesizer
   int64_t handedOn = 0;     // messages handed on since Midi_Play
   fluid_midi_event_t* carriedEvent = nullptr;  // a carried message, handed on
@@ -188,8 +186,9 @@ int Deliver(SongPlay& m, const Midi_Message& message, Midi_Sysex sysex = {});
 // Hands one message to the synthesizer, or keeps it while the song is prepared.
 int HandOn(SongPlay& m, const Midi_Message& c, Midi_Sysex sysex);
 
-// After the song's first block, once (midi_song_play.cpp; on the worker): a start position's
-// catch-up ends, and the song's length and whether it loops are settled.
+// On the worker (midi_song_play.cpp): the song's first block, from its start position with
+// that position's catch-up; then, once, the song's length and whether it loops are settled.
+void PlayFirstBlock(SongPlay& m);
 void SettleSong(SongPlay& m);
 // The song loops while it lasts a few blocks and is not too dense (midi_song_play.cpp).
 void UpdateLoop(SongPlay& m);

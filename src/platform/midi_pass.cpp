@@ -35,6 +35,9 @@ bool Midi_Pass::Open(std::span<const uint8_t> bytes, float tempo, handle_midi_ev
   driver_ = f.newSynth(settings_);
   player_ = driver_ ? f.newPlayer(driver_) : nullptr;
   if (!player_) return false;
+  onEvent_ = onEvent;
+  onTick_ = onTick;
+  data_ = data;
   f.playerSetCallback(player_, onEvent, data);
   f.playerSetTickCallback(player_, onTick, data);
   f.playerAddMem(player_, bytes.data(), bytes.size());
@@ -42,15 +45,27 @@ bool Midi_Pass::Open(std::span<const uint8_t> bytes, float tempo, handle_midi_ev
   return true;
 }
 
-// A seek is taken only before the player starts: until its first block it has not read the
-// file, and a playing player refuses ticks past the (still empty) song.
-bool Midi_Pass::Seek(int tick) {
-  return fluid_.playerSeek(player_, tick) == FLUID_OK;
-}
-
 void Midi_Pass::Play() {
   fluid_.playerPlay(player_);
   Block();
+}
+
+// The first seek is taken before the player starts: until its first block it has not read the
+// file, and a playing player refuses ticks past the (still empty) song. The second, once it
+// has read it, goes on from where the first left every track, so it hands over only what lies
+// at its own tick.
+bool Midi_Pass::PlayFrom(int tick) {
+  const Midi_Fluid& f = fluid_;
+  f.playerSetCallback(player_, &DropEvent, nullptr);
+  f.playerSetTickCallback(player_, &DropTick, nullptr);
+  const bool sought = f.playerSeek(player_, tick - 1) == FLUID_OK;
+  Play();
+  f.playerSetCallback(player_, onEvent_, data_);
+  f.playerSetTickCallback(player_, onTick_, data_);
+  if (!sought || f.playerGetStatus(player_) != FLUID_PLAYER_PLAYING) return false;
+  // Refused (past the player's end of the song), the song plays on from the tick before.
+  f.playerSeek(player_, tick);
+  return true;
 }
 
 bool Midi_Pass::StartKept(std::span<const uint8_t> bytes, float tempo) {
@@ -70,5 +85,13 @@ int Midi_Pass::KeepEvent(void* data, fluid_midi_event_t* event) {
 
 int Midi_Pass::KeepTick(void* data, int tick) {
   static_cast<Midi_Pass*>(data)->kept_.push_back({nullptr, tick});
+  return FLUID_OK;
+}
+
+int Midi_Pass::DropEvent(void*, fluid_midi_event_t*) {
+  return FLUID_OK;
+}
+
+int Midi_Pass::DropTick(void*, int) {
   return FLUID_OK;
 }

@@ -35,11 +35,16 @@ class Midi_Pass {
   // them.
   bool Open(std::span<const uint8_t> bytes, float tempo, handle_midi_event_func_t onEvent,
             handle_midi_tick_func_t onTick, void* data);
-  // Before Play: the pass starts at `tick` instead of the song's start (FluidSynth then hands
-  // every message before it but the notes in the first block). False where the player refuses.
-  bool Seek(int tick);
   // Starts the player and renders its first block, where it reads the file.
   void Play();
+  // In place of Play: starts the player at `tick` (above 0) instead of the song's start. Its
+  // first block reads the file and goes to the tick before `tick` handing over nothing (a
+  // seek hands over every message before its tick but the notes, a format-1 song's tracks one
+  // after the other: the module takes what they leave from the file itself, in time order);
+  // the next block (Block) hands over what lies at `tick`, notes included, and the song plays
+  // on from there. False where the player does not play after that first block (a song it
+  // refuses).
+  bool PlayFrom(int tick);
   // A whole pass from its start, its first block kept (KeepEvent and KeepTick with this pass
   // as their data) for later.
   bool StartKept(std::span<const uint8_t> bytes, float tempo);
@@ -51,10 +56,15 @@ class Midi_Pass {
  private:
   static int KeepEvent(void* data, fluid_midi_event_t* event);
   static int KeepTick(void* data, int tick);
+  static int DropEvent(void* data, fluid_midi_event_t* event);
+  static int DropTick(void* data, int tick);
 
   Midi_Fluid fluid_;
   fluid_settings_t* settings_ = nullptr;
   fluid_synth_t* driver_ = nullptr;
   fluid_player_t* player_ = nullptr;
+  handle_midi_event_func_t onEvent_ = nullptr;
+  handle_midi_tick_func_t onTick_ = nullptr;
+  void* data_ = nullptr;
   std::vector<Midi_PassItem> kept_;
 };

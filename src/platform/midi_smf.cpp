@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 
 #include "platform/midi_message.h"
 
@@ -63,83 +64,43 @@ void AddPreset(Midi_SongInfo& song, int channel, int bank, int program) {
 }
 
 void ReadTrack(std::span<const uint8_t> track, Midi_SongInfo& song) {
-  SmfReader r(track);
-  int64_t tick = 0;
-  uint8_t running = 0;
+  Midi_TrackReader reader(track);
   std::array<int, 16> bank{};
   std::array<bool, 16> programSet{};
-  while (!r.AtEnd() && r.ok()) {
-    tick += r.VarLen();
-    const uint8_t b = r.Byte();
-    uint8_t status = b;
-    int first = -1;
-    if (b < 0x80) {
-      if (running == 0) break;  // data without a status: the rest of the track is damaged
-      status = running;
-      first = b;
-    }
-    if (status == 0xFF) {
-      const uint8_t type = r.Byte();
-      const uint32_t length = r.VarLen();
-      if (type == 0x2F) break;
-      std::span<const uint8_t> data = r.Take(length);
-      if (type == 0x01 || type == 0x05) Count(song, 1);
-      if (type == 0x51 && data.size() == 3) {
-        const int64_t us = (int64_t{data[0]} << 16) | (data[1] << 8) | data[2];
-        song.tempo.push_back({tick, us});
+  Midi_SmfEvent e;
+  while (reader.Next(e)) {
+    if (e.status == 0xFF) {
+      if (e.meta == 0x01 || e.meta == 0x05) Count(song, 1);
+      if (e.meta == 0x51 && e.data.size() == 3) {
+        const int64_t us = (int64_t{e.data[0]} << 16) | (e.data[1] << 8) | e.data[2];
+        song.tempo.push_back({e.tick, us});
         Count(song, 1);
       }
       continue;
     }
-    if (status == 0xF0 || status == 0xF7) {
-      const uint32_t length = r.VarLen();
-      std::span<const uint8_t> data = r.Take(length);
-      // An empty message is dropped; FluidSynth refuses any file that holds an escape (F7).
-      // It hands a message over without its closing F7.
-      if (status == 0xF0 && length > 0) {
-        if (!data.empty() && data.back() == 0xF7) data = data.first(data.size() - 1);
-        Count(song, Midi_SysexWeight(data));
-        if (Midi_IsReset(data)) {
-          // Every channel takes the piano again (the drum kit on channel 10).
-          AddPreset(song, 0, 0, 0);
-          AddPreset(song, 9, 0, 0);
-          bank.fill(0);
-          programSet.fill(false);
-        }
+    Midi_Message m;
+    Midi_Sysex sysex;
+    if (!Midi_PlayerMessage(e, m, sysex)) continue;
+    Count(song, m.weight);
+    if (m.type == kMidiSysexType) {
+      if (Midi_IsReset(sysex)) {
+        // Every channel takes the piano again (the drum kit on channel 10).
+        AddPreset(song, 0, 0, 0);
+        AddPreset(song, 9, 0, 0);
+        bank.fill(0);
+        programSet.fill(false);
       }
-      running = 0;
       continue;
     }
-    if (status >= 0xF8) continue;  // real-time bytes carry no data
-    if (status > 0xF0) {
-      running = 0;  // other system messages do not belong in a file
-      continue;
-    }
-    running = status;
-    Count(song, 1);
-    const int channel = status & 0x0F;
-    const uint8_t a = first >= 0 ? static_cast<uint8_t>(first) : r.Byte();
-    switch (status & 0xF0) {
-      case 0x90:
-        r.Byte();
-        if (!programSet[channel]) AddPreset(song, channel, 0, 0);
-        break;
-      case 0xB0: {
-        const uint8_t value = r.Byte();
-        if (a == 0) bank[channel] = value;
-        break;
-      }
-      case 0xC0:
-        programSet[channel] = true;
-        AddPreset(song, channel, bank[channel], a);
-        break;
-      case 0xD0:
-        break;
-      default:
-        r.Byte();
+    const int channel = m.channel;
+    if (m.type == 0x90 && !programSet[channel]) AddPreset(song, channel, 0, 0);
+    if (m.type == 0xB0 && m.first == 0) bank[channel] = m.second;
+    if (m.type == 0xC0) {
+      programSet[channel] = true;
+      AddPreset(song, channel, bank[channel], m.first);
     }
   }
-  song.lengthTicks = std::max(song.lengthTicks, tick);
+  song.lengthTicks = std::max(song.lengthTicks, reader.EndTick());
 }
 
 // Milliseconds per tick at a tempo (0 at a tempo of 0).
@@ -150,16 +111,40 @@ double MsPerTick(const Midi_SongInfo& song, int64_t microsPerQuarter) {
 
 }  // namespace
 
+Midi_SmfLayout Midi_ReadLayout(std::span<const uint8_t> bytes) {
+  Midi_SmfLayout layout;
+  SmfReader r(bytes);
+  if (!r.Has(14) || r.Be(4) != 0x4D546864) return layout;  // "MThd"
+  const uint32_t headerLength = r.Be(4);
+  if (headerLength < 6 || !r.Has(headerLength)) return layout;
+  r.Be(2);  // format
+  layout.declaredTracks = r.Be(2);
+  layout.division = r.Be(2);
+  r.Skip(headerLength - 6);
+  layout.headerEnd = bytes.size() - r.Left();
+  layout.whole = true;
+  uint32_t t = 0;
+  for (; t < layout.declaredTracks && r.Has(8); ++t) {
+    const uint32_t id = r.Be(4);
+    const uint32_t length = r.Be(4);
+    if (!r.Has(length)) layout.whole = false;
+    std::span<const uint8_t> chunk = r.Take(length);
+    if (id == 0x4D54726B) {  // "MTrk"; other chunks are skipped
+      layout.tracks.push_back(chunk);
+    } else {
+      layout.whole = false;
+    }
+  }
+  if (t < layout.declaredTracks) layout.whole = false;
+  layout.valid = true;
+  return layout;
+}
+
 Midi_SongInfo Midi_ReadSong(std::span<const uint8_t> bytes) {
   Midi_SongInfo song;
-  SmfReader r(bytes);
-  if (!r.Has(14) || r.Be(4) != 0x4D546864) return song;  // "MThd"
-  const uint32_t headerLength = r.Be(4);
-  if (headerLength < 6 || !r.Has(headerLength)) return song;
-  r.Be(2);  // format
-  const uint32_t tracks = r.Be(2);
-  const uint32_t division = r.Be(2);
-  r.Skip(headerLength - 6);
+  const Midi_SmfLayout layout = Midi_ReadLayout(bytes);
+  if (!layout.valid) return song;
+  const uint32_t division = layout.division;
   if (division & 0x8000) {
     const int fps = -static_cast<int8_t>(division >> 8);
     const int perFrame = static_cast<int>(division & 0xFF);
@@ -169,16 +154,24 @@ Midi_SongInfo Midi_ReadSong(std::span<const uint8_t> bytes) {
     song.division = std::max<int>(1, static_cast<int>(division));
   }
   song.tempo.push_back({0, 500000});
-  for (uint32_t t = 0; t < tracks && r.Has(8); ++t) {
-    const uint32_t id = r.Be(4);
-    const uint32_t length = r.Be(4);
-    std::span<const uint8_t> chunk = r.Take(length);
-    if (id == 0x4D54726B) ReadTrack(chunk, song);  // "MTrk"; other chunks are skipped
-  }
+  for (std::span<const uint8_t> track : layout.tracks) ReadTrack(track, song);
   std::stable_sort(song.tempo.begin(), song.tempo.end(),
                    [](const auto& a, const auto& b) { return a.tick < b.tick; });
   song.valid = true;
   return song;
+}
+
+void Midi_PutVarLen(std::vector<uint8_t>& out, uint32_t n) {
+  uint8_t bytes[5];
+  int count = 0;
+  do {
+    bytes[count++] = static_cast<uint8_t>(n & 0x7F);
+    n >>= 7;
+  } while (n != 0);
+  while (count > 0) {
+    --count;
+    out.push_back(static_cast<uint8_t>(bytes[count] | (count > 0 ? 0x80 : 0)));
+  }
 }
 
 int64_t Midi_TicksToMs(const Midi_SongInfo& song, int64_t ticks) {
@@ -210,4 +203,120 @@ int64_t Midi_MsToTicks(const Midi_SongInfo& song, int64_t ms) {
     left -= span;
   }
   return 0;
+}
+
+bool Midi_TrackReader::Next(Midi_SmfEvent& e) {
+  if (ended_) return false;
+  SmfReader r(rest_);
+  const auto end = [&](bool damaged) {
+    ended_ = true;
+    damaged_ = damaged;
+    return false;
+  };
+  if (r.AtEnd()) return end(false);
+  tick_ += r.VarLen();
+  const uint8_t b = r.Byte();
+  e = {};
+  e.tick = tick_;
+  e.status = b;
+  bool hasFirst = false;
+  if (b < 0x80) {
+    if (running_ == 0) return end(true);  // data without a status: the rest is damaged
+    e.status = running_;
+    e.first = b;
+    hasFirst = true;
+  }
+  if (e.status == 0xFF) {
+    e.meta = r.Byte();
+    e.length = r.VarLen();
+    if (e.meta == 0x2F) return end(!r.ok());
+    e.data = r.Take(e.length);
+    if (e.data.size() < e.length) r.Skip(e.length);  // marks the track cut
+  } else if (e.status == 0xF0 || e.status == 0xF7) {
+    e.length = r.VarLen();
+    e.data = r.Take(e.length);
+    if (e.data.size() < e.length) r.Skip(e.length);
+    running_ = 0;
+  } else if (e.status > 0xF0) {
+    if (e.status < 0xF8) running_ = 0;  // real-time bytes leave the running status be
+  } else {
+    running_ = e.status;
+    if (!hasFirst) e.first = r.Byte();
+    const int type = e.status & 0xF0;
+    if (type != 0xC0 && type != 0xD0) e.second = r.Byte();
+  }
+  rest_ = rest_.subspan(rest_.size() - r.Left());
+  if (!r.ok()) {
+    // The event was cut short: it is handed over as read, and the track ends after it.
+    ended_ = true;
+    damaged_ = true;
+  }
+  return true;
+}
+
+Midi_SongWalk::Midi_SongWalk(std::span<const std::span<const uint8_t>> tracks) {
+  tracks_.reserve(tracks.size());
+  for (std::span<const uint8_t> bytes : tracks) {
+    Track& t = tracks_.emplace_back(Track{Midi_TrackReader(bytes), {}});
+    if (t.reader.Next(t.next)) {
+      heap_.push_back({t.next.tick, static_cast<uint32_t>(tracks_.size() - 1)});
+    } else {
+      Ended(t);
+    }
+  }
+  std::make_heap(heap_.begin(), heap_.end(), std::greater<>());
+}
+
+// The track whose event was handed out last stays out of the heap while its next event still
+// comes first (a track's events of one tick, a song of one track), so most events cost no
+// step of the heap.
+const Midi_SmfEvent* Midi_SongWalk::Next() {
+  if (current_ != kNone) {
+    Track& t = tracks_[current_];
+    if (!t.reader.Next(t.next)) {
+      Ended(t);
+      current_ = kNone;
+    } else if (const Due due{t.next.tick, current_}; !heap_.empty() && heap_.front() < due) {
+      heap_.push_back(due);
+      std::push_heap(heap_.begin(), heap_.end(), std::greater<>());
+      current_ = kNone;
+    }
+  }
+  if (current_ == kNone) {
+    if (heap_.empty()) return nullptr;
+    std::pop_heap(heap_.begin(), heap_.end(), std::greater<>());
+    current_ = heap_.back().track;
+    heap_.pop_back();
+  }
+  return &tracks_[current_].next;
+}
+
+void Midi_SongWalk::Ended(const Track& track) {
+  endTick_ = std::max(endTick_, track.reader.EndTick());
+  damaged_ = damaged_ || track.reader.Damaged();
+}
+
+bool Midi_PlayerMessage(const Midi_SmfEvent& e, Midi_Message& message, Midi_Sysex& sysex) {
+  message = {};
+  sysex = {};
+  if (e.status == 0xF0) {
+    // An empty message is dropped; FluidSynth refuses any file that holds an escape (F7).
+    // It hands a message over without its closing F7.
+    if (e.length == 0) return false;
+    sysex = e.data;
+    if (!sysex.empty() && sysex.back() == 0xF7) sysex = sysex.first(sysex.size() - 1);
+    message.type = kMidiSysexType;
+    message.weight = static_cast<uint8_t>(Midi_SysexWeight(sysex));
+    return true;
+  }
+  if (e.status < 0x80 || e.status >= 0xF0) return false;
+  message.type = static_cast<uint8_t>(e.status & 0xF0);
+  message.channel = static_cast<uint8_t>(e.status & 0x0F);
+  message.first = e.first;
+  message.second = e.second;
+  if (message.type == 0xE0) {
+    message.first = static_cast<int16_t>(((e.second & 0x7F) << 7) | (e.first & 0x7F));
+    message.second = 0;
+  }
+  return true;
 }

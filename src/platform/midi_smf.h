@@ -1,16 +1,20 @@
 // What the MIDI module needs to know of a standard MIDI file before it plays it: its tempo
 // map (ticks to milliseconds and back), its length, the events FluidSynth's player hands to
 // the synthesizer in one pass (so that a song too dense to loop is known before it plays),
-// and the instruments it uses (so that their samples can be loaded before the song plays).
-// Internal to the platform.
+// and the instruments it uses (so that their samples can be loaded before the song plays);
+// and its events one by one, a track's or all of them in time order (the catch-up before a
+// start position takes them so). Internal to the platform.
 //
 // The reading is FluidSynth's: a tempo of 0 us a quarter note stands, and the ticks after it
 // take no time (the player runs through the rest of the song at once).
 #pragma once
 
+#include <compare>
 #include <cstdint>
 #include <span>
 #include <vector>
+
+#include "platform/midi_message.h"
 
 struct Midi_TempoChange {
   int64_t tick = 0;
@@ -43,6 +47,95 @@ struct Midi_SongInfo {
 // Reads the chunks of a standard MIDI file; every length is checked against the bytes.
 // `valid` false when the bytes are no MIDI file (the song then plays nothing).
 Midi_SongInfo Midi_ReadSong(std::span<const uint8_t> bytes);
+
+// The chunks of a standard MIDI file as our reader takes them: the first `declaredTracks`
+// chunks after the header, each cut to the bytes there are, those that are tracks kept.
+struct Midi_SmfLayout {
+  bool valid = false;
+  size_t headerEnd = 0;                          // the header chunk's end in the file
+  uint32_t declaredTracks = 0;                   // as the header says
+  uint32_t division = 0;                         // the header's field
+  std::vector<std::span<const uint8_t>> tracks;  // the track chunks' bytes, after their length
+  // Every chunk declared is there, whole, and a track.
+  bool whole = false;
+};
+Midi_SmfLayout Midi_ReadLayout(std::span<const uint8_t> bytes);
+
+// One event of a track, its running status resolved.
+struct Midi_SmfEvent {
+  int64_t tick = 0;
+  // A channel message's status byte; 0xF0 or 0xF7, a system exclusive message (or an escape);
+  // 0xFF, a meta event (never the end of the track); or another system byte, which carries no
+  // data for our reader (FluidSynth refuses a file that holds one).
+  uint8_t status = 0;
+  uint8_t meta = 0;               // a meta event's type
+  uint8_t first = 0;              // a channel message's data; `second` is 0 for a program or a
+  uint8_t second = 0;             // channel pressure, which have one data byte
+  uint32_t length = 0;            // a system exclusive message's or meta event's, as written
+  std::span<const uint8_t> data;  // ... and its bytes (fewer where the track is cut)
+};
+
+// Reads the events of one track chunk in their order; every read is bounded by the chunk.
+class Midi_TrackReader {
+ public:
+  explicit Midi_TrackReader(std::span<const uint8_t> track) : rest_(track) {}
+  // The next event; false at the end of the track: its end-of-track event, the end of its
+  // bytes, or a data byte with no status before it (the rest of the track is damaged).
+  bool Next(Midi_SmfEvent& event);
+  // Once Next is false: the tick at which the track ends.
+  int64_t EndTick() const { return tick_; }
+  // The track ended at a damaged place (a data byte with no status, or an event cut short).
+  bool Damaged() const { return damaged_; }
+
+ private:
+  std::span<const uint8_t> rest_;
+  int64_t tick_ = 0;
+  uint8_t running_ = 0;
+  bool ended_ = false;
+  bool damaged_ = false;
+};
+
+// The events of several tracks in time order, those of one tick in the tracks' order (the
+// earlier track's first, each track's in its own order), as FluidSynth's player hands over
+// the events that fall due at one tick. The track bytes must outlive the walk.
+class Midi_SongWalk {
+ public:
+  explicit Midi_SongWalk(std::span<const std::span<const uint8_t>> tracks);
+  // The next event (valid until the next call), or null after the last.
+  const Midi_SmfEvent* Next();
+  // The latest end of the tracks walked through, and whether any of them was damaged.
+  int64_t EndTick() const { return endTick_; }
+  bool Damaged() const { return damaged_; }
+
+ private:
+  struct Track {
+    Midi_TrackReader reader;
+    Midi_SmfEvent next;
+  };
+  // A track's next event: the earlier first, at one tick the earlier track.
+  struct Due {
+    int64_t tick = 0;
+    uint32_t track = 0;
+    auto operator<=>(const Due&) const = default;
+  };
+  static constexpr uint32_t kNone = UINT32_MAX;
+  void Ended(const Track& track);
+  std::vector<Track> tracks_;
+  uint32_t current_ = kNone;  // the track of the event handed out last
+  std::vector<Due> heap_;     // the other tracks with an event to come, the earliest on top
+  int64_t endTick_ = 0;
+  bool damaged_ = false;
+};
+
+// The message FluidSynth's player hands over for an event: a channel message (a pitch bend's
+// 14 bits in `first`) or a system exclusive message (`sysex` its bytes without the closing
+// F7, weighed by its cost). False for the other events: meta events, empty system exclusive
+// messages and other system bytes.
+bool Midi_PlayerMessage(const Midi_SmfEvent& event, Midi_Message& message, Midi_Sysex& sysex);
+
+// Appends a delta time or a length as a standard MIDI file holds it: seven bits a byte, the
+// highest first, every byte but the last with its top bit set.
+void Midi_PutVarLen(std::vector<uint8_t>& out, uint32_t n);
 
 int64_t Midi_TicksToMs(const Midi_SongInfo& song, int64_t ticks);
 int64_t Midi_MsToTicks(const Midi_SongInfo& song, int64_t ms);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "platform/midi_catch_up.h"
 #include "platform/midi_module.h"
 
 namespace midi_module {
@@ -40,9 +41,14 @@ void TellDense(SongPlay& m) {
   m.denseUntold = true;
 }
 
-void FinishCatchUp(SongPlay& m) {
-  m.catchUp.Finish();
-  m.catchUp.Deliver([&](const Midi_Message& c, Midi_Sysex sysex) { Deliver(m, c, sysex); });
+// A start position's catch-up (midi_catch_up.h), from our own walk of the file.
+void CatchUp(SongPlay& m) {
+  Midi_CatchUp catchUp;
+  catchUp.Begin();
+  const auto deliver = [&](const Midi_Message& c, Midi_Sysex sysex) { Deliver(m, c, sysex); };
+  catchUp.TakeSong(m.song->bytes, m.startTick, deliver);
+  catchUp.Finish();
+  catchUp.Deliver(deliver);
 }
 
 // The bytes of a system exclusive message of the player. FluidSynth 2.3 has no getter for
@@ -68,6 +74,17 @@ bool SysexOf(const SongPlay& m, fluid_midi_event_t* event, Midi_Sysex& sysex) {
 
 }  // namespace
 
+// From a start position, what the messages before it leave on each channel goes on first,
+// then what lies at the position, as the player hands it over.
+void PlayFirstBlock(SongPlay& m) {
+  if (m.startTick <= 0) {
+    m.pass->Play();
+    return;
+  }
+  if (m.pass->PlayFrom(static_cast<int>(m.startTick))) CatchUp(m);
+  m.pass->Block();
+}
+
 // The song loops while it lasts kMinLoopBlocks at the tempo in force and hands over no more
 // than kMaxLoopEventsPerSecond a second of it, by weight; else it plays to its end once. The
 // mix starts each pass itself (midi_mix.cpp), since FluidSynth's player reads its file again
@@ -87,7 +104,6 @@ void UpdateLoop(SongPlay& m) {
 // by then) and counts ticks in it (one walk of the song; where its count is the lower, it
 // holds). A song longer than the player's tick counter reaches plays once.
 void SettleSong(SongPlay& m) {
-  if (m.catchUp.Active()) FinishCatchUp(m);  // the player's tick never came
   m.settled = true;
   m.songMs = 0;
   const int64_t ticks = m.song->info.lengthTicks;
@@ -114,11 +130,8 @@ void TakeDense(Module& m, SongPlay& s) {
 // A pass may take less time than the tempo map says (see kMinRestartBlocks), so each whole
 // pass is judged again as it ends: one that came round too soon, or handed over more events
 // (by weight) than its time allows, ends the looping.
-//
-// The first tick after a start position ends its catch-up: every message before it has come.
 int OnTick(void* data, int tick) {
   auto* m = static_cast<SongPlay*>(data);
-  if (m->catchUp.Active()) FinishCatchUp(*m);
   if (tick == 0 && m->lastTick != 0) {
     ++m->restarts;
     const int64_t handed = m->cost - m->costAtStart;
@@ -174,8 +187,7 @@ int Deliver(SongPlay& m, const Midi_Message& message, Midi_Sysex sysex) {
 
 // The player hands every event of the song here: notes move by the key shift, except on the
 // percussion channel, whose keys are instruments. Channel and system exclusive messages go on
-// to the synthesizer at the pace's rate, in their order; in the first block of a start
-// position, through its catch-up. The meta events only count.
+// to the synthesizer at the pace's rate, in their order. The meta events only count.
 int OnEvent(void* data, fluid_midi_event_t* event) {
   auto* m = static_cast<SongPlay*>(data);
   const Midi_Fluid& f = m->fluid;
@@ -206,13 +218,6 @@ int OnEvent(void* data, fluid_midi_event_t* event) {
     }
   }
   m->cost += message.weight;
-  if (m->catchUp.Active()) {
-    m->catchUp.Take(message, sysex);
-    if (m->catchUp.Ready()) {
-      m->catchUp.Deliver([&](const Midi_Message& c, Midi_Sysex s) { Deliver(*m, c, s); });
-    }
-    return FLUID_OK;
-  }
   return Deliver(*m, message, sysex);
 }
 

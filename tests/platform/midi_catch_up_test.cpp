@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/midi_catch_up.h"
+#include "support/midi_songs.h"
 
 namespace midi_catch_up_test {
 
@@ -37,6 +38,9 @@ class CatchUp {
     m.weight = static_cast<uint8_t>(Midi_SysexWeight(bytes));
     Take(m, bytes);
   }
+  void TakeSong(const std::vector<uint8_t>& song, int64_t tick) {
+    catchUp_.TakeSong(song, tick, [&](const Midi_Message& m, Midi_Sysex sysex) { Put(m, sysex); });
+  }
   std::vector<std::string> Finish() {
     catchUp_.Finish();
     Deliver();
@@ -47,20 +51,21 @@ class CatchUp {
 
  private:
   void Deliver() {
-    catchUp_.Deliver([&](const Midi_Message& m, Midi_Sysex sysex) {
-      char text[32];
-      if (m.type == kMidiSysexType) {
-        std::string s = "F0";
-        for (uint8_t b : sysex) {
-          std::snprintf(text, sizeof text, " %02X", b);
-          s += text;
-        }
-        out.push_back(s);
-      } else {
-        std::snprintf(text, sizeof text, "%02X %d %d %d", m.type, m.channel, m.first, m.second);
-        out.push_back(text);
+    catchUp_.Deliver([&](const Midi_Message& m, Midi_Sysex sysex) { Put(m, sysex); });
+  }
+  void Put(const Midi_Message& m, Midi_Sysex sysex) {
+    char text[32];
+    if (m.type == kMidiSysexType) {
+      std::string s = "F0";
+      for (uint8_t b : sysex) {
+        std::snprintf(text, sizeof text, " %02X", b);
+        s += text;
       }
-    });
+      out.push_back(s);
+    } else {
+      std::snprintf(text, sizeof text, "%02X %d %d %d", m.type, m.channel, m.first, m.second);
+      out.push_back(text);
+    }
   }
   Midi_CatchUp catchUp_;
 };
@@ -135,6 +140,24 @@ TEST(MidiCatchUpTest, SysexNotesAndModeMessagesGoOnAfterWhatCameBeforeThem) {
   EXPECT_EQ(c.Finish(), (Out{"F0 41 10 42 12 40 00 7F 00 41", "B0 0 7 20", "B0 3 91 40",
                              "F0 43 10 27 30 00", "B0 0 7 30", "B0 0 121 0", "B0 4 64 127",
                              "90 4 60 100", "B0 0 11 90", "B0 4 10 0"}));
+}
+
+// From a file: every message before the position but the notes, in time order, those of one
+// tick in the order of their tracks, as the player hands them over (a running status read, a
+// bend's two bytes one value, a system exclusive message without its closing byte): a reset
+// in the second track at tick 0 comes before the first track's settings at tick 10, and the
+// second track's volume at tick 10 after the first's.
+TEST(MidiCatchUpTest, ASongsMessagesBeforeThePositionAreTakenInTimeOrder) {
+  const std::vector<uint8_t> song = MidiTestSongOfTracks(96, R"([
+      [(10, b'\xc0\x28'), (10, b'\xb0\x0b\x10'), (10, b'\x07\x50'), (20, b'\x90\x3c\x40'),
+       (30, b'\xe0\x68\x47'), (40, b'\xb0\x07\x11'), (40, b'\x90\x3e\x40')],
+      [(0, b'\xf0\x05\x7e\x7f\x09\x01\xf7'), (10, b'\xb0\x07\x60')],
+      [(5, b'\xb1\x07\x22')]])");
+  ASSERT_FALSE(song.empty());
+  CatchUp c;
+  c.TakeSong(song, 40);
+  EXPECT_EQ(c.Finish(), (Out{"F0 7E 7F 09 01", "C0 0 40 0", "B0 0 7 96", "B0 0 11 16",
+                             "E0 0 9192 0", "B0 1 7 34"}));
 }
 
 // However much comes before the position, what goes on is one message a channel and

@@ -1,11 +1,13 @@
 // What a MIDI song sets on the synthesizer's channels, read back from FluidSynth and heard in
 // the headless capture: from a start position deep in a song (its notes on time, every channel
-// as a play from the start leaves it), through system exclusive messages among messages that
-// wait for the pace (in their order, a reset weighed as what it costs), through a pause, and
-// where a looping song comes round while messages wait.
+// as a play from the start leaves it, whatever track each message lies in), through system
+// exclusive messages among messages that wait for the pace (in their order, a reset weighed as
+// what it costs), through a pause, where a looping song comes round while messages wait, and
+// in a song of more tracks than FluidSynth's player takes.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -14,8 +16,10 @@
 #include "platform/midi_message.h"
 #include "platform/midi_pace.h"
 #include "platform/midi_smf.h"
+#include "platform/midi_track_merge.h"
 #include "support/audio_support.h"
 #include "support/midi_songs.h"
+#include "writers/midi_file_writer.h"
 
 namespace midi_song_state_test {
 
@@ -133,6 +137,189 @@ TEST_F(MidiSongStateTest, AChannelStartedAtAPositionHoldsWhatAPlayFromTheStartLe
   EXPECT_EQ(fromStart.channels[4].controllers[7], 999 % 128);
   EXPECT_EQ(fromStart.channels[5].program, 40);
   EXPECT_EQ(fromStart.channels[5].controllers[93], 33);
+}
+
+// A start position leaves every channel as a play from the song's start leaves it there,
+// whatever track each message lies in: format-1 songs (480 ticks a quarter, 500,000 us a
+// quarter: 960 ticks a second) played from 1 s, then from their start to the same place. A
+// General MIDI reset in the second track at tick 0 before a violin at volume 80 that the
+// first track sets at tick 10 (it was a piano at full volume: the reset, taken after the
+// first track, dropped them); a GS reset at tick 10 in the third track before a bank select
+// in the second at tick 20 and a program in the first at tick 30; and two tracks that set
+// one controller and the program at one tick, the later track's holding, as the player
+// hands the earlier track's over first.
+TEST_F(MidiSongStateTest, AStartPositionTakesTheTracksInTimeOrder) {
+  const std::string tempo = R"((0, b'\xff\x51\x03\x07\xa1\x20'))";
+  const std::string gmReset = R"(b'\xf0\x05\x7e\x7f\x09\x01\xf7')";
+  const std::string gsReset = R"(b'\xf0\x0a\x41\x7f\x42\x12\x40\x00\x7f\x00\x41\xf7')";
+  const std::string note = R"((960, b'\x90\x45\x64'), (1440, b'\x80\x45\x00'))";
+  struct Case {
+    const char* name;
+    std::string tracks;
+    int bank, program, volume;  // channel 0's, from the start
+  };
+  const Case cases[] = {
+      {"a GM reset in a later track",
+       "[[" + tempo + R"(, (10, b'\xc0\x28'), (10, b'\xb0\x07\x50'), )" + note + "], [(0, " +
+           gmReset + ")]]",
+       0, 40, 80},
+      {"a GS reset and a bank select in other tracks",
+       "[[" + tempo + R"(, (30, b'\xc0\x04'), (40, b'\xb0\x07\x3c'), )" + note +
+           R"(], [(20, b'\xb0\x00\x08')], [(10, )" + gsReset + ")]]",
+       8, 4, 60},
+      {"settings of one tick in two tracks",
+       "[[" + tempo + ", (0, " + gsReset + R"(), (10, b'\xb0\x07\x14'), (10, b'\xc0\x30'), )" +
+           note + R"(], [(10, b'\xb0\x07\x46'), (10, b'\xc0\x29')]])",
+       0, 41, 70},
+  };
+  int id = 20;
+  for (const Case& c : cases) {
+    const std::vector<uint8_t> song = MidiTestSongOfTracks(480, c.tracks);
+    ASSERT_FALSE(song.empty()) << c.name;
+    Midi_AddListFromMemory(song, ++id);
+    Midi_Play(id, 1000, 0);
+    Headless_MixAudio(1024);
+    const Midi_State fromPosition = Midi_Inspect();
+    Midi_Play(id, 0, 0);
+    Headless_MixAudio(48000 + 1024);
+    const Midi_State fromStart = Midi_Inspect();
+    ASSERT_EQ(fromStart.channels.size(), 16u) << c.name;
+    for (size_t channel = 0; channel < 16; ++channel) {
+      EXPECT_TRUE(fromPosition.channels[channel] == fromStart.channels[channel])
+          << c.name << ", channel " << channel;
+    }
+    EXPECT_EQ(fromStart.channels[0].bank, c.bank) << c.name;
+    EXPECT_EQ(fromStart.channels[0].program, c.program) << c.name;
+    EXPECT_EQ(fromStart.channels[0].controllers[7], c.volume) << c.name;
+    EXPECT_NE(std::find(fromPosition.notes.begin(), fromPosition.notes.end(), Midi_Note{0, 69}),
+              fromPosition.notes.end())
+        << c.name;
+  }
+}
+
+// 130 tracks of a song in `fileTracks` tracks of a file, track i of the song in track i %
+// fileTracks (480 ticks a quarter, 500,000 us a quarter: 960 ticks a second, 3.5 s): track i
+// chooses program i % 128 and volume 40 + i % 80 on channel i % 13 (the percussion channel
+// aside) and plays key 40 + i % 48 there for 96 ticks from tick 24 i, its end by running
+// status, with a text event; track 128 holds a General MIDI reset at tick 0 (after the first
+// track's settings there), and the last four tracks set channel 0's pan at one tick.
+std::vector<uint8_t> ManyTracksSong(size_t fileTracks) {
+  std::vector<std::vector<Writer_MidiEvent>> tracks(fileTracks);
+  tracks[0].push_back({0, MidiTempoBytes(500000)});
+  for (uint32_t i = 0; i < 130; ++i) {
+    std::vector<Writer_MidiEvent>& track = tracks[i % fileTracks];
+    const auto channel = static_cast<uint8_t>(i % 13 < 9 ? i % 13 : i % 13 + 1);
+    const auto key = static_cast<uint8_t>(40 + i % 48);
+    if (i == 128) track.push_back({0, MidiSysexBytes({0x7E, 0x7F, 0x09, 0x01})});
+    track.push_back(
+        {24 * i, {static_cast<uint8_t>(0xC0 | channel), static_cast<uint8_t>(i % 128)}});
+    track.push_back({24 * i, {0xFF, 0x01, 0x01, 't'}});
+    track.push_back(
+        {24 * i, {static_cast<uint8_t>(0xB0 | channel), 7, static_cast<uint8_t>(40 + i % 80)}});
+    track.push_back({24 * i, {static_cast<uint8_t>(0x90 | channel), key, 100}});
+    track.push_back({24 * i + 96, {key, 0}});
+    if (i >= 126) track.push_back({3100, {0xB0, 10, static_cast<uint8_t>(i - 100)}});
+  }
+  return WriteMidiFile(480, std::move(tracks), 3360);
+}
+
+// FluidSynth's player takes at most 127 tracks (a file of 128 or more played nothing): a song
+// of 130 tracks sounds and sets its channels as the same song in 13 tracks does, from its
+// start and from a position, its length the same. Each is played by a synthesizer just
+// started (its chorus goes on from song to song, so the samples of two plays of one song
+// differ).
+TEST_F(MidiSongStateTest, ASongOfMoreTracksThanThePlayerTakesPlaysAsInFewerTracks) {
+  struct Heard {
+    int64_t lengthMs = 0;
+    std::vector<float> sound;
+    std::vector<Midi_State> states;
+  };
+  const auto play = [&](const std::vector<uint8_t>& song, int64_t startMs) {
+    Heard heard;
+    Midi_Close();
+    std::string error;
+    EXPECT_TRUE(Midi_Open(Midi_FindSoundFont(), error)) << error;
+    Midi_AddListFromMemory(song, 1);
+    heard.lengthMs = Midi_GetLengthMs(1);
+    Headless_Config config;
+    config.captureAudio = true;
+    Headless_Start(config);
+    Midi_Play(1, startMs, 0);
+    for (int step = 0; step < 13; ++step) {
+      Headless_MixAudio(12000);
+      heard.states.push_back(Midi_Inspect());
+      std::sort(heard.states.back().notes.begin(), heard.states.back().notes.end(),
+                [](const Midi_Note& a, const Midi_Note& b) {
+                  return std::pair(a.channel, a.key) < std::pair(b.channel, b.key);
+                });
+    }
+    heard.sound = Headless_AudioCapture();
+    return heard;
+  };
+  const std::vector<uint8_t> manyTracks = ManyTracksSong(130);
+  const std::vector<uint8_t> fewTracks = ManyTracksSong(13);
+  for (const int64_t startMs : {0, 1800}) {
+    const Heard many = play(manyTracks, startMs);
+    const Heard few = play(fewTracks, startMs);
+    EXPECT_EQ(many.lengthMs, 3500);
+    EXPECT_EQ(few.lengthMs, 3500);
+    for (size_t step = 0; step < few.states.size(); ++step) {
+      EXPECT_EQ(many.states[step].notes, few.states[step].notes) << startMs << " ms, " << step;
+      EXPECT_TRUE(many.states[step].channels == few.states[step].channels)
+          << startMs << " ms, " << step;
+    }
+    if (startMs == 0) EXPECT_EQ(few.states.back().channels[0].controllers[10], 29);
+    const size_t frames = few.sound.size() / 2;
+    EXPECT_GT(Audio_Rms(few.sound, 0, frames), 0.01) << startMs;
+    EXPECT_TRUE(many.sound == few.sound) << startMs;
+  }
+}
+
+// The rewrite keeps what our reader finds in the song (its events, their cost, its length and
+// tempo, the instruments it uses), and leaves as it is a file of no more tracks than the player
+// takes and one the player refuses either way: a track cut short, a damaged one among those to
+// merge (a data byte with no status before it), a chunk that is no track.
+TEST(MidiTrackMergeTest, TheRewriteKeepsTheSongAndLeavesFilesThePlayerRefuses) {
+  const std::vector<uint8_t> song = ManyTracksSong(130);
+  std::vector<uint8_t> merged = song;
+  ASSERT_TRUE(Midi_MergeTracksForPlayer(merged));
+  EXPECT_EQ(Midi_ReadLayout(merged).tracks.size(), kMidiPlayerTracks);
+  const Midi_SongInfo before = Midi_ReadSong(song);
+  const Midi_SongInfo after = Midi_ReadSong(merged);
+  EXPECT_EQ(after.events, before.events);
+  EXPECT_EQ(after.cost, before.cost);
+  EXPECT_EQ(after.lengthTicks, before.lengthTicks);
+  EXPECT_EQ(after.tempo.size(), before.tempo.size());
+  const auto presets = [](const Midi_SongInfo& info) {
+    std::set<std::pair<int, int>> out;
+    for (const Midi_Preset& p : info.presets) out.insert({p.bank, p.program});
+    return out;
+  };
+  EXPECT_EQ(presets(after), presets(before));
+
+  std::vector<std::vector<Writer_MidiEvent>> damagedTracks(130);
+  for (uint8_t t = 0; t < 130; ++t) damagedTracks[t] = {{t, {0xB0, 7, t}}};
+  damagedTracks[129] = {{0, {0x07, 0x10}}};
+  std::vector<uint8_t> alien = song;
+  int chunk = 0;
+  for (size_t at = 0; at + 4 <= alien.size(); ++at) {
+    if (std::equal(alien.begin() + static_cast<ptrdiff_t>(at),
+                   alien.begin() + static_cast<ptrdiff_t>(at) + 4, "MTrk") &&
+        ++chunk == 50) {
+      alien[at + 3] = 'X';
+    }
+  }
+  const std::vector<std::pair<const char*, std::vector<uint8_t>>> unchanged = {
+      {"127 tracks", ManyTracksSong(127)},
+      {"cut short", std::vector<uint8_t>(song.begin(), song.end() - 1)},
+      {"damaged", WriteMidiFile(96, damagedTracks)},
+      {"a chunk that is no track", alien},
+  };
+  for (const auto& [name, bytes] : unchanged) {
+    std::vector<uint8_t> rewritten = bytes;
+    EXPECT_FALSE(Midi_MergeTracksForPlayer(rewritten)) << name;
+    EXPECT_EQ(rewritten, bytes) << name;
+  }
 }
 
 // At tick 0 a flute on channel 0, then 600 expression changes on channels 1 to 15 (more than

@@ -2,20 +2,9 @@
 
 #include <algorithm>
 
-namespace {
+#include "platform/midi_smf.h"
 
-void PutVarLen(std::vector<uint8_t>& out, uint32_t n) {
-  uint8_t bytes[5];
-  int count = 0;
-  do {
-    bytes[count++] = static_cast<uint8_t>(n & 0x7F);
-    n >>= 7;
-  } while (n != 0);
-  while (count > 0) {
-    --count;
-    out.push_back(static_cast<uint8_t>(bytes[count] | (count > 0 ? 0x80 : 0)));
-  }
-}
+namespace {
 
 void PutBigEndian(std::vector<uint8_t>& out, uint32_t value, int bytes) {
   for (int i = bytes - 1; i >= 0; --i) out.push_back(static_cast<uint8_t>(value >> (8 * i)));
@@ -37,11 +26,11 @@ std::vector<uint8_t> WriteMidiFile(int division, std::vector<std::vector<Writer_
     std::vector<uint8_t> track;
     uint32_t tick = 0;
     for (const Writer_MidiEvent& e : events) {
-      PutVarLen(track, e.tick - tick);
+      Midi_PutVarLen(track, e.tick - tick);
       track.insert(track.end(), e.bytes.begin(), e.bytes.end());
       tick = e.tick;
     }
-    PutVarLen(track, std::max(endTick, tick) - tick);
+    Midi_PutVarLen(track, std::max(endTick, tick) - tick);
     track.insert(track.end(), {0xFF, 0x2F, 0x00});
     out.insert(out.end(), {'M', 'T', 'r', 'k'});
     PutBigEndian(out, static_cast<uint32_t>(track.size()), 4);
@@ -52,7 +41,7 @@ std::vector<uint8_t> WriteMidiFile(int division, std::vector<std::vector<Writer_
 
 std::vector<uint8_t> MidiSysexBytes(const std::vector<uint8_t>& data) {
   std::vector<uint8_t> out = {0xF0};
-  PutVarLen(out, static_cast<uint32_t>(data.size() + 1));
+  Midi_PutVarLen(out, static_cast<uint32_t>(data.size() + 1));
   out.insert(out.end(), data.begin(), data.end());
   out.push_back(0xF7);
   return out;
