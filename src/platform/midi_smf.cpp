@@ -55,6 +55,11 @@ void Count(Midi_SongInfo& song, int weight) {
   song.cost += weight;
 }
 
+void CountData(Midi_SongInfo& song, size_t bytes) {
+  ++song.dataMessages;
+  song.dataBytes += static_cast<int64_t>(bytes);
+}
+
 void AddPreset(Midi_SongInfo& song, int channel, int bank, int program) {
   const Midi_Preset p{channel == 9 ? 128 : bank, program & 0x7F};
   if (std::find(song.presets.begin(), song.presets.end(), p) == song.presets.end()) {
@@ -83,7 +88,10 @@ void ReadTrack(std::span<const uint8_t> track, Midi_SongInfo& song) {
       const uint32_t length = r.VarLen();
       if (type == 0x2F) break;
       std::span<const uint8_t> data = r.Take(length);
-      if (type == 0x01 || type == 0x05) Count(song, 1);
+      if (type == 0x01 || type == 0x05) {
+        Count(song, 1);
+        CountData(song, data.size());
+      }
       if (type == 0x51 && data.size() == 3) {
         const int64_t us = (int64_t{data[0]} << 16) | (data[1] << 8) | data[2];
         song.tempo.push_back({tick, us});
@@ -99,6 +107,7 @@ void ReadTrack(std::span<const uint8_t> track, Midi_SongInfo& song) {
       if (status == 0xF0 && length > 0) {
         if (!data.empty() && data.back() == 0xF7) data = data.first(data.size() - 1);
         Count(song, Midi_SysexWeight(data));
+        CountData(song, data.size());
         if (Midi_IsReset(data)) {
           // Every channel takes the piano again (the drum kit on channel 10).
           AddPreset(song, 0, 0, 0);
@@ -173,7 +182,10 @@ Midi_SongInfo Midi_ReadSong(std::span<const uint8_t> bytes) {
     const uint32_t id = r.Be(4);
     const uint32_t length = r.Be(4);
     std::span<const uint8_t> chunk = r.Take(length);
-    if (id == 0x4D54726B) ReadTrack(chunk, song);  // "MTrk"; other chunks are skipped
+    if (id == 0x4D54726B) {  // "MTrk"; other chunks are skipped
+      ++song.tracks;
+      ReadTrack(chunk, song);
+    }
   }
   std::stable_sort(song.tempo.begin(), song.tempo.end(),
                    [](const auto& a, const auto& b) { return a.tick < b.tick; });
