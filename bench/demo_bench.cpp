@@ -8,9 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 
 #include "demo/demo_game.h"
@@ -19,23 +17,9 @@
 #include "game_globals.h"
 #include "harness/running_game.h"
 #include "platform/headless.h"
+#include "process_memory.h"
 
 namespace {
-
-// The resident set of this process in kilobytes, from /proc/self/status (0 when unknown).
-double ResidentKilobytes() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind("VmRSS:", 0) == 0) {
-      std::istringstream fields(line.substr(6));
-      double kb = 0;
-      fields >> kb;
-      return kb;
-    }
-  }
-  return 0;
-}
 
 // The demo game built into a temporary folder, started and past its first 150 frames, with
 // keys held in the passes the script names.

@@ -7,6 +7,11 @@
 // every pass under 50 ms; the song's font and instruments used to load in the pass that asked
 // for it), and the median time from the request to the song's first sound (it starts once its
 // instruments are loaded). Skipped without Xvfb.
+//
+// The same with a giant song asked by its file name at pass 175 in place of the answer: 64
+// tracks of 262,144 events (64 MB), which the MIDI player refuses; its passes are timed for
+// three seconds from the request (its file used to be read and scanned in the pass that asked
+// for it).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -20,9 +25,11 @@
 #include <vector>
 
 #include "../tests/platform/xvfb_support.h"
+#include "game_globals.h"
 #include "harness/running_game.h"
 #include "platform/midi.h"
 #include "player_process.h"
+#include "writers/midi_file_writer.h"
 
 namespace midi_window_bench {
 
@@ -34,11 +41,20 @@ constexpr int kMaxPasses = 1200;
 // The first passes draw the window's first frames and are left out of the passes before it.
 constexpr int kSettlingPasses = 10;
 
-// In the child: the demo's passes in the window until the MIDI song has played a second;
-// "longest_ms pass others_ms start_delay_ms", or why not.
-std::string TimePasses(const std::string& folder) {
+// The giant song, in the demo's folder beside its music.
+constexpr const char* kGiantSong = "BGM/giant.mid";
+// Passes timed after the giant song's request.
+constexpr int kGiantPasses = 180;
+
+// In the child: the demo's passes in the window until the MIDI song has played a second (or,
+// with `giant`, for kGiantPasses after the giant song was asked for); "longest_ms pass
+// others_ms start_delay_ms" (a delay of -1: the song did not sound), or why not.
+std::string TimePasses(const std::string& folder, bool giant) {
   const std::string keys = folder + "/lake_keys.txt";
-  std::ofstream(keys) << "40 0xCD\n70 0x1C\n" << kMidiPass << " 0x1C\n";
+  std::ofstream out(keys);
+  out << "40 0xCD\n70 0x1C\n";
+  if (!giant) out << kMidiPass << " 0x1C\n";
+  out.close();
   setenv("SDL_AUDIODRIVER", "disk", 1);
   setenv("SDL_DISKAUDIOFILE", (folder + "/sound.raw").c_str(), 1);
   setenv("PLAYER_HEADLESS_KEYS", keys.c_str(), 1);
@@ -54,10 +70,18 @@ std::string TimePasses(const std::string& folder) {
   int at = 0;
   Clock::time_point asked{}, started{};
   const auto first = Clock::now();
+  const auto result = [&] {
+    char line[128];
+    std::snprintf(line, sizeof line, "%.2f %d %.2f %.1f", longest, at, others,
+                  started == Clock::time_point{} ? -1.0 : ms(started - asked));
+    return std::string(line);
+  };
   for (int pass = 1; pass <= kMaxPasses; ++pass) {
     // Passes at the game's 60 a second, as the frame loop waits for them.
     std::this_thread::sleep_until(first + pass * std::chrono::microseconds(1000000 / 60));
     const auto start = Clock::now();
+    // The event command that plays music by its file name.
+    if (giant && pass == kMidiPass) G().SoundManager.PlayFile(0, 0, 0, 100, 100, 0, kGiantSong);
     game.Pass();
     const auto end = Clock::now();
     if (pass < kMidiPass) {
@@ -71,16 +95,15 @@ std::string TimePasses(const std::string& folder) {
     }
     // The song sounds once its player's position moves (it is 0 while the song is prepared).
     if (started == Clock::time_point{} && Midi_GetPositionMs() > 0) started = end;
-    if (started != Clock::time_point{} && ms(end - started) > 1000.0) {
-      char line[128];
-      std::snprintf(line, sizeof line, "%.2f %d %.2f %.1f", longest, at, others,
-                    ms(started - asked));
-      return line;
+    if (giant ? pass == kMidiPass + kGiantPasses
+              : started != Clock::time_point{} && ms(end - started) > 1000.0) {
+      return result();
     }
   }
-  return "error: the MIDI song did not start";
+  return giant ? result() : "error: the MIDI song did not start";
 }
 
+// Arg: 1 for the giant song.
 void BM_DemoLongestFrameAtTheFirstMidiSong(benchmark::State& state) {
   if (!HaveProgram("Xvfb")) {
     state.SkipWithError("no Xvfb");
@@ -91,6 +114,13 @@ void BM_DemoLongestFrameAtTheFirstMidiSong(benchmark::State& state) {
   if (folder.empty()) {
     state.SkipWithError(error.c_str());
     return;
+  }
+  const bool giant = state.range(0) == 1;
+  if (giant) {
+    const std::vector<uint8_t> song = WriteMidiNotesSong(64, 262144, 7);
+    std::ofstream(folder + "/Data/" + kGiantSong, std::ios::binary)
+        .write(reinterpret_cast<const char*>(song.data()),
+               static_cast<std::streamsize>(song.size()));
   }
   double worst = 0.0, worstOthers = 0.0;
   int worstPass = 0;
@@ -103,7 +133,7 @@ void BM_DemoLongestFrameAtTheFirstMidiSong(benchmark::State& state) {
     }
     ScopedEnv display("DISPLAY", server.display());
     ScopedEnv driver("SDL_VIDEODRIVER", "x11");
-    const std::string result = RunInChild([&] { return TimePasses(folder); }, 120);
+    const std::string result = RunInChild([&] { return TimePasses(folder, giant); }, 120);
     double longest = 0.0, others = 0.0, delay = 0.0;
     int at = 0;
     if (std::sscanf(result.c_str(), "%lf %d %lf %lf", &longest, &at, &others, &delay) != 4) {
@@ -114,15 +144,17 @@ void BM_DemoLongestFrameAtTheFirstMidiSong(benchmark::State& state) {
     if (longest > worst) worstPass = at;
     worst = std::max(worst, longest);
     worstOthers = std::max(worstOthers, others);
-    delays.push_back(delay);
+    if (delay >= 0) delays.push_back(delay);
   }
-  state.counters["song_starts_after_ms"] = player_process::Median(delays);
+  if (!delays.empty()) state.counters["song_starts_after_ms"] = player_process::Median(delays);
   state.counters["longest_from_midi_ms"] = worst;
   state.counters["at_pass"] = worstPass;
   state.counters["longest_before_ms"] = worstOthers;
   state.counters["goal_ms"] = kGoalMs;
 }
 BENCHMARK(BM_DemoLongestFrameAtTheFirstMidiSong)
+    ->Arg(0)
+    ->Arg(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);

@@ -8,8 +8,12 @@
 #include <benchmark/benchmark.h>
 
 #ifdef PLAYER_BENCH_X11
+// Before Xlib, whose macros (None, Status, ...) would break the game's headers.
+#include "player_process.h"
+// clang-format off
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+// clang-format on
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -20,8 +24,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-#include "player_process.h"
 
 namespace player_window_bench {
 

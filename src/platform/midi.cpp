@@ -3,8 +3,9 @@
 // synthesizer is rendered inside the mixer (under its lock), so every player operation that
 // FluidSynth does not allow during rendering runs under the mixer lock too. The slow steps run on
 // the module's worker, never on the game thread or in the mix: opening the library, parsing the
-// sound font, loading a song's instruments, reading a song (its player's first block, where
-// FluidSynth parses the whole file) and freeing it.
+// sound font, reading a song handed over (its file, and our scan of it), loading a song's
+// instruments, reading a pass of it (its player's first block, where FluidSynth parses the whole
+// file) and freeing it.
 #include "platform/midi.h"
 
 #include <algorithm>
@@ -16,6 +17,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/file.h"
+#include "platform/midi_memory.h"
 #include "platform/midi_module.h"
 #include "platform/midi_sf2.h"
 #include "platform/midi_track_merge.h"
@@ -58,6 +61,21 @@ Module& Midi() {
 
 namespace {
 
+// Waits until the worker has read `song` (at once when it has).
+void WaitUntilRead(const Song& song) {
+  if (song.read) return;
+  Module& m = Midi();
+  std::unique_lock lock(m.workMutex);
+  m.workDone.wait(lock, [&] { return song.read.load(); });
+}
+
+// Where a song asked to start at `startMs` starts, in ticks: a start past the end plays from
+// the beginning, as the looping song would reach it.
+int64_t StartTick(const Midi_SongInfo& info, int64_t startMs) {
+  const int64_t tick = Midi_MsToTicks(info, startMs);
+  return tick > 0 && tick < std::min<int64_t>(info.lengthTicks, INT32_MAX) ? tick : 0;
+}
+
 // ---- The worker's jobs ----
 
 // Loads the samples of the instruments a song uses, and before the first song gives every
@@ -99,13 +117,30 @@ void Finish(Module& m, int64_t generation, std::unique_ptr<SongPlay> song) {
   m.handoff.ready.notify_all();
 }
 
-// Loads the song's instruments and renders its player's first block, where FluidSynth reads
-// the whole file (from a start position, after that position's catch-up); what the callbacks
-// hand on is kept for the mix.
+// The worker has the song read by now (its reading was asked when it was added, before it could
+// be played). One that cannot be read, or is refused, gives the mix nothing (a refused one is
+// named); one of no events in time gives it silence, with no player to restart. Else loads the
+// song's instruments and renders its player's first block, where FluidSynth reads the whole file
+// (from a start position, after that position's catch-up); what the callbacks hand on is kept
+// for the mix.
 void Prepare(std::unique_ptr<SongPlay> s, Midi_Synth synth) {
   Module& m = Midi();
   const int64_t generation = s->generation;
-  if (generation == m.generation) LoadInstruments(m, s->fluid, synth, *s->song, generation);
+  const Song& song = *s->song;
+  if (!song.info.valid) {
+    if (song.refused && generation == m.generation) {
+      std::lock_guard lock(m.handoff.mutex);
+      m.handoff.refused.push_back(song.name);
+    }
+    Finish(m, generation, nullptr);
+    return;
+  }
+  if (song.info.lengthTicks <= 0) {
+    Finish(m, generation, std::move(s));
+    return;
+  }
+  s->startTick = StartTick(song.info, s->startMs);
+  if (generation == m.generation) LoadInstruments(m, s->fluid, synth, song, generation);
   if (generation != m.generation) {
     Finish(m, generation, nullptr);
     return;
@@ -121,6 +156,45 @@ void Prepare(std::unique_ptr<SongPlay> s, Midi_Synth synth) {
   Finish(m, generation, std::move(s));
 }
 
+// Reads a song handed over as an open file of the file layer (closing it) or as its bytes,
+// rewrites one of more tracks than the player takes, scans it and judges what it would hold (midi_memory.h): a song too big is refused, its bytes
+// freed. A song no longer listed is not read.
+void ReadListedSong(const std::weak_ptr<Song>& listed, int32_t file, bool tooLarge) {
+  std::shared_ptr<Song> song = listed.lock();
+  if (song && file > 0) {
+    const File_ReadResult read = File_ReadWholeOpen(file, kMidiMaxSongFileBytes, song->bytes);
+    tooLarge = read == File_ReadResult::TooLarge;
+  }
+  if (file > 0) File_Close(file);
+  if (!song) return;
+  if (!tooLarge) {
+    Midi_MergeTracksForPlayer(song->bytes);
+    song->info = Midi_ReadSong(song->bytes);
+    const int64_t bytes = static_cast<int64_t>(song->bytes.size());
+    song->passes = song->info.valid ? Midi_PassesHeld(song->info, bytes) : 0;
+    tooLarge = song->info.valid && song->passes == 0;
+  }
+  if (tooLarge) {
+    song->refused = true;
+    song->info = {};
+    song->bytes = std::vector<uint8_t>();  // its memory too
+  }
+  Module& m = Midi();
+  {
+    std::lock_guard lock(m.workMutex);
+    song->read = true;
+  }
+  m.workDone.notify_all();
+}
+
+// Adds `song` to the list under `id`, to be read on the worker from `file` (0: its bytes).
+void ListSong(int id, std::shared_ptr<Song> song, int32_t file, bool tooLarge) {
+  MidiWorker_Post([listed = std::weak_ptr<Song>(song), file, tooLarge] {
+    ReadListedSong(listed, file, tooLarge);
+  });
+  Midi().list[id] = std::move(song);
+}
+
 }  // namespace
 
 // Reads a looping song's next pass while the one before it plays: its first block kept.
@@ -132,6 +206,8 @@ void ReadNextPass(int64_t generation, const Midi_Fluid& fluid, std::shared_ptr<c
     pass = std::make_unique<Midi_Pass>(fluid);
     if (!pass->StartKept(song->bytes, tempo)) pass.reset();
   }
+  // A song that went while its pass was read leaves nothing behind for the next one to hold.
+  if (generation != m.generation) pass.reset();
   std::unique_ptr<Midi_Pass> stale;
   {
     std::lock_guard lock(m.handoff.mutex);
@@ -275,6 +351,11 @@ bool Midi_Open(const std::string& soundFont, std::string& error) {
       } else if (!Midi_StartSynth(start.fluid, font, kFullGain, start.synth, start.error)) {
         start.library = false;
       }
+      {
+        std::lock_guard lock(m.workMutex);
+        start.done = true;
+      }
+      m.workDone.notify_all();
     });
     return true;
   }
@@ -290,9 +371,11 @@ bool Midi_IsOpen() {
 void Midi_Close() {
   using namespace midi_module;
   Module& m = Midi();
-  // What the worker does for the module ends: a font being read stops at its next read.
+  // What the worker does for the module ends: a font being read stops at its next read, and a
+  // song no longer listed is not read.
   Midi_CancelFontReads();
   ++m.generation;
+  m.list.clear();
   MidiWorker_WaitIdle();
   Midi_Synth synth;
   {
@@ -307,7 +390,6 @@ void Midi_Close() {
   MidiWorker_WaitIdle();  // the songs dropped are freed; nothing of the module runs there now
   m.pinned.clear();
   m.channelsSet = false;
-  m.list.clear();
   if (synth.synth) Midi_EndSynth(m.fluid, synth);
   if (m.synthStart.synth.synth) Midi_EndSynth(m.synthStart.fluid, m.synthStart.synth);
   m.synthStart = {};
@@ -346,7 +428,11 @@ bool Midi_Load() {
   using namespace midi_module;
   Module& m = Midi();
   if (m.synth.synth || m.fontPath.empty()) return true;
-  MidiWorker_WaitIdle();  // the start begun by Midi_Open
+  {
+    // The start begun by Midi_Open (not the songs listed after it).
+    std::unique_lock lock(m.workMutex);
+    m.workDone.wait(lock, [&] { return m.synthStart.done; });
+  }
   SynthStart start = m.synthStart;
   m.synthStart = {};
   if (!start.synth.synth) {
@@ -377,14 +463,23 @@ Midi_Problem Midi_LastProblem() {
 
 void Midi_AddListFromMemory(std::span<const uint8_t> bytes, int id, std::string_view name) {
   using namespace midi_module;
-  Module& m = Midi();
-  if (m.fontPath.empty()) return;
+  if (Midi().fontPath.empty()) return;
   auto song = std::make_shared<Song>();
-  song->bytes.assign(bytes.begin(), bytes.end());
-  Midi_MergeTracksForPlayer(song->bytes);
-  song->info = Midi_ReadSong(song->bytes);
   song->name = name;
-  m.list[id] = std::move(song);
+  const bool tooLarge = std::ssize(bytes) > kMidiMaxSongFileBytes;
+  if (!tooLarge) song->bytes.assign(bytes.begin(), bytes.end());
+  ListSong(id, std::move(song), 0, tooLarge);
+}
+
+void Midi_AddListFromFile(int32_t file, int id, std::string_view name) {
+  using namespace midi_module;
+  if (Midi().fontPath.empty()) {
+    File_Close(file);
+    return;
+  }
+  auto song = std::make_shared<Song>();
+  song->name = name;
+  ListSong(id, std::move(song), file, false);
 }
 
 void Midi_DeleteListItem(int id) {
@@ -405,7 +500,7 @@ void Midi_Play(int id, int64_t startMs, int key) {
   auto lock = MixerLock();
   DropSong(m);
   const int64_t generation = ++m.generation;
-  if (it == m.list.end() || !it->second->info.valid) return;
+  if (it == m.list.end()) return;
   auto s = std::make_unique<SongPlay>(m.fluid);
   s->generation = generation;
   s->song = it->second;
@@ -413,21 +508,10 @@ void Midi_Play(int id, int64_t startMs, int key) {
   s->key = std::clamp(key, -24, 24);
   s->tempo = m.tempo;
   s->playing = true;
-  s->synth = m.synth.synth;
-  // No events in time: silence, with no player to restart it.
-  if (s->song->info.lengthTicks <= 0) {
-    m.song = std::move(s);
-    return;
-  }
-  // A start past the end plays from the beginning, as the looping song would reach it.
-  const int64_t tick = Midi_MsToTicks(s->song->info, startMs);
-  if (tick > 0 && tick < std::min<int64_t>(s->song->info.lengthTicks, INT32_MAX)) {
-    s->startTick = tick;
-  }
-  // The worker reads the song, its callbacks keeping what they hand on; the game sees the
-  // song as wanted meanwhile.
-  s->synth = nullptr;
-  m.wanted = {s->song, id, s->key, s->startTick, true};
+  s->startMs = startMs;
+  // The worker prepares the song (once it is read), its callbacks keeping what they hand on;
+  // the game sees the song as wanted meanwhile.
+  m.wanted = {s->song, id, s->key, startMs, true};
   {
     std::lock_guard handoff(m.handoff.mutex);
     m.handoff.asked = generation;
@@ -455,8 +539,9 @@ void Midi_Restart() {
   auto lock = MixerLock();
   if (m.wanted.song) m.wanted.playing = true;
   SongPlay* s = m.song.get();
-  if (!s || !s->pass || s->playing) return;
-  if (s->started) m.fluid.playerPlay(s->pass->player());
+  // A song between two passes (its next being read) goes on too.
+  if (!s || s->playing || (!s->pass && !s->nextAsked)) return;
+  if (s->started && s->pass) m.fluid.playerPlay(s->pass->player());
   s->playing = true;
 }
 
@@ -480,6 +565,15 @@ void Midi_SetMasterTempo(float factor) {
   UpdateLoop(*s);
 }
 
+std::vector<std::string> Midi_TakeRefusedSongs() {
+  using namespace midi_module;
+  Module& m = Midi();
+  std::vector<std::string> names;
+  std::lock_guard lock(m.handoff.mutex);
+  names.swap(m.handoff.refused);
+  return names;
+}
+
 std::vector<std::string> Midi_TakeDenseSongs() {
   using namespace midi_module;
   Module& m = Midi();
@@ -494,10 +588,16 @@ int64_t Midi_GetPositionMs() {
   using namespace midi_module;
   Module& m = Midi();
   auto lock = MixerLock();
-  // A song being prepared is where it is to start.
-  if (m.wanted.song) return Midi_TicksToMs(m.wanted.song->info, m.wanted.startTick);
+  // A song being prepared is where it is to start: as asked while it is read, on the SDL2
+  // device (the headless device waits for it, so that runs repeat).
+  if (const Song* song = m.wanted.song.get()) {
+    if (Snd_Mixer::Get().repeatable) WaitUntilRead(*song);
+    if (!song->read) return std::max<int64_t>(m.wanted.startMs, 0);
+    return Midi_TicksToMs(song->info, StartTick(song->info, m.wanted.startMs));
+  }
   const SongPlay* s = m.song.get();
-  if (!s || !s->pass) return 0;
+  if (!s) return 0;
+  if (!s->pass) return s->nextAsked ? s->songMs : 0;  // at the end of a pass
   const int tick = m.fluid.playerGetCurrentTick(s->pass->player());
   return Midi_TicksToMs(s->song->info, std::max(0, tick));
 }
@@ -507,6 +607,7 @@ int64_t Midi_GetLengthMs(int id) {
   Module& m = Midi();
   auto it = m.list.find(id);
   if (it == m.list.end()) return 0;
+  WaitUntilRead(*it->second);
   return Midi_TicksToMs(it->second->info, it->second->info.lengthTicks);
 }
 
@@ -524,7 +625,7 @@ Midi_State Midi_Inspect() {
   if (m.wanted.song) {
     s.id = m.wanted.id;
     s.playing = m.wanted.playing;
-    s.tick = m.wanted.startTick;
+    s.tick = StartTick(m.wanted.song->info, m.wanted.startMs);
     s.key = m.wanted.key;
   }
   if (const SongPlay* p = m.song.get()) {

@@ -11,11 +11,13 @@
 // (Midi_BeginLoadingLibrary, Midi_LoadLibrary) on the module's worker thread, and opening the
 // module checks the sound font and has the worker start the synthesizer and parse the font
 // (without loading any instrument's samples). Nothing slow is done on the calling thread or in
-// the mix after that: the instruments a song uses are loaded, and the song read, on the worker
-// when it is played; it starts as soon as they are in (on the SDL2 device some tenths of a
-// second after the request for a first song, when the piano, the drums and its instruments
-// load; at once for one whose instruments are in). The headless device's mix waits for that
-// work instead, so that its runs repeat exactly.
+// the mix after that: a song handed over is read and scanned on the worker, and the
+// instruments it uses are loaded, and its passes read, on the worker when it is played; it
+// starts as soon as they are in (on the SDL2 device some tenths of a second after the request
+// for a first song, when the piano, the drums and its instruments load; at once for one whose
+// instruments are in). The headless device's mix waits for that work instead, so that its runs
+// repeat exactly. A song's memory is bounded (platform/midi_memory.h): a song too big for it
+// is refused, and plays as silence.
 //
 // Volume: the master volume m is 0 or less, higher is louder; m <= -127 is silent. It carries
 // the sound manager's volume percent p as m = (p - 110) x 1.27, halved below -110 (halved
@@ -75,10 +77,13 @@ struct Midi_Problem {
 Midi_Problem Midi_LastProblem();
 
 // Keeps a copy of a MIDI file under `id` (replacing one kept under it), with the `name` the
-// module's notices give it; the samples of the instruments it uses are loaded when it is
-// first played. A file of more tracks than FluidSynth's player takes is kept rewritten so
-// that it plays (platform/midi_track_merge.h).
+// module's notices give it; the worker scans it; the samples of the instruments it uses are
+// loaded when it is first played. A file of more tracks than FluidSynth's player takes is kept
+// rewritten so that it plays (platform/midi_track_merge.h).
 void Midi_AddListFromMemory(std::span<const uint8_t> bytes, int id, std::string_view name = {});
+// The same for the file behind `file`, a handle of the file layer open for reading
+// (File_OpenRead), which the module takes: the worker reads the file and closes the handle.
+void Midi_AddListFromFile(int32_t file, int id, std::string_view name = {});
 void Midi_DeleteListItem(int id);
 void Midi_ClearList();
 
@@ -92,7 +97,8 @@ void Midi_ClearList();
 // whose pass comes round again within 8 blocks, or with more events than its time allows, all
 // the same stops looping (one that stops for its events is named by Midi_TakeDenseSongs). A
 // song of no length in ticks, or one FluidSynth cannot read or finds to be of no length,
-// plays as silence and is not looped.
+// plays as silence and is not looped; so does a song refused for its memory, which
+// Midi_TakeRefusedSongs names.
 void Midi_Play(int id, int64_t startMs, int key);
 // Stops the song (its notes end with their release, and what waited for the pace is dropped).
 void Midi_Stop();
@@ -104,11 +110,16 @@ void Midi_Restart();
 // The names (as added) of the songs played since the last call that stopped looping because
 // they hand the synthesizer more than the loop allows, each once a play, in their order.
 std::vector<std::string> Midi_TakeDenseSongs();
+// The names of the songs played since the last call that were refused for the memory they
+// would take, each once a play, in their order.
+std::vector<std::string> Midi_TakeRefusedSongs();
 void Midi_SetMasterVolume(int m);
 // The song's tempo times `factor` (1.0 the file's own); factors at or below 0 play very slowly.
 void Midi_SetMasterTempo(float factor);
 
-// The playing song's position in file time, and a song's length; 0 when there is none.
+// The playing song's position in file time, and a song's length; 0 when there is none. A song
+// being read on the worker has its length waited for, and its position is where it was asked
+// to start (the headless device waits for it too).
 int64_t Midi_GetPositionMs();
 int64_t Midi_GetLengthMs(int id);
 

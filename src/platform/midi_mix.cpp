@@ -10,7 +10,9 @@
 // these go through the pace like the song's messages (a reset weighed as one), so they come
 // after what it carries, in their order.
 // Each pass is a player of its own, read ahead on the worker, so that the block where a song
-// comes round does not read the file again.
+// comes round does not read the file again; a song too big to hold two passes (midi_memory.h)
+// has its next one read once the pass playing has ended and is freed, and comes round when it
+// is in.
 //
 // On the headless device (Snd_Mixer::repeatable) the mix waits for the worker wherever the
 // song needs it, so that runs repeat exactly; on the SDL2 device it never waits: a song starts,
@@ -63,15 +65,22 @@ bool AtEnd(SongPlay& s) {
   return static_cast<uint32_t>(tick) >= static_cast<uint64_t>(std::max<int64_t>(s.totalTicks, 0));
 }
 
-// A looping song's next pass is read by the worker while the pass before it plays.
+// A looping song's next pass is read by the worker while the pass before it plays; that of a
+// song that holds one pass once the pass playing has ended, which the worker frees first.
 void AskNextPass(Module& m, SongPlay& s) {
   if (!s.looping || s.next || s.nextAsked || !s.pass) return;
+  const bool onePass = s.song->passes < 2;
+  if (onePass && !s.passEnded) return;
   s.nextAsked = true;
   {
     std::lock_guard lock(m.handoff.mutex);
     ++m.handoff.nextAsked;
   }
-  MidiWorker_Post([generation = s.generation, fluid = s.fluid, song = s.song, tempo = s.tempo] {
+  std::shared_ptr<Midi_Pass> ended;
+  if (onePass) ended = std::move(s.pass);
+  MidiWorker_Post([ended = std::move(ended), generation = s.generation, fluid = s.fluid,
+                   song = s.song, tempo = s.tempo]() mutable {
+    ended.reset();
     ReadNextPass(generation, fluid, song, tempo);
   });
 }
@@ -135,7 +144,7 @@ void StepSong(Module& m, SongPlay& s) {
     HandOnFirstBlock(s);
     s.started = true;
     AskNextPass(m, s);
-  } else {
+  } else if (s.pass) {
     s.pass->Block();
   }
   if (!s.passEnded && AtEnd(s)) s.passEnded = true;
@@ -151,14 +160,20 @@ void StepSong(Module& m, SongPlay& s) {
 
 void TakePrepared(Module& m, bool wait) {
   std::unique_ptr<SongPlay> s;
+  bool finished = false;
   {
     std::unique_lock lock(m.handoff.mutex);
     if (wait) {
       m.handoff.ready.wait(lock, [&] { return m.handoff.done >= m.handoff.asked; });
     }
     s = std::move(m.handoff.prepared);
+    finished = m.handoff.done >= m.handoff.asked;
   }
-  if (!s) return;
+  if (!s) {
+    // The worker finished the song asked for last and gave nothing: it plays nothing.
+    if (finished) m.wanted = {};
+    return;
+  }
   if (s->generation != m.generation || !m.wanted.song) {
     FreeOnWorker(std::move(s));
     return;
@@ -216,9 +231,9 @@ void Render(float* mix, int frames) {
   float* buffer = m.scratch.data();
   int done = 0;
   while (done < frames) {
-    // While the song's player runs (or is to start), the synthesizer goes a block at a time,
-    // the player's block after each.
-    const bool inStep = canCall && s && s->pass && (s->started || s->playing);
+    // While the song's player runs (or is to start, or its next pass is awaited), the
+    // synthesizer goes a block at a time, the player's block after each.
+    const bool inStep = canCall && s && (s->pass || s->nextAsked) && (s->started || s->playing);
     const int n = inStep ? std::min(frames - done, kSynthBlock - m.phase) : frames - done;
     float* at = buffer + static_cast<ptrdiff_t>(done) * 2;
     if (s && s->started) {

@@ -2,12 +2,13 @@
 // module's calls, midi_song_play.cpp, which holds the player's callbacks and the way each
 // message goes on to the synthesizer, and midi_mix.cpp, which renders it in the mix).
 //
-// Who touches what: the worker (midi_worker.h) prepares a song (loads its instruments, renders
-// its player's first block) and reads its next passes, and never takes the mixer lock; the mix
-// takes what the worker hands over (Handoff) and plays the song under the mixer lock, where the
-// game thread's calls change it. The synthesizer is called outside rendering only with
-// `synthCalls` held: the worker takes it to load instruments (FluidSynth then holds its own
-// lock for as long as a load reads), the mix and the game thread only when they can at once.
+// Who touches what: the worker (midi_worker.h) reads and scans the songs of the list, prepares
+// a song (loads its instruments, renders its player's first block) and reads its next passes,
+// and never takes the mixer lock; the mix takes what the worker hands over (Handoff) and plays
+// the song under the mixer lock, where the game thread's calls change it. The synthesizer is
+// called outside rendering only with `synthCalls` held: the worker takes it to load instruments
+// (FluidSynth then holds its own lock for as long as a load reads), the mix and the game thread
+// only when they can at once.
 #pragma once
 
 #include <atomic>
@@ -37,10 +38,16 @@ namespace midi_module {
 inline constexpr int kSynthBlock = 64;
 inline constexpr int kMaxBlock = 4096;
 
+// A song of the list. It is read (its file, when it was handed over as one), scanned and
+// judged by its memory on the worker (ReadListedSong, midi.cpp): what `read` guards is set
+// there, before `read`, and only read after it (the game thread waits for it where it needs it).
 struct Song {
-  std::vector<uint8_t> bytes;
-  Midi_SongInfo info;
   std::string name;  // the file's, for the module's notices
+  std::vector<uint8_t> bytes;
+  Midi_SongInfo info;  // not valid: unreadable or refused, played as silence
+  int passes = 0;      // held at once (midi_memory.h)
+  bool refused = false;
+  std::atomic<bool> read{false};
 };
 
 // A song played, from Midi_Play until another replaces it: the context of its player's
@@ -65,10 +72,14 @@ struct SongPlay {
   Midi_MessageList firstBlock;
   std::shared_ptr<const Song> song;
   int id = 0;
+  int64_t startMs = 0;  // as asked
   int64_t startTick = 0;
-  std::unique_ptr<Midi_Pass> pass;  // the pass playing
-  std::unique_ptr<Midi_Pass> next;  // the pass after it, read ahead
-  bool nextAsked = false;           // the worker reads the next pass
+  // The pass playing, and the one after it, read ahead. A song that holds one pass has none
+  // between the end of a pass and the next: the one that ended is freed before the next is
+  // read.
+  std::unique_ptr<Midi_Pass> pass;
+  std::unique_ptr<Midi_Pass> next;
+  bool nextAsked = false;  // the worker reads the next pass
   int64_t passesRead = 0;
   int64_t totalTicks = 0;  // the end of a pass, as FluidSynth's player counts it
   bool passEnded = false;  // the pass playing has reached its end
@@ -106,7 +117,7 @@ struct Wanted {
   std::shared_ptr<const Song> song;  // null: none is being prepared
   int id = 0;
   int key = 0;
-  int64_t startTick = 0;
+  int64_t startMs = 0;
   bool playing = false;
 };
 
@@ -118,14 +129,16 @@ struct Handoff {
   int64_t done = 0;   // the generation the worker last finished with
   std::unique_ptr<SongPlay> prepared;
   std::unique_ptr<Midi_Pass> next;
-  int64_t nextFor = 0;    // the generation whose song `next` belongs to
-  int64_t nextAsked = 0;  // next passes sent to be read
-  int64_t nextDone = 0;   // ... and read (or dropped, their song gone)
+  int64_t nextFor = 0;               // the generation whose song `next` belongs to
+  int64_t nextAsked = 0;             // next passes sent to be read
+  int64_t nextDone = 0;              // ... and read (or dropped, their song gone)
+  std::vector<std::string> refused;  // songs refused when played, not yet taken
 };
 
 // A result of the worker, read by the game thread once the worker is idle.
 struct SynthStart {
   bool asked = false;
+  bool done = false;     // under Module::workMutex
   bool library = false;  // FluidSynth could not be opened (else the font failed)
   Midi_Fluid fluid;
   Midi_Synth synth;
@@ -151,6 +164,9 @@ struct Module {
   std::set<std::pair<int, int>> pinned;
   bool channelsSet = false;
   std::mutex synthCalls;
+  // What the game thread waits for on the worker: the synthesizer started, a song read.
+  std::mutex workMutex;
+  std::condition_variable workDone;
   std::atomic<int64_t> generation{0};  // of the last Midi_Play
   Handoff handoff;
   // Under the mixer lock:
@@ -165,7 +181,7 @@ struct Module {
   float tempo = 1.0f;
   std::vector<float> scratch = std::vector<float>(static_cast<size_t>(kMaxBlock) * 2);
   // The game thread's:
-  std::map<int, std::shared_ptr<const Song>> list;
+  std::map<int, std::shared_ptr<Song>> list;
   Midi_Problem problem;
 };
 

@@ -56,6 +56,11 @@ void Count(Midi_SongInfo& song, int weight) {
   song.cost += weight;
 }
 
+void CountData(Midi_SongInfo& song, size_t bytes) {
+  ++song.dataMessages;
+  song.dataBytes += static_cast<int64_t>(bytes);
+}
+
 void AddPreset(Midi_SongInfo& song, int channel, int bank, int program) {
   const Midi_Preset p{channel == 9 ? 128 : bank, program & 0x7F};
   if (std::find(song.presets.begin(), song.presets.end(), p) == song.presets.end()) {
@@ -70,7 +75,10 @@ void ReadTrack(std::span<const uint8_t> track, Midi_SongInfo& song) {
   Midi_SmfEvent e;
   while (reader.Next(e)) {
     if (e.status == 0xFF) {
-      if (e.meta == 0x01 || e.meta == 0x05) Count(song, 1);
+      if (e.meta == 0x01 || e.meta == 0x05) {
+        Count(song, 1);
+        CountData(song, e.data.size());
+      }
       if (e.meta == 0x51 && e.data.size() == 3) {
         const int64_t us = (int64_t{e.data[0]} << 16) | (e.data[1] << 8) | e.data[2];
         song.tempo.push_back({e.tick, us});
@@ -83,6 +91,7 @@ void ReadTrack(std::span<const uint8_t> track, Midi_SongInfo& song) {
     if (!Midi_PlayerMessage(e, m, sysex)) continue;
     Count(song, m.weight);
     if (m.type == kMidiSysexType) {
+      CountData(song, sysex.size());
       if (Midi_IsReset(sysex)) {
         // Every channel takes the piano again (the drum kit on channel 10).
         AddPreset(song, 0, 0, 0);
@@ -154,7 +163,10 @@ Midi_SongInfo Midi_ReadSong(std::span<const uint8_t> bytes) {
     song.division = std::max<int>(1, static_cast<int>(division));
   }
   song.tempo.push_back({0, 500000});
-  for (std::span<const uint8_t> track : layout.tracks) ReadTrack(track, song);
+  for (std::span<const uint8_t> track : layout.tracks) {
+    ++song.tracks;
+    ReadTrack(track, song);
+  }
   std::stable_sort(song.tempo.begin(), song.tempo.end(),
                    [](const auto& a, const auto& b) { return a.tick < b.tick; });
   song.valid = true;

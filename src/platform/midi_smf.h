@@ -39,6 +39,11 @@ struct Midi_SongInfo {
   // reset weighs kMidiResetWeight, midi_message.h).
   int64_t events = 0;
   int64_t cost = 0;
+  // What the player keeps besides its events: the tracks it reads, and the system exclusive,
+  // text and lyric messages whose bytes it copies (their count and bytes).
+  int64_t tracks = 0;
+  int64_t dataMessages = 0;
+  int64_t dataBytes = 0;
   // Each once: every program chosen, program 0 where a note sounds before one is, and the
   // piano and the standard drum kit that a system reset chooses.
   std::vector<Midi_Preset> presets;

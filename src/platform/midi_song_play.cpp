@@ -90,7 +90,7 @@ void PlayFirstBlock(SongPlay& m) {
 // mix starts each pass itself (midi_mix.cpp), since FluidSynth's player reads its file again
 // at each of its own loops. Under the mixer lock, or on the worker before the mix has the song.
 void UpdateLoop(SongPlay& m) {
-  if (!m.pass || !m.settled) return;
+  if (!m.settled) return;
   const double seconds = static_cast<double>(m.songMs) / 1000.0 / m.tempo;
   const bool lasts = seconds * kSndOutputRate >= kMinLoopBlocks * kSynthBlock;
   const bool dense = static_cast<double>(m.song->info.cost) > seconds * kMaxLoopEventsPerSecond;

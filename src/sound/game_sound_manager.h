@@ -80,7 +80,7 @@ class Game_SoundManager {
 
   // --- the frame (sound_update.cpp) ---
   // Runs the fades one frame and starts or retires queued SEs; names the MIDI songs that
-  // stopped looping (ReportMidiSongsThatPlayOnce).
+  // stopped looping or were refused (ReportMidiSongNotices).
   void Update();
 
   // --- sounds by file name (sound_file.cpp) ---

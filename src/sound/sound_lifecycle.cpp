@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "catalogue/catalogue.h"
 #include "data/data_report.h"
@@ -71,18 +72,36 @@ void ReportMidiUnavailable() {
   G().MidiAvailable = 0;
 }
 
-void ReportMidiSongsThatPlayOnce() {
-  static std::set<std::string> told;
-  // Named as the song was added: its row may hold another file by the time it is judged.
-  for (const std::string& name : SoundPlatform().MidiTakeDenseSongs()) {
+namespace {
+
+// Says what `text` makes of each song of `names` once in the process's life, on stderr and in
+// Game_ErrorLog.txt. Songs are named as they were added: a row may hold another file by the
+// time its song is judged.
+template <typename Text>
+void TellOfSongs(const std::vector<std::string>& names, std::set<std::string>& told, Text text) {
+  for (const std::string& name : names) {
     if (name.empty() || !told.insert(name).second) continue;
-    const std::string text = FormatMessage(
+    LogNotice("sound", text(name.c_str()));
+  }
+}
+
+}  // namespace
+
+void ReportMidiSongNotices() {
+  static std::set<std::string> dense, refused;
+  Game_SoundPlatform& p = SoundPlatform();
+  TellOfSongs(p.MidiTakeDenseSongs(), dense, [](const char* name) {
+    return FormatMessage(
         "MIDIファイル「 %s "
         "」は1秒あたりのイベントがループ再生の上限（10,000）を超えるため、ループせず一度"
         "だけ再生します。",
-        name.c_str());
-    LogNotice("sound", text);
-  }
+        name);
+  });
+  TellOfSongs(p.MidiTakeRefusedSongs(), refused, [](const char* name) {
+    return FormatMessage(
+        "MIDIファイル「 %s 」は再生に必要なメモリが1曲の上限（192MB）を超えるため、再生しません。",
+        name);
+  });
 }
 
 void ReplaceSoundManager() {

@@ -25,8 +25,9 @@ bool LoadMidiPlayer();
 void ReportMidiUnavailable();
 // Each frame: names, on stderr and in Game_ErrorLog.txt, each MIDI song that the MIDI player
 // stopped looping since the last frame because it has more events a second than a looping
-// song may; a song once in the process's life.
-void ReportMidiSongsThatPlayOnce();
+// song may, and each it refused because it would take more memory than a song may (it plays
+// as silence); a song once in the process's life for each.
+void ReportMidiSongNotices();
 // The reset: the sounds stop, every sound is deleted and SoundManager becomes a fresh
 // manager with its tables sized.
 void ReplaceSoundManager();

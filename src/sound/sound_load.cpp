@@ -1,5 +1,7 @@
 // Loading: the sound of a system-database row on demand, the scan of the rows after every
-// reset (Ogg names, MIDI music handed to the MIDI module), sounds by file name, loop tags.
+// reset (Ogg names, MIDI music handed to the MIDI module), sounds by file name, loop tags. A
+// MIDI file is only opened here: the MIDI module reads it off the game thread (a song may be
+// tens of megabytes).
 #include <cstdio>
 #include <cstring>
 #include <set>
@@ -22,6 +24,19 @@ namespace {
 // (kSndMaxFileBytes) is there, with nothing to decode.
 bool ReadSoundFile(const std::string& path, std::vector<uint8_t>& bytes) {
   return File_ReadWhole(path, kSndMaxFileBytes, bytes) != File_ReadResult::Unreadable;
+}
+
+// Hands the MIDI file at `path`, opened, to the MIDI player when it is ready (else closes
+// it); false when it cannot be opened.
+bool AddMidiFile(const std::string& path, int32_t row, const std::string& name, bool ready) {
+  const int32_t file = File_OpenRead(path);
+  if (file <= 0) return false;
+  if (ready) {
+    SoundPlatform().MidiAdd(file, row + 1, name);
+  } else {
+    File_Close(file);
+  }
+  return true;
 }
 
 // A file no decoder takes plays nothing and shows nothing; effects are loaded again at
@@ -103,8 +118,7 @@ void Game_SoundManager::ScanSoundEntries() {
     const std::string name = db.GetString(1, row, 0);
     const std::string path = g.DataFolder + name;
     if (!EndsWith(path, ".mid", ".MID")) continue;
-    std::vector<uint8_t> bytes;
-    if (!ReadSoundFile(path, bytes)) {
+    if (!AddMidiFile(path, row, name, g.MidiAvailable != 0 && p.MidiReady())) {
       ReportErrorBox(true, LookupMessageUtf8("MIDI読み込みエラー"),
                      FormatMessage("[初期化]MIDIファイル Type%d-%d:%s が見つかりません\n", 1, row,
                                    name.c_str()),
@@ -112,7 +126,6 @@ void Game_SoundManager::ScanSoundEntries() {
       TableSet(midiState, row, -1);
       continue;
     }
-    if (g.MidiAvailable != 0 && p.MidiReady()) p.MidiAdd(bytes, row + 1, name);
     TableSet(midiState, row, 1);
   }
   entriesScanned = true;
@@ -139,18 +152,25 @@ void Game_SoundManager::LoadFileSound(int32_t kind, int32_t row, const std::stri
                    FormatMessage("ｻｳﾝﾄﾞ:ﾌｧｲﾙ「%s」は画像ファイルの可能性があります", path.c_str()),
                    FormatEventLocation());
   }
-  std::vector<uint8_t> bytes;
-  if (!ReadSoundFile(path, bytes)) {
+  const auto missing = [&] {
     ReportErrorBox(true, LookupMessageUtf8(kLoadError),
                    FormatMessage("ｻｳﾝﾄﾞ:ﾌｧｲﾙ「%s」が見つかりません\n", path.c_str()), "");
-    return;
-  }
-  SetLoadSettings(kind);
+  };
   Game_SoundPlatform& p = SoundPlatform();
   if (kind == 0 && TableGet(midiState, row) == 1) {
-    if (p.MidiReady()) p.MidiAdd(bytes, row + 1, name);
+    const int32_t file = File_OpenRead(path);
+    if (file <= 0) return missing();
+    SetLoadSettings(kind);
+    if (p.MidiReady()) {
+      p.MidiAdd(file, row + 1, name);
+    } else {
+      File_Close(file);
+    }
     return;
   }
+  std::vector<uint8_t> bytes;
+  if (!ReadSoundFile(path, bytes)) return missing();
+  SetLoadSettings(kind);
   // A MIDI song registered for this row before is forgotten.
   if (kind == 0 && p.MidiReady()) p.MidiDelete(row + 1);
   const int32_t h = p.LoadFromMem(bytes);

@@ -90,8 +90,8 @@ bool Game_SoundPlatform::MidiReady() {
 bool Game_SoundPlatform::MidiLoad() {
   return Midi_Load();
 }
-void Game_SoundPlatform::MidiAdd(std::span<const uint8_t> bytes, int id, const std::string& name) {
-  Midi_AddListFromMemory(bytes, id, name);
+void Game_SoundPlatform::MidiAdd(int32_t file, int id, const std::string& name) {
+  Midi_AddListFromFile(file, id, name);
 }
 void Game_SoundPlatform::MidiDelete(int id) {
   Midi_DeleteListItem(id);
@@ -125,4 +125,7 @@ int64_t Game_SoundPlatform::MidiLengthMs(int id) {
 }
 std::vector<std::string> Game_SoundPlatform::MidiTakeDenseSongs() {
   return Midi_TakeDenseSongs();
+}
+std::vector<std::string> Game_SoundPlatform::MidiTakeRefusedSongs() {
+  return Midi_TakeRefusedSongs();
 }

@@ -40,7 +40,8 @@ class Game_SoundPlatform {
   // player is then closed).
   virtual bool MidiReady();
   virtual bool MidiLoad();
-  virtual void MidiAdd(std::span<const uint8_t> bytes, int id, const std::string& name);
+  // Hands over `file`, open for reading (File_OpenRead), which the player reads and closes.
+  virtual void MidiAdd(int32_t file, int id, const std::string& name);
   virtual void MidiDelete(int id);
   virtual void MidiClear();
   virtual void MidiPlay(int id, int64_t startMs, int key);
@@ -51,8 +52,10 @@ class Game_SoundPlatform {
   virtual void MidiSetTempo(float factor);
   virtual int64_t MidiPositionMs();
   virtual int64_t MidiLengthMs(int id);
-  // The ids of the songs that stopped looping for their events since the last call.
+  // The names of the songs that stopped looping for their events, and of those refused for
+  // the memory they would take, since the last call.
   virtual std::vector<std::string> MidiTakeDenseSongs();
+  virtual std::vector<std::string> MidiTakeRefusedSongs();
 };
 
 // The installed platform; the real one until a test installs another.

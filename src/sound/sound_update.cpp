@@ -159,5 +159,5 @@ void Game_SoundManager::Update() {
     ++i;
   }
 
-  if (p.MidiReady()) ReportMidiSongsThatPlayOnce();
+  if (p.MidiReady()) ReportMidiSongNotices();
 }

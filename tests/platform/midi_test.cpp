@@ -16,6 +16,7 @@
 
 #include "platform/headless.h"
 #include "platform/midi.h"
+#include "platform/midi_memory.h"
 #include "platform/midi_module.h"
 #include "platform/midi_pace.h"
 #include "platform/midi_smf.h"
@@ -24,6 +25,7 @@
 #include "support/audio_support.h"
 #include "support/midi_songs.h"
 #include "support/python_bytes.h"
+#include "writers/midi_file_writer.h"
 
 namespace {
 
@@ -474,6 +476,47 @@ TEST_F(MidiTest, EachPassOfALoopingSongIsReadAheadAndTheSynthesizerIsResetBetwee
   const double first = Audio_Goertzel(out, 1200, 4800, 440);
   EXPECT_GT(first, 0.01);
   EXPECT_NEAR(Audio_Db(Audio_Goertzel(out, 24000 + 1200, 4800, 440) / first), 0.0, 1.0);
+}
+
+// A song holds its bytes and the passes FluidSynth's player holds parsed, together at most
+// kMidiSongMemoryBytes (a song that fits with two reads its next pass ahead, as the tests before
+// show). One whose bytes and one pass fit holds one pass at a time, its next read once the pass
+// playing has ended, and comes round all the same (the headless mix waits for it): a half-second
+// A4 with a chunk after its track that the player copies and skips, of a third of the bound. A
+// bigger one is refused, named, and plays as silence: 64 tracks of 65,536 events (16 MB), whose
+// one pass alone would take some 230 MB.
+TEST_F(MidiTest, ASongHoldsAsManyParsedPassesAsItsMemoryAllows) {
+  {
+    std::vector<uint8_t> song = Song("[(0, 69, 0, 480)]", "[(0, 73)]");
+    ASSERT_FALSE(song.empty());
+    const auto size = static_cast<uint32_t>(kMidiSongMemoryBytes / 3 + (1 << 20));
+    song.insert(song.end(), {'J', 'U', 'N', 'K', static_cast<uint8_t>(size >> 24),
+                             static_cast<uint8_t>(size >> 16), static_cast<uint8_t>(size >> 8),
+                             static_cast<uint8_t>(size)});
+    song.resize(song.size() + size);
+    Midi_AddListFromMemory(song, 31);
+  }
+  Midi_AddListFromMemory(WriteMidiNotesSong(64, 65536, 7), 32, "big.mid");
+
+  Restart();
+  Midi_Play(31, 0, 0);
+  Headless_MixAudio(4800);
+  EXPECT_EQ(Midi_Inspect().passesRead, 1);
+  Headless_MixAudio(24000);  // past its end
+  Midi_State s = Midi_Inspect();
+  EXPECT_EQ(s.restarts, 1);
+  EXPECT_EQ(s.passesRead, 2);
+  EXPECT_GT(Audio_Goertzel(Headless_AudioCapture(), 24000 + 1200, 3600, 440), 0.01);
+
+  Restart();
+  Midi_Play(32, 0, 0);
+  Headless_MixAudio(4800);
+  s = Midi_Inspect();
+  EXPECT_EQ(s.id, 0);
+  EXPECT_LT(Audio_Rms(Headless_AudioCapture(), 0, 4800), 1e-4);
+  EXPECT_EQ(Midi_GetLengthMs(32), 0);
+  EXPECT_EQ(Midi_TakeRefusedSongs(), std::vector<std::string>{"big.mid"});
+  EXPECT_TRUE(Midi_TakeRefusedSongs().empty());
 }
 
 // A song that plays once ends as FluidSynth's player ended it on its own synthesizer: the

@@ -81,8 +81,11 @@ class RecordingSoundPlatform : public Game_SoundPlatform {
     Game_SoundPlatform::DeleteAll();
   }
   bool MidiReady() override { return midiReady; }
-  void MidiAdd(std::span<const uint8_t> bytes, int id, const std::string& name) override {
-    Log("MidiAdd", {static_cast<int64_t>(bytes.size()), id});
+  // The file handed over, by its size.
+  void MidiAdd(int32_t file, int id, const std::string& name) override {
+    File_Seek(file, 0, 2);
+    Log("MidiAdd", {File_Tell(file), id});
+    File_Close(file);
   }
   void MidiDelete(int id) override { Log("MidiDelete", {id}); }
   void MidiClear() override { Log("MidiClear", {}); }
@@ -95,6 +98,7 @@ class RecordingSoundPlatform : public Game_SoundPlatform {
     Log("MidiSetTempo", {static_cast<int64_t>(f * 1000 + 0.5)});
   }
   std::vector<std::string> MidiTakeDenseSongs() override { return {}; }
+  std::vector<std::string> MidiTakeRefusedSongs() override { return {}; }
 
   // The calls whose name is one of `names`, in order.
   std::vector<std::string> Only(std::initializer_list<std::string> names) const {

@@ -20,6 +20,7 @@
 #include "support/midi_songs.h"
 #include "support/sound_font_files.h"
 #include "support/sound_font_made.h"
+#include "writers/midi_file_writer.h"
 
 namespace {
 
@@ -121,6 +122,13 @@ class SoundGameTest : public FrameTest {
     G().SoundManager.Play(0, 1, 0, 0, -1);
     Frame(3);
     EXPECT_EQ(G().GameSystem.currentBgmRow, 1);
+  }
+  static size_t Occurrences(const std::string& text, const std::string& part) {
+    size_t times = 0;
+    for (size_t at = 0; (at = text.find(part, at)) != std::string::npos; at += part.size()) {
+      ++times;
+    }
+    return times;
   }
   // The amplitude at `hz` in the frame of pass `pass` (mixed at its start).
   static double At(int pass, double hz) {
@@ -287,11 +295,7 @@ TEST_F(SoundGameTest, AMidiSongTooDenseToLoopSaysOnceThatItPlaysOnce) {
       "song1.mid");
   const std::string errorLog = Harness_ReadFileText(folder_ / "Game_ErrorLog.txt");
   EXPECT_EQ(errorLog, told + "\r\n");
-  size_t times = 0;
-  for (size_t at = 0; (at = stderrText.find(told, at)) != std::string::npos; at += told.size()) {
-    ++times;
-  }
-  EXPECT_EQ(times, 1u) << stderrText;
+  EXPECT_EQ(Occurrences(stderrText, told), 1u) << stderrText;
 }
 
 // The notice names the file the song was read from, though the game changes its row's file
@@ -306,6 +310,38 @@ TEST_F(SoundGameTest, ADenseSongIsNamedByTheFileItCameFrom) {
   const std::string errorLog = Harness_ReadFileText(folder_ / "Game_ErrorLog.txt");
   EXPECT_NE(errorLog.find("song2.mid"), std::string::npos) << errorLog;
   EXPECT_EQ(errorLog.find("renamed.mid"), std::string::npos) << errorLog;
+}
+
+// A MIDI song too big for the memory a song may take (64 tracks of 65,536 events: 16 MB, whose
+// one pass alone FluidSynth would hold in some 230 MB) is refused once read and scanned: it
+// plays as silence, the game goes on and plays the next song, and the refusal is said once,
+// naming the file, on standard error and in Game_ErrorLog.txt, however often it is asked for.
+TEST_F(SoundGameTest, AMidiSongTooBigForTheMemoryASongMayTakeIsRefusedAndTheGameGoesOn) {
+  if (Midi_FindSoundFont().empty()) GTEST_SKIP() << "no General MIDI sound font installed";
+  StartWithMidi(Midi_FindSoundFont(), {WriteMidiNotesSong(64, 65536, 7), DemoThemeMidi()});
+  Frame(5);
+  ::testing::internal::CaptureStderr();
+  Game_SoundManager& sound = G().SoundManager;
+  sound.Play(0, 1, 0, 0, -1);
+  Frame(10);
+  const Midi_State refused = Midi_Inspect();
+  EXPECT_EQ(refused.id, 0);
+  EXPECT_TRUE(refused.notes.empty());
+  EXPECT_EQ(G().GameSystem.currentBgmRow, 1);
+  sound.Play(0, 2, 0, 0, -1);
+  Frame(2);
+  const int pass = Headless_Pass() + 1;
+  Frame();
+  EXPECT_GT(At(pass, DemoNoteHz(64)), 0.01);  // the theme's first note, E4
+  sound.Play(0, 1, 0, 0, -1);
+  Frame(5);
+  const std::string stderrText = ::testing::internal::GetCapturedStderr();
+  const std::string told = FormatMessage(
+      "MIDIファイル「 %s 」は再生に必要なメモリが1曲の上限（192MB）を超えるため、再生しません。",
+      "song1.mid");
+  EXPECT_EQ(Harness_ReadFileText(folder_ / "Game_ErrorLog.txt"), told + "\r\n");
+  EXPECT_EQ(Occurrences(stderrText, told), 1u) << stderrText;
+  EXPECT_TRUE(MidiBoxes().empty());
 }
 
 // A song's first notes, played as the sound command plays it: a flute's A4 held from tick 0

@@ -39,6 +39,27 @@ std::vector<uint8_t> WriteMidiFile(int division, std::vector<std::vector<Writer_
   return out;
 }
 
+std::vector<uint8_t> WriteMidiNotesSong(int tracks, int events, int spacing) {
+  std::vector<Writer_MidiEvent> track;
+  track.reserve(static_cast<size_t>(events));
+  for (int i = 0; i < events; ++i) {
+    const auto key = static_cast<uint8_t>(48 + (i / 2) % 24);
+    track.push_back({static_cast<uint32_t>(i * spacing),
+                     {static_cast<uint8_t>(i % 2 == 0 ? 0x90 : 0x80), key, 64}});
+  }
+  const std::vector<uint8_t> one = WriteMidiFile(480, {std::move(track)});
+  if (tracks <= 1) return one;
+  // The header, then its one track as often as asked.
+  constexpr size_t kHeader = 14;
+  std::vector<uint8_t> out(one.begin(), one.begin() + kHeader);
+  out[9] = 1;  // format 1
+  out[10] = static_cast<uint8_t>(tracks >> 8);
+  out[11] = static_cast<uint8_t>(tracks);
+  out.reserve(kHeader + (one.size() - kHeader) * static_cast<size_t>(tracks));
+  for (int t = 0; t < tracks; ++t) out.insert(out.end(), one.begin() + kHeader, one.end());
+  return out;
+}
+
 std::vector<uint8_t> MidiSysexBytes(const std::vector<uint8_t>& data) {
   std::vector<uint8_t> out = {0xF0};
   Midi_PutVarLen(out, static_cast<uint32_t>(data.size() + 1));

@@ -17,6 +17,11 @@ struct Writer_MidiEvent {
 // song that loops on the end of its last bar).
 std::vector<uint8_t> WriteMidiFile(int division, std::vector<std::vector<Writer_MidiEvent>> tracks,
                                    uint32_t endTick = 0);
+// A big song of `tracks` tracks alike (format 0 for one, else 1), each of `events` notes begun
+// and ended in turn on channel 1, one every `spacing` ticks at 480 ticks a quarter note and
+// 500,000 us a quarter (960 ticks a second): 4 bytes an event while `spacing` is below 128.
+// Written without a copy of the events for every track.
+std::vector<uint8_t> WriteMidiNotesSong(int tracks, int events, int spacing);
 
 // Event bytes: a system exclusive message of `data` (after its F0, with its closing F7), and
 // a tempo in microseconds a quarter note.
