@@ -49,8 +49,10 @@ std::string FileInternal_JoinNative(const std::string& folder, const std::string
 // that the component `name` may stand for, best first: the name of exactly these bytes; then
 // the names whose game form equals that of `name` (read as a name on disk is) without regard
 // to the case of ASCII letters, those stored in UTF-8 before those decoded, each with the
-// exact game form first, then in byte order. Their count; 0 also when `folder` cannot be
-// read. With `keptOnly`, only from a listing kept already: -1 when there is none.
+// exact game form first, then in byte order; when none, and the game's code page is a
+// multibyte one, the name of exactly the bytes of `name` in it where those are valid UTF-8
+// (listed so, under another game form). Their count; 0 also when `folder` cannot be read.
+// With `keptOnly`, only from a listing kept already: -1 when there is none.
 int FileInternal_NamesFor(const std::string& folder, std::string_view name, bool keptOnly,
                           std::vector<std::string>& onDisk);
 

@@ -50,6 +50,21 @@ class FileCodePageNamesTest : public testing::Test {
     File_SetCurrentDir(saved_);
     fs::remove_all(base_);
   }
+  // Stamps the folders from Data down to the one holding `file` as changed now, at the start
+  // of the current second (a time with no fraction may come from a clock of whole seconds,
+  // so their listings are read again for every question), or an hour ago (so they are kept).
+  void StampFolders(const fs::path& file, bool justChanged) {
+    struct timespec times[2];
+    clock_gettime(CLOCK_REALTIME, &times[0]);
+    times[0].tv_nsec = 0;
+    if (!justChanged) times[0].tv_sec -= 3600;
+    times[1] = times[0];
+    const fs::path data = fs::path(root_) / "Data";
+    for (fs::path folder = file.parent_path(); folder.string().size() >= data.string().size();
+         folder = folder.parent_path()) {
+      ASSERT_EQ(utimensat(AT_FDCWD, folder.c_str(), times, 0), 0) << folder;
+    }
+  }
   void Write(const std::string& relative, const std::string& bytes) {
     const fs::path path = fs::path(root_) / relative;
     fs::create_directories(path.parent_path());
@@ -104,18 +119,25 @@ TEST_F(FileCodePageNamesTest, UtfEightNamesAreFoundUnderTheirCodePageBytes) {
       {"画像/ソード.png", "画像/ソーォ.png", 932, false},    // ド 83 68 is no ォ 83 48
       {"Picture/한.png", "Picture/한.png", 949, true},       // the game's own code page
       {"Picture/한.png", "Picture/한.png", 932, false},      // a character 932 lacks
+      {"Picture/표.png", "Picture/표.png", 949, true},       // C7 A5 is UTF-8 too (U+01E5)
+      {"Picture/표.png", "Picture/표.png", 932, false},      // 932 gives "?.png" for it
+      {"표/그림.png", "표/그림.png", 949, true},             // a folder so stored
       {"Picture/café.png", "PICTURE/CAFé.png", 1252, true},  // a one-byte code page
   };
   for (const StoredName& c : cases) {
-    SCOPED_TRACE(c.asked);
     const std::string stored = Char_ConvertCodePage(c.stored, kCodePageUtf8, c.codePage);
     Write("Data/" + stored, c.stored);
     File_SetNameCodePage(c.codePage);
-    std::vector<uint8_t> bytes;
-    EXPECT_EQ(File_ReadAll(std::string("Data/") + c.asked, bytes, 100), c.found);
-    if (c.found) {
-      EXPECT_EQ(std::string(bytes.begin(), bytes.end()), c.stored);
-      EXPECT_EQ(File_NativePath(std::string("Data/") + c.asked), root_ + "/Data/" + stored);
+    // Asked while the folders are read for every question, and again with their listings kept.
+    for (bool justChanged : {true, false}) {
+      SCOPED_TRACE(std::string(c.asked) + (justChanged ? ", just changed" : ", kept"));
+      StampFolders(fs::path(root_) / "Data" / stored, justChanged);
+      std::vector<uint8_t> bytes;
+      EXPECT_EQ(File_ReadAll(std::string("Data/") + c.asked, bytes, 100), c.found);
+      if (c.found) {
+        EXPECT_EQ(std::string(bytes.begin(), bytes.end()), c.stored);
+        EXPECT_EQ(File_NativePath(std::string("Data/") + c.asked), root_ + "/Data/" + stored);
+      }
     }
     fs::remove(fs::path(root_) / "Data" / stored);
   }
@@ -182,12 +204,9 @@ TEST_F(FileCodePageNamesTest, SearchesAndListingsGiveNamesInTheGameForm) {
   }
   // Another code page decodes the same bytes otherwise (C7 D1: ﾇﾑ in 932, 한 in 949): a
   // listing kept of a quiet folder is read again.
-  Write("Data/Korean/" + Char_ConvertCodePage("한.png", kCodePageUtf8, 949), "5");
-  struct timespec times[2];
-  clock_gettime(CLOCK_REALTIME, &times[0]);
-  times[0].tv_sec -= 3600;
-  times[1] = times[0];
-  ASSERT_EQ(utimensat(AT_FDCWD, (root_ + "/Data/Korean").c_str(), times, 0), 0);
+  const std::string korean = "Data/Korean/" + Char_ConvertCodePage("한.png", kCodePageUtf8, 949);
+  Write(korean, "5");
+  StampFolders(fs::path(root_) / korean, false);
   EXPECT_EQ(Found("Data/Korean/*.png"), std::vector<std::string>{"ﾇﾑ.png"});
   File_SetNameCodePage(949);
   EXPECT_EQ(Found("Data/Korean/*.png"), std::vector<std::string>{"한.png"});
