@@ -102,6 +102,9 @@ bool File_GetCurrentDir(std::span<char> buffer);
 inline bool File_SetProgramFolder(std::string_view path) {
   return File_SetCurrentDir(path);
 }
+// Names the folders that the disk or the command line named, not game data (File_SetGameFolders
+// names its own): a "\" in them or above them is a byte of a name, never a separator.
+void File_SetDiskNamedFolders(std::span<const std::string> folders);
 
 // --- Folder search: handles positive, -1 on failure ----------------------------------
 

@@ -18,7 +18,6 @@
 #include "platform/chars.h"
 #include "platform/file.h"
 #include "platform/file_guard.h"
-#include "platform/file_internal.h"
 #include "platform/file_write.h"
 #include "platform/font.h"
 #include "platform/gfx_state.h"
@@ -311,7 +310,7 @@ int StartUp(std::span<const std::string> words) {
   // "." and ".." resolved, so that every path built on it names the folder plainly; named as
   // the disk gives it first, so that its own bytes stay as they are.
   const std::string dataFolder = JoinDataFolder(g.ProgramFolder, g.DataFolder);
-  FileInternal_SetNamedFolders(DataFolderAndArchive(dataFolder));
+  File_SetDiskNamedFolders(DataFolderAndArchive(dataFolder));
   g.DataPath = File_GetFullPath(dataFolder);
   if (g.DataPath.back() != '/') g.DataPath += '/';
   SetGameFolders();

@@ -91,6 +91,11 @@ TEST_F(FileCodePageNamesTest, TheProgramFolderKeepsItsBackslashBytes) {
   const std::string above = (base_ / kTen).string();
   EXPECT_EQ(File_GetFullPath(above + "/x\\y"), above + "/x/y");
   ASSERT_TRUE(File_SetCurrentDir(saved_));
+  const std::string splitRoot = (base_ / "\x8f/arc_\x95/\x8e\xa6\x83/Data/x").string();
+  EXPECT_EQ(File_GetFullPath(root_ + "/Data\\x"), splitRoot);
+  const std::vector<std::string> named{root_};
+  File_SetDiskNamedFolders(named);
+  EXPECT_EQ(File_GetFullPath(root_ + "/Data\\x"), root_ + "/Data/x");
   const std::vector<std::string> folders{root_ + "/"};
   File_SetGameFolders(folders);
   EXPECT_EQ(File_GetSize(root_ + "/Data\\BasicData\\game.dat"), 10);
