@@ -17,6 +17,7 @@
 #include "platform/codepage.h"
 #include "platform/file.h"
 #include "platform/file_guard.h"
+#include "platform/file_move.h"
 
 namespace fs = std::filesystem;
 
@@ -243,6 +244,25 @@ TEST_F(FileCodePageNamesTest, TwinFoldersAnswerFromEither) {
   EXPECT_EQ(File_NativePath("Data/表/new.txt"), root_ + "/Data/表/new.txt");
   EXPECT_EQ(File_NativePath("Data/表/木/new.txt"),
             root_ + "/Data/" + Sjis("表") + "/" + Sjis("木") + "/new.txt");
+}
+
+// What the merge of one folder into another could not move is named as the game sees it,
+// decoded from the layer's name code page.
+TEST_F(FileCodePageNamesTest, AMoveNamesWhatItCouldNotMoveInTheGameForm) {
+  Write("Data/from/" + Sjis("表/ソ木.txt"), "blocked");
+  Write("Data/from/" + Sjis("表示.png"), "moved");
+  fs::create_directories(root_ + "/Data/to/" + Sjis("表/ソ木.txt") + "/inner");
+  std::vector<std::string> unmoved;
+  ASSERT_TRUE(File_MoveFolderContents("Data/from", "Data/to", unmoved));
+  EXPECT_EQ(unmoved, std::vector<std::string>{"表/ソ木.txt"});
+  EXPECT_TRUE(fs::exists(root_ + "/Data/to/" + Sjis("表示.png")));
+  fs::remove_all(root_ + "/Data/to/" + Sjis("表"));
+  const std::string korean = Char_ConvertCodePage("한.txt", kCodePageUtf8, 949);
+  Write("Data/from/" + korean, "blocked");
+  fs::create_directories(root_ + "/Data/to/" + korean + "/inner");
+  File_SetNameCodePage(949);
+  ASSERT_TRUE(File_MoveFolderContents("Data/from", "Data/to", unmoved));
+  EXPECT_EQ(unmoved, std::vector<std::string>{"한.txt"});
 }
 
 // The code-page twin of a folder that links out of the game folder is neither searched nor read.
