@@ -127,8 +127,10 @@ int File_PlainKind(std::string_view path);
 // The names in the plain folder `path` as the game sees them, files and folders alike,
 // without "." and ".." and without the temporary files of writes (file_write.h), in
 // case-insensitive name order (as File_FindFirst gives them); false when it is no folder
-// inside the game folder.
-bool File_ListPlainFolder(std::string_view path, std::vector<std::string>& names);
+// inside the game folder. `nativePaths` (when given) receives, name for name, the native path
+// of the very entry listed (the disk's bytes), for a walk that hands it to the system.
+bool File_ListPlainFolder(std::string_view path, std::vector<std::string>& names,
+                          std::vector<std::string>* nativePaths = nullptr);
 
 // --- Paths and dates -----------------------------------------------------------------
 

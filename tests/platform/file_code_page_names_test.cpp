@@ -188,6 +188,15 @@ std::vector<std::string> Listed(const std::string& folder) {
   return names;
 }
 
+// The native paths of a listing, as the disk names each entry.
+std::vector<std::string> ListedNative(const std::string& folder) {
+  std::vector<std::string> names;
+  std::vector<std::string> native;
+  EXPECT_TRUE(File_ListPlainFolder(folder, names, &native)) << folder;
+  EXPECT_EQ(native.size(), names.size());
+  return native;
+}
+
 // Searches and listings give every name in UTF-8, decoded from the code page where the disk
 // holds its bytes (表 95 5C, ソ 83 5C, 木 96 D8), so that a "\" byte splits nothing and each
 // name leads back to its file.
@@ -199,6 +208,10 @@ TEST_F(FileCodePageNamesTest, SearchesAndListingsGiveNamesInTheGameForm) {
   const std::vector<std::string> pictures{"a.png", "木.png", "表示.png"};
   EXPECT_EQ(Found("Data/Picture/*.png"), pictures);
   EXPECT_EQ(Listed("Data/Picture"), pictures);
+  const std::string folder = root_ + "/Data/Picture/";
+  EXPECT_EQ(ListedNative("Data/Picture"),
+            (std::vector<std::string>{folder + "a.png", folder + Sjis("木.png"),
+                                      folder + Sjis("表示.png")}));
   EXPECT_EQ(Found("Data/Picture/?.png"), (std::vector<std::string>{"a.png", "木.png"}));
   EXPECT_EQ(Found("Data/Picture/表示.PNG"), std::vector<std::string>{"表示.png"});
   EXPECT_EQ(Found("Data/Picture/木.png"), std::vector<std::string>{"木.png"});
@@ -239,6 +252,11 @@ TEST_F(FileCodePageNamesTest, TwinFoldersAnswerFromEither) {
   }
   EXPECT_EQ(Found("Data/表/*.txt"), (std::vector<std::string>{"a.txt", "b.txt", "c.txt"}));
   EXPECT_EQ(Listed("Data/表"), (std::vector<std::string>{"a.txt", "b.txt", "c.txt", "木"}));
+  // Each from the twin that holds it, as a lookup finds it.
+  const std::string utf8 = root_ + "/Data/表/";
+  const std::string raw = root_ + "/Data/" + Sjis("表") + "/";
+  EXPECT_EQ(ListedNative("Data/表"), (std::vector<std::string>{utf8 + "a.txt", raw + "b.txt",
+                                                               utf8 + "c.txt", raw + Sjis("木")}));
   EXPECT_EQ(Found("Data/表/木/d.txt"), std::vector<std::string>{"d.txt"});
   // A new file goes where most of its path stands.
   EXPECT_EQ(File_NativePath("Data/表/new.txt"), root_ + "/Data/表/new.txt");
