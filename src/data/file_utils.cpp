@@ -123,14 +123,9 @@ std::string WithWriteFailureCause(std::string_view message, File_WriteReason rea
 bool MoveFolderContents(std::string_view source, std::string_view target,
                         std::vector<std::string>* unmoved) {
   std::vector<std::string> left;
-  const bool walked = File_MoveFolderContents(source, target, left);
-  if (unmoved) {
-    unmoved->clear();
-    // The default code page (932): the merge at start-up runs before Game.dat names the
-    // game's own.
-    for (const std::string& name : left) unmoved->push_back(DiskNameToUtf8(name, ""));
-  }
-  return walked && left.empty();
+  const bool whole = File_MoveFolderContents(source, target, left) && left.empty();
+  if (unmoved) *unmoved = std::move(left);
+  return whole;
 }
 
 std::vector<std::string> MergeNetDownloadFolder() {

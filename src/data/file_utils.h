@@ -60,7 +60,7 @@ std::string WithWriteFailureCause(std::string_view message, File_WriteReason rea
 // move before it begins. An entry that cannot be moved (a target file whose real location
 // lies outside the game folder, a folder in a file's place, ...) stays, and the walk goes
 // on with the others; `unmoved` (when given) receives each such entry's path below
-// `source`, "/"-separated, in UTF-8 (a name not in UTF-8 decoded from code page 932).
+// `source`, "/"-separated, as the game sees it (File_MoveFolderContents).
 // False when an argument is empty, the source is missing, cannot be listed or is the target
 // (compared without regard to ASCII case), or an entry could not be moved.
 bool MoveFolderContents(std::string_view source, std::string_view target,
@@ -80,4 +80,6 @@ bool IsMovieFileName(std::string_view name);
 // removes the emptied folder. Files a game downloaded there replace or join the data files.
 // A link in the folder's place is left alone. The entries that could not be moved, as
 // MoveFolderContents names them, for the caller to tell of once the run's error log is begun.
+// The merge runs before Game.dat is read and names the game's code page: a name not in UTF-8
+// is decoded from the default, 932.
 std::vector<std::string> MergeNetDownloadFolder();

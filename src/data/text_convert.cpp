@@ -99,10 +99,6 @@ bool IsValidUtf8(std::string_view text) {
   return Char_IsValidUtf8(text);
 }
 
-std::string DiskNameToUtf8(std::string_view name, std::string_view localeName) {
-  return IsValidUtf8(name) ? std::string(name) : CodePageToUtf8(name, localeName);
-}
-
 bool IsValidUtf8(const char* text) {
   return text != nullptr && IsValidUtf8(std::string_view(text));
 }

@@ -46,11 +46,6 @@ std::string WideToUtf8(std::u16string_view text);
 // means the text holds no tokens at all, and it is converted whole.
 std::string CodedTextToUtf8(std::string_view text, std::string_view localeName);
 
-// A name the disk gave, as game data names it: as it is when valid UTF-8, else decoded from
-// the code page of the locale name `localeName` ("" the default, 932): a game unpacked without
-// converting its names keeps them in its code page's bytes.
-std::string DiskNameToUtf8(std::string_view name, std::string_view localeName);
-
 // Walks up to the first NUL (or the end of the view): true when every sequence has a lead
 // byte 0x00-0x7F, 0xC0-0xDF, 0xE0-0xEF or 0xF0-0xF7 followed by its 0x80-0xBF bytes.
 // Overlong forms and surrogates pass. A null pointer is not valid.

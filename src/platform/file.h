@@ -7,8 +7,10 @@
 // from the disk (a search, a listing) goes up as the game sees it: as it is when it is UTF-8,
 // else decoded from that code page. A path goes down component by component, each matched to
 // the disk's names by that game form without regard to ASCII letter case, the exact name
-// winning when it exists. A folder stored both in UTF-8 and in the code page (twins) answers
-// from either: the UTF-8 one first, the other when a later component is missing there.
+// winning when it exists; a component matched by none is looked for under its bytes in a
+// multibyte code page when those read as UTF-8 too (표, C7 A5 in 949, lists as U+01E5). A
+// folder stored both in UTF-8 and in the code page (twins) answers from either: the UTF-8 one
+// first, the other when a later component is missing there.
 //
 // In the names of the program folder, the game folders and the folders above them (names the
 // disk gives) "\" is a byte of a name. A relative path resolves against the program folder
@@ -100,6 +102,9 @@ bool File_GetCurrentDir(std::span<char> buffer);
 inline bool File_SetProgramFolder(std::string_view path) {
   return File_SetCurrentDir(path);
 }
+// Names the folders that the disk or the command line named, not game data (File_SetGameFolders
+// names its own): a "\" in them or above them is a byte of a name, never a separator.
+void File_SetDiskNamedFolders(std::span<const std::string> folders);
 
 // --- Folder search: handles positive, -1 on failure ----------------------------------
 
@@ -122,8 +127,10 @@ int File_PlainKind(std::string_view path);
 // The names in the plain folder `path` as the game sees them, files and folders alike,
 // without "." and ".." and without the temporary files of writes (file_write.h), in
 // case-insensitive name order (as File_FindFirst gives them); false when it is no folder
-// inside the game folder.
-bool File_ListPlainFolder(std::string_view path, std::vector<std::string>& names);
+// inside the game folder. `nativePaths` (when given) receives, name for name, the native path
+// of the very entry listed (the disk's bytes), for a walk that hands it to the system.
+bool File_ListPlainFolder(std::string_view path, std::vector<std::string>& names,
+                          std::vector<std::string>* nativePaths = nullptr);
 
 // --- Paths and dates -----------------------------------------------------------------
 

@@ -145,12 +145,20 @@ int File_PlainKind(std::string_view path) {
   return fs::is_directory(status) ? 2 : fs::exists(status) ? 1 : 0;
 }
 
-bool File_ListPlainFolder(std::string_view path, std::vector<std::string>& names) {
+bool File_ListPlainFolder(std::string_view path, std::vector<std::string>& names,
+                          std::vector<std::string>* nativePaths) {
   names.clear();
+  if (nativePaths) nativePaths->clear();
   if (File_PlainKind(path) != 2) return false;
+  const std::vector<std::string> folders = SearchedFolders(path);
   std::vector<FileInternal_Name> listed;
-  if (FileInternal_ListFolder(SearchedFolders(path), {}, listed) != 2) return false;
-  for (FileInternal_Name& name : listed) names.push_back(std::move(name.game));
+  if (FileInternal_ListFolder(folders, {}, listed) != 2) return false;
+  for (FileInternal_Name& name : listed) {
+    if (nativePaths) {
+      nativePaths->push_back(FileInternal_JoinNative(folders[name.folder], name.onDisk));
+    }
+    names.push_back(std::move(name.game));
+  }
   return true;
 }
 

@@ -83,7 +83,7 @@ bool Within(const std::string& path, const std::string& root) {
 
 void File_SetGameFolders(std::span<const std::string> folders) {
   // Their names come from the disk: a "\" in them is no separator.
-  FileInternal_SetNamedFolders(folders);
+  File_SetDiskNamedFolders(folders);
   std::vector<std::string> roots;
   std::vector<std::string> named;
   for (const std::string& folder : folders) {

@@ -10,7 +10,7 @@
 
 // The components of the full path of `path` ("." and ".." resolved, case as given). "\" and
 // "/" both separate, except in the leading components that name the current folder, a
-// folder of FileInternal_SetNamedFolders or `namedFolder` (an absolute folder the caller
+// folder of File_SetDiskNamedFolders or `namedFolder` (an absolute folder the caller
 // knows from the disk), or a folder above one of them: there "\" is a byte of a name.
 // `namesFolder` (when given) tells whether the path ends in a separator; `diskNamed` (when
 // given) receives how many leading components are so named by the disk, not by the game.
@@ -26,10 +26,6 @@ inline bool FileInternal_IsAscii(std::string_view name) {
   for (char c : name) any |= static_cast<unsigned char>(c);
   return any < 0x80;
 }
-
-// The folders whose names come from the disk or the command line, not from game data (the
-// game folders); relative ones resolve against the current folder.
-void FileInternal_SetNamedFolders(std::span<const std::string> folders);
 
 // Search information of an existing plain file or folder; false when `nativePath` is gone.
 bool FileInternal_StatInfo(const std::string& nativePath, File_FindInfo& out);
@@ -49,8 +45,10 @@ std::string FileInternal_JoinNative(const std::string& folder, const std::string
 // that the component `name` may stand for, best first: the name of exactly these bytes; then
 // the names whose game form equals that of `name` (read as a name on disk is) without regard
 // to the case of ASCII letters, those stored in UTF-8 before those decoded, each with the
-// exact game form first, then in byte order. Their count; 0 also when `folder` cannot be
-// read. With `keptOnly`, only from a listing kept already: -1 when there is none.
+// exact game form first, then in byte order; when none, and the game's code page is a
+// multibyte one, the name of exactly the bytes of `name` in it where those are valid UTF-8
+// (listed so, under another game form). Their count; 0 also when `folder` cannot be read.
+// With `keptOnly`, only from a listing kept already: -1 when there is none.
 int FileInternal_NamesFor(const std::string& folder, std::string_view name, bool keptOnly,
                           std::vector<std::string>& onDisk);
 

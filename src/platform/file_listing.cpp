@@ -98,6 +98,8 @@ FolderIdentity IdentityOf(const struct stat& st) {
   return {st.st_dev, st.st_ino, Nanoseconds(st.st_mtim), Nanoseconds(st.st_ctim)};
 }
 
+constexpr uint32_t kNoName = UINT32_MAX;
+
 // The names of a folder as on disk and as the game sees them (file.h): most folders hold UTF-8
 // names alone, which pay for no second form. Kept only when read a whole tick after the
 // folder's last change, so that no later change can leave the folder's times as they were.
@@ -112,6 +114,15 @@ struct FolderListing {
 
   const std::string& GameName(uint32_t i) const {
     return gameForms.empty() || gameForms[i].empty() ? names[i] : gameForms[i];
+  }
+  // The first name whose folded game form is `folded`, kNoName when none; NextSameFold gives
+  // the others.
+  uint32_t FirstWithFold(const std::string& folded) const {
+    auto found = byFoldedName.find(folded);
+    return found == byFoldedName.end() ? kNoName : found->second;
+  }
+  uint32_t NextSameFold(uint32_t i) const {
+    return nextSameFold.empty() ? kNoName : nextSameFold[i];
   }
 };
 
@@ -143,8 +154,6 @@ bool ScanFolder(const std::string& folder, Each&& each) {
   closedir(dir);
   return true;
 }
-
-constexpr uint32_t kNoName = UINT32_MAX;
 
 // The game form of the name on disk `onDisk` (file.h): empty when it is UTF-8 (and so its
 // own), else its decoding in `codePage`; a code page without decoding leaves the bytes.
@@ -249,6 +258,25 @@ void OrderCandidates(std::vector<NameCandidate>& found, std::string_view asked,
   });
 }
 
+// The bytes of `name`, a name the game gives in UTF-8 beyond ASCII, in the multibyte code
+// page `codePage`, when they are valid UTF-8 as well; else empty. A name the disk holds in
+// such bytes (표, C7 A5 in code page 949, reads as U+01E5) is listed as UTF-8, under a game
+// form that is not the game's name for it: a lookup that missed looks for these bytes.
+std::string CodePageBytesListedAsUtf8(std::string_view name, int codePage) {
+  // 0x81 leads a two-byte character in every multibyte code page and in no other.
+  if (FileInternal_IsAscii(name) || !Char_IsLeadByte(codePage, 0x81) || !Char_IsValidUtf8(name)) {
+    return {};
+  }
+  std::string bytes = Char_ConvertCodePage(name, kCodePageUtf8, codePage);
+  // A character the code page lacks comes back as "?", a byte that ends no two-byte character
+  // in these code pages: such bytes would name another file.
+  if (std::count(bytes.begin(), bytes.end(), '?') != std::count(name.begin(), name.end(), '?') ||
+      !Char_IsValidUtf8(bytes)) {
+    return {};
+  }
+  return bytes;
+}
+
 }  // namespace
 
 int FileInternal_NamesFor(const std::string& folder, std::string_view name, bool keptOnly,
@@ -263,37 +291,41 @@ int FileInternal_NamesFor(const std::string& folder, std::string_view name, bool
   const std::string folded = FoldListingName(askedGame);
   std::vector<NameCandidate> found;
   FolderState state;
+  std::vector<std::pair<std::string, std::string>> matches;  // on disk, game form if decoded
   if (const FolderListing* listing = CurrentListing(t, folder, state)) {
-    auto first = listing->byFoldedName.find(folded);
-    if (first == listing->byFoldedName.end()) return 0;
-    if (listing->nextSameFold.empty() || listing->nextSameFold[first->second] == kNoName) {
-      onDisk.push_back(listing->names[first->second]);  // the one name of these letters
+    const uint32_t first = listing->FirstWithFold(folded);
+    if (first != kNoName && listing->NextSameFold(first) == kNoName) {
+      onDisk.push_back(listing->names[first]);  // the one name of these letters
       return 1;
     }
-    for (uint32_t i = first->second; i != kNoName;
-         i = listing->nextSameFold.empty() ? kNoName : listing->nextSameFold[i]) {
+    for (uint32_t i = first; i != kNoName; i = listing->NextSameFold(i)) {
       const std::string& game = listing->GameName(i);
       found.push_back({listing->names[i], game, &game != &listing->names[i]});
     }
-    OrderCandidates(found, name, askedGame);
-    for (const NameCandidate& c : found) onDisk.emplace_back(c.onDisk);
-    return static_cast<int>(onDisk.size());
-  }
-  if (keptOnly) return -1;
-  if (state != FolderState::Fresh) return 0;
-  // Read for this one question: no index is worth building for it.
-  std::vector<std::pair<std::string, std::string>> matches;  // on disk, game form if decoded
-  ScanFolder(folder, [&](std::string_view candidate) {
-    std::string game = DecodedName(candidate, t.nameCodePage);
-    const std::string_view form = game.empty() ? candidate : std::string_view(game);
-    if (form.size() != folded.size()) return;
-    for (size_t i = 0; i < folded.size(); ++i) {
-      if (FoldListingChar(form[i]) != folded[i]) return;
+  } else {
+    if (keptOnly) return -1;
+    if (state != FolderState::Fresh) return 0;
+    // Read for this one question: no index is worth building for it.
+    ScanFolder(folder, [&](std::string_view candidate) {
+      std::string game = DecodedName(candidate, t.nameCodePage);
+      const std::string_view form = game.empty() ? candidate : std::string_view(game);
+      if (form.size() != folded.size()) return;
+      for (size_t i = 0; i < folded.size(); ++i) {
+        if (FoldListingChar(form[i]) != folded[i]) return;
+      }
+      matches.emplace_back(candidate, std::move(game));
+    });
+    for (const auto& [disk, game] : matches) {
+      found.push_back({disk, game.empty() ? disk : game, !game.empty()});
     }
-    matches.emplace_back(candidate, std::move(game));
-  });
-  for (const auto& [disk, game] : matches) {
-    found.push_back({disk, game.empty() ? disk : game, !game.empty()});
+  }
+  if (found.empty()) {
+    // Listed under another game form, such bytes are looked for as they are.
+    const std::string bytes = CodePageBytesListedAsUtf8(name, t.nameCodePage);
+    struct stat st;
+    if (bytes.empty() || lstat(FileInternal_JoinNative(folder, bytes).c_str(), &st) != 0) return 0;
+    onDisk.push_back(bytes);
+    return 1;
   }
   OrderCandidates(found, name, askedGame);
   for (const NameCandidate& c : found) onDisk.emplace_back(c.onDisk);
@@ -343,9 +375,8 @@ int ListFolderLocked(ListingTable& t, const std::string& folder, std::string_vie
     order = &listing->searchOrder;
   } else if (pattern.find_first_of("*?") == std::string_view::npos) {
     // A plain name matches the names of the same letters, found through the index.
-    auto found = listing->byFoldedName.find(FoldListingName(pattern));
-    for (uint32_t i = found == listing->byFoldedName.end() ? kNoName : found->second; i != kNoName;
-         i = listing->nextSameFold.empty() ? kNoName : listing->nextSameFold[i]) {
+    for (uint32_t i = listing->FirstWithFold(FoldListingName(pattern)); i != kNoName;
+         i = listing->NextSameFold(i)) {
       matches.push_back(i);
     }
     std::sort(matches.begin(), matches.end(), less);

@@ -60,8 +60,8 @@ bool MoveEntry(const std::string& source, const std::string& target) {
 }
 
 // Moves the entries of the folder `from` into the folder `to` (both native, existing and no
-// links); `below` is their path below the walk's source ("" at its top, else ending in "/").
-// False when `from` cannot be listed.
+// links); `below` is their path below the walk's source as the game sees it ("" at its top,
+// else ending in "/"). False when `from` cannot be listed.
 bool MoveEntries(const std::string& from, const std::string& to, const std::string& below,
                  std::vector<std::string>& unmoved) {
   std::vector<FileInternal_Name> listed;
@@ -76,13 +76,14 @@ bool MoveEntries(const std::string& from, const std::string& to, const std::stri
     if (lstat(source.c_str(), &st) != 0 || S_ISLNK(st.st_mode)) continue;
     bool moved;
     if (S_ISDIR(st.st_mode)) {
-      moved = PrepareTarget(target) && MoveEntries(source, target, below + name + "/", unmoved);
+      moved =
+          PrepareTarget(target) && MoveEntries(source, target, below + entry.game + "/", unmoved);
       // Stays when it still holds dot files, links or what could not be moved.
       if (moved && rmdir(source.c_str()) == 0) FileInternal_ForgetEntry(source);
     } else {
       moved = MoveEntry(source, target);
     }
-    if (!moved) unmoved.push_back(below + name);
+    if (!moved) unmoved.push_back(below + entry.game);
   }
   return true;
 }

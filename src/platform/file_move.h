@@ -20,10 +20,11 @@
 // False, with nothing moved, when an argument is empty, the source is missing, is a link or
 // cannot be listed, the target is a link or no folder, either lies outside the game folder
 // (file_guard.h), or both name the same folder. Otherwise true, with `unmoved` holding each
-// entry that could not be moved, as its path below `source` ("/"-separated, the disk's
-// bytes), in the order met: a file whose target's real location lies outside the game folder
-// or whose rename fails (a folder stands at its name, no permission, ...), a sub-folder whose
-// target is a link or no folder or cannot be made, or that cannot be listed. Every other
-// entry is moved.
+// entry that could not be moved, as its path below `source` ("/"-separated, each name as the
+// game sees it: decoded from the name code page of file.h where it is not UTF-8), in the
+// order met: a file whose target's real location lies outside the game folder or whose
+// rename fails (a folder stands at its name, no permission, ...), a sub-folder whose target
+// is a link or no folder or cannot be made, or that cannot be listed. Every other entry is
+// moved.
 bool File_MoveFolderContents(std::string_view source, std::string_view target,
                              std::vector<std::string>& unmoved);

@@ -116,7 +116,7 @@ std::vector<std::string> FileInternal_SplitFull(std::string_view path, std::stri
   return parts;
 }
 
-void FileInternal_SetNamedFolders(std::span<const std::string> folders) {
+void File_SetDiskNamedFolders(std::span<const std::string> folders) {
   PathState& s = Paths();
   std::lock_guard<std::mutex> guard(s.lock);
   s.namedFolders.clear();

@@ -5,7 +5,6 @@
 #include "data/file_utils.h"
 #include "game_globals.h"
 #include "platform/file.h"
-#include "platform/file_internal.h"
 #include "shell/game_main.h"
 
 namespace {
@@ -24,7 +23,7 @@ bool HoldsGameData(const std::string& folder, const std::string& dataFolder) {
   if (!data.empty() && data.back() == '/') data.pop_back();
   const std::string archive = folder + data + G().ArchiveExtension;
   const std::string named[] = {folder + data, archive};
-  FileInternal_SetNamedFolders(named);
+  File_SetDiskNamedFolders(named);
   if (ProbeDataArchive(archive) != kProbeNoData) return true;
   std::error_code ec;
   for (const auto& entry : std::filesystem::directory_iterator(File_NativePath(folder), ec)) {

@@ -13,12 +13,10 @@
 #include "data/data_report.h"
 #include "data/database.h"
 #include "data/file_utils.h"
-#include "data/text_convert.h"
 #include "game_globals.h"
 #include "platform/chars.h"
 #include "platform/file.h"
 #include "platform/file_guard.h"
-#include "platform/file_internal.h"
 #include "platform/file_write.h"
 #include "platform/font.h"
 #include "platform/gfx_state.h"
@@ -228,48 +226,27 @@ void LogUnmergedDownloads(const std::vector<std::string>& names) {
   }
 }
 
-std::string FoldedAscii(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
-}
-
-// The names of the plain folder `native` (a native path ending in "/") that end in the
-// lower-case `extension` in any case, as the disk holds them, in byte order after ASCII case
-// folding.
-std::vector<std::string> NativeNamesEndingIn(const std::string& native,
-                                             std::string_view extension) {
-  std::vector<std::string> names;
-  std::error_code ec;
-  for (const auto& entry : std::filesystem::directory_iterator(native, ec)) {
-    const std::string name = entry.path().filename().string();
-    if (FoldedAscii(name).ends_with(extension)) names.push_back(name);
-  }
-  std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
-    return FoldedAscii(a) < FoldedAscii(b);
-  });
-  return names;
-}
-
 // The game's own font files, in the program folder and then the data folder, are
-// registered for this process only; the list keeps them relative to the program folder, in
-// UTF-8. The walk is on native paths from the listing to the open: each file is checked where
-// it really lies (its links resolved) and that very location is registered, so that no later
-// form of its name (a "\" byte of a code-page name split as a separator) can lead elsewhere.
+// registered for this process only; the list keeps them relative to the program folder, as
+// the game names them. Each is taken by the native path its folder's listing gives (the very
+// entry, in the disk's bytes), checked where it really lies (its links resolved), and that
+// very location is registered, so that no other form of its name (a "\" byte of a code-page
+// name split as a separator) can lead elsewhere.
 void RegisterPrivateFonts() {
   Game_Globals& g = G();
   g.PrivateFontFiles.clear();
   for (const auto& [path, listed] :
        {std::pair<std::string, std::string>{g.ProgramFolder, ""},
         std::pair<std::string, std::string>{g.DataPath, g.DataFolder}}) {
-    const std::string folder = File_NativePath(path);
-    for (std::string_view extension : {".ttf", ".ttc"}) {
-      for (const std::string& name : NativeNamesEndingIn(folder, extension)) {
-        const std::string real = File_RealLocationInsideGameFolder(folder + name);
+    std::vector<std::string> names;
+    std::vector<std::string> natives;
+    File_ListPlainFolder(path, names, &natives);
+    for (const char* pattern : {"*.ttf", "*.ttc"}) {
+      for (size_t i = 0; i < names.size(); ++i) {
+        if (!File_MatchWildcard(names[i], pattern)) continue;
+        const std::string real = File_RealLocationInsideGameFolder(natives[i]);
         if (!real.empty() && Font_AddPrivateFile(real)) {
-          g.PrivateFontFiles.push_back(listed + DiskNameToUtf8(name, GameCodePageName()));
+          g.PrivateFontFiles.push_back(listed + names[i]);
         }
       }
     }
@@ -311,7 +288,7 @@ int StartUp(std::span<const std::string> words) {
   // "." and ".." resolved, so that every path built on it names the folder plainly; named as
   // the disk gives it first, so that its own bytes stay as they are.
   const std::string dataFolder = JoinDataFolder(g.ProgramFolder, g.DataFolder);
-  FileInternal_SetNamedFolders(DataFolderAndArchive(dataFolder));
+  File_SetDiskNamedFolders(DataFolderAndArchive(dataFolder));
   g.DataPath = File_GetFullPath(dataFolder);
   if (g.DataPath.back() != '/') g.DataPath += '/';
   SetGameFolders();

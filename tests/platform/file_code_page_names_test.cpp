@@ -17,6 +17,7 @@
 #include "platform/codepage.h"
 #include "platform/file.h"
 #include "platform/file_guard.h"
+#include "platform/file_move.h"
 
 namespace fs = std::filesystem;
 
@@ -50,6 +51,21 @@ class FileCodePageNamesTest : public testing::Test {
     File_SetCurrentDir(saved_);
     fs::remove_all(base_);
   }
+  // Stamps the folders from Data down to the one holding `file` as changed now, at the start
+  // of the current second (a time with no fraction may come from a clock of whole seconds,
+  // so their listings are read again for every question), or an hour ago (so they are kept).
+  void StampFolders(const fs::path& file, bool justChanged) {
+    struct timespec times[2];
+    clock_gettime(CLOCK_REALTIME, &times[0]);
+    times[0].tv_nsec = 0;
+    if (!justChanged) times[0].tv_sec -= 3600;
+    times[1] = times[0];
+    const fs::path data = fs::path(root_) / "Data";
+    for (fs::path folder = file.parent_path(); folder.string().size() >= data.string().size();
+         folder = folder.parent_path()) {
+      ASSERT_EQ(utimensat(AT_FDCWD, folder.c_str(), times, 0), 0) << folder;
+    }
+  }
   void Write(const std::string& relative, const std::string& bytes) {
     const fs::path path = fs::path(root_) / relative;
     fs::create_directories(path.parent_path());
@@ -76,6 +92,11 @@ TEST_F(FileCodePageNamesTest, TheProgramFolderKeepsItsBackslashBytes) {
   const std::string above = (base_ / kTen).string();
   EXPECT_EQ(File_GetFullPath(above + "/x\\y"), above + "/x/y");
   ASSERT_TRUE(File_SetCurrentDir(saved_));
+  const std::string splitRoot = (base_ / "\x8f/arc_\x95/\x8e\xa6\x83/Data/x").string();
+  EXPECT_EQ(File_GetFullPath(root_ + "/Data\\x"), splitRoot);
+  const std::vector<std::string> named{root_};
+  File_SetDiskNamedFolders(named);
+  EXPECT_EQ(File_GetFullPath(root_ + "/Data\\x"), root_ + "/Data/x");
   const std::vector<std::string> folders{root_ + "/"};
   File_SetGameFolders(folders);
   EXPECT_EQ(File_GetSize(root_ + "/Data\\BasicData\\game.dat"), 10);
@@ -104,18 +125,25 @@ TEST_F(FileCodePageNamesTest, UtfEightNamesAreFoundUnderTheirCodePageBytes) {
       {"画像/ソード.png", "画像/ソーォ.png", 932, false},    // ド 83 68 is no ォ 83 48
       {"Picture/한.png", "Picture/한.png", 949, true},       // the game's own code page
       {"Picture/한.png", "Picture/한.png", 932, false},      // a character 932 lacks
+      {"Picture/표.png", "Picture/표.png", 949, true},       // C7 A5 is UTF-8 too (U+01E5)
+      {"Picture/표.png", "Picture/표.png", 932, false},      // 932 gives "?.png" for it
+      {"표/그림.png", "표/그림.png", 949, true},             // a folder so stored
       {"Picture/café.png", "PICTURE/CAFé.png", 1252, true},  // a one-byte code page
   };
   for (const StoredName& c : cases) {
-    SCOPED_TRACE(c.asked);
     const std::string stored = Char_ConvertCodePage(c.stored, kCodePageUtf8, c.codePage);
     Write("Data/" + stored, c.stored);
     File_SetNameCodePage(c.codePage);
-    std::vector<uint8_t> bytes;
-    EXPECT_EQ(File_ReadAll(std::string("Data/") + c.asked, bytes, 100), c.found);
-    if (c.found) {
-      EXPECT_EQ(std::string(bytes.begin(), bytes.end()), c.stored);
-      EXPECT_EQ(File_NativePath(std::string("Data/") + c.asked), root_ + "/Data/" + stored);
+    // Asked while the folders are read for every question, and again with their listings kept.
+    for (bool justChanged : {true, false}) {
+      SCOPED_TRACE(std::string(c.asked) + (justChanged ? ", just changed" : ", kept"));
+      StampFolders(fs::path(root_) / "Data" / stored, justChanged);
+      std::vector<uint8_t> bytes;
+      EXPECT_EQ(File_ReadAll(std::string("Data/") + c.asked, bytes, 100), c.found);
+      if (c.found) {
+        EXPECT_EQ(std::string(bytes.begin(), bytes.end()), c.stored);
+        EXPECT_EQ(File_NativePath(std::string("Data/") + c.asked), root_ + "/Data/" + stored);
+      }
     }
     fs::remove(fs::path(root_) / "Data" / stored);
   }
@@ -160,6 +188,15 @@ std::vector<std::string> Listed(const std::string& folder) {
   return names;
 }
 
+// The native paths of a listing, as the disk names each entry.
+std::vector<std::string> ListedNative(const std::string& folder) {
+  std::vector<std::string> names;
+  std::vector<std::string> native;
+  EXPECT_TRUE(File_ListPlainFolder(folder, names, &native)) << folder;
+  EXPECT_EQ(native.size(), names.size());
+  return native;
+}
+
 // Searches and listings give every name in UTF-8, decoded from the code page where the disk
 // holds its bytes (表 95 5C, ソ 83 5C, 木 96 D8), so that a "\" byte splits nothing and each
 // name leads back to its file.
@@ -171,6 +208,10 @@ TEST_F(FileCodePageNamesTest, SearchesAndListingsGiveNamesInTheGameForm) {
   const std::vector<std::string> pictures{"a.png", "木.png", "表示.png"};
   EXPECT_EQ(Found("Data/Picture/*.png"), pictures);
   EXPECT_EQ(Listed("Data/Picture"), pictures);
+  const std::string folder = root_ + "/Data/Picture/";
+  EXPECT_EQ(ListedNative("Data/Picture"),
+            (std::vector<std::string>{folder + "a.png", folder + Sjis("木.png"),
+                                      folder + Sjis("表示.png")}));
   EXPECT_EQ(Found("Data/Picture/?.png"), (std::vector<std::string>{"a.png", "木.png"}));
   EXPECT_EQ(Found("Data/Picture/表示.PNG"), std::vector<std::string>{"表示.png"});
   EXPECT_EQ(Found("Data/Picture/木.png"), std::vector<std::string>{"木.png"});
@@ -182,12 +223,9 @@ TEST_F(FileCodePageNamesTest, SearchesAndListingsGiveNamesInTheGameForm) {
   }
   // Another code page decodes the same bytes otherwise (C7 D1: ﾇﾑ in 932, 한 in 949): a
   // listing kept of a quiet folder is read again.
-  Write("Data/Korean/" + Char_ConvertCodePage("한.png", kCodePageUtf8, 949), "5");
-  struct timespec times[2];
-  clock_gettime(CLOCK_REALTIME, &times[0]);
-  times[0].tv_sec -= 3600;
-  times[1] = times[0];
-  ASSERT_EQ(utimensat(AT_FDCWD, (root_ + "/Data/Korean").c_str(), times, 0), 0);
+  const std::string korean = "Data/Korean/" + Char_ConvertCodePage("한.png", kCodePageUtf8, 949);
+  Write(korean, "5");
+  StampFolders(fs::path(root_) / korean, false);
   EXPECT_EQ(Found("Data/Korean/*.png"), std::vector<std::string>{"ﾇﾑ.png"});
   File_SetNameCodePage(949);
   EXPECT_EQ(Found("Data/Korean/*.png"), std::vector<std::string>{"한.png"});
@@ -214,11 +252,35 @@ TEST_F(FileCodePageNamesTest, TwinFoldersAnswerFromEither) {
   }
   EXPECT_EQ(Found("Data/表/*.txt"), (std::vector<std::string>{"a.txt", "b.txt", "c.txt"}));
   EXPECT_EQ(Listed("Data/表"), (std::vector<std::string>{"a.txt", "b.txt", "c.txt", "木"}));
+  // Each from the twin that holds it, as a lookup finds it.
+  const std::string utf8 = root_ + "/Data/表/";
+  const std::string raw = root_ + "/Data/" + Sjis("表") + "/";
+  EXPECT_EQ(ListedNative("Data/表"), (std::vector<std::string>{utf8 + "a.txt", raw + "b.txt",
+                                                               utf8 + "c.txt", raw + Sjis("木")}));
   EXPECT_EQ(Found("Data/表/木/d.txt"), std::vector<std::string>{"d.txt"});
   // A new file goes where most of its path stands.
   EXPECT_EQ(File_NativePath("Data/表/new.txt"), root_ + "/Data/表/new.txt");
   EXPECT_EQ(File_NativePath("Data/表/木/new.txt"),
             root_ + "/Data/" + Sjis("表") + "/" + Sjis("木") + "/new.txt");
+}
+
+// What the merge of one folder into another could not move is named as the game sees it,
+// decoded from the layer's name code page.
+TEST_F(FileCodePageNamesTest, AMoveNamesWhatItCouldNotMoveInTheGameForm) {
+  Write("Data/from/" + Sjis("表/ソ木.txt"), "blocked");
+  Write("Data/from/" + Sjis("表示.png"), "moved");
+  fs::create_directories(root_ + "/Data/to/" + Sjis("表/ソ木.txt") + "/inner");
+  std::vector<std::string> unmoved;
+  ASSERT_TRUE(File_MoveFolderContents("Data/from", "Data/to", unmoved));
+  EXPECT_EQ(unmoved, std::vector<std::string>{"表/ソ木.txt"});
+  EXPECT_TRUE(fs::exists(root_ + "/Data/to/" + Sjis("表示.png")));
+  fs::remove_all(root_ + "/Data/to/" + Sjis("表"));
+  const std::string korean = Char_ConvertCodePage("한.txt", kCodePageUtf8, 949);
+  Write("Data/from/" + korean, "blocked");
+  fs::create_directories(root_ + "/Data/to/" + korean + "/inner");
+  File_SetNameCodePage(949);
+  ASSERT_TRUE(File_MoveFolderContents("Data/from", "Data/to", unmoved));
+  EXPECT_EQ(unmoved, std::vector<std::string>{"한.txt"});
 }
 
 // The code-page twin of a folder that links out of the game folder is neither searched nor read.

@@ -99,3 +99,16 @@ TEST(Boundaries, LowerFloorsIncludeNothingFromTheFloorsAbove) {
     }
   }
 }
+
+TEST(Boundaries, InternalHeadersStayInTheirOwnFolder) {
+  // A folder's "*_internal.h" is shared between its own files; callers from elsewhere use its
+  // public headers.
+  const std::regex include(R"re(#\s*include\s*"(([^"/]+)/[^"]*_internal\.h)")re");
+  for (const fs::path& file : Sources()) {
+    const std::string folder = FloorOf(file);
+    const std::string text = Harness_ReadFileText(file);
+    for (std::sregex_iterator it(text.begin(), text.end(), include), end; it != end; ++it) {
+      EXPECT_EQ((*it)[2].str(), folder) << file << " includes " << (*it)[1].str();
+    }
+  }
+}
