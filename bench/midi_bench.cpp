@@ -5,8 +5,11 @@
 // block), and the slowest block around the moment a song of 190,000 events comes round (its
 // player read the file again there); goal: under 10 ms, half a block's 21.3 ms. And the longest
 // the game thread waits in a MIDI call while a mix thread renders blocks as an audio device
-// asks for them, as the big song starts (goal: under 10 ms).
+// asks for them, as the big song starts (goal: under 10 ms). And what a fork costs the game
+// thread as a song starts (goal: what it costs without one).
 #include <benchmark/benchmark.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -155,6 +158,77 @@ void BM_MidiGameWaitAsABigSongStarts(benchmark::State& state) {
 }
 BENCHMARK(BM_MidiGameWaitAsABigSongStarts)
     ->Iterations(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// A format-0 file: on each of the sixteen channels an instrument of its own plays an A4 for a
+// second: programs 73 (the flute) to 118, three apart, and the drums on channel 10.
+std::vector<uint8_t> SixteenInstrumentSong() {
+  std::vector<Writer_MidiEvent> events = {{0, MidiTempoBytes(500000)}};
+  for (int channel = 0; channel < 16; ++channel) {
+    const auto c = static_cast<uint8_t>(channel);
+    if (channel != 9) {
+      events.push_back(
+          {0, {static_cast<uint8_t>(0xC0 | c), static_cast<uint8_t>(73 + channel * 3)}});
+    }
+    events.push_back({0, {static_cast<uint8_t>(0x90 | c), 0x45, 0x64}});
+    events.push_back({480, {static_cast<uint8_t>(0x80 | c), 0x45, 0x00}});
+  }
+  return WriteMidiFile(480, {std::move(events)});
+}
+
+// What a fork costs the game thread while a song starts, as SDL's URL opener forks (the debug
+// window's button): the wall time of fork() and of the child's end (it ends at once, as that
+// child does once it has started the opener), while a thread mixes as an audio device asks for
+// blocks, on a module just opened. Arg 1: 5 ms before the fork a song of sixteen instruments
+// is asked for, and the worker loads them (the piano's too); Arg 0: the song has loaded them
+// before the fork (so that the process holds as much), and none is starting. Goal: the same
+// with a song starting as without.
+void BM_MidiForkWhileASongStarts(benchmark::State& state) {
+  const bool songStarts = state.range(0) != 0;
+  const std::vector<uint8_t> song = SixteenInstrumentSong();
+  Headless_Start({});
+  {
+    std::lock_guard<std::mutex> lock(Snd_Mixer::Get().mutex);
+    Snd_Mixer::Get().repeatable = false;  // the SDL2 device's mix, which never waits
+  }
+  double worst = 0.0;
+  for (auto _ : state) {
+    // A module just opened, so that the song's instruments are not yet loaded.
+    Midi_Close();
+    std::string error;
+    if (!Midi_Open(Midi_FindSoundFont(), error) || !Midi_Load()) {
+      state.SkipWithError(error.empty() ? "the MIDI player did not load" : error.c_str());
+      break;
+    }
+    Midi_AddListFromMemory(song, 1);
+    double seconds = 0.0;
+    {
+      Bench_MixThread mixer;
+      Midi_Play(1, 0, 0);
+      if (songStarts) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      } else {
+        Midi_Inspect();  // once the worker is done
+      }
+      const auto t0 = std::chrono::steady_clock::now();
+      const pid_t child = fork();
+      if (child == 0) _exit(0);
+      if (child > 0) waitpid(child, nullptr, 0);
+      seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    }
+    state.SetIterationTime(seconds);
+    worst = std::max(worst, seconds);
+  }
+  state.counters["worst_ms"] = worst * 1e3;
+  Midi_Stop();
+  Midi_Close();
+  Headless_Start({});  // the headless device's own mixing again
+}
+BENCHMARK(BM_MidiForkWhileASongStarts)
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(20)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 

@@ -6,8 +6,10 @@
 //
 // The thread lives as long as the process. When the process exits, the job that runs is
 // waited for (a sound font being read stops at its next read, see Midi_CancelFontReads)
-// and the jobs after it are dropped. A fork waits for the job that runs too; the jobs after it
-// are run in the parent and in the child alike, each by a thread of its own.
+// and the jobs after it are dropped. A fork waits for none of it: the worker goes on in the
+// parent. A process forked once the worker is in use (the player forks only to run another
+// program) runs no job, neither those that waited at the fork nor any it posts (dropped), and
+// waits for none, at its exit or in MidiWorker_WaitIdle.
 #pragma once
 
 #include <functional>

@@ -14,6 +14,7 @@
 #include "platform/gfx_image_io.h"
 #include "platform/gfx_shapes.h"
 #include "platform/gfx_surface.h"
+#include "platform/midi_worker.h"
 #include "shell/game_main.h"
 #include "world_fixture.h"
 
@@ -216,6 +217,10 @@ TEST_F(SystemOperationTest, ScreenIsSavedAsJpegOfTheLastDrawnFrame) {
 
 TEST_F(SystemOperationTest, RestartEndsTheRunWithTheRestartRequest) {
   Start();
+  // The fork comes once the MIDI worker has read the sound font: the sanitizers' allocator,
+  // unlike the C library's, may be left locked in the child by a thread of the parent that
+  // allocated at the fork.
+  MidiWorker_WaitIdle();
   EXPECT_EXIT(Run({SystemOperation(kRestart, "")}), ::testing::ExitedWithCode(0),
               "headless: restart requested:");
 }

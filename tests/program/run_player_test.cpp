@@ -20,6 +20,7 @@
 #include "platform/file.h"
 #include "platform/file_guard.h"
 #include "platform/headless.h"
+#include "platform/midi_worker.h"
 #include "platform/sys.h"
 #include "platform/timer.h"
 #include "save/game_replay.h"
@@ -391,6 +392,10 @@ TEST_F(RunPlayerTest, RestartRunsTheProgramAgainWithTheSameWordsAfterItsTeardown
   ASSERT_EQ(StartUp(words), 0);
   EXPECT_EQ(G().DebugWindowOpen, 1);
   G().FrameSkipIndex = 2;
+  // The fork comes once the MIDI worker has read the sound font: the sanitizers' allocator,
+  // unlike the C library's, may be left locked in the child by a thread of the parent that
+  // allocated at the fork.
+  MidiWorker_WaitIdle();
   EXPECT_EXIT(RestartProgram(), ::testing::ExitedWithCode(0),
               "restart requested: \"-f\" \"Data\" \"Use_Debug_Window\"");
   const std::string ini = Harness_ReadFileText(folder_ / "Game.ini");
