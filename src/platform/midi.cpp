@@ -157,8 +157,9 @@ void Prepare(std::unique_ptr<SongPlay> s, Midi_Synth synth) {
 }
 
 // Reads a song handed over as an open file of the file layer (closing it) or as its bytes,
-// rewrites one of more tracks than the player takes, scans it and judges what it would hold (midi_memory.h): a song too big is refused, its bytes
-// freed. A song no longer listed is not read.
+// rewrites one of more tracks than the player takes, scans it and judges what it would hold
+// (midi_memory.h): a song too big is refused, its bytes freed. A song no longer listed is not
+// read.
 void ReadListedSong(const std::weak_ptr<Song>& listed, int32_t file, bool tooLarge) {
   std::shared_ptr<Song> song = listed.lock();
   if (song && file > 0) {
