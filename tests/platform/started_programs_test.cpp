@@ -85,8 +85,13 @@ TEST(StartedPrograms, Target) {
 
 TEST_F(StartedProgramsTest, TheDesktopOpenerStartsWithTheSignalsDefault) {
   const std::string opener = folder_.path() + "/xdg-open";
+  // The shell reads its own state with its builtins: while it waits for a program it runs
+  // (grep, say), dash blocks every signal, and a program reading the shell's state then would
+  // see SIGXFSZ blocked by the wait, not by the player.
   std::ofstream(opener) << "#!/bin/sh\n"
-                           "grep '^Sig' /proc/$$/status > \"$"
+                           "while IFS= read -r line; do\n"
+                           "  case \"$line\" in Sig*) printf '%s\\n' \"$line\";; esac\n"
+                           "done < /proc/self/status > \"$"
                         << kReportVariable
                         << ".part\"\n"
                            "mv \"$"
