@@ -55,7 +55,7 @@ std::vector<std::string> SearchedFolders(std::string_view path) {
   if (folders.size() > 1) {
     folders.erase(std::remove_if(folders.begin() + 1, folders.end(),
                                  [](const std::string& folder) {
-                                   return !FileInternal_NativeInsideGameFolder(folder);
+                                   return File_RealLocationInsideGameFolder(folder).empty();
                                  }),
                   folders.end());
   }

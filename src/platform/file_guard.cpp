@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "platform/file.h"
-#include "platform/file_internal.h"
 
 namespace {
 
@@ -156,9 +155,4 @@ bool File_IsInsideGameFolder(std::string_view path) {
 
 std::string File_RealLocationInsideGameFolder(std::string_view nativePath) {
   return RealLocationWithin(std::string(nativePath), GameRoots());
-}
-
-bool FileInternal_NativeInsideGameFolder(const std::string& nativePath) {
-  const std::vector<std::string> roots = GameRoots();
-  return roots.empty() || !RealLocationWithin(nativePath, roots).empty();
 }

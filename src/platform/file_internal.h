@@ -67,10 +67,6 @@ std::vector<std::string> FileInternal_NativeFolders(std::string_view path);
 int FileInternal_ListFolder(std::span<const std::string> folders, std::string_view pattern,
                             std::vector<FileInternal_Name>& names);
 
-// True when the native `nativePath` lies inside one of the game folders by its real
-// location (file_guard.h), or no game folder is set.
-bool FileInternal_NativeInsideGameFolder(const std::string& nativePath);
-
 // The file layer made, replaced, removed or renamed the native path `nativePath`: the
 // listings of its folder, and of it and below when it is a folder, are dropped.
 void FileInternal_ForgetEntry(std::string_view nativePath);

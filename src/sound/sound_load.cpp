@@ -158,14 +158,8 @@ void Game_SoundManager::LoadFileSound(int32_t kind, int32_t row, const std::stri
   };
   Game_SoundPlatform& p = SoundPlatform();
   if (kind == 0 && TableGet(midiState, row) == 1) {
-    const int32_t file = File_OpenRead(path);
-    if (file <= 0) return missing();
+    if (!AddMidiFile(path, row, name, p.MidiReady())) return missing();
     SetLoadSettings(kind);
-    if (p.MidiReady()) {
-      p.MidiAdd(file, row + 1, name);
-    } else {
-      File_Close(file);
-    }
     return;
   }
   std::vector<uint8_t> bytes;
