@@ -183,7 +183,8 @@ std::vector<uint8_t> SixteenInstrumentSong() {
 // blocks, on a module just opened. Arg 1: 5 ms before the fork a song of sixteen instruments
 // is asked for, and the worker loads them (the piano's too); Arg 0: the song has loaded them
 // before the fork (so that the process holds as much), and none is starting. Goal: the same
-// with a song starting as without.
+// with a song starting as without. Counter `fork_ms`: the mean of fork() alone, without the
+// child's end.
 void BM_MidiForkWhileASongStarts(benchmark::State& state) {
   const bool songStarts = state.range(0) != 0;
   const std::vector<uint8_t> song = SixteenInstrumentSong();
@@ -192,7 +193,7 @@ void BM_MidiForkWhileASongStarts(benchmark::State& state) {
     std::lock_guard<std::mutex> lock(Snd_Mixer::Get().mutex);
     Snd_Mixer::Get().repeatable = false;  // the SDL2 device's mix, which never waits
   }
-  double worst = 0.0;
+  double worst = 0.0, forkOnly = 0.0;
   for (auto _ : state) {
     // A module just opened, so that the song's instruments are not yet loaded.
     Midi_Close();
@@ -214,6 +215,7 @@ void BM_MidiForkWhileASongStarts(benchmark::State& state) {
       const auto t0 = std::chrono::steady_clock::now();
       const pid_t child = fork();
       if (child == 0) _exit(0);
+      forkOnly += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
       if (child > 0) waitpid(child, nullptr, 0);
       seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     }
@@ -221,6 +223,7 @@ void BM_MidiForkWhileASongStarts(benchmark::State& state) {
     worst = std::max(worst, seconds);
   }
   state.counters["worst_ms"] = worst * 1e3;
+  state.counters["fork_ms"] = forkOnly * 1e3 / static_cast<double>(state.iterations());
   Midi_Stop();
   Midi_Close();
   Headless_Start({});  // the headless device's own mixing again
