@@ -6,7 +6,6 @@
 #include "catalogue/catalogue.h"
 #include "data/data_report.h"
 #include "platform/file.h"
-#include "platform/file_guard.h"
 #include "platform/file_safe.h"
 
 namespace {
@@ -170,23 +169,25 @@ bool VerifyDataFileChecksum(const Game_DataCursor& cursor, const Game_DataFileHe
 }
 
 std::string RenameFileAside(std::string_view fileName, std::string_view suffix) {
-  // The file the loader read: found by the file layer without regard to letter case, with
-  // "\" or "/", relative names against the program folder. A name that leads out of the
-  // game folder is never renamed. The new name is the found file's own name with the suffix.
-  if (!File_IsInsideGameFolder(fileName)) return {};
-  const std::string from = File_NativePath(fileName);
-  std::string target = from + std::string(suffix);
-  std::string shown = std::string(fileName) + std::string(suffix);
-  for (int attempt = 0; attempt < kMaxRenameTries; ++attempt, target += 'x', shown += 'x') {
-    if (File_RenameNoReplace(from, target) == 0) return shown;
+  // The file the loader read, found by the file layer without regard to letter case, with
+  // "\" or "/", relative names against the program folder; its new name is its own name on
+  // disk with the suffix. A name that leads out of the game folder is never renamed.
+  std::string added(suffix);
+  for (int attempt = 0; attempt < kMaxRenameTries; ++attempt, added += 'x') {
+    if (File_RenameAside(fileName, added)) return std::string(fileName) + added;
   }
   return {};
 }
 
 void RunBrokenFileProcedure(std::string_view fileName) {
-  RenameFileAside(fileName, ".broken");
+  // The box says what became of the file: one that stays under its name (read from an
+  // archive, in a read-only folder) is not said to be renamed.
+  const bool renamed = !RenameFileAside(fileName, ".broken").empty();
   const char* format = LookupMessageUtf8(
-      "ファイル %s が改竄されたか、破損している可能性があります。\nファイル名を変更しました。");
+      renamed ? "ファイル %s が改竄されたか、破損している可能性があります。\nファイル名を変更しま"
+                "した。"
+              : "ファイル %s が改竄されたか、破損している可能性があります。\nファイル名を変更でき"
+                "ませんでした。");
   ShowDataErrorBox(FormatMessageText(format, {fileName}), true, /*endsProgram=*/true);
   TerminateForDamagedData(1);
 }

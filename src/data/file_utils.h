@@ -52,14 +52,15 @@ bool WriteTextFile(std::string_view text, std::string_view path);
 std::string WithWriteFailureCause(std::string_view message, File_WriteReason reason);
 
 // Moves every entry of `source` whose name does not begin with "." into `target` (created
-// when missing), sub-folders recursively; files replace those of the same name. Emptied
-// source sub-folders are removed. The walk is on native paths, so names the disk holds in a
-// code page's bytes move as they are (File_MoveFolderContents, platform/file_move.h). Links
-// are never followed: a link among the entries stays where it is, and a source or target
-// folder that is a link, or lies outside the game folder (platform/file_guard.h), stops the
-// move before it begins. An entry that cannot be moved (a target file whose real location
-// lies outside the game folder, a folder in a file's place, ...) stays, and the walk goes
-// on with the others; `unmoved` (when given) receives each such entry's path below
+// when missing), sub-folders recursively; files replace, and folders merge into, what the
+// game reads under the same name (letter case and code-page twins as a lookup takes them).
+// Emptied source sub-folders are removed. The walk is on native paths, so names the disk
+// holds in a code page's bytes move as they are (File_MoveFolderContents,
+// platform/file_move.h). Links are never followed: a link among the entries stays where it
+// is, and a source or target folder that is a link, or lies outside the game folder
+// (platform/file_guard.h), stops the move before it begins. An entry that stays (a link, a
+// target file whose real location lies outside the game folder, a folder in a file's place,
+// ...) does not stop the walk; `unmoved` (when given) receives each such entry's path below
 // `source`, "/"-separated, as the game sees it (File_MoveFolderContents).
 // False when an argument is empty, the source is missing, cannot be listed or is the target
 // (compared without regard to ASCII case), or an entry could not be moved.

@@ -80,14 +80,21 @@ bool File_MakeFolder(std::string_view path) {
   return true;
 }
 
-int File_RenameNoReplace(std::string_view from, std::string_view to) {
-  if (!File_IsInsideGameFolder(from) || !File_IsInsideGameFolder(to)) return -1;
-  const std::string source = File_NativePath(from);
-  const std::string target = File_NativePath(to);
-  const int result = RenameNoReplaceNative(source, target);
+bool File_RenameAside(std::string_view path, std::string_view suffix) {
+  if (suffix.empty() || suffix.find('/') != std::string_view::npos) return false;
+  // The native path from start to end: its name may hold a "\" byte (the second byte of a
+  // code-page-932 character), which a path of the game would split.
+  std::string source = File_NativePath(path);
+  while (source.size() > 1 && source.back() == '/') source.pop_back();
+  const std::string target = source + std::string(suffix);
+  if (File_RealLocationInsideGameFolder(source).empty() ||
+      File_RealLocationInsideGameFolder(target).empty()) {
+    return false;
+  }
+  const bool renamed = RenameNoReplaceNative(source, target) == 0;
   FileInternal_ForgetEntry(source);
   FileInternal_ForgetEntry(target);
-  return result;
+  return renamed;
 }
 
 bool File_Append(std::string_view path, std::span<const uint8_t> bytes) {

@@ -22,10 +22,12 @@ bool File_MakeFolder(std::string_view path);
 // read-only files that a player protects from being replaced).
 bool File_IsWriteProtected(std::string_view path);
 
-// Renames `from` to `to` unless `to` exists already (never replaces it, whatever it is).
-// Both must lie inside the game folder. 0 on success, -1 when the name is taken or the
-// rename fails (the file then stays where it was).
-int File_RenameNoReplace(std::string_view from, std::string_view to);
+// Puts the entry `path` names (found as a read finds it) aside in its own folder: renames it
+// to its own name on disk followed by `suffix` (no "/" in it), unless that name is taken
+// (never replaces what stands there, whatever it is). Both names must lie inside the game
+// folder. False when the entry is not on disk, the name is taken or the rename fails (the
+// entry then stays where it was).
+bool File_RenameAside(std::string_view path, std::string_view suffix);
 
 // Appends `bytes` to the file `path`, making it (empty, then appended to) when it is missing.
 // Inside the game folder only, and never through a symbolic link at its name: false when it

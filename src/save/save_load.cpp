@@ -35,6 +35,8 @@ enum class Game_SaveManager::Verdict {
 namespace {
 
 const char* kBrokenMessage = "セーブデータが破損しています、.brokenファイルに置き換えました";
+const char* kBrokenStaysMessage =
+    "セーブデータが破損しています、.brokenファイルに置き換えられませんでした";
 const char* kSaveErrorCaption = "【セーブエラー】";
 const char* kDeleteLine = "ファイル 「%s」 を削除して下さい";
 
@@ -100,8 +102,8 @@ bool Game_SaveManager::Load(int32_t slot, bool apply, bool replay, std::string_v
   if (read == File_ReadResult::TooLarge) {
     // More than any save holds: damaged (B), found from its size alone.
     snapshots[key] = Game_SaveState();
-    RenameFileAside(key, ".broken");
-    ReportErrorBox(true, LookupMessageUtf8(kBrokenMessage), key);
+    const bool renamed = !RenameFileAside(key, ".broken").empty();
+    ReportErrorBox(true, LookupMessageUtf8(renamed ? kBrokenMessage : kBrokenStaysMessage), key);
     return false;
   }
   // A shorter file holds no game: the empty placeholder of a single-value write.
@@ -122,28 +124,36 @@ bool Game_SaveManager::Load(int32_t slot, bool apply, bool replay, std::string_v
     case Verdict::kCut:
       return false;
     case Verdict::kDamaged:
-    case Verdict::kCutOrBroken:
+    case Verdict::kCutOrBroken: {
       state = Game_SaveState();
-      RenameFileAside(key, ".broken");
-      ReportErrorBox(true, LookupMessageUtf8(kBrokenMessage),
+      const bool renamed = !RenameFileAside(key, ".broken").empty();
+      ReportErrorBox(true, LookupMessageUtf8(renamed ? kBrokenMessage : kBrokenStaysMessage),
                      verdict == Verdict::kCutOrBroken ? key : std::string(), std::string());
       return false;
+    }
     case Verdict::kTampered:
-      // Renamed and reported; the program ends unless a test keeps it running.
+      // Put aside and reported; the program ends unless a test keeps it running.
       RunBrokenFileProcedure(key);
       return false;
     case Verdict::kNewer:
     case Verdict::kForeign: {
       const std::string renamed = RenameFileAside(key, ".anotherGame");
       const std::string shown = renamed.empty() ? key : renamed;
-      const std::string reason =
-          verdict == Verdict::kNewer
-              ? std::string(LookupMessageUtf8(
-                    "新しい実行ファイルで生成されたセーブデータをロードしようとしました。\n読み込"
-                    "めないためセーブファイル名を変更します。"))
-              : FormatMessageText(LookupMessageUtf8("異なるゲーム「%s」のセーブデータをロードしよ"
-                                                    "うとしました。セーブファイル名を変更します"),
-                                  {title});
+      // A file that stays under its name is not said to be renamed.
+      const char* newer =
+          renamed.empty()
+              ? "新しい実行ファイルで生成されたセーブデータをロードしようとしました。\n読み込めず、"
+                "セーブファイル名も変更できませんでした。"
+              : "新しい実行ファイルで生成されたセーブデータをロードしようとしました。\n読み込めな"
+                "いためセーブファイル名を変更します。";
+      const char* foreign = renamed.empty()
+                                ? "異なるゲーム「%s」のセーブデータをロードしようとしました。セーブ"
+                                  "ファイル名を変更できませんでした"
+                                : "異なるゲーム「%s」のセーブデータをロードしようとしました。セーブ"
+                                  "ファイル名を変更します";
+      const std::string reason = verdict == Verdict::kNewer
+                                     ? std::string(LookupMessageUtf8(newer))
+                                     : FormatMessageText(LookupMessageUtf8(foreign), {title});
       ReportErrorBox(true, LookupMessageUtf8(kSaveErrorCaption), reason,
                      FormatMessageText(LookupMessageUtf8(kDeleteLine), {shown}));
       return false;

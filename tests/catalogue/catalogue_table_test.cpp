@@ -71,7 +71,7 @@ bool DecodeUtf8(std::string_view text, std::wstring& out) {
 
 TEST(CatalogueTable, HoldsEveryRowOnceAsValidText) {
   auto rows = MessageRows();
-  EXPECT_EQ(rows.size(), 382u);
+  EXPECT_EQ(rows.size(), 386u);
   std::set<std::string_view> keys;
   for (const Game_MessageRow& row : rows) {
     EXPECT_TRUE(keys.insert(row.key).second) << "key twice: " << row.key;

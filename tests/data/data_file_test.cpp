@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "catalogue/catalogue.h"
 #include "data/data_writer.h"
 #include "data_test_support.h"
 #include "game_globals.h"
@@ -244,11 +245,37 @@ TEST(BrokenFile, TheFileTheFileLayerFoundIsRenamedWhateverCaseAndSeparatorsTheGa
   EXPECT_EQ(hooks.exitCodes, (std::vector<int>{1, 1}));
 }
 
+// A game unpacked with its names in code-page-932 bytes: the damaged file 表示.dat in the
+// folder 表 (each name with a "\" byte, 95 5C) is renamed aside under its own bytes.
+TEST(BrokenFile, AFileNamedInCodePageBytesIsRenamedAside) {
+  RecordingHooks hooks;
+  TempFolder dir;
+  const std::string saved = File_GetCurrentDir();
+  ASSERT_TRUE(File_SetProgramFolder(dir.Path().string()));
+  const std::string onDisk = dir.File("Data/\x95\x5c/\x95\x5c\x8e\xa6.dat");
+  ASSERT_TRUE(WriteBytesToFile(onDisk, std::vector<uint8_t>{1}));
+  RunBrokenFileProcedure("Data/表/表示.dat");
+  File_SetCurrentDir(saved);
+  EXPECT_FALSE(fs::exists(onDisk));
+  EXPECT_TRUE(fs::exists(onDisk + ".broken"));
+  ASSERT_EQ(hooks.reports.size(), 1u);
+  EXPECT_EQ(hooks.reports[0].lines[0],
+            FormatMessageText(LookupMessageUtf8("ファイル %s が改竄されたか、破損している可能性があ"
+                                                "ります。\nファイル名を変更しました。"),
+                              {"Data/表/表示.dat"}));
+}
+
+// A file that cannot be renamed (one read from an archive is not on disk) is said to stay
+// under its name, and the program ends all the same.
 TEST(BrokenFile, AFileThatCannotBeRenamedStillEndsTheProgram) {
   RecordingHooks hooks;
   RunBrokenFileProcedure("/nonexistent-folder/Game.dat");
   EXPECT_EQ(hooks.exitCodes, std::vector<int>{1});
-  EXPECT_EQ(hooks.reports.size(), 1u);
+  ASSERT_EQ(hooks.reports.size(), 1u);
+  EXPECT_EQ(hooks.reports[0].lines[0],
+            FormatMessageText(LookupMessageUtf8("ファイル %s が改竄されたか、破損している可能性があ"
+                                                "ります。\nファイル名を変更できませんでした。"),
+                              {"/nonexistent-folder/Game.dat"}));
 }
 
 TEST(BrokenFile, DefaultTerminateEndsTheProcessWithCodeOne) {

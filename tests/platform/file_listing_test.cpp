@@ -151,10 +151,8 @@ TEST_F(FileListingTest, EveryChangeAnswersLikeAFreshListing) {
        {"empty.dat"}},
       {"our folder", [](FileListingTest&) { File_MakeFolder("Data/Picture/Sub"); }, {"sub"}},
       {"our rename",
-       [](FileListingTest&) {
-         File_RenameNoReplace("Data/Picture/tree.Png", "Data/Picture/Oak.png");
-       },
-       {"tree.png", "oak.png"}},
+       [](FileListingTest&) { File_RenameAside("data/picture/TREE.png", ".old"); },
+       {"tree.png", "tree.png.old"}},
       {"our delete, told",
        [pictures](FileListingTest&) {
          fs::remove(pictures / "Notes.txt");

@@ -429,6 +429,58 @@ TEST_F(SaveManagerTest, DamagedAndForeignFilesAreRefusedWithoutTouchingTheGame) 
   }
 }
 
+// A refused file whose every name aside is taken stays where it is, and the message says
+// that it was not renamed.
+TEST_F(SaveManagerTest, ARefusedFileThatCannotBeRenamedIsSaidToStay) {
+  struct Case {
+    const char* name;
+    std::function<void(std::vector<uint8_t>& plain)> change;
+    const char* suffix;
+    size_t line;          // the line of the report that tells
+    const char* message;  // its key; a "%s" takes the title the file holds
+  };
+  const std::vector<Case> cases = {
+      {"end byte", [](auto& b) { b.back() = 0x18; }, ".broken", 0,
+       "セーブデータが破損しています、.brokenファイルに置き換えられませんでした"},
+      {"newer format",
+       [](auto& b) {
+         const size_t at = kSaveHeaderSize + 1 + 2 + b[kSaveHeaderSize + 1];
+         b[at] = 141;
+       },
+       ".anotherGame", 1,
+       "新しい実行ファイルで生成されたセーブデータをロードしようとしました。\n読み込めず、セーブ"
+       "ファイル名も変更できませんでした。"},
+      {"another game", [](auto& b) { b[kSaveHeaderSize + 3] ^= 0x01; }, ".anotherGame", 1,
+       "異なるゲーム「%s」のセーブデータをロードしようとしました。セーブファイル名を変更できませ"
+       "んでした"},
+  };
+  ASSERT_TRUE(Manager().Save(1, "Save/SaveData"));
+  const std::vector<uint8_t> good = ReadFile(SlotPath(1));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<uint8_t> image = good;
+    OpenSaveImage(image);
+    c.change(image);
+    const auto title = image.begin() + kSaveHeaderSize + 3;
+    const std::string held(title, title + image[kSaveHeaderSize + 1] - 1);
+    SealSaveImage(image, 1234);
+    WriteFile(SlotPath(1), image);
+    std::vector<std::string> taken{SlotPath(1) + c.suffix};
+    while (taken.size() < 100) taken.push_back(taken.back() + "x");
+    for (const std::string& name : taken) WriteFile(name, {42});
+    std::vector<std::vector<std::string>> reports;
+    SetDataReportSink([&](const Game_DataReport& r) { reports.push_back(r.lines); });
+    Manager().Clear();
+    EXPECT_FALSE(Manager().Load(1, true, false, "Save/SaveData"));
+    SetDataReportSink({});
+    EXPECT_EQ(ReadFile(SlotPath(1)), image);
+    ASSERT_EQ(reports.size(), 1u);
+    ASSERT_GT(reports[0].size(), c.line);
+    EXPECT_EQ(reports[0][c.line], FormatMessageText(LookupMessageUtf8(c.message), {held}));
+    for (const std::string& name : taken) fs::remove(name);
+  }
+}
+
 // A save of no pictures whose count says 1, with ten bytes more in the picture part: the
 // picture's fixed fields take the ten bytes, its name runs past the end of the file, and the
 // parts behind it still read. Refused as damaged, and nothing of it reaches the game.
