@@ -3,7 +3,7 @@
 // synthesizer is rendered inside the mixer (under its lock), so every player operation that
 // FluidSynth does not allow during rendering runs under the mixer lock too. The slow steps run on
 // the module's worker, never on the game thread or in the mix: opening the library, parsing the
-// sound font, reading a song handed over (its file, and our scan of it), loading a song's
+// sound font, reading a song when it is played (its file, our scan of it), loading a song's
 // instruments, reading a pass of it (its player's first block, where FluidSynth parses the whole
 // file) and freeing it.
 #include "platform/midi.h"
@@ -61,14 +61,6 @@ Module& Midi() {
 
 namespace {
 
-// Waits until the worker has read `song` (at once when it has).
-void WaitUntilRead(const Song& song) {
-  if (song.read) return;
-  Module& m = Midi();
-  std::unique_lock lock(m.workMutex);
-  m.workDone.wait(lock, [&] { return song.read.load(); });
-}
-
 // Where a song asked to start at `startMs` starts, in ticks: a start past the end plays from
 // the beginning, as the looping song would reach it.
 int64_t StartTick(const Midi_SongInfo& info, int64_t startMs) {
@@ -117,15 +109,21 @@ void Finish(Module& m, int64_t generation, std::unique_ptr<SongPlay> song) {
   m.handoff.ready.notify_all();
 }
 
-// The worker has the song read by now (its reading was asked when it was added, before it could
-// be played). One that cannot be read, or is refused, gives the mix nothing (a refused one is
+// A play replaced before its turn reads nothing. Else reads the song of the list (unless it is
+// kept read). One that cannot be read, or is refused, gives the mix nothing (a refused one is
 // named); one of no events in time gives it silence, with no player to restart. Else loads the
 // song's instruments and renders its player's first block, where FluidSynth reads the whole file
 // (from a start position, after that position's catch-up); what the callbacks hand on is kept
 // for the mix.
-void Prepare(std::unique_ptr<SongPlay> s, Midi_Synth synth) {
+void Prepare(std::unique_ptr<SongPlay> s, const std::shared_ptr<ListedSong>& listed,
+             Midi_Synth synth) {
   Module& m = Midi();
   const int64_t generation = s->generation;
+  if (generation != m.generation) {
+    Finish(m, generation, nullptr);
+    return;
+  }
+  s->song = KeepSong(listed);
   const Song& song = *s->song;
   if (!song.info.valid) {
     if (song.refused && generation == m.generation) {
@@ -156,18 +154,21 @@ void Prepare(std::unique_ptr<SongPlay> s, Midi_Synth synth) {
   Finish(m, generation, std::move(s));
 }
 
-// Reads a song handed over as an open file of the file layer (closing it) or as its bytes,
-// rewrites one of more tracks than the player takes, scans it and judges what it would hold
-// (midi_memory.h): a song too big is refused, its bytes freed. A song no longer listed is not
-// read.
-void ReadListedSong(const std::weak_ptr<Song>& listed, int32_t file, bool tooLarge) {
-  std::shared_ptr<Song> song = listed.lock();
-  if (song && file > 0) {
-    const File_ReadResult read = File_ReadWholeOpen(file, kMidiMaxSongFileBytes, song->bytes);
+}  // namespace
+
+// Reads a song of the list: its file, opened only now, or the bytes handed over (taken: they are
+// read once). Rewrites one of more tracks than the player takes, scans it and judges what it would
+// hold (midi_memory.h): a song too big is refused, its bytes freed.
+std::shared_ptr<Song> ReadSong(ListedSong& listed) {
+  auto song = std::make_shared<Song>();
+  song->name = listed.name;
+  bool tooLarge = listed.givenTooLarge;
+  if (!listed.path.empty()) {
+    const File_ReadResult read = File_ReadWhole(listed.path, kMidiMaxSongFileBytes, song->bytes);
     tooLarge = read == File_ReadResult::TooLarge;
+  } else {
+    song->bytes = std::move(listed.given);
   }
-  if (file > 0) File_Close(file);
-  if (!song) return;
   if (!tooLarge) {
     Midi_MergeTracksForPlayer(song->bytes);
     song->info = Midi_ReadSong(song->bytes);
@@ -180,23 +181,8 @@ void ReadListedSong(const std::weak_ptr<Song>& listed, int32_t file, bool tooLar
     song->info = {};
     song->bytes = std::vector<uint8_t>();  // its memory too
   }
-  Module& m = Midi();
-  {
-    std::lock_guard lock(m.workMutex);
-    song->read = true;
-  }
-  m.workDone.notify_all();
+  return song;
 }
-
-// Adds `song` to the list under `id`, to be read on the worker from `file` (0: its bytes).
-void ListSong(int id, std::shared_ptr<Song> song, int32_t file, bool tooLarge) {
-  MidiWorker_Post([listed = std::weak_ptr<Song>(song), file, tooLarge] {
-    ReadListedSong(listed, file, tooLarge);
-  });
-  Midi().list[id] = std::move(song);
-}
-
-}  // namespace
 
 // Reads a looping song's next pass while the one before it plays: its first block kept.
 void ReadNextPass(int64_t generation, const Midi_Fluid& fluid, std::shared_ptr<const Song> song,
@@ -378,6 +364,7 @@ void Midi_Close() {
   ++m.generation;
   m.list.clear();
   MidiWorker_WaitIdle();
+  ForgetKeptSongs(m);
   Midi_Synth synth;
   {
     auto lock = MixerLock();
@@ -465,22 +452,20 @@ Midi_Problem Midi_LastProblem() {
 void Midi_AddListFromMemory(std::span<const uint8_t> bytes, int id, std::string_view name) {
   using namespace midi_module;
   if (Midi().fontPath.empty()) return;
-  auto song = std::make_shared<Song>();
+  auto song = std::make_shared<ListedSong>();
   song->name = name;
-  const bool tooLarge = std::ssize(bytes) > kMidiMaxSongFileBytes;
-  if (!tooLarge) song->bytes.assign(bytes.begin(), bytes.end());
-  ListSong(id, std::move(song), 0, tooLarge);
+  song->givenTooLarge = std::ssize(bytes) > kMidiMaxSongFileBytes;
+  if (!song->givenTooLarge) song->given.assign(bytes.begin(), bytes.end());
+  Midi().list[id] = std::move(song);
 }
 
-void Midi_AddListFromFile(int32_t file, int id, std::string_view name) {
+void Midi_AddListFromFile(std::string_view path, int id, std::string_view name) {
   using namespace midi_module;
-  if (Midi().fontPath.empty()) {
-    File_Close(file);
-    return;
-  }
-  auto song = std::make_shared<Song>();
+  if (Midi().fontPath.empty()) return;
+  auto song = std::make_shared<ListedSong>();
   song->name = name;
-  ListSong(id, std::move(song), file, false);
+  song->path = path;
+  Midi().list[id] = std::move(song);
 }
 
 void Midi_DeleteListItem(int id) {
@@ -498,13 +483,14 @@ void Midi_Play(int id, int64_t startMs, int key) {
   Module& m = Midi();
   if (!Midi_Load() || !m.synth.synth) return;
   auto it = m.list.find(id);
+  std::shared_ptr<ListedSong> listed = it == m.list.end() ? nullptr : it->second;
+  PlayListedSong(m, listed);
   auto lock = MixerLock();
   DropSong(m);
   const int64_t generation = ++m.generation;
-  if (it == m.list.end()) return;
+  if (!listed) return;
   auto s = std::make_unique<SongPlay>(m.fluid);
   s->generation = generation;
-  s->song = it->second;
   s->id = id;
   s->key = std::clamp(key, -24, 24);
   s->tempo = m.tempo;
@@ -512,14 +498,14 @@ void Midi_Play(int id, int64_t startMs, int key) {
   s->startMs = startMs;
   // The worker prepares the song (once it is read), its callbacks keeping what they hand on;
   // the game sees the song as wanted meanwhile.
-  m.wanted = {s->song, id, s->key, startMs, true};
+  m.wanted = {listed, id, s->key, startMs, true};
   {
     std::lock_guard handoff(m.handoff.mutex);
     m.handoff.asked = generation;
   }
-  MidiWorker_Post([s = std::make_shared<std::unique_ptr<SongPlay>>(std::move(s)), synth = m.synth] {
-    Prepare(std::move(*s), synth);
-  });
+  MidiWorker_Post([s = std::make_shared<std::unique_ptr<SongPlay>>(std::move(s)),
+                   listed = std::move(listed),
+                   synth = m.synth] { Prepare(std::move(*s), listed, synth); });
 }
 
 void Midi_Stop() {
@@ -591,9 +577,10 @@ int64_t Midi_GetPositionMs() {
   auto lock = MixerLock();
   // A song being prepared is where it is to start: as asked while it is read, on the SDL2
   // device (the headless device waits for it, so that runs repeat).
-  if (const Song* song = m.wanted.song.get()) {
-    if (Snd_Mixer::Get().repeatable) WaitUntilRead(*song);
-    if (!song->read) return std::max<int64_t>(m.wanted.startMs, 0);
+  if (m.wanted.song) {
+    const std::shared_ptr<const Song> song =
+        Snd_Mixer::Get().repeatable ? WaitForSong(m.wanted.song) : KeptSong(*m.wanted.song);
+    if (!song) return std::max<int64_t>(m.wanted.startMs, 0);
     return Midi_TicksToMs(song->info, StartTick(song->info, m.wanted.startMs));
   }
   const SongPlay* s = m.song.get();
@@ -608,8 +595,8 @@ int64_t Midi_GetLengthMs(int id) {
   Module& m = Midi();
   auto it = m.list.find(id);
   if (it == m.list.end()) return 0;
-  WaitUntilRead(*it->second);
-  return Midi_TicksToMs(it->second->info, it->second->info.lengthTicks);
+  const std::shared_ptr<const Song> song = WaitForSong(it->second);
+  return Midi_TicksToMs(song->info, song->info.lengthTicks);
 }
 
 Midi_State Midi_Inspect() {
@@ -626,9 +613,12 @@ Midi_State Midi_Inspect() {
   if (m.wanted.song) {
     s.id = m.wanted.id;
     s.playing = m.wanted.playing;
-    s.tick = StartTick(m.wanted.song->info, m.wanted.startMs);
+    if (const auto song = KeptSong(*m.wanted.song)) {
+      s.tick = StartTick(song->info, m.wanted.startMs);
+    }
     s.key = m.wanted.key;
   }
+  InspectKeptSongs(m, s);
   if (const SongPlay* p = m.song.get()) {
     if (p->looping) TakeNextPass(m, *m.song, false);
     s.id = p->id;

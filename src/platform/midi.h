@@ -11,7 +11,7 @@
 // (Midi_BeginLoadingLibrary, Midi_LoadLibrary) on the module's worker thread, and opening the
 // module checks the sound font and has the worker start the synthesizer and parse the font
 // (without loading any instrument's samples). Nothing slow is done on the calling thread or in
-// the mix after that: a song handed over is read and scanned on the worker, and the
+// the mix after that: a song of the list is read and scanned (its file opened only then), the
 // instruments it uses are loaded, and its passes read, on the worker when it is played; it
 // starts as soon as they are in (on the SDL2 device some tenths of a second after the request
 // for a first song, when the piano, the drums and its instruments load; at once for one whose
@@ -77,13 +77,18 @@ struct Midi_Problem {
 Midi_Problem Midi_LastProblem();
 
 // Keeps a copy of a MIDI file under `id` (replacing one kept under it), with the `name` the
-// module's notices give it; the worker scans it; the samples of the instruments it uses are
-// loaded when it is first played. A file of more tracks than FluidSynth's player takes is kept
-// rewritten so that it plays (platform/midi_track_merge.h).
+// module's notices give it, for as long as it is listed. The worker scans it when it is first
+// played (or its length asked), and then loads the samples of the instruments it uses. A file
+// of more tracks than FluidSynth's player takes is kept rewritten so that it plays
+// (platform/midi_track_merge.h).
 void Midi_AddListFromMemory(std::span<const uint8_t> bytes, int id, std::string_view name = {});
-// The same for the file behind `file`, a handle of the file layer open for reading
-// (File_OpenRead), which the module takes: the worker reads the file and closes the handle.
-void Midi_AddListFromFile(int32_t file, int id, std::string_view name = {});
+// The same for the file at `path` (of the file layer), which is opened and read on the worker
+// only when its song is played (or its length asked), and not for a play replaced before its
+// turn; a file that cannot be read then plays as silence. What the songs of files read keep,
+// but the one the last play asked for, stays within kMidiKeptSongBytes together: beyond it those
+// wanted longest ago are let go, and read again when they are next wanted.
+void Midi_AddListFromFile(std::string_view path, int id, std::string_view name = {});
+inline constexpr int64_t kMidiKeptSongBytes = int64_t{64} << 20;
 void Midi_DeleteListItem(int id);
 void Midi_ClearList();
 
@@ -118,8 +123,8 @@ void Midi_SetMasterVolume(int m);
 void Midi_SetMasterTempo(float factor);
 
 // The playing song's position in file time, and a song's length; 0 when there is none. A song
-// being read on the worker has its length waited for, and its position is where it was asked
-// to start (the headless device waits for it too).
+// not read yet has its length read on the worker and waited for, and its position is where it
+// was asked to start until it is read (the headless device waits for it).
 int64_t Midi_GetPositionMs();
 int64_t Midi_GetLengthMs(int id);
 
@@ -157,6 +162,9 @@ struct Midi_State {
   // the pass before it plays.
   int64_t passesRead = 0;
   int64_t restarts = 0;
+  // The bytes that the songs of the list read from files keep, but the one the last play asked
+  // for (at most kMidiKeptSongBytes).
+  int64_t keptBytes = 0;
   int key = 0;
   int volume = 0;
   float tempo = 1.0f;

@@ -1,6 +1,7 @@
 // The MIDI module's state (internal to midi.cpp, which holds the worker's jobs and the
 // module's calls, midi_song_play.cpp, which holds the player's callbacks and the way each
-// message goes on to the synthesizer, and midi_mix.cpp, which renders it in the mix).
+// message goes on to the synthesizer, midi_mix.cpp, which renders it in the mix, and
+// midi_list.cpp, which keeps the songs of the list read).
 //
 // Who touches what: the worker (midi_worker.h) reads and scans the songs of the list, prepares
 // a song (loads its instruments, renders its player's first block) and reads its next passes,
@@ -38,16 +39,28 @@ namespace midi_module {
 inline constexpr int kSynthBlock = 64;
 inline constexpr int kMaxBlock = 4096;
 
-// A song of the list. It is read (its file, when it was handed over as one), scanned and
-// judged by its memory on the worker (ReadListedSong, midi.cpp): what `read` guards is set
-// there, before `read`, and only read after it (the game thread waits for it where it needs it).
+// A song as read, scanned and judged by its memory on the worker (ReadSong, midi.cpp); not
+// changed once read.
 struct Song {
   std::string name;  // the file's, for the module's notices
   std::vector<uint8_t> bytes;
   Midi_SongInfo info;  // not valid: unreadable or refused, played as silence
   int passes = 0;      // held at once (midi_memory.h)
   bool refused = false;
-  std::atomic<bool> read{false};
+};
+
+// A song of the list as it was handed over: a file of the file layer, opened only when the song
+// is to be read (a game lists every MIDI file it names, and may name a thousand), or bytes,
+// kept while it is listed (there is nowhere to read them again from).
+struct ListedSong {
+  std::string name;
+  std::string path;            // empty: the bytes handed over
+  std::vector<uint8_t> given;  // until the worker takes them into the song
+  bool givenTooLarge = false;  // handed over bigger than any song may be (none kept)
+  // Under Module::workMutex: the song read, null until it is read or once it is let go (never
+  // a song of bytes handed over), and when a play or a length last wanted it.
+  std::shared_ptr<const Song> kept;
+  int64_t lastWanted = 0;
 };
 
 // A song played, from Midi_Play until another replaces it: the context of its player's
@@ -114,7 +127,7 @@ struct SongPlay {
 
 // The song the game asked for last, as the game sees it while the worker prepares it.
 struct Wanted {
-  std::shared_ptr<const Song> song;  // null: none is being prepared
+  std::shared_ptr<ListedSong> song;  // null: none is being prepared
   int id = 0;
   int key = 0;
   int64_t startMs = 0;
@@ -167,6 +180,11 @@ struct Module {
   // What the game thread waits for on the worker: the synthesizer started, a song read.
   std::mutex workMutex;
   std::condition_variable workDone;
+  // Under workMutex: the listed songs that keep a song read, the one the last Midi_Play asked
+  // for (not let go while it is the one), and the stamp of the last want.
+  std::vector<std::weak_ptr<ListedSong>> keptSongs;
+  std::shared_ptr<ListedSong> current;
+  int64_t wants = 0;
   std::atomic<int64_t> generation{0};  // of the last Midi_Play
   Handoff handoff;
   // Under the mixer lock:
@@ -181,7 +199,7 @@ struct Module {
   float tempo = 1.0f;
   std::vector<float> scratch = std::vector<float>(static_cast<size_t>(kMaxBlock) * 2);
   // The game thread's:
-  std::map<int, std::shared_ptr<Song>> list;
+  std::map<int, std::shared_ptr<ListedSong>> list;
   Midi_Problem problem;
 };
 
@@ -210,6 +228,23 @@ void SettleSong(SongPlay& m);
 void UpdateLoop(SongPlay& m);
 // Under the mixer lock: the module learns that the song stopped looping for its events.
 void TakeDense(Module& m, SongPlay& s);
+// On the worker: reads a song of the list, its file opened only now (midi.cpp).
+std::shared_ptr<Song> ReadSong(ListedSong& listed);
+// The songs of the list as read and kept (midi_list.cpp). On the worker: the song, read unless
+// it is kept, and kept within the bound for the plays after.
+std::shared_ptr<const Song> KeepSong(const std::shared_ptr<ListedSong>& listed);
+// On the game thread: the song as read, waiting for it: the song of the last play is read by its
+// preparation, another on the worker now. KeptSong: as kept now (null when it is not).
+std::shared_ptr<const Song> WaitForSong(const std::shared_ptr<ListedSong>& listed);
+std::shared_ptr<const Song> KeptSong(const ListedSong& listed);
+// At a play of `listed` (null: of none): the song played before counts among those kept from
+// now, and those beyond the bound are let go (freed on the worker).
+void PlayListedSong(Module& m, std::shared_ptr<ListedSong> listed);
+// When the module closes: nothing is kept or counted any more.
+void ForgetKeptSongs(Module& m);
+// What the songs kept but the last play's hold.
+void InspectKeptSongs(Module& m, Midi_State& state);
+
 // On the worker: reads the next pass of the song of `generation` for the mix (midi.cpp).
 void ReadNextPass(int64_t generation, const Midi_Fluid& fluid, std::shared_ptr<const Song> song,
                   float tempo);

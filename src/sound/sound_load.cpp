@@ -1,7 +1,7 @@
 // Loading: the sound of a system-database row on demand, the scan of the rows after every
-// reset (Ogg names, MIDI music handed to the MIDI module), sounds by file name, loop tags. A
-// MIDI file is only opened here: the MIDI module reads it off the game thread (a song may be
-// tens of megabytes).
+// reset (Ogg names, MIDI music listed with the MIDI module), sounds by file name, loop tags. A
+// MIDI file is only opened here: the MIDI module reads it off the game thread when it plays it
+// (a song may be tens of megabytes).
 #include <cstdio>
 #include <cstring>
 #include <set>
@@ -26,16 +26,14 @@ bool ReadSoundFile(const std::string& path, std::vector<uint8_t>& bytes) {
   return File_ReadWhole(path, kSndMaxFileBytes, bytes) != File_ReadResult::Unreadable;
 }
 
-// Hands the MIDI file at `path`, opened, to the MIDI player when it is ready (else closes
-// it); false when it cannot be opened.
+// Lists the MIDI file at `path` with the MIDI player when it is ready; false when it cannot be
+// opened. It is opened here only to see that it is there: the player opens it again when the
+// song is to be read (a game may list a thousand songs and play a few).
 bool AddMidiFile(const std::string& path, int32_t row, const std::string& name, bool ready) {
   const int32_t file = File_OpenRead(path);
   if (file <= 0) return false;
-  if (ready) {
-    SoundPlatform().MidiAdd(file, row + 1, name);
-  } else {
-    File_Close(file);
-  }
+  File_Close(file);
+  if (ready) SoundPlatform().MidiAdd(path, row + 1, name);
   return true;
 }
 

@@ -90,8 +90,8 @@ bool Game_SoundPlatform::MidiReady() {
 bool Game_SoundPlatform::MidiLoad() {
   return Midi_Load();
 }
-void Game_SoundPlatform::MidiAdd(int32_t file, int id, const std::string& name) {
-  Midi_AddListFromFile(file, id, name);
+void Game_SoundPlatform::MidiAdd(const std::string& path, int id, const std::string& name) {
+  Midi_AddListFromFile(path, id, name);
 }
 void Game_SoundPlatform::MidiDelete(int id) {
   Midi_DeleteListItem(id);

@@ -40,8 +40,8 @@ class Game_SoundPlatform {
   // player is then closed).
   virtual bool MidiReady();
   virtual bool MidiLoad();
-  // Hands over `file`, open for reading (File_OpenRead), which the player reads and closes.
-  virtual void MidiAdd(int32_t file, int id, const std::string& name);
+  // Lists the file at `path` (of the file layer), which the player reads when it plays it.
+  virtual void MidiAdd(const std::string& path, int id, const std::string& name);
   virtual void MidiDelete(int id);
   virtual void MidiClear();
   virtual void MidiPlay(int id, int64_t startMs, int key);

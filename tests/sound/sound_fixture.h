@@ -81,11 +81,9 @@ class RecordingSoundPlatform : public Game_SoundPlatform {
     Game_SoundPlatform::DeleteAll();
   }
   bool MidiReady() override { return midiReady; }
-  // The file handed over, by its size.
-  void MidiAdd(int32_t file, int id, const std::string& name) override {
-    File_Seek(file, 0, 2);
-    Log("MidiAdd", {File_Tell(file), id});
-    File_Close(file);
+  // The file listed, by its size.
+  void MidiAdd(const std::string& path, int id, const std::string& name) override {
+    Log("MidiAdd", {File_GetSize(path), id});
   }
   void MidiDelete(int id) override { Log("MidiDelete", {id}); }
   void MidiClear() override { Log("MidiClear", {}); }

@@ -3,15 +3,26 @@
 // reset, and the MIDI player: at start-up, with its first song (also from a SoundFont 3
 // font), and without its library or a sound font it can use.
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "catalogue/catalogue.h"
 #include "demo/demo_sound.h"
 #include "harness/file_text.h"
 #include "interpreter/message_format.h"
+#include "platform/gfx_image_io.h"
 #include "platform/midi.h"
+#include "platform/midi_worker.h"
 #include "platform/shared_library.h"
 #include "platform/snd.h"
 #include "shell/frame_fixture.h"
@@ -23,6 +34,68 @@
 #include "writers/midi_file_writer.h"
 
 namespace {
+
+// Holds the MIDI worker in a job of its own until the hold ends, as a long job would (the
+// sound font parsed, a big song read): what is posted meanwhile waits.
+class WorkerHold {
+ public:
+  WorkerHold() {
+    MidiWorker_Post([this] {
+      std::unique_lock lock(mutex_);
+      ended_.wait(lock, [&] { return released_; });
+    });
+  }
+  ~WorkerHold() { Release(); }
+  WorkerHold(const WorkerHold&) = delete;
+  WorkerHold& operator=(const WorkerHold&) = delete;
+  void Release() {
+    {
+      std::lock_guard lock(mutex_);
+      released_ = true;
+    }
+    ended_.notify_all();
+    MidiWorker_WaitIdle();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable ended_;
+  bool released_ = false;
+};
+
+// Counts the reads of files as the kernel reports them (inotify's IN_ACCESS).
+class FileReads {
+ public:
+  FileReads() : fd_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {}
+  ~FileReads() {
+    if (fd_ >= 0) close(fd_);
+  }
+  FileReads(const FileReads&) = delete;
+  FileReads& operator=(const FileReads&) = delete;
+  bool Watch(const std::filesystem::path& file) {
+    const int wd = inotify_add_watch(fd_, file.c_str(), IN_ACCESS);
+    if (wd < 0) return false;
+    files_[file.filename().string()] = wd;
+    return true;
+  }
+  // The reads of a watched file (by its name) since the last call for it.
+  int Take(const std::string& name) {
+    alignas(inotify_event) char buffer[4096];
+    for (ssize_t n; (n = read(fd_, buffer, sizeof buffer)) > 0;) {
+      for (ssize_t at = 0; at < n;) {
+        const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+        ++reads_[event->wd];
+        at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+      }
+    }
+    return std::exchange(reads_[files_.at(name)], 0);
+  }
+
+ private:
+  int fd_;
+  std::map<std::string, int> files_;
+  std::map<int, int> reads_;
+};
 
 class SoundGameTest : public FrameTest {
  protected:
@@ -342,6 +415,111 @@ TEST_F(SoundGameTest, AMidiSongTooBigForTheMemoryASongMayTakeIsRefusedAndTheGame
   EXPECT_EQ(Harness_ReadFileText(folder_ / "Game_ErrorLog.txt"), told + "\r\n");
   EXPECT_EQ(Occurrences(stderrText, told), 1u) << stderrText;
   EXPECT_TRUE(MidiBoxes().empty());
+}
+
+// Every MIDI row is listed at the first play, but a file is opened only when its song is to be
+// read: 300 rows scanned while the MIDI worker is busy hold no file open, and under a limit of
+// open files that leaves room for 100 the game's images still load. (Each row's file was held
+// open until the worker read it: the limit was reached, rows and images were "not found".)
+TEST_F(SoundGameTest, ListedMidiSongsHoldNoFileOpenAndTheGamesImagesStillLoad) {
+  if (Midi_FindSoundFont().empty()) GTEST_SKIP() << "no General MIDI sound font installed";
+  StartWithMidi(Midi_FindSoundFont(), std::vector<std::vector<uint8_t>>(300, DemoThemeMidi()));
+  std::filesystem::create_directories(folder_ / "Data" / "Picture");
+  const uint32_t red = 0xFFFF0000u;
+  ASSERT_TRUE(Gfx_WritePng((folder_ / "Data" / "Picture" / "pixel.png").string(), &red, 1, 1, 1));
+  const auto openFiles = [] {
+    const std::filesystem::directory_iterator fds("/proc/self/fd");
+    return std::distance(begin(fds), end(fds));
+  };
+  const auto before = openFiles();
+  {
+    rlimit limit{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limit), 0);
+    struct Restore {
+      rlimit limit;
+      ~Restore() { setrlimit(RLIMIT_NOFILE, &limit); }
+    } restore{limit};
+    rlimit lowered = limit;
+    lowered.rlim_cur = static_cast<rlim_t>(before + 100);
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &lowered), 0);
+    WorkerHold busy;
+    Frame(5);  // the map's music is the first play: every row is scanned
+    EXPECT_LE(openFiles(), before + 2);
+    EXPECT_GT(Gfx_Load(G().DataPath + "Picture/pixel.png", 0), 0);
+  }
+  EXPECT_TRUE(MidiBoxes().empty());
+  EXPECT_EQ(G().SoundManager.midiState[300], 1);
+  G().SoundManager.Play(0, 300, 0, 0, -1);
+  Frame(2);
+  const int pass = Headless_Pass() + 1;
+  Frame();
+  EXPECT_GT(At(pass, DemoNoteHz(64)), 0.01);  // the theme's first note, E4
+}
+
+// A song replaced before the worker came to it is never read; the one that replaced it is.
+TEST_F(SoundGameTest, AMidiSongReplacedAtOnceIsNeverRead) {
+  if (Midi_FindSoundFont().empty()) GTEST_SKIP() << "no General MIDI sound font installed";
+  StartWithMidi(Midi_FindSoundFont(), {DemoThemeMidi(), MidiFluteSong(69, 0)});
+  FileReads reads;
+  ASSERT_TRUE(reads.Watch(folder_ / "Data" / "song1.mid"));
+  ASSERT_TRUE(reads.Watch(folder_ / "Data" / "song2.mid"));
+  {
+    WorkerHold busy;
+    Frame(5);  // the map's music is the first play: every row is scanned
+    G().SoundManager.Play(0, 1, 0, 0, -1);
+    G().SoundManager.Play(0, 2, 0, 0, -1);
+  }
+  Frame(3);
+  EXPECT_EQ(reads.Take("song1.mid"), 0);
+  EXPECT_GT(reads.Take("song2.mid"), 0);
+  EXPECT_EQ(Midi_Inspect().id, 3);
+}
+
+// Eight songs of 12 MB each played in turn, then a small one: what the songs not playing keep
+// stays within the bound (they kept 96 MB), the song played longest ago is read again when it is
+// played again, and one played lately is not.
+TEST_F(SoundGameTest, WhatListedSongsKeepStaysWithinItsBoundAndSongsLetGoAreReadAgain) {
+  if (Midi_FindSoundFont().empty()) GTEST_SKIP() << "no General MIDI sound font installed";
+  constexpr int kBig = 8;
+  constexpr uintmax_t kBigBytes = 12u << 20;
+  std::vector<std::vector<uint8_t>> songs(kBig, WriteMidiNotesSong(1, 2, 1));
+  songs.push_back(DemoThemeMidi());
+  StartWithMidi(Midi_FindSoundFont(), songs);
+  FileReads reads;
+  for (int row = 1; row <= kBig; ++row) {
+    // A chunk that no reader takes pads the song out (a hole in the file: no disk is used).
+    const std::filesystem::path path = folder_ / "Data" / ("song" + std::to_string(row) + ".mid");
+    const uintmax_t size = std::filesystem::file_size(path);
+    {
+      std::ofstream out(path, std::ios::binary | std::ios::app);
+      const uint32_t junk = static_cast<uint32_t>(kBigBytes - size - 8);
+      out << "JUNK" << static_cast<char>(junk >> 24) << static_cast<char>(junk >> 16)
+          << static_cast<char>(junk >> 8) << static_cast<char>(junk);
+    }
+    std::filesystem::resize_file(path, kBigBytes);
+    ASSERT_TRUE(reads.Watch(path));
+  }
+  Frame(5);
+  Game_SoundManager& sound = G().SoundManager;
+  for (int row = 1; row <= kBig + 1; ++row) {
+    sound.Play(0, row, 0, 0, -1);
+    Frame();  // its mix waits for the song read
+  }
+  const Midi_State kept = Midi_Inspect();
+  EXPECT_EQ(kept.id, kBig + 2);
+  EXPECT_GT(kept.keptBytes, static_cast<int64_t>(4 * kBigBytes));
+  EXPECT_LE(kept.keptBytes, kMidiKeptSongBytes);
+  for (int row = 1; row <= kBig; ++row) {
+    EXPECT_GT(reads.Take("song" + std::to_string(row) + ".mid"), 0) << row;
+  }
+  sound.Play(0, 1, 0, 0, -1);
+  Frame();
+  EXPECT_GT(reads.Take("song1.mid"), 0);
+  sound.Play(0, kBig, 0, 0, -1);
+  Frame();
+  EXPECT_EQ(reads.Take("song" + std::to_string(kBig) + ".mid"), 0);
+  EXPECT_EQ(Midi_Inspect().id, kBig + 1);
+  EXPECT_LE(Midi_Inspect().keptBytes, kMidiKeptSongBytes);
 }
 
 // A song's first notes, played as the sound command plays it: a flute's A4 held from tick 0
