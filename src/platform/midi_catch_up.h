@@ -5,8 +5,9 @@
 // catch-up takes those messages, the notes aside, from the module's own walk of the file in
 // time order (at one tick the earlier track's first, as the player hands them over; its seek
 // hands them over a format-1 song's tracks one after the other), and hands on what they leave
-// on each channel, so the notes at the position, which the player hands over after that, sound
-// at once on channels that hold what a play from the song's start would hold there:
+// on each channel, so the notes at the position, which the module takes from the same walk
+// after that, sound at once on channels that hold what a play from the song's start would
+// hold there:
 //
 // - per channel, the last value of each controller, the program (after the bank select it was
 //   chosen under), the pitch bend, the channel pressure and each key's pressure;
@@ -52,15 +53,22 @@ class Midi_CatchUp {
   void TakeSong(std::span<const uint8_t> song, int64_t tick, Out&& out) {
     const Midi_SmfLayout layout = Midi_ReadLayout(song);
     Midi_SongWalk walk(layout.tracks);
+    TakeWalk(walk, tick, out);
+  }
+  // The same from `walk`, whose events before `tick` are taken: returns the first event at or
+  // after `tick` (null when there is none), the walk's next event.
+  template <typename Out>
+  const Midi_SmfEvent* TakeWalk(Midi_SongWalk& walk, int64_t tick, Out&& out) {
     Midi_Message message;
     Midi_Sysex sysex;
-    for (const Midi_SmfEvent* event = walk.Next(); event && event->tick < tick;
-         event = walk.Next()) {
+    const Midi_SmfEvent* event = walk.Next();
+    for (; event && event->tick < tick; event = walk.Next()) {
       if (!Midi_PlayerMessage(*event, message, sysex)) continue;
       if (message.type == 0x90 || message.type == 0x80) continue;
       Take(message, sysex);
       if (Ready()) Deliver(out);
     }
+    return event;
   }
   // Everything before the position is taken: what is collected goes on.
   void Finish();

@@ -50,22 +50,23 @@ void Midi_Pass::Play() {
   Block();
 }
 
-// The first seek is taken before the player starts: until its first block it has not read the
-// file, and a playing player refuses ticks past the (still empty) song. The second, once it
-// has read it, goes on from where the first left every track, so it hands over only what lies
-// at its own tick.
+// The seek is taken before the player starts: until its first block it has not read the
+// file, and a playing player refuses ticks past the (still empty) song. It is taken in that
+// first block, which the player's clock counts from: the song's notes then fall on the same
+// blocks after the position as they do in a play from the start (a seek taken in a later
+// block starts the clock at that block's whole milliseconds, which lie up to a third of a
+// millisecond before the block: a later note fell one block earlier, now and then, than in
+// the song played from the start, and where it shared a pitch with one that sounded, the two
+// met in another phase, up to 10 dB apart).
 bool Midi_Pass::PlayFrom(int tick) {
   const Midi_Fluid& f = fluid_;
   f.playerSetCallback(player_, &DropEvent, nullptr);
   f.playerSetTickCallback(player_, &DropTick, nullptr);
-  const bool sought = f.playerSeek(player_, tick - 1) == FLUID_OK;
+  const bool sought = f.playerSeek(player_, tick) == FLUID_OK;
   Play();
   f.playerSetCallback(player_, onEvent_, data_);
   f.playerSetTickCallback(player_, onTick_, data_);
-  if (!sought || f.playerGetStatus(player_) != FLUID_PLAYER_PLAYING) return false;
-  // Refused (past the player's end of the song), the song plays on from the tick before.
-  f.playerSeek(player_, tick);
-  return true;
+  return sought && f.playerGetStatus(player_) == FLUID_PLAYER_PLAYING;
 }
 
 bool Midi_Pass::StartKept(std::span<const uint8_t> bytes, float tempo) {
