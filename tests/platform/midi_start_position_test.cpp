@@ -210,13 +210,14 @@ Case TempoSong() {
 // 480 ticks a quarter at 500,000 us, from 1 s, with system exclusive messages before the
 // position: a GS reset and an XG system on in the second and third tracks at tick 0, after
 // the first track's settings there (which they undo); then a part made a rhythm part (channel
-// 2, whose program is then a drum kit's) and a data set for the reverb.
+// 2, whose program is then a drum kit's) and a data set for the reverb. The GS messages go to
+// every device (FluidSynth takes no other device number but its own, 0).
 Case SysexSong() {
   return {"system exclusive messages",
           {Events("0:ff510307a120 0:c028 0:b00732 300:c02f 300:b00750 960:903c64 960:904364 "
                   "1440:803c00 1440:804300"),
-           Events("0:f00a4110421240007f0041f7 10:f00a411042124013150117f7 20:c218 20:b20750 "
-                  "40:f00a41104212400130040bf7 960:922464 960:922664 1080:922664 1200:922664 "
+           Events("0:f00a417f421240007f0041f7 10:f00a417f42124013150117f7 20:c218 20:b20750 "
+                  "40:f00a417f4212400130040bf7 960:922464 960:922664 1080:922664 1200:922664 "
                   "1320:922664 1440:822400"),
            Events("0:f00843104c00007e00f7 400:c150 400:b10730 500:b10a10 960:914864 "
                   "1440:814800")},
