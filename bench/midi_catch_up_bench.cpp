@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "midi_catch_up_timing.h"
 #include "mix_timing.h"
 #include "platform/headless.h"
 #include "platform/midi.h"
-#include "platform/midi_catch_up.h"
 #include "platform/midi_smf.h"
 #include "platform/snd.h"
 #include "writers/midi_file_writer.h"
@@ -96,18 +96,7 @@ BENCHMARK(BM_MidiFirstNoteAfterDataSets)->Iterations(2)->Unit(benchmark::kMillis
 // 40,000 data sets taken and what they leave handed on (counter `handed_on`).
 void BM_MidiCatchUpOfDataSets(benchmark::State& state) {
   const std::vector<uint8_t> song = DataSetSong();
-  const int64_t tick = Midi_MsToTicks(Midi_ReadSong(song), kStartMs);
-  Midi_CatchUp catchUp;
-  int64_t handed = 0;
-  const auto count = [&](const Midi_Message&, Midi_Sysex) { ++handed; };
-  for (auto _ : state) {
-    catchUp.Begin();
-    catchUp.TakeSong(song, tick, count);
-    catchUp.Finish();
-    catchUp.Deliver(count);
-  }
-  state.counters["handed_on"] =
-      static_cast<double>(handed) / static_cast<double>(state.iterations());
+  Bench_CatchUpFromFile(state, song, Midi_MsToTicks(Midi_ReadSong(song), kStartMs));
 }
 BENCHMARK(BM_MidiCatchUpOfDataSets)->Unit(benchmark::kMillisecond);
 
