@@ -34,9 +34,10 @@
 // and one for each address data sets wrote, which the pace spreads. Only a song of many
 // thousand selections, mode messages or system exclusive messages that are neither resets
 // nor data sets before the position has its notes wait behind them. Taking a message costs
-// some 3 ns (a data set some 30), and reading it from the file in time order some 9 more
-// (12 ms for a million, bench/sound_bench.cpp), on the MIDI worker, where FluidSynth reads
-// the song too.
+// some 3 ns, and reading it from the file in time order some 9 more (12 ms for a million,
+// bench/sound_bench.cpp); a data set some 35 with its reading (1.3 ms for 40,000,
+// bench/midi_catch_up_bench.cpp). It runs on the MIDI worker, where FluidSynth reads the song
+// too.
 #pragma once
 
 #include <array>

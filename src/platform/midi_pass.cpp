@@ -51,13 +51,11 @@ void Midi_Pass::Play() {
 }
 
 // The seek is taken before the player starts: until its first block it has not read the
-// file, and a playing player refuses ticks past the (still empty) song. It is taken in that
-// first block, which the player's clock counts from: the song's notes then fall on the same
-// blocks after the position as they do in a play from the start (a seek taken in a later
-// block starts the clock at that block's whole milliseconds, which lie up to a third of a
-// millisecond before the block: a later note fell one block earlier, now and then, than in
-// the song played from the start, and where it shared a pitch with one that sounded, the two
-// met in another phase, up to 10 dB apart).
+// file, and a playing player refuses ticks past the (still empty) song. That first block is
+// where the player's clock starts, as in a play from the song's start, so the notes after the
+// position fall on the blocks they fall on there (a seek in a later block started the clock
+// at that block's whole milliseconds, up to a third of one before the block, and now and then
+// a note fell a block early, meeting a note of its pitch in another phase).
 bool Midi_Pass::PlayFrom(int tick) {
   const Midi_Fluid& f = fluid_;
   f.playerSetCallback(player_, &DropEvent, nullptr);
