@@ -236,9 +236,10 @@ class MidiStartPositionTest : public ::testing::Test {
 
 // Each song from its position, by a synthesizer just started (its chorus goes on from song to
 // song) as FluidSynth's command line starts one, against FluidSynth's rendering of the song as
-// the position should leave it: the band envelopes agree to a hundredth of a dB. (The player's
-// clock started a block after the position's: the reported song was 11 dB weak at 0.95 s in
-// the 250 Hz band, and the tempo and system exclusive songs 2 dB off in places.)
+// the position should leave it: the band envelopes agree within 1 dB (they are the same to a
+// hundredth of one). (The player's clock started a block after the position's: the reported
+// song was 11 dB weak at 0.95 s in the 250 Hz band, and the tempo and system exclusive songs
+// 2 dB off in places.)
 TEST_F(MidiStartPositionTest, ASongFromAPositionSoundsAsFluidSynthRendersItFromThere) {
   const std::vector<Case> cases = {ReportedSong(), SetUpSong(), TempoSong(), SysexSong()};
   std::vector<std::vector<uint8_t>> references;
