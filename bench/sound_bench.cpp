@@ -25,6 +25,7 @@
 #include "data/game_basic_data.h"
 #include "game_globals.h"
 #include "harness/running_game.h"
+#include "midi_catch_up_timing.h"
 #include "mix_timing.h"
 #include "platform/file.h"
 #include "platform/headless.h"
@@ -718,18 +719,8 @@ BENCHMARK(BM_MidiCatchUpOfAMillionChanges)->Unit(benchmark::kMillisecond);
 void BM_MidiCatchUpFromAFileOfAMillionChanges(benchmark::State& state) {
   const std::vector<uint8_t> song = ExpressionSong(125000);
   const Midi_SongInfo info = Midi_ReadSong(song);
-  const int64_t tick = Midi_MsToTicks(info, Midi_TicksToMs(info, info.lengthTicks) - 1000);
-  Midi_CatchUp catchUp;
-  int64_t handed = 0;
-  const auto count = [&](const Midi_Message&, Midi_Sysex) { ++handed; };
-  for (auto _ : state) {
-    catchUp.Begin();
-    catchUp.TakeSong(song, tick, count);
-    catchUp.Finish();
-    catchUp.Deliver(count);
-  }
-  state.counters["handed_on"] =
-      static_cast<double>(handed) / static_cast<double>(state.iterations());
+  Bench_CatchUpFromFile(state, song,
+                        Midi_MsToTicks(info, Midi_TicksToMs(info, info.lengthTicks) - 1000));
 }
 BENCHMARK(BM_MidiCatchUpFromAFileOfAMillionChanges)->Unit(benchmark::kMillisecond);
 

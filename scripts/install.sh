@@ -18,7 +18,7 @@ PACKAGES=(
   fonts-ipafont-gothic fonts-ipafont-mincho fonts-dejavu-core
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
-  imagemagick sox vorbis-tools opus-tools ffmpeg python3 xvfb xauth x11-utils xdotool openbox openssl curl libx11-dev
+  imagemagick sox vorbis-tools opus-tools ffmpeg fluidsynth python3 xvfb xauth x11-utils xdotool openbox openssl curl libx11-dev
   time
 )
 

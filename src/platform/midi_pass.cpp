@@ -50,22 +50,21 @@ void Midi_Pass::Play() {
   Block();
 }
 
-// The first seek is taken before the player starts: until its first block it has not read the
-// file, and a playing player refuses ticks past the (still empty) song. The second, once it
-// has read it, goes on from where the first left every track, so it hands over only what lies
-// at its own tick.
+// The seek is taken before the player starts: until its first block it has not read the
+// file, and a playing player refuses ticks past the (still empty) song. That first block is
+// where the player's clock starts, as in a play from the song's start, so the notes after the
+// position fall on the blocks they fall on there (a seek in a later block started the clock
+// at that block's whole milliseconds, up to a third of one before the block, and now and then
+// a note fell a block early, meeting a note of its pitch in another phase).
 bool Midi_Pass::PlayFrom(int tick) {
   const Midi_Fluid& f = fluid_;
   f.playerSetCallback(player_, &DropEvent, nullptr);
   f.playerSetTickCallback(player_, &DropTick, nullptr);
-  const bool sought = f.playerSeek(player_, tick - 1) == FLUID_OK;
+  const bool sought = f.playerSeek(player_, tick) == FLUID_OK;
   Play();
   f.playerSetCallback(player_, onEvent_, data_);
   f.playerSetTickCallback(player_, onTick_, data_);
-  if (!sought || f.playerGetStatus(player_) != FLUID_PLAYER_PLAYING) return false;
-  // Refused (past the player's end of the song), the song plays on from the tick before.
-  f.playerSeek(player_, tick);
-  return true;
+  return sought && f.playerGetStatus(player_) == FLUID_PLAYER_PLAYING;
 }
 
 bool Midi_Pass::StartKept(std::span<const uint8_t> bytes, float tempo) {

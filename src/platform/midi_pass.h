@@ -38,12 +38,12 @@ class Midi_Pass {
   // Starts the player and renders its first block, where it reads the file.
   void Play();
   // In place of Play: starts the player at `tick` (above 0) instead of the song's start. Its
-  // first block reads the file and goes to the tick before `tick` handing over nothing (a
-  // seek hands over every message before its tick but the notes, a format-1 song's tracks one
-  // after the other: the module takes what they leave from the file itself, in time order);
-  // the next block (Block) hands over what lies at `tick`, notes included, and the song plays
-  // on from there. False where the player does not play after that first block (a song it
-  // refuses).
+  // first block reads the file and goes to `tick` handing over nothing (a seek hands over
+  // every message before its tick but the notes, then what lies at it, notes included, a
+  // format-1 song's tracks one after the other: the module takes both from the file itself,
+  // in time order); the next block (Block) hands over what follows, and the song plays on
+  // from there, timed from that first block as a play from the song's start is timed from its
+  // own. False where the player does not play after that first block (a song it refuses).
   bool PlayFrom(int tick);
   // A whole pass from its start, its first block kept (KeepEvent and KeepTick with this pass
   // as their data) for later.

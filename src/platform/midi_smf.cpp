@@ -332,3 +332,8 @@ bool Midi_PlayerMessage(const Midi_SmfEvent& e, Midi_Message& message, Midi_Syse
   }
   return true;
 }
+
+bool Midi_PlayerKeepsMeta(const Midi_SmfEvent& e) {
+  return e.status == 0xFF &&
+         (e.meta == 0x01 || e.meta == 0x05 || (e.meta == 0x51 && e.data.size() == 3));
+}

@@ -138,6 +138,10 @@ class Midi_SongWalk {
 // messages and other system bytes.
 bool Midi_PlayerMessage(const Midi_SmfEvent& event, Midi_Message& message, Midi_Sysex& sysex);
 
+// Whether FluidSynth's player hands over a meta event: text, lyric and a tempo (of three
+// bytes); it keeps the others to itself.
+bool Midi_PlayerKeepsMeta(const Midi_SmfEvent& event);
+
 // Appends a delta time or a length as a standard MIDI file holds it: seven bits a byte, the
 // highest first, every byte but the last with its top bit set.
 void Midi_PutVarLen(std::vector<uint8_t>& out, uint32_t n);

@@ -41,14 +41,46 @@ void TellDense(SongPlay& m) {
   m.denseUntold = true;
 }
 
-// A start position's catch-up (midi_catch_up.h), from our own walk of the file.
-void CatchUp(SongPlay& m) {
+// A message of the song on its way to the synthesizer: notes move by the key shift, except
+// on the percussion channel, whose keys are instruments. Channel and system exclusive
+// messages go on at the pace's rate, in their order.
+int TakeMessage(SongPlay& m, Midi_Message message, Midi_Sysex sysex) {
+  if (m.key != 0 && message.channel != 9 && (message.type == 0x90 || message.type == 0x80)) {
+    const int key = message.first + m.key;
+    if (key < 0 || key > 127) return FLUID_OK;
+    message.first = static_cast<int16_t>(key);
+  }
+  m.cost += message.weight;
+  return Deliver(m, message, sysex);
+}
+
+// What the player hands over for an event of the file at a start position: a channel or
+// system exclusive message, or one of the meta events it keeps (text, lyric, a tempo), which
+// only count.
+void TakeFileEvent(SongPlay& m, const Midi_SmfEvent& event) {
+  Midi_Message message;
+  Midi_Sysex sysex;
+  if (Midi_PlayerMessage(event, message, sysex)) {
+    ++m.events;
+    TakeMessage(m, message, sysex);
+  } else if (Midi_PlayerKeepsMeta(event)) {
+    ++m.events;
+    m.cost += kMetaWeight;
+  }
+}
+
+// From a start position, our own walk of the file: what the messages before it leave on each
+// channel (midi_catch_up.h), then what lies at it, in the order the player hands it over.
+void StartAtPosition(SongPlay& m) {
+  const Midi_SmfLayout layout = Midi_ReadLayout(m.song->bytes);
+  Midi_SongWalk walk(layout.tracks);
   Midi_CatchUp catchUp;
   catchUp.Begin();
   const auto deliver = [&](const Midi_Message& c, Midi_Sysex sysex) { Deliver(m, c, sysex); };
-  catchUp.TakeSong(m.song->bytes, m.startTick, deliver);
+  const Midi_SmfEvent* event = catchUp.TakeWalk(walk, m.startTick, deliver);
   catchUp.Finish();
   catchUp.Deliver(deliver);
+  for (; event && event->tick == m.startTick; event = walk.Next()) TakeFileEvent(m, *event);
 }
 
 // The bytes of a system exclusive message of the player. FluidSynth 2.3 has no getter for
@@ -74,15 +106,14 @@ bool SysexOf(const SongPlay& m, fluid_midi_event_t* event, Midi_Sysex& sysex) {
 
 }  // namespace
 
-// From a start position, what the messages before it leave on each channel goes on first,
-// then what lies at the position, as the player hands it over.
+// From a start position, the player's first block goes there handing over nothing, and the
+// module takes what comes before it and what lies at it from the file.
 void PlayFirstBlock(SongPlay& m) {
   if (m.startTick <= 0) {
     m.pass->Play();
     return;
   }
-  if (m.pass->PlayFrom(static_cast<int>(m.startTick))) CatchUp(m);
-  m.pass->Block();
+  if (m.pass->PlayFrom(static_cast<int>(m.startTick))) StartAtPosition(m);
 }
 
 // The song loops while it lasts kMinLoopBlocks at the tempo in force and hands over no more
@@ -185,9 +216,7 @@ int Deliver(SongPlay& m, const Midi_Message& message, Midi_Sysex sysex) {
   return HandOn(m, message, sysex);
 }
 
-// The player hands every event of the song here: notes move by the key shift, except on the
-// percussion channel, whose keys are instruments. Channel and system exclusive messages go on
-// to the synthesizer at the pace's rate, in their order. The meta events only count.
+// The player hands every event of the song here. The meta events only count.
 int OnEvent(void* data, fluid_midi_event_t* event) {
   auto* m = static_cast<SongPlay*>(data);
   const Midi_Fluid& f = m->fluid;
@@ -211,14 +240,8 @@ int OnEvent(void* data, fluid_midi_event_t* event) {
     message.channel = static_cast<uint8_t>(f.eventGetChannel(event));
     message.first = static_cast<int16_t>(f.eventGetKey(event));
     message.second = static_cast<int16_t>(f.eventGetVelocity(event));
-    if (m->key != 0 && message.channel != 9 && (type == 0x90 || type == 0x80)) {
-      const int key = message.first + m->key;
-      if (key < 0 || key > 127) return FLUID_OK;
-      message.first = static_cast<int16_t>(key);
-    }
   }
-  m->cost += message.weight;
-  return Deliver(*m, message, sysex);
+  return TakeMessage(*m, message, sysex);
 }
 
 }  // namespace midi_module

@@ -9,6 +9,7 @@
 
 #include "platform/midi_catch_up.h"
 #include "support/midi_songs.h"
+#include "writers/midi_file_writer.h"
 
 namespace midi_catch_up_test {
 
@@ -140,6 +141,46 @@ TEST(MidiCatchUpTest, SysexNotesAndModeMessagesGoOnAfterWhatCameBeforeThem) {
   EXPECT_EQ(c.Finish(), (Out{"F0 41 10 42 12 40 00 7F 00 41", "B0 0 7 20", "B0 3 91 40",
                              "F0 43 10 27 30 00", "B0 0 7 30", "B0 0 121 0", "B0 4 64 127",
                              "90 4 60 100", "B0 0 11 90", "B0 4 10 0"}));
+}
+
+// A GS data set to `device` of `data` at `address`, as a system exclusive message holds it.
+std::vector<uint8_t> Gs(uint32_t address, const std::vector<uint8_t>& data, uint8_t device = 0x10) {
+  const std::vector<uint8_t> event = MidiGsDataSetBytes(address, data, device);
+  return {event.begin() + 2, event.end() - 1};  // after F0 and its length, before F7
+}
+
+// GS and XG data sets leave the last of each device, address and length, in the order of
+// those last ones, before every channel's state; a part's (GS rhythm part, XG part mode) goes
+// with its channel, before its program where it came before the program; a data set whose
+// checksum fails stays in its place like any other system exclusive message, and a reset
+// clears what came before it.
+TEST(MidiCatchUpTest, DataSetsLeaveTheLastValueOfEachAddress) {
+  CatchUp c;
+  c.Sysex(Gs(0x400130, {2}));  // a reverb macro, cleared by the reset
+  c.Sysex({0x7E, 0x7F, 0x09, 0x01});
+  for (int v = 0; v < 1000; ++v) {
+    c.Sysex(Gs(0x400133, {static_cast<uint8_t>(v % 128)}));  // the reverb level
+    c.Sysex(Gs(0x400133, {static_cast<uint8_t>(v % 100)}, 0x7F));
+    c.Sysex({0x43, 0x10, 0x4C, 0x02, 0x01, 0x0C, static_cast<uint8_t>(v % 64)});  // XG
+    c.Sysex(Gs(0x401315, {static_cast<uint8_t>(v % 2)}));  // part 3 (channel 2) a rhythm part
+    c.Take(Channel(0xC0, 2, v % 50));
+    c.Take(Channel(0xC0, 3, v % 40));
+    c.Sysex(Gs(0x401415, {static_cast<uint8_t>(v % 3)}));  // part 4 (channel 3)
+  }
+  c.Sysex(Gs(0x400133, {1, 2}));                        // two addresses
+  c.Sysex({0x43, 0x10, 0x4C, 0x08, 0x05, 0x07, 0x01});  // XG part 5 (channel 5) a drum part
+  c.Take(Channel(0xC0, 5, 8));
+  EXPECT_EQ(c.out, (Out{"F0 7E 7F 09 01"}));
+  std::vector<uint8_t> wrong = Gs(0x400134, {9});
+  wrong.back() ^= 1;
+  c.Sysex(wrong);
+  c.Sysex(Gs(0x400133, {5}));
+  EXPECT_EQ(c.Finish(),
+            (Out{"F0 7E 7F 09 01", "F0 41 10 42 12 40 01 33 67 25", "F0 41 7F 42 12 40 01 33 63 29",
+                 "F0 43 10 4C 02 01 0C 27", "F0 41 10 42 12 40 01 33 01 02 09",
+                 "F0 41 10 42 12 40 13 15 01 17", "C0 2 49 0", "C0 3 39 0",
+                 "F0 41 10 42 12 40 14 15 00 17", "F0 43 10 4C 08 05 07 01", "C0 5 8 0",
+                 "F0 41 10 42 12 40 01 34 09 03", "F0 41 10 42 12 40 01 33 05 07"}));
 }
 
 // From a file: every message before the position but the notes, in time order, those of one

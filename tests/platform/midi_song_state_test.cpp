@@ -197,6 +197,64 @@ TEST_F(MidiSongStateTest, AStartPositionTakesTheTracksInTimeOrder) {
   }
 }
 
+// 1,000 ticks a second (500 a quarter at 500,000 us), 5 s: two GS data sets a tick (2,000 a
+// second) for the reverb, the chorus and part 3's level; at each whole second parts 3 and 4
+// (channels 2 and 3) made rhythm parts or not, which takes program 0, with programs chosen
+// there a quarter second later and part 3 made a rhythm part again half a second after the
+// second (to every device: FluidSynth takes no other device number but its own, 0); a piano
+// note on channel 0 every 100 ms.
+std::vector<uint8_t> DataSetSong() {
+  constexpr uint8_t kEveryDevice = 0x7F;
+  std::vector<Writer_MidiEvent> events = {{0, MidiTempoBytes(500000)}};
+  const uint32_t levels[] = {0x400133, 0x40013A, 0x401319};
+  for (uint32_t t = 0; t < 5000; ++t) {
+    for (uint32_t k = 0; k < 2; ++k) {
+      events.push_back(
+          {t, MidiGsDataSetBytes(levels[(2 * t + k) % 3], {static_cast<uint8_t>((t + k) % 128)})});
+    }
+  }
+  for (uint32_t second = 0; second < 5; ++second) {
+    const uint32_t t = second * 1000;
+    const auto rhythm = static_cast<uint8_t>((second + 1) % 2);
+    events.push_back({t, MidiGsDataSetBytes(0x401315, {rhythm}, kEveryDevice)});
+    events.push_back({t, MidiGsDataSetBytes(0x401415, {rhythm}, kEveryDevice)});
+    events.push_back({t + 250, {0xC2, static_cast<uint8_t>(8 * second)}});
+    events.push_back({t + 250, {0xC3, static_cast<uint8_t>(8 * second)}});
+    events.push_back({t + 500, MidiGsDataSetBytes(0x401315, {1}, kEveryDevice)});
+  }
+  for (uint32_t t = 0; t < 5000; t += 100) {
+    const auto key = static_cast<uint8_t>(60 + t / 100 % 12);
+    events.push_back({t, {0x90, key, 100}});
+    events.push_back({t + 50, {0x80, key, 0}});
+  }
+  return WriteMidiFile(500, {std::move(events)});
+}
+
+// Started at 4.9 s, after 9,800 data sets, the note there sounds in the first block with
+// nothing waiting, and every channel holds what a play from the start leaves: channel 2 the
+// standard drum kit (the rhythm part set after its program), channel 3 the jazz kit (its
+// program chosen after the rhythm part; FluidSynth gives a drum channel's bank as 0). (Every data
+// set went through the pace, and the note waited a second behind them.)
+TEST_F(MidiSongStateTest, ASongOfManyDataSetsSoundsAtOnceFromAPosition) {
+  const std::vector<uint8_t> song = DataSetSong();
+  Midi_AddListFromMemory(song, 9);
+  Midi_Play(9, 4900, 0);
+  Headless_MixAudio(1024);
+  const Midi_State fromPosition = Midi_Inspect();
+  EXPECT_EQ(fromPosition.carried, 0);
+  EXPECT_NE(std::find(fromPosition.notes.begin(), fromPosition.notes.end(), Midi_Note{0, 61}),
+            fromPosition.notes.end());
+  Midi_Play(9, 0, 0);
+  Headless_MixAudio(4900 * 48 + 1024);
+  const Midi_State fromStart = Midi_Inspect();
+  ASSERT_EQ(fromStart.channels.size(), 16u);
+  for (size_t c = 0; c < 16; ++c) {
+    EXPECT_TRUE(fromPosition.channels[c] == fromStart.channels[c]) << "channel " << c;
+  }
+  EXPECT_EQ(fromStart.channels[2].program, 0);
+  EXPECT_EQ(fromStart.channels[3].program, 32);
+}
+
 // 130 tracks of a song in `fileTracks` tracks of a file, track i of the song in track i %
 // fileTracks (480 ticks a quarter, 500,000 us a quarter: 960 ticks a second, 3.5 s): track i
 // chooses program i % 128 and volume 40 + i % 80 on channel i % 13 (the percussion channel

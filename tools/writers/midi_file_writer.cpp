@@ -76,3 +76,19 @@ std::vector<uint8_t> MidiTempoBytes(uint32_t microsPerQuarter) {
           static_cast<uint8_t>(microsPerQuarter >> 8),
           static_cast<uint8_t>(microsPerQuarter)};
 }
+
+std::vector<uint8_t> MidiGsDataSetBytes(uint32_t address, const std::vector<uint8_t>& data,
+                                        uint8_t device) {
+  std::vector<uint8_t> body = {0x41,
+                               device,
+                               0x42,
+                               0x12,
+                               static_cast<uint8_t>((address >> 16) & 0x7F),
+                               static_cast<uint8_t>((address >> 8) & 0x7F),
+                               static_cast<uint8_t>(address & 0x7F)};
+  body.insert(body.end(), data.begin(), data.end());
+  int sum = 0;
+  for (size_t i = 4; i < body.size(); ++i) sum += body[i];
+  body.push_back(static_cast<uint8_t>((128 - sum % 128) % 128));
+  return MidiSysexBytes(body);
+}

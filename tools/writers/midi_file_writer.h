@@ -27,3 +27,9 @@ std::vector<uint8_t> WriteMidiNotesSong(int tracks, int events, int spacing);
 // a tempo in microseconds a quarter note.
 std::vector<uint8_t> MidiSysexBytes(const std::vector<uint8_t>& data);
 std::vector<uint8_t> MidiTempoBytes(uint32_t microsPerQuarter);
+
+// A GS data set (Roland DT1, model GS) to `device` (0x10 the common one, 0x7F every device) of
+// `data` at `address` (its three bytes as the GS documents write them: 0x40007F, the GS
+// reset), with its checksum: the bytes of a system exclusive event.
+std::vector<uint8_t> MidiGsDataSetBytes(uint32_t address, const std::vector<uint8_t>& data,
+                                        uint8_t device = 0x10);
