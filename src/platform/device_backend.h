@@ -86,6 +86,11 @@ class Device_Backend {
   virtual void End() = 0;
   // 0, or non-zero once the main window is gone.
   virtual int ProcessMessages() = 0;
+  // A busy wait until the clock reads `dueMicros` (Sys_ProcessMessagesUntil): where it ends
+  // (a virtual clock's at a refresh of the display it models; asked once per wait), and one
+  // check of it, which moves a virtual clock on no further than that end.
+  virtual int64_t BusyWaitEnd(int64_t dueMicros) { return dueMicros; }
+  virtual int ProcessMessagesToward(int64_t endMicros) { return ProcessMessages(); }
   virtual void BeginPass() {}
   virtual int64_t NowMicros() = 0;
   virtual void Wait(int ms) = 0;

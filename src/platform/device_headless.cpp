@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <sstream>
 #include <utility>
 
@@ -29,10 +30,13 @@ class HeadlessDevice final : public Device_Backend {
     SndOut_HeadlessEnd(audio_);
   }
 
-  int ProcessMessages() override {
+  int ProcessMessages() override { return Check(std::nullopt); }
+  int64_t BusyWaitEnd(int64_t dueMicros) override { return run_.BusyWaitEnd(dueMicros); }
+  int ProcessMessagesToward(int64_t endMicros) override { return Check(endMicros); }
+  int Check(std::optional<int64_t> waitEndMicros) {
     // A modal wait can come before the first pass too (an error box raised by start-up or
     // by the reset that precedes the frame loop), so every check counts.
-    run_.MessageCheck();
+    run_.MessageCheck(waitEndMicros);
     const Headless_Config& config = run_.config();
     if (!stuck_ && config.stuckLimit > 0 && run_.checks() > config.stuckLimit) {
       stuck_ = true;

@@ -16,6 +16,7 @@ namespace {
 
 // A fixed non-zero start, so that clock readings never look like "unset".
 constexpr int64_t kScriptClockStartMicros = 10'000'000;
+constexpr int64_t kRefreshesPerSecond = 60;
 
 [[noreturn]] void ScriptConfigError(const std::string& what) {
   std::fprintf(stderr, "Error!: headless device: %s\n", what.c_str());
@@ -33,12 +34,18 @@ std::string ShotPathOfPass(const std::string& shotPath, int pass) {
 }  // namespace
 
 Device_ScriptedRun::Device_ScriptedRun(Headless_Config config)
-    : config_(std::move(config)), micros_(kScriptClockStartMicros) {
+    : config_(std::move(config)),
+      micros_(kScriptClockStartMicros),
+      refreshStart_(kScriptClockStartMicros) {
   StartPass();  // pass 0: the time before the first pass
 }
 
-void Device_ScriptedRun::MessageCheck() {
-  if (!config_.realClock) micros_ += 1000;
+void Device_ScriptedRun::MessageCheck(std::optional<int64_t> waitEndMicros) {
+  if (!config_.realClock) {
+    const int64_t now = micros_;
+    const int64_t next = now + 1000;
+    micros_ = waitEndMicros && *waitEndMicros > now ? std::min(next, *waitEndMicros) : next;
+  }
   ++callsSincePass_;
   if (config_.checkScript.empty()) return;
   auto it = config_.checkScript.find({pass_, callsSincePass_});
@@ -52,6 +59,13 @@ void Device_ScriptedRun::MessageCheck() {
 }
 
 void Device_ScriptedRun::BeginPass() {
+  // A pass that begins more than a refresh after the last wait's end (the loop's first, the
+  // one after a late pass) begins the refreshes afresh: its wait ends a refresh after its
+  // beginning, as the sound mixed for it lasts.
+  if (!config_.realClock && micros_ > Refresh(refreshCount_ + 1)) {
+    refreshStart_ = micros_;
+    refreshCount_ = 0;
+  }
   ++pass_;
   callsSincePass_ = 0;
   StartPass();
@@ -87,6 +101,23 @@ int64_t Device_ScriptedRun::NowMicros() const {
   auto elapsed = std::chrono::steady_clock::now() - realStart_;
   return kScriptClockStartMicros +
          std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count();
+}
+
+int64_t Device_ScriptedRun::BusyWaitEnd(int64_t dueMicros) {
+  // Waits that end at a refresh make passes as long as the mix of a pass, 1/60 s, where
+  // checks of a whole millisecond made 17 ms of them. Both the refreshes and the due times
+  // (the catch-up schedule's thirds of 50 ms) are rounded down to the microsecond, so a
+  // refresh a microsecond before the due time is the one due.
+  if (config_.realClock) return dueMicros;
+  if (dueMicros - 1 <= Refresh(refreshCount_)) return dueMicros;
+  if (dueMicros - 1 <= Refresh(refreshCount_ + 1)) return Refresh(++refreshCount_);
+  refreshStart_ = dueMicros;
+  refreshCount_ = 0;
+  return dueMicros;
+}
+
+int64_t Device_ScriptedRun::Refresh(int64_t n) const {
+  return refreshStart_ + n * 1'000'000 / kRefreshesPerSecond;
 }
 
 void Device_ScriptedRun::Wait(int ms) {

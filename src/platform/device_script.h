@@ -9,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,8 +22,18 @@ class Device_ScriptedRun {
   const Headless_Config& config() const { return config_; }
 
   // A Sys_ProcessMessages: the virtual clock moves on 1 ms, and an entry of the check script
-  // replaces the pass's input until the next check.
-  void MessageCheck();
+  // replaces the pass's input until the next check. A check of a busy wait moves the clock
+  // no further than the wait's end.
+  void MessageCheck(std::optional<int64_t> waitEndMicros = std::nullopt);
+  // Where a busy wait until `dueMicros` ends (Sys_ProcessMessagesUntil; once per wait). The
+  // virtual clock models a machine whose 60 Hz display ends the frame loop's waits: at the
+  // next refresh after the last wait's end when the wait is due by then, the refreshes lying
+  // every 1/60 s from where they started (rounded down to the microsecond), so that the
+  // passes are 1/60 s each as the mix of a pass is, and any n of them in a row n/60 s to the
+  // microsecond. The refreshes start afresh with a pass that begins later than the next
+  // (the loop's first, the one after a late pass), and with a wait due later than it, which
+  // then ends when due. The real clock's wait ends when due.
+  int64_t BusyWaitEnd(int64_t dueMicros);
   // A Sys_BeginPass: the pass's scripted input; its editing keys and text go to an open
   // text-input field as a keyboard's would.
   void BeginPass();
@@ -59,11 +70,16 @@ class Device_ScriptedRun {
 
  private:
   void StartPass();
+  int64_t Refresh(int64_t n) const;  // µs of the n-th refresh
   void Apply(const Headless_PassInput& input);
 
   Headless_Config config_;
   std::chrono::steady_clock::time_point realStart_ = std::chrono::steady_clock::now();
   std::atomic<int64_t> micros_;  // also read by the download worker
+  // The modelled display's refreshes: the n-th lies n/60 s after refreshStart_; the last
+  // busy wait ended at the refreshCount_-th.
+  int64_t refreshStart_ = 0;
+  int64_t refreshCount_ = 0;
   int pass_ = 0;
   int callsSincePass_ = 0;
   Headless_PassInput passInput_;  // the pass's scripted input

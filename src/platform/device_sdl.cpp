@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -102,9 +103,14 @@ class SdlDevice final : public Device_Backend {
     if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
   }
 
-  int ProcessMessages() override {
+  int ProcessMessages() override { return Check(std::nullopt); }
+  int64_t BusyWaitEnd(int64_t dueMicros) override {
+    return script_ ? script_->BusyWaitEnd(dueMicros) : dueMicros;
+  }
+  int ProcessMessagesToward(int64_t endMicros) override { return Check(endMicros); }
+  int Check(std::optional<int64_t> waitEndMicros) {
     if (script_) {
-      script_->MessageCheck();
+      script_->MessageCheck(waitEndMicros);
       if (script_->BudgetSpent()) ending_ = true;
     }
     if (!window_) return ending_ ? 1 : 0;

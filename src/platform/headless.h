@@ -1,5 +1,6 @@
 // The headless device: no window and no sound device. A virtual clock (Time_Wait advances
-// it, every Sys_ProcessMessages adds 1 ms), input from a script per frame-loop pass, a
+// it, every Sys_ProcessMessages adds 1 ms, the frame loop's waits end at the refreshes of a
+// 60 Hz display so that a pass is 1/60 s), input from a script per frame-loop pass, a
 // window that is always active, message boxes on stderr, and a pass budget after which the
 // window reports itself closing, so the program leaves through its own exit path.
 //

@@ -478,13 +478,12 @@ void Movie_Decoder::DecodeAudio(Libs& libs, uint64_t generation) {
   const Movie_Ffmpeg& ff = libs.ff;
   if (ff.avcodecSendPacket(libs.audio, libs.packet) != 0) return;
   while (ff.avcodecReceiveFrame(libs.audio, libs.audioFrame) == 0) {
-    // The frame's own time where it has one; else it follows the last one.
+    // The frame's own time where it has one; else it follows the last one. Sound that
+    // starts before the first picture keeps its time, so that it is heard that much earlier.
     const int64_t pts = libs.audioFrame->best_effort_timestamp;
-    const int64_t at =
-        pts == AV_NOPTS_VALUE
-            ? libs.audioNext
-            : std::max<int64_t>(ff.avRescaleQ(pts, libs.audioBase, kAudioFrames) - libs.startFrames,
-                                0);
+    const int64_t at = pts == AV_NOPTS_VALUE
+                           ? libs.audioNext
+                           : ff.avRescaleQ(pts, libs.audioBase, kAudioFrames) - libs.startFrames;
     // Frames the resampler cannot take are skipped.
     const int room = libs.audioFrame->nb_samples > 0 && libs.FitResampler(*libs.audioFrame)
                          ? ff.swrGetOutSamples(libs.resampler, libs.audioFrame->nb_samples)
@@ -552,7 +551,6 @@ void Movie_Decoder::Seek(int64_t timeUs) {
     for (Frame& f : queue_) spare_.push_back(std::move(f.pixels));
     queue_.clear();
     audio_.clear();
-    audioFront_ = -1;
     atEnd_ = fileEnd_ = stashFull_ = false;
     shownSerial_ = 0;
   }
@@ -582,9 +580,9 @@ int Movie_Decoder::scalerBuilds() const {
   return libs_->scalerBuilds;
 }
 
-int64_t Movie_Decoder::AudioTimeUs() {
+std::optional<int64_t> Movie_Decoder::AudioTimeUs() {
   std::lock_guard<std::mutex> lock(mutex_);
-  if (audio_.empty() || audioFront_ < 0) return -1;
+  if (audio_.empty()) return std::nullopt;
   return libs_->ff.avRescaleQ(audioFront_, kAudioFrames, kMicros);
 }
 

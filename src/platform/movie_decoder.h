@@ -14,6 +14,7 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -75,8 +76,9 @@ class Movie_Decoder {
   int ReadAudio(float* out, int frames);
   // Drops up to `frames` stereo frames of sound; the count dropped.
   int SkipAudio(int frames);
-  // The movie time of the next frame of sound ReadAudio gives, or -1 while none is buffered.
-  int64_t AudioTimeUs();
+  // The movie time of the next frame of sound ReadAudio gives (negative for sound before the
+  // first picture), or none while none is buffered.
+  std::optional<int64_t> AudioTimeUs();
   // Asks the decoder thread to keep at least `frames` stereo frames of sound buffered (at
   // most a second), reading the video's packets ahead without decoding them while the
   // pictures are not yet due. With `waitUs` above 0, waits up to that long until it has
@@ -126,8 +128,8 @@ class Movie_Decoder {
   bool atEnd_ = false;
   bool stop_ = false;
   std::deque<float> audio_;  // stereo samples
-  // The movie time of audio_'s first frame, in frames at kMovieAudioRate; -1 unknown.
-  int64_t audioFront_ = -1;
+  // The movie time of audio_'s first frame, in frames at kMovieAudioRate (while it holds any).
+  int64_t audioFront_ = 0;
   size_t audioWant_ = 0;    // stereo frames the sound asks to have buffered
   bool fileEnd_ = false;    // every packet was read
   bool stashFull_ = false;  // no more video packets may be read ahead

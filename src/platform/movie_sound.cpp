@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdlib>
 #include <mutex>
+#include <optional>
 
 #include "platform/device.h"
 #include "platform/movie_decoder.h"
@@ -73,30 +75,33 @@ int Movie_Sound::Align(int64_t nowUs, int frames) {
   const int64_t wait = waits_ ? kHeadlessWaitUs : 0;
   decoder_.WantAudio(need, wait);
   for (int tries = 0; tries < kMaxAligns; ++tries) {
-    int64_t at = decoder_.AudioTimeUs();
-    if (at < 0) return moved_ ? frames : 0;  // nothing decoded yet (or left): silence
+    const std::optional<int64_t> next = decoder_.AudioTimeUs();
+    if (!next) return moved_ ? frames : 0;  // nothing decoded yet (or left): silence
     const size_t waiting = pending_.size() / 2 - pendingOffset_;
-    at -= static_cast<int64_t>(waiting) * 1000000 / kMovieAudioRate;
-    const int64_t drift = at - nowUs;
-    const bool ahead = drift > kDriftUs || (moved_ && drift > 0);
-    const bool behind = drift < -kDriftUs || (moved_ && drift < 0);
-    if (!ahead && !behind) {
+    const int64_t at = *next - static_cast<int64_t>(waiting) * 1000000 / kMovieAudioRate;
+    const int64_t drift = FramesOf(at - nowUs);  // frames of sound ahead of the clock
+    // Further off than the drift allows (the decoder fell behind, the clock jumped): the
+    // sound meets the clock exactly again, as after a seek.
+    if (std::abs(drift) > FramesOf(kDriftUs)) moved_ = true;
+    if (!moved_ || drift == 0) {
       moved_ = false;
       return 0;
     }
     pending_.clear();
     pendingOffset_ = 0;
     if (resampler_ != nullptr) speex_resampler_reset_mem(resampler_);
-    if (ahead) {
+    if (drift > 0) {
+      // Silence until the sound is due; over as many blocks as that takes, each measuring
+      // afresh from the clock, so the sound starts on time wherever its first packet lies.
+      const auto silence = static_cast<int64_t>(std::ceil(static_cast<double>(drift) / speed_));
+      if (silence >= frames) return frames;
       moved_ = false;
-      const auto silence = static_cast<double>(FramesOf(drift)) / speed_;
-      return static_cast<int>(std::min<double>(frames, std::ceil(silence)));
+      return static_cast<int>(silence);
     }
-    const int64_t late = FramesOf(-drift);
+    // The sound before the clock goes; what is left must still fill the block.
+    const int64_t late = -drift;
     const int skipped = decoder_.SkipAudio(static_cast<int>(std::min<int64_t>(late, INT_MAX)));
-    if (skipped < late) {
-      decoder_.WantAudio(static_cast<int>(std::min<int64_t>(late - skipped + need, INT_MAX)), wait);
-    }
+    decoder_.WantAudio(static_cast<int>(std::min<int64_t>(late - skipped + need, INT_MAX)), wait);
   }
   return 0;
 }

@@ -1,6 +1,8 @@
 // The sound of one movie (internal to the movie family): a stream of the sound family's
-// mixer that plays the decoder's sound at the movie's speed and volume, and keeps it within
-// 100 ms of the movie's clock by dropping or holding back sound that drifts further.
+// mixer that plays the decoder's sound at the movie's speed and volume, in step with the
+// movie's clock. After a start or a seek, and whenever it drifts more than 100 ms off the
+// clock, the sound meets the clock exactly: sound before the clock is dropped, and silence
+// is given until sound that lies ahead of it is due.
 //
 // The game thread sets the clock and the volume; the mixer renders, under its lock, on the
 // SDL2 device's audio thread or on the game thread under the headless device. The headless
@@ -39,7 +41,7 @@ class Movie_Sound final : public Snd_Stream {
  private:
   int64_t ClockUs() const;
   // Drops or holds back sound so that it meets the clock; the frames of silence to give
-  // before the sound (0 when none).
+  // before the sound (0 when none, `frames` for a block of silence).
   int Align(int64_t nowUs, int frames);
   // Up to `frames` stereo frames at the output rate into `out`; the count.
   int Produce(float* out, int frames);

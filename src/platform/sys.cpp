@@ -52,6 +52,16 @@ int Sys_ProcessMessages() {
   return Device_Get().ProcessMessages();
 }
 
+int Sys_ProcessMessagesUntil(int64_t dueMicros) {
+  Device_Backend& d = Device_Get();
+  const int64_t end = d.BusyWaitEnd(dueMicros);
+  while (d.NowMicros() < end) {
+    InpInternal_NextGeneration();
+    if (const int ending = d.ProcessMessagesToward(end); ending != 0) return ending;
+  }
+  return 0;
+}
+
 void Sys_BeginPass() {
   Device_Get().BeginPass();
 }

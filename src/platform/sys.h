@@ -28,6 +28,12 @@ void Sys_End();
 // inactive and running in the background is off, the SDL2 device blocks here until the
 // window is active again or closed.
 int Sys_ProcessMessages();
+// The frame loop's busy wait: processes the window's messages as Sys_ProcessMessages does
+// while the microsecond clock reads less than `dueMicros`; 0, or non-zero as soon as the
+// message processing reports the end. On a virtual clock (the headless device, a key script's
+// run) a machine with a 60 Hz display waits, to the refresh due (see
+// Device_ScriptedRun::BusyWaitEnd), so that the frame loop's passes are 1/60 s each.
+int Sys_ProcessMessagesUntil(int64_t dueMicros);
 // Marks the start of one frame-loop pass (counted by the headless device; its pass budget
 // and scripted input follow it).
 void Sys_BeginPass();

@@ -1,5 +1,6 @@
 // Clocks and waits. Under the headless device these read and advance its virtual clock
-// (Time_Wait moves it on at once; each Sys_ProcessMessages adds 1 ms), which starts at the
+// (Time_Wait moves it on at once; each Sys_ProcessMessages adds 1 ms; the frame loop's waits
+// end at the refreshes of a 60 Hz display, see Sys_ProcessMessagesUntil), which starts at the
 // same reading every run, so runs repeat exactly; under the SDL2 device they are the
 // system's monotonic clock, which runs on from before the program started (like a tick
 // count since the machine started), so each start reads other values.

@@ -19,15 +19,9 @@ void WaitPrecise(Game_Scene& scene) {
   int32_t& carry = G().GameScreen.frameTimeCarry;
   ShiftElapsed(scene.elapsedHistory, Time_GetMs() - scene.lastPassStartMs);
   Time_Wait(std::max(0, carry + 16 - scene.elapsedHistory[0]));
-  for (;;) {
-    if (Sys_ProcessMessages() != 0) break;
-    const int64_t micros = Time_GetMicros();
-    // A reading before the stamp (a clock that stepped back) counts as not yet passed.
-    if (micros >= scene.lastPassStartMicros &&
-        micros - scene.lastPassStartMicros > kPrecisePassMicros) {
-      break;
-    }
-  }
+  // Until more than kPrecisePassMicros have passed since the stamp; a reading before the
+  // stamp (a clock that stepped back) counts as not yet passed.
+  Sys_ProcessMessagesUntil(scene.lastPassStartMicros + kPrecisePassMicros + 1);
   carry = 0;
   if (scene.drawAccumulator >= 1.0f) scene.drawThisPass = true;
 }
@@ -39,9 +33,7 @@ int32_t WaitUntil(int64_t due) {
   const int32_t startMs = Time_GetMs();
   const int64_t ahead = due - Time_GetMicros();
   if (ahead >= 2000) Time_Wait(static_cast<int>(ahead / 1000) - 1);
-  while (Time_GetMicros() < due) {
-    if (Sys_ProcessMessages() != 0) break;
-  }
+  Sys_ProcessMessagesUntil(due);
   return Time_GetMs() - startMs;
 }
 

@@ -1,6 +1,7 @@
 // A movie's sound through the mixer, on the headless device: the four forms heard as loud
-// as ffmpeg's own decode of them, the volume curve, pause, speed, a seek near the end, and
-// silence once the movie's graphic is deleted.
+// as ffmpeg's own decode of them, the volume curve, pause, speed, a seek near the end,
+// silence once the movie's graphic is deleted, and the sound in step with the pictures
+// whenever its first packet comes.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include "platform/timer.h"
 #include "support/audio_support.h"
 #include "support/movie_files.h"
+#include "support/movie_marks.h"
 
 namespace {
 
@@ -54,6 +56,29 @@ class MovieSoundTest : public ::testing::Test {
       peak = std::max(peak, std::abs(samples[i]));
     }
     return peak;
+  }
+
+  // Plays `ms` of the movie from where it is, as the frame loop does: each pass shows the
+  // frame due and then mixes its 16 or 17 ms. Three passes make 50 ms, so a mark at a whole
+  // 50 ms of play is shown in the pass that reaches it. How far (ms) the first burst lies
+  // after the first pass that shows a white frame.
+  static double MarkSoundAfterPicture(int32_t movie, int ms) {
+    const size_t before = Headless_AudioCapture().size();
+    int shownAt = -1;
+    for (int at = 0, pass = 0; at < ms; ++pass) {
+      const int step = pass % 3 == 2 ? 16 : 17;
+      if (shownAt < 0 && IsMarkFrame(static_cast<uint32_t>(Gfx_GetPixel(movie, 16, 16)))) {
+        shownAt = at;
+      }
+      Headless_MixAudio(step * static_cast<int>(kRate) / 1000);
+      Time_Wait(step);
+      at += step;
+    }
+    const std::vector<float> all = Headless_AudioCapture();
+    const std::vector<size_t> bursts =
+        BurstStarts({all.begin() + static_cast<std::ptrdiff_t>(before), all.end()});
+    if (shownAt < 0 || bursts.empty()) return 1e9;
+    return static_cast<double>(bursts[0]) * 1000.0 / kRate - shownAt;
   }
 
   Audio_TempDir dir_{"movie_sound"};
@@ -140,6 +165,29 @@ TEST_F(MovieSoundTest, VolumeSpeedPauseSeekAndDeletion) {
   EXPECT_NEAR(db(Play(200), full), 0.0, 1.0);
   Gfx_DeleteGraph(movie);  // erasing the movie stops its sound
   EXPECT_EQ(Peak(Play(200)), 0.0f);
+}
+
+// A sound whose first packet comes after the first picture (or before it) starts where the
+// clock is, from the first block: an MPEG-2 program stream as DVD tools write it, with the
+// sound 0, 40 and 100 ms late and 100 ms early, played from the start and after seeks. The
+// marks lie together to a hundredth of a millisecond in ffmpeg's own decode; here the burst
+// comes with its white frame but for the few samples of its rise.
+TEST_F(MovieSoundTest, TheSoundKeepsInStepWithThePicturesWhereverItsFirstPacketLies) {
+  for (const int offsetMs : {0, 40, 100, -100}) {
+    SCOPED_TRACE("sound offset " + std::to_string(offsetMs) + " ms");
+    const std::string path = dir_ / ("marks" + std::to_string(offsetMs) + ".mpg");
+    ASSERT_TRUE(MakeMarkedMovie(path, "-c:v mpeg2video -c:a mp2", 4, offsetMs));
+    const int32_t movie = Gfx_Load(path, 0);
+    ASSERT_GT(movie, 0);
+    Movie_Play(movie, 1, 0);
+    EXPECT_NEAR(MarkSoundAfterPicture(movie, 1200), 0.0, 1.0);
+    for (const int to : {300, 1200}) {
+      Movie_Seek(movie, to);
+      EXPECT_NEAR(MarkSoundAfterPicture(movie, 1200 - to % 1000), 0.0, 1.0)
+          << "after a seek to " << to;
+    }
+    Gfx_DeleteGraph(movie);
+  }
 }
 
 }  // namespace

@@ -32,7 +32,9 @@ class FrameTimingTest : public ::testing::Test {
     StartFrameTiming(scene, timing_);
     std::string draws;
     starts_.clear();
+    rates_.clear();
     for (int p = 0; p < passes; ++p) {
+      rates_.push_back(g_->GameScreen.measuredFps);
       WaitForNextPass(scene, timing_);
       starts_.push_back(scene.lastPassStartMicros);
       draws += scene.drawThisPass ? 'D' : '.';
@@ -53,6 +55,7 @@ class FrameTimingTest : public ::testing::Test {
   ScopedGlobals g_;
   Game_FrameTiming timing_;
   std::vector<int64_t> starts_;  // µs at which each pass's timing ended
+  std::vector<int> rates_;       // the measured rate each pass's timing went by
 };
 
 }  // namespace
@@ -88,7 +91,7 @@ TEST_F(FrameTimingTest, PreciseModePassesLastJustOver16650Microseconds) {
   Run(20, [](int) { return 3; });
   for (size_t p = 1; p < starts_.size(); ++p) {
     EXPECT_GT(Interval(p), kPrecisePassMicros) << p;
-    EXPECT_LE(Interval(p), 17000) << p;  // the spin checks the clock every message pump (1 ms)
+    EXPECT_LE(Interval(p), 17000) << p;  // a refresh of the virtual clock's 60 Hz display
   }
   EXPECT_EQ(g_->GameScreen.frameTimeCarry, 0);
 }
@@ -187,14 +190,47 @@ TEST_F(FrameTimingTest, MeasuredRateSwitchesToThePreciseModeAndBack) {
   Run(
       90, [](int) { return 2; }, true);
   EXPECT_GE(g_->GameScreen.measuredFps, kPreciseModeFps);
-  int64_t shortest = Interval(1);
-  for (size_t p = 2; p < 30; ++p) shortest = std::min(shortest, Interval(p));
-  EXPECT_LT(shortest, kPrecisePassMicros);  // catch-up mode: three passes share 50 ms
-  for (size_t p = 80; p < starts_.size(); ++p) EXPECT_GT(Interval(p), kPrecisePassMicros) << p;
+  for (size_t p = 0; p < 30; ++p) EXPECT_LT(rates_[p], kPreciseModeFps) << p;
+  for (size_t p = 80; p < starts_.size(); ++p) {
+    EXPECT_GE(rates_[p], kPreciseModeFps) << p;
+    EXPECT_GT(Interval(p), kPrecisePassMicros) << p;
+  }
 
   // Frames of 40 ms drop the count below 54 again: back in catch-up mode, passes skip.
   const std::string draws = Run(
       60, [](int) { return 40; }, true);
   EXPECT_LT(g_->GameScreen.measuredFps, kPreciseModeFps);
   EXPECT_NE(draws.substr(40).find('.'), std::string::npos) << draws;
+}
+
+// The virtual clock is a machine's with a 60 Hz display, whose refreshes end the waits of both
+// modes: whatever a frame costs below a pass, from the second pass on (the first waits from
+// the loop's entry) pass p starts (p - 1)/60 s after it to the microsecond, the millisecond
+// clock to the millisecond, as the mix of those passes lasts. The rate counted, the loop
+// starts in catch-up mode and goes on in the precise mode.
+TEST_F(FrameTimingTest, OnTheVirtualClockEveryPassIsASixtiethOfASecond) {
+  struct Case {
+    int fps;
+    bool countRate;
+    const char* work;
+    std::function<int(int)> workMs;
+  };
+  const Case cases[] = {
+      {60, false, "3 ms", [](int) { return 3; }},
+      {0, false, "1 to 14 ms", [](int p) { return (p * 7) % 14 + 1; }},
+      {0, true, "2 ms", [](int) { return 2; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("measured ") + std::to_string(c.fps) + ", frames of " + c.work);
+    SetRates(c.fps, 1, 1.0f);
+    g_->FrameRate = Game_FrameRateCounter();
+    const std::string draws = Run(602, c.workMs, c.countRate);
+    EXPECT_EQ(draws, std::string(602, 'D'));
+    for (size_t p = 2; p < starts_.size(); ++p) {
+      ASSERT_NEAR(static_cast<double>(starts_[p] - starts_[1]), (p - 1) * 1e6 / 60, 1.0) << p;
+    }
+    EXPECT_EQ(starts_[601] - starts_[1], 10'000'000);
+    EXPECT_EQ(starts_[601] / 1000 - starts_[1] / 1000, 10'000);
+  }
+  EXPECT_GE(g_->GameScreen.measuredFps, kPreciseModeFps);
 }
