@@ -231,6 +231,28 @@ TEST_F(FileCodePageNamesTest, SearchesAndListingsGiveNamesInTheGameForm) {
   EXPECT_EQ(Found("Data/Korean/*.png"), std::vector<std::string>{"한.png"});
 }
 
+// The bytes code page 932 leaves undefined name files of their own: each is listed under its
+// own name and read by it alone, where all five read as U+FFFD and one name read another's.
+TEST_F(FileCodePageNamesTest, UndefinedBytesNameFilesOfTheirOwn) {
+  const std::vector<std::pair<std::string, std::string>> stored = {
+      {"\x80.png", "\u0080.png"}, {"\xA0.png", "\uF8F0.png"}, {"\xFF.png", "\uF8F3.png"}};
+  std::vector<std::string> listed;
+  for (const auto& [onDisk, name] : stored) {
+    Write("Data/Picture/" + onDisk, name);
+    listed.push_back(name);
+  }
+  EXPECT_EQ(Listed("Data/Picture"), listed);
+  for (const auto& [onDisk, name] : stored) {
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(File_ReadAll("Data/Picture/" + name, bytes, 100)) << name;
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), name);
+  }
+  fs::remove(fs::path(root_) / "Data/Picture/\x80.png");
+  std::vector<uint8_t> bytes;
+  EXPECT_FALSE(File_ReadAll("Data/Picture/\u0080.png", bytes, 100));
+  EXPECT_FALSE(File_ReadAll("Data/Picture/\uFFFD.png", bytes, 100));
+}
+
 // A patch unpacked with a tool that converts names, over a game unpacked without: 表 stands
 // on disk in UTF-8 and in code-page bytes. A file in either is found, the UTF-8 folder's
 // first, and a search sees what a lookup would find.
