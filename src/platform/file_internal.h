@@ -27,7 +27,8 @@ inline bool FileInternal_IsAscii(std::string_view name) {
   return any < 0x80;
 }
 
-// Search information of an existing plain file or folder; false when `nativePath` is gone.
+// Search information of an existing plain file or folder; false when `nativePath` is gone, or
+// is a link that leads out of the game folder (file_guard.h) or nowhere.
 bool FileInternal_StatInfo(const std::string& nativePath, File_FindInfo& out);
 
 // A name in a folder, as the disk holds it and as the game sees it (file.h): the reading it

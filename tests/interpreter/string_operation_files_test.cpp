@@ -235,9 +235,20 @@ TEST_F(StringFilesTest, PathsOutsideTheGameFolderAreRefusedForReadsAndWrites) {
   }
   EXPECT_FALSE(std::filesystem::exists(InGame("BasicData/x.dat")));
   EXPECT_FALSE(std::filesystem::exists(InGame("x.txt")));
-  // The queries answer as for a missing file.
+  // The queries answer as for a missing file, for a link that leads out too (it is not
+  // read); a link that stays inside is the file it leads to.
   EXPECT_EQ(Answer(kRead, "<<GET_FILE_EXIST>>/etc/passwd"), "0");
   EXPECT_EQ(Answer(kRead, "<<GET_FILE_EXIST>>../world_secret.txt"), "0");
+  Harness_TempFolder elsewhere("string_files_elsewhere");
+  std::ofstream(elsewhere.path() + "/secret.txt") << "secret";
+  std::filesystem::create_symlink(elsewhere.path() + "/secret.txt", InGame("Notes/out.txt"));
+  std::filesystem::create_symlink(InGame("Notes/kept.txt"), InGame("Notes/in.txt"));
+  const std::pair<std::string, std::string> links[] = {
+      {"Notes/out.txt", "0"}, {"Notes/o*.txt", "0"}, {"Notes/in.txt", "1"}, {"Notes/i*.txt", "1"}};
+  for (const auto& [name, exists] : links) {
+    EXPECT_EQ(Answer(kRead, "<<GET_FILE_EXIST>>" + name), exists) << name;
+  }
+  EXPECT_EQ(Answer(kRead, "Notes/out.txt"), "<NoFile>");
   EXPECT_EQ(Answer(kRead, "<<GET_SOUNDTIME>>/etc/passwd"), "");
   EXPECT_EQ(Bytes("Notes/kept.txt"), "kept");
 }
