@@ -66,8 +66,41 @@ void AppendCodePoint(std::string& out, char32_t cp, int toCodePage) {
   }
 }
 
-bool IsUndefined1252(unsigned char b) {
-  return b == 0x81 || b == 0x8D || b == 0x8F || b == 0x90 || b == 0x9D;
+// The bytes that code pages 1252 and 932 leave undefined, and the characters Windows converts
+// them to and back: every byte string keeps a text of its own (a file name its own game name).
+struct UndefinedByte {
+  int codePage;
+  unsigned char byte;
+  char32_t character;
+};
+constexpr UndefinedByte kUndefinedBytes[] = {
+    {1252, 0x81, 0x81},  {1252, 0x8D, 0x8D},  {1252, 0x8F, 0x8F},  {1252, 0x90, 0x90},
+    {1252, 0x9D, 0x9D},  {932, 0x80, 0x80},   {932, 0xA0, 0xF8F0}, {932, 0xFD, 0xF8F1},
+    {932, 0xFE, 0xF8F2}, {932, 0xFF, 0xF8F3},
+};
+
+const UndefinedByte* UndefinedByteOf(int codePage, unsigned char byte) {
+  if (codePage == kCodePageDefault) codePage = 932;
+  for (const UndefinedByte& u : kUndefinedBytes) {
+    if (u.codePage == codePage && u.byte == byte) return &u;
+  }
+  return nullptr;
+}
+
+const UndefinedByte* UndefinedByteFor(int codePage, char32_t character) {
+  if (codePage == kCodePageDefault) codePage = 932;
+  for (const UndefinedByte& u : kUndefinedBytes) {
+    if (u.codePage == codePage && u.character == character) return &u;
+  }
+  return nullptr;
+}
+
+// The character of the whole UTF-8 sequence of `length` bytes at `s`.
+char32_t Utf8Character(const char* s, size_t length) {
+  const unsigned char lead = static_cast<unsigned char>(s[0]);
+  char32_t c = length == 1 ? lead : lead & (0x7F >> length);
+  for (size_t i = 1; i < length; ++i) c = (c << 6) | (static_cast<unsigned char>(s[i]) & 0x3F);
+  return c;
 }
 
 }  // namespace
@@ -90,13 +123,6 @@ std::string Char_ConvertCodePage(std::string_view text, int fromCodePage, int to
     if (errno == E2BIG) continue;
     // An invalid or cut-short sequence: one replacement for its first byte.
     unsigned char bad = static_cast<unsigned char>(*in);
-    if (fromCodePage == 1252 && IsUndefined1252(bad)) {
-      AppendCodePoint(out, bad, toCodePage);
-    } else if (fromCodePage == kCodePageUtf8 || fromCodePage == kCodePageUtf16) {
-      out += '?';  // a character the target code page cannot hold, or a broken sequence
-    } else {
-      AppendCodePoint(out, 0xFFFD, toCodePage);
-    }
     size_t step = 1;
     if (fromCodePage == kCodePageUtf16) {
       step = 2;
@@ -106,6 +132,24 @@ std::string Char_ConvertCodePage(std::string_view text, int fromCodePage, int to
       for (size_t i = 1; i < step; ++i) {
         if (i >= inLeft || (static_cast<unsigned char>(in[i]) & 0xC0) != 0x80) step = 1;
       }
+    }
+    if (fromCodePage == kCodePageUtf8 || fromCodePage == kCodePageUtf16) {
+      // A character the target code page cannot hold ("?" there), or a broken sequence.
+      char32_t character = 0xFFFD;
+      if (fromCodePage == kCodePageUtf16 && inLeft >= 2) {
+        character = bad | static_cast<unsigned char>(in[1]) << 8;
+      } else if (fromCodePage == kCodePageUtf8 && (step > 1 || bad < 0x80)) {
+        character = Utf8Character(in, step);
+      }
+      if (const UndefinedByte* undefined = UndefinedByteFor(toCodePage, character)) {
+        out += static_cast<char>(undefined->byte);
+      } else {
+        AppendCodePoint(out, 0xFFFD, toCodePage);
+      }
+    } else if (const UndefinedByte* undefined = UndefinedByteOf(fromCodePage, bad)) {
+      AppendCodePoint(out, undefined->character, toCodePage);
+    } else {
+      AppendCodePoint(out, 0xFFFD, toCodePage);
     }
     step = std::min(step, inLeft);
     in += step;

@@ -13,10 +13,11 @@ inline constexpr int kCodePageUtf16 = 1200;
 
 // Converts `text` from one code page to another. Bytes that are not valid in the source
 // code page become one replacement each (U+FFFD in UTF-8 and UTF-16, "?" in the others),
-// except that the five bytes code page 1252 leaves undefined (0x81, 0x8D, 0x8F, 0x90, 0x9D)
-// become the control characters of the same number, as Windows converts them. Characters
-// the target cannot hold become "?". An unknown code page gives an empty result. One
-// converter per pair of code pages is kept per thread.
+// except the bytes a code page leaves undefined, which become characters of their own and
+// back, as Windows converts them: in 1252 0x81, 0x8D, 0x8F, 0x90 and 0x9D the control
+// characters of the same number; in 932 0x80 U+0080, and 0xA0, 0xFD, 0xFE and 0xFF U+F8F0 to
+// U+F8F3. Characters the target cannot hold become "?". An unknown code page gives an empty
+// result. One converter per pair of code pages is kept per thread.
 std::string Char_ConvertCodePage(std::string_view text, int fromCodePage, int toCodePage);
 
 // Walks up to the first NUL (or the end of the view): true when every sequence has a lead

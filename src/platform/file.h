@@ -7,10 +7,13 @@
 // from the disk (a search, a listing) goes up as the game sees it: as it is when it is UTF-8,
 // else decoded from that code page. A path goes down component by component, each matched to
 // the disk's names by that game form without regard to ASCII letter case, the exact name
-// winning when it exists; a component matched by none is looked for under its bytes in a
-// multibyte code page when those read as UTF-8 too (표, C7 A5 in 949, lists as U+01E5). A
-// folder stored both in UTF-8 and in the code page (twins) answers from either: the UTF-8 one
-// first, the other when a later component is missing there.
+// winning when it exists. In a multibyte code page, UTF-8 bytes may also be the bytes of a
+// name of the code page (ﾃｨ is C3 A8 in 932, è in UTF-8; 표 C7 A5 in 949, U+01E5): such a name
+// has that second reading where no name reads so first, and is found, searched and matched
+// under both; a search or listing gives it by the second where the first holds a character
+// the code page has not (ﾃｨ, not è), else by the first. A folder stored both in UTF-8 and in
+// the code page (twins) answers from either: the UTF-8 one first, the other when a later
+// component is missing there.
 //
 // In the names of the program folder, the game folders and the folders above them (names the
 // disk gives) "\" is a byte of a name. A relative path resolves against the program folder

@@ -96,7 +96,12 @@ std::vector<File_FindInfo> PlainMatches(std::string_view pattern) {
 
 bool FileInternal_StatInfo(const std::string& nativePath, File_FindInfo& out) {
   struct statx sx;
-  if (statx(AT_FDCWD, nativePath.c_str(), 0, STATX_BASIC_STATS | STATX_BTIME, &sx) != 0) {
+  const unsigned int wanted = STATX_BASIC_STATS | STATX_BTIME;
+  if (statx(AT_FDCWD, nativePath.c_str(), AT_SYMLINK_NOFOLLOW, wanted, &sx) != 0) return false;
+  // A link is what it leads to, and is not there where it leads out of the game folder:
+  // opening it is refused.
+  if (S_ISLNK(sx.stx_mode) && (File_RealLocationInsideGameFolder(nativePath).empty() ||
+                               statx(AT_FDCWD, nativePath.c_str(), 0, wanted, &sx) != 0)) {
     return false;
   }
   out.isDirectory = S_ISDIR(sx.stx_mode);

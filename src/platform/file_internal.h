@@ -27,11 +27,12 @@ inline bool FileInternal_IsAscii(std::string_view name) {
   return any < 0x80;
 }
 
-// Search information of an existing plain file or folder; false when `nativePath` is gone.
+// Search information of an existing plain file or folder; false when `nativePath` is gone, or
+// is a link that leads out of the game folder (file_guard.h) or nowhere.
 bool FileInternal_StatInfo(const std::string& nativePath, File_FindInfo& out);
 
-// A name in a folder, as the disk holds it and as the game sees it (file.h): the same
-// bytes when they are UTF-8, else their decoding in the game's code page.
+// A name in a folder, as the disk holds it and as the game sees it (file.h): the reading it
+// is listed by.
 struct FileInternal_Name {
   std::string onDisk;
   std::string game;
@@ -45,10 +46,9 @@ std::string FileInternal_JoinNative(const std::string& folder, const std::string
 // that the component `name` may stand for, best first: the name of exactly these bytes; then
 // the names whose game form equals that of `name` (read as a name on disk is) without regard
 // to the case of ASCII letters, those stored in UTF-8 before those decoded, each with the
-// exact game form first, then in byte order; when none, and the game's code page is a
-// multibyte one, the name of exactly the bytes of `name` in it where those are valid UTF-8
-// (listed so, under another game form). Their count; 0 also when `folder` cannot be read.
-// With `keptOnly`, only from a listing kept already: -1 when there is none.
+// exact game form first, then in byte order; when none, the names whose second reading
+// (file.h) equals it so. Their count; 0 also when `folder` cannot be read. With `keptOnly`,
+// only from a listing kept already: -1 when there is none.
 int FileInternal_NamesFor(const std::string& folder, std::string_view name, bool keptOnly,
                           std::vector<std::string>& onDisk);
 
@@ -59,11 +59,12 @@ int FileInternal_NamesFor(const std::string& folder, std::string_view name, bool
 std::vector<std::string> FileInternal_NativeFolders(std::string_view path);
 
 // The names in `folders` (native as above: twins of one folder of the game, best first, as
-// FileInternal_NativeFolders gives them) matching `pattern` by their game forms (every name
-// when empty), without "." and ".." and without the temporary files of writes
-// (file_write.h), in case-insensitive order of their game forms. A name of a later folder is
-// left out where an earlier one holds one of the same letters: a lookup finds that one. 2
-// when the first folder was listed, 1 when it cannot be read, 0 when it is no folder.
+// FileInternal_NativeFolders gives them) matching `pattern` by either reading (file.h; every
+// name when empty), without "." and ".." and without the temporary files of writes
+// (file_write.h), each under the reading it is listed by, in case-insensitive order of
+// those. A name of a later folder is left out where an earlier one holds one of the same
+// letters: a lookup finds that one. 2 when the first folder was listed, 1 when it cannot be
+// read, 0 when it is no folder.
 int FileInternal_ListFolder(std::span<const std::string> folders, std::string_view pattern,
                             std::vector<FileInternal_Name>& names);
 

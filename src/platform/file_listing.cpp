@@ -2,7 +2,9 @@
 // a folder once and answer from memory while the folder is unchanged. A listing holds each
 // name as on disk and, when that is not UTF-8, as the game sees it (decoded from the game's
 // code page); its index is by the game's form, so a name the game gives finds its bytes on
-// disk in one look.
+// disk in one look. A name in UTF-8 whose bytes are a name of a multibyte code page too (ﾃｨ in
+// 932 is C3 A8, è in UTF-8) has that second reading where no name reads so first: it is found
+// and searched under both readings, and listed by the one the game knows it by.
 //
 // Whether a folder changed is told by its identity and times (device, inode, modification
 // and change time, in nanoseconds), which every question reads: one stat, no listing. A
@@ -111,9 +113,18 @@ struct FolderListing {
   std::unordered_map<std::string, uint32_t> byFoldedName;
   std::vector<uint32_t> nextSameFold;  // empty while every folded game form is one name's
   std::vector<uint32_t> searchOrder;   // made when a search asks
+  // Made when a search of the whole folder asks (ReadSecondReadings): each name costs
+  // conversions, which a lookup never needs.
+  bool secondsRead = false;
+  std::vector<std::string> secondForms;  // empty, or per name: its second reading, or ""
+  std::vector<bool> secondListed;        // empty, or per name: listed by its second reading
 
   const std::string& GameName(uint32_t i) const {
     return gameForms.empty() || gameForms[i].empty() ? names[i] : gameForms[i];
+  }
+  // The reading a search or listing gives, once ReadSecondReadings has run.
+  const std::string& ListedName(uint32_t i) const {
+    return !secondListed.empty() && secondListed[i] ? secondForms[i] : GameName(i);
   }
   // The first name whose folded game form is `folded`, kNoName when none; NextSameFold gives
   // the others.
@@ -165,14 +176,98 @@ std::string DecodedName(std::string_view onDisk, int codePage) {
   return Char_ConvertCodePage(onDisk, codePage, kCodePageUtf8);
 }
 
-// Reads `folder` into `listing`, to be kept.
-bool ReadFolder(const std::string& folder, const struct stat& st, int codePage,
-                FolderListing& listing) {
+// The bytes of the UTF-8 name `name` in `codePage` when it holds every character of it; else
+// empty. A character the code page lacks comes back as "?", a byte that ends no two-byte
+// character in the multibyte code pages: such bytes would name another file.
+std::string CodePageBytes(std::string_view name, int codePage) {
+  std::string bytes = Char_ConvertCodePage(name, kCodePageUtf8, codePage);
+  if (std::count(bytes.begin(), bytes.end(), '?') != std::count(name.begin(), name.end(), '?')) {
+    return {};
+  }
+  return bytes;
+}
+
+// The bytes of `name`, a name the game gives in UTF-8 beyond ASCII, in the multibyte code
+// page `codePage`, when they are valid UTF-8 as well; else empty: the bytes of the name on
+// disk whose second reading `name` is (표 is C7 A5 in code page 949, which reads as U+01E5).
+std::string CodePageBytesListedAsUtf8(std::string_view name, int codePage) {
+  // 0x81 leads a two-byte character in every multibyte code page and in no other.
+  if (FileInternal_IsAscii(name) || !Char_IsLeadByte(codePage, 0x81) || !Char_IsValidUtf8(name)) {
+    return {};
+  }
+  std::string bytes = CodePageBytes(name, codePage);
+  return Char_IsValidUtf8(bytes) ? bytes : std::string();
+}
+
+// The second reading of the name on disk `onDisk`: the game's name whose bytes in the
+// multibyte code page `codePage` are exactly these, where they are UTF-8 beyond ASCII too (ﾃｨ
+// for C3 A8 in 932); else empty.
+std::string SecondReading(std::string_view onDisk, int codePage) {
+  if (FileInternal_IsAscii(onDisk) || !Char_IsLeadByte(codePage, 0x81) ||
+      !Char_IsValidUtf8(onDisk)) {
+    return {};
+  }
+  std::string game = Char_ConvertCodePage(onDisk, codePage, kCodePageUtf8);
+  return CodePageBytesListedAsUtf8(game, codePage) == onDisk ? game : std::string();
+}
+
+// The second reading of name `i` of `listing` where it counts (no name reads so first), else
+// empty; the listing's own once it has read them.
+std::string SecondReadingOf(const FolderListing& listing, uint32_t i, int codePage) {
+  if (listing.secondsRead) return listing.secondForms.empty() ? "" : listing.secondForms[i];
+  if (!listing.gameForms.empty() && !listing.gameForms[i].empty()) return {};  // no UTF-8
+  std::string second = SecondReading(listing.names[i], codePage);
+  if (second.empty() || listing.FirstWithFold(FoldListingName(second)) != kNoName) return {};
+  return second;
+}
+
+// True when name `i` of `listing`, whose second reading is `second`, is listed by it: where
+// the name as UTF-8 holds a character the game's code page has not (è in 932), the game knows
+// the file by its second reading.
+bool ListedBySecond(const FolderListing& listing, uint32_t i, const std::string& second,
+                    int codePage) {
+  return !second.empty() && CodePageBytes(listing.names[i], codePage).empty();
+}
+
+// Gives `listing` the second readings of all its names and which are listed by them, once.
+void ReadSecondReadings(FolderListing& listing, int codePage) {
+  if (listing.secondsRead) return;
+  for (uint32_t i = 0; i < listing.names.size(); ++i) {
+    std::string second = SecondReadingOf(listing, i, codePage);
+    if (second.empty()) continue;
+    if (listing.secondForms.empty()) listing.secondForms.resize(listing.names.size());
+    if (ListedBySecond(listing, i, second, codePage)) {
+      if (listing.secondListed.empty()) listing.secondListed.resize(listing.names.size());
+      listing.secondListed[i] = true;
+    }
+    listing.secondForms[i] = std::move(second);
+  }
+  listing.secondsRead = true;
+}
+
+// Calls `each` (index, second reading) with the names of `listing` whose second reading is
+// `asked` (a name of the game, which no name reads so first) without regard to the case of
+// ASCII letters. Their bytes are those of `asked` in the code page, but for the case of
+// standalone ASCII letters: the index by first readings finds them.
+template <typename Each>
+void ForEachSecondReading(const FolderListing& listing, std::string_view asked, int codePage,
+                          Each&& each) {
+  const std::string bytes = CodePageBytesListedAsUtf8(asked, codePage);
+  if (bytes.empty()) return;
+  const std::string folded = FoldListingName(asked);
+  for (uint32_t i = listing.FirstWithFold(FoldListingName(bytes)); i != kNoName;
+       i = listing.NextSameFold(i)) {
+    std::string second = SecondReadingOf(listing, i, codePage);
+    if (!second.empty() && FoldListingName(second) == folded) each(i, std::move(second));
+  }
+}
+
+// Reads `folder` into `listing`.
+bool ReadFolder(const std::string& folder, int codePage, FolderListing& listing) {
   listing = FolderListing();
   if (!ScanFolder(folder, [&](std::string_view name) { listing.names.emplace_back(name); })) {
     return false;
   }
-  listing.identity = IdentityOf(st);
   listing.byFoldedName.reserve(listing.names.size());
   for (uint32_t i = 0; i < listing.names.size(); ++i) {
     if (std::string game = DecodedName(listing.names[i], codePage); !game.empty()) {
@@ -190,8 +285,8 @@ bool ReadFolder(const std::string& folder, const struct stat& st, int codePage,
 
 // The kept listing of `folder`, read now when it is missing or the folder changed. When the
 // folder changed within a tick of now, nothing is kept and the state is Fresh: the caller
-// reads the folder itself for its one question (no index is worth building for one
-// question). nullptr also when the folder is gone or unreadable. Lock held.
+// reads the folder itself for its one question. nullptr also when the folder is gone or
+// unreadable. Lock held.
 FolderListing* CurrentListing(ListingTable& t, const std::string& folder, FolderState& state) {
   // The stamp clock is read before the folder's times, and those before the reading: a
   // change during the reading then shows as a change of times at the next question.
@@ -214,11 +309,12 @@ FolderListing* CurrentListing(ListingTable& t, const std::string& folder, Folder
     return nullptr;
   }
   if (it == t.byFolder.end()) it = t.byFolder.emplace(folder, FolderListing()).first;
-  if (!ReadFolder(folder, st, t.nameCodePage, it->second)) {
+  if (!ReadFolder(folder, t.nameCodePage, it->second)) {
     t.byFolder.erase(it);
     state = FolderState::Unreadable;
     return nullptr;
   }
+  it->second.identity = IdentityOf(st);
   state = FolderState::Kept;
   return &it->second;
 }
@@ -236,6 +332,15 @@ void ForgetFolderLocked(ListingTable& t, const std::string& folder) {
       ++it;
     }
   }
+}
+
+// True when `form` folded is `folded`.
+bool FoldsTo(std::string_view form, const std::string& folded) {
+  if (form.size() != folded.size()) return false;
+  for (size_t i = 0; i < folded.size(); ++i) {
+    if (FoldListingChar(form[i]) != folded[i]) return false;
+  }
+  return true;
 }
 
 // One name on disk that a name asked for may stand for, and how well it answers.
@@ -258,25 +363,6 @@ void OrderCandidates(std::vector<NameCandidate>& found, std::string_view asked,
   });
 }
 
-// The bytes of `name`, a name the game gives in UTF-8 beyond ASCII, in the multibyte code
-// page `codePage`, when they are valid UTF-8 as well; else empty. A name the disk holds in
-// such bytes (표, C7 A5 in code page 949, reads as U+01E5) is listed as UTF-8, under a game
-// form that is not the game's name for it: a lookup that missed looks for these bytes.
-std::string CodePageBytesListedAsUtf8(std::string_view name, int codePage) {
-  // 0x81 leads a two-byte character in every multibyte code page and in no other.
-  if (FileInternal_IsAscii(name) || !Char_IsLeadByte(codePage, 0x81) || !Char_IsValidUtf8(name)) {
-    return {};
-  }
-  std::string bytes = Char_ConvertCodePage(name, kCodePageUtf8, codePage);
-  // A character the code page lacks comes back as "?", a byte that ends no two-byte character
-  // in these code pages: such bytes would name another file.
-  if (std::count(bytes.begin(), bytes.end(), '?') != std::count(name.begin(), name.end(), '?') ||
-      !Char_IsValidUtf8(bytes)) {
-    return {};
-  }
-  return bytes;
-}
-
 }  // namespace
 
 int FileInternal_NamesFor(const std::string& folder, std::string_view name, bool keptOnly,
@@ -291,7 +377,8 @@ int FileInternal_NamesFor(const std::string& folder, std::string_view name, bool
   const std::string folded = FoldListingName(askedGame);
   std::vector<NameCandidate> found;
   FolderState state;
-  std::vector<std::pair<std::string, std::string>> matches;  // on disk, game form if decoded
+  // On disk, and the reading that matched when it is not the name itself.
+  std::vector<std::pair<std::string, std::string>> matches;
   if (const FolderListing* listing = CurrentListing(t, folder, state)) {
     const uint32_t first = listing->FirstWithFold(folded);
     if (first != kNoName && listing->NextSameFold(first) == kNoName) {
@@ -302,31 +389,35 @@ int FileInternal_NamesFor(const std::string& folder, std::string_view name, bool
       const std::string& game = listing->GameName(i);
       found.push_back({listing->names[i], game, &game != &listing->names[i]});
     }
+    if (found.empty()) {
+      ForEachSecondReading(*listing, askedGame, t.nameCodePage,
+                           [&](uint32_t i, std::string second) {
+                             matches.emplace_back(listing->names[i], std::move(second));
+                           });
+    }
   } else {
     if (keptOnly) return -1;
     if (state != FolderState::Fresh) return 0;
-    // Read for this one question: no index is worth building for it.
+    // Read for this one question: no index is worth building for it. A name whose second
+    // reading matches has the bytes of the name asked in the code page, and so their length.
+    const size_t secondSize = CodePageBytesListedAsUtf8(askedGame, t.nameCodePage).size();
+    std::vector<std::pair<std::string, std::string>> secondMatches;
     ScanFolder(folder, [&](std::string_view candidate) {
       std::string game = DecodedName(candidate, t.nameCodePage);
-      const std::string_view form = game.empty() ? candidate : std::string_view(game);
-      if (form.size() != folded.size()) return;
-      for (size_t i = 0; i < folded.size(); ++i) {
-        if (FoldListingChar(form[i]) != folded[i]) return;
+      if (FoldsTo(game.empty() ? candidate : std::string_view(game), folded)) {
+        matches.emplace_back(candidate, std::move(game));
+      } else if (secondSize != 0 && candidate.size() == secondSize) {
+        std::string second = SecondReading(candidate, t.nameCodePage);
+        if (FoldsTo(second, folded)) secondMatches.emplace_back(candidate, std::move(second));
       }
-      matches.emplace_back(candidate, std::move(game));
     });
-    for (const auto& [disk, game] : matches) {
-      found.push_back({disk, game.empty() ? disk : game, !game.empty()});
-    }
+    // A second reading counts where no name reads so first.
+    if (matches.empty()) matches = std::move(secondMatches);
   }
-  if (found.empty()) {
-    // Listed under another game form, such bytes are looked for as they are.
-    const std::string bytes = CodePageBytesListedAsUtf8(name, t.nameCodePage);
-    struct stat st;
-    if (bytes.empty() || lstat(FileInternal_JoinNative(folder, bytes).c_str(), &st) != 0) return 0;
-    onDisk.push_back(bytes);
-    return 1;
+  for (const auto& [disk, game] : matches) {
+    found.push_back({disk, game.empty() ? disk : game, !game.empty()});
   }
+  if (found.empty()) return 0;
   OrderCandidates(found, name, askedGame);
   for (const NameCandidate& c : found) onDisk.emplace_back(c.onDisk);
   return static_cast<int>(onDisk.size());
@@ -343,25 +434,38 @@ bool LessGameName(const FileInternal_Name& a, const FileInternal_Name& b) {
 int ListFolderLocked(ListingTable& t, const std::string& folder, std::string_view pattern,
                      std::vector<FileInternal_Name>& names) {
   const bool everything = pattern.empty() || pattern == "*" || pattern == "*.*";
-  const size_t from = names.size();
   FolderState state;
   FolderListing* listing = CurrentListing(t, folder, state);
+  FolderListing fresh;  // a folder changed within the tick, read for this one search
   if (!listing) {
     if (state != FolderState::Fresh) return state == FolderState::Gone ? 0 : 1;
-    if (!ScanFolder(folder, [&](std::string_view name) {
-          std::string game = DecodedName(name, t.nameCodePage);
-          if (game.empty()) game = name;
-          if (everything || File_MatchWildcard(game, pattern)) {
-            names.push_back({std::string(name), std::move(game)});
-          }
-        })) {
-      return 1;
+    if (!ReadFolder(folder, t.nameCodePage, fresh)) return 1;
+    listing = &fresh;
+  }
+  if (pattern.find_first_of("*?") == std::string_view::npos && !everything) {
+    // A plain name matches the names of the same letters, found through the index, or where
+    // none reads so, those whose second reading it is; each is listed as ListedName would.
+    std::vector<FileInternal_Name> matches;
+    for (uint32_t i = listing->FirstWithFold(FoldListingName(pattern)); i != kNoName;
+         i = listing->NextSameFold(i)) {
+      const std::string second = SecondReadingOf(*listing, i, t.nameCodePage);
+      const bool bySecond = ListedBySecond(*listing, i, second, t.nameCodePage);
+      matches.push_back({listing->names[i], bySecond ? second : listing->GameName(i)});
     }
-    std::sort(names.begin() + static_cast<ptrdiff_t>(from), names.end(), LessGameName);
+    if (matches.empty()) {
+      ForEachSecondReading(*listing, pattern, t.nameCodePage, [&](uint32_t i, std::string second) {
+        const bool bySecond = ListedBySecond(*listing, i, second, t.nameCodePage);
+        matches.push_back({listing->names[i], bySecond ? std::move(second) : listing->GameName(i)});
+      });
+    }
+    std::sort(matches.begin(), matches.end(), LessGameName);
+    names.insert(names.end(), matches.begin(), matches.end());
     return 2;
   }
+  // Every name is matched or listed: each gets its second reading, once for the listing.
+  ReadSecondReadings(*listing, t.nameCodePage);
   auto less = [&](uint32_t a, uint32_t b) {
-    return LessFoldedName(listing->GameName(a), listing->GameName(b));
+    return LessFoldedName(listing->ListedName(a), listing->ListedName(b));
   };
   std::vector<uint32_t> matches;
   const std::vector<uint32_t>* order = &matches;
@@ -373,13 +477,6 @@ int ListFolderLocked(ListingTable& t, const std::string& folder, std::string_vie
       std::sort(listing->searchOrder.begin(), listing->searchOrder.end(), less);
     }
     order = &listing->searchOrder;
-  } else if (pattern.find_first_of("*?") == std::string_view::npos) {
-    // A plain name matches the names of the same letters, found through the index.
-    for (uint32_t i = listing->FirstWithFold(FoldListingName(pattern)); i != kNoName;
-         i = listing->NextSameFold(i)) {
-      matches.push_back(i);
-    }
-    std::sort(matches.begin(), matches.end(), less);
   } else {
     // Most folders hold UTF-8 names alone: their names are matched as they are.
     const std::vector<std::string>& forms =
@@ -388,10 +485,18 @@ int ListFolderLocked(ListingTable& t, const std::string& folder, std::string_vie
       const std::string& game = forms[i].empty() ? listing->names[i] : forms[i];
       if (File_MatchWildcard(game, pattern)) matches.push_back(i);
     }
+    // Second readings, which few names have, apart: the loop above stays as short as it was.
+    const std::vector<std::string>& seconds = listing->secondForms;
+    for (uint32_t i = 0; i < seconds.size(); ++i) {
+      if (!seconds[i].empty() && File_MatchWildcard(seconds[i], pattern) &&
+          !File_MatchWildcard(listing->GameName(i), pattern)) {
+        matches.push_back(i);
+      }
+    }
     std::sort(matches.begin(), matches.end(), less);
   }
-  names.reserve(from + order->size());
-  for (uint32_t i : *order) names.push_back({listing->names[i], listing->GameName(i)});
+  names.reserve(names.size() + order->size());
+  for (uint32_t i : *order) names.push_back({listing->names[i], listing->ListedName(i)});
   return 2;
 }
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #include "game_globals.h"
 
@@ -77,8 +78,32 @@ TEST(CodePages, GameCodePageFollowsTheIndex) {
 TEST(CodePages, UndefinedWesternBytesBecomeControlCharacters) {
   EXPECT_EQ(CodePageToUtf8("a\x81z", "ENU_USA.1252"), "a\xC2\x81z");
   EXPECT_EQ(CodePageToUtf8("\x9D", "ENU_USA.1252"), "\xC2\x9D");
+  EXPECT_EQ(Utf8ToCodePage("a\xC2\x81z", "ENU_USA.1252"), "a\x81z");
   // A character code page 1252 cannot hold.
   EXPECT_EQ(Utf8ToCodePage("a日b", "ENU_USA.1252"), "a?b");
+}
+
+// The bytes code page 932 leaves undefined become characters of their own and back, as in
+// Windows' table for it: 0x80 U+0080, 0xA0 and 0xFD to 0xFF U+F8F0 to U+F8F3. So no two byte
+// strings share a text, as all five shared U+FFFD.
+TEST(CodePages, UndefinedJapaneseBytesKeepCharactersOfTheirOwn) {
+  const std::pair<std::string, std::string> bytes[] = {{"\x80", "\u0080"},
+                                                       {"\xA0", "\uF8F0"},
+                                                       {"\xFD", "\uF8F1"},
+                                                       {"\xFE", "\uF8F2"},
+                                                       {"\xFF", "\uF8F3"}};
+  for (const auto& [byte, utf8] : bytes) {
+    SCOPED_TRACE(utf8);
+    const std::string coded = "\x95\x5C" + byte + "z";  // after 表
+    EXPECT_EQ(CodePageToUtf8(coded, "jpn_jpn.932"), "表" + utf8 + "z");
+    EXPECT_EQ(CodePageToUtf8(coded, ""), "表" + utf8 + "z");
+    EXPECT_EQ(Utf8ToCodePage("表" + utf8 + "z", "jpn_jpn.932"), coded);
+    EXPECT_EQ(WideToCodePage(Utf8ToWide("表" + utf8 + "z"), "jpn_jpn.932"), coded);
+  }
+  // A byte that ends a character cut short is one replacement still.
+  EXPECT_EQ(CodePageToUtf8("a\x81", "jpn_jpn.932"), "a\uFFFD");
+  // A byte of broken UTF-8 is one replacement in wide text too, the rest in its place.
+  EXPECT_EQ(Utf8ToWide(std::string("a\xFF") + "b"), u"a\uFFFDb");
 }
 
 TEST(CodePages, WideTextDropsALeadingByteOrderMarkOnlyWhenMoreFollows) {

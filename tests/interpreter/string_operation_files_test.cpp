@@ -149,11 +149,11 @@ TEST_F(StringFilesTest, SoundLengthAndExistenceQueries) {
 }
 
 // A game unpacked without converting names keeps them in code-page-932 bytes (表 95 5C,
-// 木 96 D8, 十 8F 5C). The existence query, with or without wildcards, answers for the names
-// the game loads them by, and the listing gives those names: usable as a picture's name and
-// written as the game's text.
+// 木 96 D8, 十 8F 5C, ﾃｨ C3 A8, which reads as è in UTF-8). The existence query, with or without
+// wildcards, answers for the names the game loads them by, and the listing gives those names:
+// usable as a picture's name and written as the game's text.
 TEST_F(StringFilesTest, NamesStoredInCodePageBytesAreFoundAndListedAsTheGameNamesThem) {
-  images = {"Pic/hyouji.png", "Wood/ki.png"};
+  images = {"Pic/hyouji.png", "Wood/ki.png", "Kana/te.png"};
   Start();
   const auto sjis = [](const std::string& utf8) {
     return Char_ConvertCodePage(utf8, kCodePageUtf8, 932);
@@ -161,9 +161,10 @@ TEST_F(StringFilesTest, NamesStoredInCodePageBytesAreFoundAndListedAsTheGameName
   const std::filesystem::path data = InGame(game.dataFolder);
   std::filesystem::rename(data / "Pic/hyouji.png", data / "Pic" / sjis("表示.png"));
   std::filesystem::rename(data / "Wood/ki.png", data / "Wood" / sjis("木.png"));
+  std::filesystem::rename(data / "Kana/te.png", data / "Kana" / sjis("ﾃｨ.png"));
   Put(sjis("十") + "/" + sjis("木.txt"), "x");
-  for (const char* name :
-       {"Pic/表示.png", "Wood/木.png", "Wood/*.png", "Wood/?.png", "Pic/表示.*"}) {
+  for (const char* name : {"Pic/表示.png", "Wood/木.png", "Wood/*.png", "Wood/?.png", "Pic/表示.*",
+                           "Kana/ﾃｨ.png", "Kana/ﾃ?.png"}) {
     EXPECT_EQ(Answer(kRead, "<<GET_FILE_EXIST>>" + game.dataFolder + name), "1") << name;
   }
   EXPECT_EQ(Answer(kRead, "<<GET_FILE_EXIST>>十/木.txt"), "1");
@@ -171,6 +172,7 @@ TEST_F(StringFilesTest, NamesStoredInCodePageBytesAreFoundAndListedAsTheGameName
   EXPECT_EQ(Answer(kRead, "<<GET_FILE_EXIST>>Wood/表示.png"), "0");
 
   EXPECT_EQ(Answer(kList, game.dataFolder + "Pic"), "表示.png");
+  EXPECT_EQ(Answer(kList, game.dataFolder + "Kana"), "ﾃｨ.png");
   EXPECT_EQ(Answer(kList, "十"), "木.txt");
   const std::string listed = Answer(kList, game.dataFolder + "Wood");
   EXPECT_EQ(listed, "木.png");
@@ -233,9 +235,20 @@ TEST_F(StringFilesTest, PathsOutsideTheGameFolderAreRefusedForReadsAndWrites) {
   }
   EXPECT_FALSE(std::filesystem::exists(InGame("BasicData/x.dat")));
   EXPECT_FALSE(std::filesystem::exists(InGame("x.txt")));
-  // The queries answer as for a missing file.
+  // The queries answer as for a missing file, for a link that leads out too (it is not
+  // read); a link that stays inside is the file it leads to.
   EXPECT_EQ(Answer(kRead, "<<GET_FILE_EXIST>>/etc/passwd"), "0");
   EXPECT_EQ(Answer(kRead, "<<GET_FILE_EXIST>>../world_secret.txt"), "0");
+  Harness_TempFolder elsewhere("string_files_elsewhere");
+  std::ofstream(elsewhere.path() + "/secret.txt") << "secret";
+  std::filesystem::create_symlink(elsewhere.path() + "/secret.txt", InGame("Notes/out.txt"));
+  std::filesystem::create_symlink(InGame("Notes/kept.txt"), InGame("Notes/in.txt"));
+  const std::pair<std::string, std::string> links[] = {
+      {"Notes/out.txt", "0"}, {"Notes/o*.txt", "0"}, {"Notes/in.txt", "1"}, {"Notes/i*.txt", "1"}};
+  for (const auto& [name, exists] : links) {
+    EXPECT_EQ(Answer(kRead, "<<GET_FILE_EXIST>>" + name), exists) << name;
+  }
+  EXPECT_EQ(Answer(kRead, "Notes/out.txt"), "<NoFile>");
   EXPECT_EQ(Answer(kRead, "<<GET_SOUNDTIME>>/etc/passwd"), "");
   EXPECT_EQ(Bytes("Notes/kept.txt"), "kept");
 }

@@ -231,6 +231,75 @@ TEST_F(FileCodePageNamesTest, SearchesAndListingsGiveNamesInTheGameForm) {
   EXPECT_EQ(Found("Data/Korean/*.png"), std::vector<std::string>{"한.png"});
 }
 
+// Code-page bytes that read as UTF-8 too (ﾃｨ is C3 A8, è in UTF-8; ﾌｧﾌｧ two combining
+// cedillas): a search or an open finds the file under either reading, and the listing gives
+// the one the game knows it by: its code-page reading where the UTF-8 one holds a character
+// the game's code page has not. A UTF-8 name of that code page (ア) keeps its own, and a
+// reading that another name has first (ﾃｩ) is that name's.
+TEST_F(FileCodePageNamesTest, ANameThatReadsTwiceIsFoundUnderBoth) {
+  struct Stored {
+    std::string onDisk;
+    std::string listed;
+    std::vector<std::string> alsoFoundAs;  // beside its bytes as UTF-8
+  };
+  const std::vector<Stored> stored = {
+      {Sjis("ﾌｧﾌｧ.png"), "ﾌｧﾌｧ.png", {"ﾌｧﾌｧ.png", "ﾌｧﾌｧ.PNG"}},
+      {Sjis("ﾃｨ.png"), "ﾃｨ.png", {"ﾃｨ.png"}},
+      {"ア.png", "ア.png", {"繧｢.png"}},  // E3 82 A2: 繧 and ｢ in code page 932
+      {Sjis("ﾃｩ.png"), "é.png", {}},
+      {"ﾃｩ.png", "ﾃｩ.png", {}},
+  };
+  for (const Stored& s : stored) Write("Data/Picture/" + s.onDisk, s.listed);
+  const std::vector<std::string> listed = {"é.png", "ア.png", "ﾃｨ.png", "ﾃｩ.png", "ﾌｧﾌｧ.png"};
+  // Asked while the folder is read for every question, and again with its listing kept.
+  for (bool justChanged : {true, false}) {
+    SCOPED_TRACE(justChanged ? "just changed" : "kept");
+    StampFolders(fs::path(root_) / "Data/Picture/a.png", justChanged);
+    EXPECT_EQ(Listed("Data/Picture"), listed);
+    EXPECT_EQ(Found("Data/Picture/*.png"), listed);
+    for (const Stored& s : stored) {
+      std::vector<std::string> readings = s.alsoFoundAs;
+      readings.push_back(s.onDisk);
+      for (const std::string& reading : readings) {
+        SCOPED_TRACE(reading);
+        std::vector<uint8_t> bytes;
+        EXPECT_TRUE(File_ReadAll("Data/Picture/" + reading, bytes, 100));
+        EXPECT_EQ(std::string(bytes.begin(), bytes.end()), s.listed);
+        EXPECT_EQ(Found("Data/Picture/" + reading), std::vector<std::string>{s.listed});
+      }
+    }
+    EXPECT_EQ(Found("Data/Picture/ﾌ*"), std::vector<std::string>{"ﾌｧﾌｧ.png"});
+    EXPECT_EQ(Found("Data/Picture/ﾃ?.png"), (std::vector<std::string>{"ﾃｨ.png", "ﾃｩ.png"}));
+    EXPECT_EQ(Found("Data/Picture/è*"), std::vector<std::string>{"ﾃｨ.png"});
+  }
+  // A folder so named is found under its code-page reading too.
+  Write("Data/" + Sjis("ﾃｨ") + "/in.txt", "in");
+  EXPECT_EQ(Found("Data/ﾃｨ/*.txt"), std::vector<std::string>{"in.txt"});
+  EXPECT_EQ(Listed("Data"), (std::vector<std::string>{"BasicData", "Picture", "ﾃｨ"}));
+}
+
+// The bytes code page 932 leaves undefined name files of their own: each is listed under its
+// own name and read by it alone, where all five read as U+FFFD and one name read another's.
+TEST_F(FileCodePageNamesTest, UndefinedBytesNameFilesOfTheirOwn) {
+  const std::vector<std::pair<std::string, std::string>> stored = {
+      {"\x80.png", "\u0080.png"}, {"\xA0.png", "\uF8F0.png"}, {"\xFF.png", "\uF8F3.png"}};
+  std::vector<std::string> listed;
+  for (const auto& [onDisk, name] : stored) {
+    Write("Data/Picture/" + onDisk, name);
+    listed.push_back(name);
+  }
+  EXPECT_EQ(Listed("Data/Picture"), listed);
+  for (const auto& [onDisk, name] : stored) {
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(File_ReadAll("Data/Picture/" + name, bytes, 100)) << name;
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), name);
+  }
+  fs::remove(fs::path(root_) / "Data/Picture/\x80.png");
+  std::vector<uint8_t> bytes;
+  EXPECT_FALSE(File_ReadAll("Data/Picture/\u0080.png", bytes, 100));
+  EXPECT_FALSE(File_ReadAll("Data/Picture/\uFFFD.png", bytes, 100));
+}
+
 // A patch unpacked with a tool that converts names, over a game unpacked without: 表 stands
 // on disk in UTF-8 and in code-page bytes. A file in either is found, the UTF-8 folder's
 // first, and a search sees what a lookup would find.

@@ -291,7 +291,7 @@ TEST(CodePageFontTest, TheFontScanOpensOnlyWhatItCheckedInsideTheGameFolder) {
 // A data folder named on the command line in code-page-932 bytes, as a shell hands over the
 // name it completed: every "\" byte in it is a byte of the name, the last one too, and the
 // game starts from it, as a folder inside the program folder or beside it, or as the archive
-// of that name.
+// of that name. A trailing "\" that is a character of its own is no part of the name.
 TEST(CodePageDataFolderTest, AFolderGivenOnTheCommandLineKeepsItsBytes) {
   struct Case {
     std::string word;
@@ -301,6 +301,7 @@ TEST(CodePageDataFolderTest, AFolderGivenOnTheCommandLineKeepsItsBytes) {
   const std::vector<Case> cases = {
       {Sjis("表示ソ"), Sjis("表示ソ"), false},
       {Sjis("表") + "/", Sjis("表"), false},
+      {"Data\\", "Data", false},  // a "\" of its own goes, as a "/" does
       {"../" + Sjis("十木"), "../" + Sjis("十木"), false},
       {Sjis("能"), Sjis("能"), true},
   };

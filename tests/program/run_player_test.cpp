@@ -303,6 +303,11 @@ TEST(CommandLine, WordsAsTheStartUpReadsThem) {
       {{"-f", "/games/Game2/"}, false, "/games/Game2/", false},
       {{"-f", "My Game"}, false, "My Game/", false},     // argv keeps spaces inside a word
       {{"-f", "\x95\x5C/"}, false, "\x95\x5C/", false},  // 表 in code-page-932 bytes ends in "\"
+      {{"-f", "\x95\x5C"}, false, "\x95\x5C/", false},
+      {{"-f", "Game2\\"}, false, "Game2/", false},  // a "\" of its own goes as a "/" does
+      {{"-f", "Game2\\/\\"}, false, "Game2/", false},
+      {{"-f", "\x95\x5C\\"}, false, "\x95\x5C/", false},          // 表, then one of its own
+      {{"-f", "\xE3\x81\x82\\"}, false, "\xE3\x81\x82/", false},  // あ in UTF-8: no 82 5C in 932
       {{"-f"}, false, "/", false},
       {{"test_of_main"}, false, "Data/", false},      // case-sensitive
       {{"", "Test_Of_Main"}, false, "Data/", false},  // stops at the first empty word
