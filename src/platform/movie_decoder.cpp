@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <cstring>
+#include <utility>
 
 #include "platform/file.h"
 #include "platform/gfx_image_io.h"
@@ -18,6 +20,14 @@ constexpr size_t kAudioWantLimit = kMovieAudioRate;              // one second o
 // Video packets read ahead of their pictures while the sound needs its own packets.
 constexpr size_t kStashPackets = 1024;
 constexpr int64_t kStashBytes = int64_t{32} << 20;
+// A seek that lands after its target is tried again this much further back, then twice that,
+// and so on until it starts from the file's start.
+constexpr int64_t kSeekStepUs = 500000;
+// How far before the first timestamp a seek from the start asks for: demuxers that search
+// the file by the decoding times of its packets then land on the first packet, whatever the
+// pictures' reordering delay (some refuse a time before the start; they are asked for the
+// start itself).
+constexpr int64_t kStartMarginUs = 10000000;
 constexpr AVRational kMicros = {1, 1000000};
 constexpr AVRational kAudioFrames = {1, kMovieAudioRate};
 
@@ -94,6 +104,14 @@ struct Movie_Decoder::Libs {
   SwrContext* resampler = nullptr;
   AVPacket* packet = nullptr;
   AVFrame* frame = nullptr;
+  int64_t frameUs = 0;      // the time of `frame`
+  bool frameReady = false;  // `frame` holds a picture not yet handled (a seek's probe)
+  // After a seek, no picture before its target is shown: the last one decoded before it waits
+  // here, unconverted, as it is the one due there unless a picture falls on the target itself.
+  int64_t targetUs = INT64_MIN;
+  AVFrame* early = nullptr;
+  int64_t earlyUs = 0;
+  bool earlyHeld = false;
   AVFrame* audioFrame = nullptr;
   int videoStream = -1;
   int audioStream = -1;
@@ -167,6 +185,7 @@ struct Movie_Decoder::Libs {
     ff.swsFreeContext(scaler);
     ff.swrFree(&resampler);
     ff.avFrameFree(&frame);
+    ff.avFrameFree(&early);
     ff.avFrameFree(&audioFrame);
     ff.avPacketFree(&packet);
     ff.avcodecFreeContext(&video);
@@ -292,8 +311,10 @@ std::unique_ptr<Movie_Decoder> Movie_Decoder::OpenSource(std::unique_ptr<Libs> l
   }
   libs->packet = ff.avPacketAlloc();
   libs->frame = ff.avFrameAlloc();
+  libs->early = ff.avFrameAlloc();
   libs->audioFrame = ff.avFrameAlloc();
-  if (libs->packet == nullptr || libs->frame == nullptr || libs->audioFrame == nullptr) {
+  if (libs->packet == nullptr || libs->frame == nullptr || libs->early == nullptr ||
+      libs->audioFrame == nullptr) {
     error = "out of memory";
     return nullptr;
   }
@@ -352,18 +373,8 @@ void Movie_Decoder::Run() {
       videoRoom = !atEnd_ && queue_.size() < kQueueFrames;
     }
     Libs& libs = *libs_;
-    const Movie_Ffmpeg& ff = libs.ff;
     if (seekTo >= 0) {
-      const int64_t target = libs.startPts + ff.avRescaleQ(seekTo, kMicros, libs.videoBase);
-      ff.avSeekFrame(libs.format, libs.videoStream, target, AVSEEK_FLAG_BACKWARD);
-      ff.avcodecFlushBuffers(libs.video);
-      if (libs.audio != nullptr) ff.avcodecFlushBuffers(libs.audio);
-      libs.draining = false;
-      libs.lastUs = -1;
-      libs.audioNext = ff.avRescaleQ(seekTo, kMicros, kAudioFrames);
-      libs.ClearStash();
-      std::lock_guard<std::mutex> lock(mutex_);
-      if (generation == generation_) fileEnd_ = stashFull_ = false;
+      SeekVideo(libs, seekTo, generation);
       videoRoom = true;
     }
     if (!videoRoom) {
@@ -378,39 +389,64 @@ void Movie_Decoder::Run() {
   }
 }
 
-bool Movie_Decoder::DecodeOne(Libs& libs, uint64_t generation) {
+void Movie_Decoder::SeekFrom(Libs& libs, int64_t fromUs, uint64_t generation) {
+  const Movie_Ffmpeg& ff = libs.ff;
+  if (fromUs > 0) {
+    ff.avSeekFrame(libs.format, libs.videoStream,
+                   libs.startPts + ff.avRescaleQ(fromUs, kMicros, libs.videoBase),
+                   AVSEEK_FLAG_BACKWARD);
+  } else if (ff.avSeekFrame(libs.format, libs.videoStream,
+                            libs.startPts - ff.avRescaleQ(kStartMarginUs, kMicros, libs.videoBase),
+                            AVSEEK_FLAG_BACKWARD) < 0) {
+    ff.avSeekFrame(libs.format, libs.videoStream, libs.startPts, AVSEEK_FLAG_BACKWARD);
+  }
+  ff.avcodecFlushBuffers(libs.video);
+  if (libs.audio != nullptr) ff.avcodecFlushBuffers(libs.audio);
+  libs.draining = false;
+  libs.lastUs = -1;
+  libs.audioNext = ff.avRescaleQ(std::max<int64_t>(fromUs, 0), kMicros, kAudioFrames);
+  libs.ClearStash();
+  ff.avFrameUnref(libs.frame);
+  ff.avFrameUnref(libs.early);
+  libs.frameReady = libs.earlyHeld = false;
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (generation == generation_) {
+    // The sound of an attempt that landed too late goes with it.
+    audio_.clear();
+    audioFront_ = -1;
+    fileEnd_ = stashFull_ = false;
+  }
+}
+
+// In a file without an index (an MPEG program stream) the demuxer seeks by the decoding times
+// of its packets: the keyframe that opens the group of pictures due at the target may lie
+// before the packet it lands on, and the decoder then drops every picture up to the next
+// keyframe, well past the target. The first picture decoded tells: while it comes after the
+// target, the seek is made again further back, in the end from the file's start.
+void Movie_Decoder::SeekVideo(Libs& libs, int64_t targetUs, uint64_t generation) {
+  for (int64_t back = 0;; back = back == 0 ? kSeekStepUs : back * 2) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (stop_ || generation != generation_) return;  // a newer seek replaces this one
+    }
+    const int64_t fromUs = targetUs - back;
+    SeekFrom(libs, fromUs, generation);
+    libs.frameReady = ReceiveVideo(libs, generation);
+    if (fromUs <= 0 || (libs.frameReady && libs.frameUs <= targetUs)) break;
+  }
+  libs.targetUs = targetUs;
+}
+
+bool Movie_Decoder::ReceiveVideo(Libs& libs, uint64_t generation) {
   const Movie_Ffmpeg& ff = libs.ff;
   for (;;) {
     const int received = ff.avcodecReceiveFrame(libs.video, libs.frame);
     if (received == 0) {
       const int64_t pts = libs.frame->best_effort_timestamp;
-      const int64_t timeUs = pts == AV_NOPTS_VALUE
-                                 ? libs.lastUs + frameTimeUs_
-                                 : ff.avRescaleQ(pts - libs.startPts, libs.videoBase, kMicros);
-      libs.lastUs = timeUs;
-      Movie_FramePixels pixels;
-      {
-        std::lock_guard<std::mutex> lock(mutex_);
-        if (!spare_.empty()) {
-          pixels = std::move(spare_.back());
-          spare_.pop_back();
-        }
-      }
-      pixels.resize(static_cast<size_t>(stride_) * static_cast<size_t>(height_) + kMovieRowPixels);
-      bool converted = false;
-      if (libs.FitScaler(*libs.frame, width_, height_)) {
-        uint8_t* planes[1] = {reinterpret_cast<uint8_t*>(pixels.data())};
-        const int strides[1] = {stride_ * 4};
-        converted = ff.swsScale(libs.scaler, libs.frame->data, libs.frame->linesize, 0,
-                                libs.frame->height, planes, strides) > 0;
-      }
-      ff.avFrameUnref(libs.frame);
-      if (!converted) continue;
-      std::lock_guard<std::mutex> lock(mutex_);
-      if (generation == generation_) {
-        queue_.push_back({timeUs, nextSerial_++, std::move(pixels)});
-        changed_.notify_all();
-      }
+      libs.frameUs = pts == AV_NOPTS_VALUE
+                         ? libs.lastUs + frameTimeUs_
+                         : ff.avRescaleQ(pts - libs.startPts, libs.videoBase, kMicros);
+      libs.lastUs = libs.frameUs;
       return true;
     }
     if (received == AVERROR_EOF || (received != AVERROR(EAGAIN) && received < 0)) return false;
@@ -426,6 +462,65 @@ bool Movie_Decoder::DecodeOne(Libs& libs, uint64_t generation) {
       DecodeAudio(libs, generation);
     }
     ff.avPacketUnref(libs.packet);
+  }
+}
+
+bool Movie_Decoder::QueueFrame(Libs& libs, AVFrame& frame, int64_t timeUs, uint64_t generation) {
+  const Movie_Ffmpeg& ff = libs.ff;
+  Movie_FramePixels pixels;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!spare_.empty()) {
+      pixels = std::move(spare_.back());
+      spare_.pop_back();
+    }
+  }
+  pixels.resize(static_cast<size_t>(stride_) * static_cast<size_t>(height_) + kMovieRowPixels);
+  bool converted = false;
+  if (libs.FitScaler(frame, width_, height_)) {
+    uint8_t* planes[1] = {reinterpret_cast<uint8_t*>(pixels.data())};
+    const int strides[1] = {stride_ * 4};
+    converted =
+        ff.swsScale(libs.scaler, frame.data, frame.linesize, 0, frame.height, planes, strides) > 0;
+  }
+  ff.avFrameUnref(&frame);
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!converted) {
+    spare_.push_back(std::move(pixels));
+    return false;
+  }
+  if (generation == generation_) {
+    queue_.push_back({timeUs, nextSerial_++, std::move(pixels)});
+    changed_.notify_all();
+  }
+  return true;
+}
+
+bool Movie_Decoder::DecodeOne(Libs& libs, uint64_t generation) {
+  const Movie_Ffmpeg& ff = libs.ff;
+  for (;;) {
+    if (!std::exchange(libs.frameReady, false) && !ReceiveVideo(libs, generation)) {
+      // The end: a picture before the target is the last there is, and so the one due.
+      if (libs.earlyHeld) {
+        libs.earlyHeld = false;
+        if (QueueFrame(libs, *libs.early, libs.earlyUs, generation)) return true;
+      }
+      return false;
+    }
+    if (libs.frameUs < libs.targetUs) {
+      ff.avFrameUnref(libs.early);
+      ff.avFrameMoveRef(libs.early, libs.frame);
+      libs.earlyUs = libs.frameUs;
+      libs.earlyHeld = true;
+      continue;
+    }
+    bool queued = false;
+    if (libs.earlyHeld && libs.frameUs > libs.targetUs)
+      queued = QueueFrame(libs, *libs.early, libs.earlyUs, generation);
+    ff.avFrameUnref(libs.early);
+    libs.earlyHeld = false;
+    libs.targetUs = INT64_MIN;
+    if (QueueFrame(libs, *libs.frame, libs.frameUs, generation) || queued) return true;
   }
 }
 

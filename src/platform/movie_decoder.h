@@ -19,6 +19,8 @@
 #include <thread>
 #include <vector>
 
+struct AVFrame;
+
 inline constexpr int kMovieAudioRate = 48000;
 
 // The layout the scaler writes a picture in. Its vector code stores whole blocks of up to 16
@@ -68,7 +70,8 @@ class Movie_Decoder {
   // `out` (width x height pixels) when it is not the one copied last; true when `out`
   // changed. Waits for the decoder thread while it has not decoded that far.
   bool CopyFrameDue(int64_t timeUs, uint32_t* out);
-  // Starts decoding again from `timeUs`: the keyframe at or before it, then forward.
+  // Starts decoding again from a keyframe at or before `timeUs`; the first frame queued is
+  // the one due at `timeUs`, none before it.
   void Seek(int64_t timeUs);
   // Up to `frames` stereo frames of sound (interleaved floats at kMovieAudioRate) in the
   // order they were decoded; the count given.
@@ -97,6 +100,15 @@ class Movie_Decoder {
   static std::unique_ptr<Libs> NewLibs(std::string& error);
   static std::unique_ptr<Movie_Decoder> OpenSource(std::unique_ptr<Libs> libs, std::string& error);
   void Run();
+  // Seeks so that decoding starts at or before `targetUs` and no frame before it is queued.
+  void SeekVideo(Libs& libs, int64_t targetUs, uint64_t generation);
+  // Seeks to the keyframe the demuxer finds at or before `fromUs` (from the file's start for
+  // 0 and less) and starts decoding afresh there.
+  void SeekFrom(Libs& libs, int64_t fromUs, uint64_t generation);
+  // Decodes until a video frame is in the libraries' frame, its time set; false at the end.
+  bool ReceiveVideo(Libs& libs, uint64_t generation);
+  // Converts `frame` (then unreferenced) into the queue; false when no scaler can take it.
+  bool QueueFrame(Libs& libs, AVFrame& frame, int64_t timeUs, uint64_t generation);
   // Decodes until one video frame was queued (or the end); false at the end of the file.
   bool DecodeOne(Libs& libs, uint64_t generation);
   // The next packet: a video packet read ahead for the sound first, then the file's. False

@@ -75,6 +75,7 @@ bool BindAll(Movie_Ffmpeg& t, std::string& error) {
   bind(t.util, "av_frame_alloc", t.avFrameAlloc);
   bind(t.util, "av_frame_free", t.avFrameFree);
   bind(t.util, "av_frame_unref", t.avFrameUnref);
+  bind(t.util, "av_frame_move_ref", t.avFrameMoveRef);
   bind(t.codec, "av_packet_alloc", t.avPacketAlloc);
   bind(t.codec, "av_packet_free", t.avPacketFree);
   bind(t.codec, "av_packet_move_ref", t.avPacketMoveRef);

@@ -33,6 +33,7 @@ struct Movie_Ffmpeg {
   decltype(&av_frame_alloc) avFrameAlloc = nullptr;
   decltype(&av_frame_free) avFrameFree = nullptr;
   decltype(&av_frame_unref) avFrameUnref = nullptr;
+  decltype(&av_frame_move_ref) avFrameMoveRef = nullptr;
 
   decltype(&av_packet_alloc) avPacketAlloc = nullptr;
   decltype(&av_packet_free) avPacketFree = nullptr;
