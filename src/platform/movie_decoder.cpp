@@ -100,6 +100,8 @@ struct Movie_Decoder::Libs {
   SwsContext* scaler = nullptr;
   // What the scaler was made for, and how many were made (read by the game thread).
   int scalerWidth = 0, scalerHeight = 0, scalerFormat = -1;
+  AVColorSpace scalerSpace = AVCOL_SPC_UNSPECIFIED;
+  AVColorRange scalerRange = AVCOL_RANGE_UNSPECIFIED;
   std::atomic<int> scalerBuilds{0};
   SwrContext* resampler = nullptr;
   AVPacket* packet = nullptr;
@@ -155,12 +157,12 @@ struct Movie_Decoder::Libs {
   }
 
   // Makes the scaler fit the frame: once per stream, and again only when the frames change
-  // size or pixel format. (FFmpeg's cached-context call would build a new one for every
-  // frame of a full-range stream, such as MJPEG's: it compares the frame's format with the
-  // one it turned it into.) False when no scaler can take the frame.
+  // size, pixel format or colour tags. (FFmpeg's cached-context call would build a new one for
+  // every frame of a full-range stream, such as MJPEG's: it compares the frame's format with
+  // the one it turned it into.) False when no scaler can take the frame.
   bool FitScaler(const AVFrame& f, int width, int height) {
     if (scaler != nullptr && f.width == scalerWidth && f.height == scalerHeight &&
-        f.format == scalerFormat) {
+        f.format == scalerFormat && f.colorspace == scalerSpace && f.color_range == scalerRange) {
       return true;
     }
     ff.swsFreeContext(scaler);
@@ -169,8 +171,32 @@ struct Movie_Decoder::Libs {
     scalerWidth = f.width;
     scalerHeight = f.height;
     scalerFormat = f.format;
-    if (scaler != nullptr) ++scalerBuilds;
-    return scaler != nullptr;
+    scalerSpace = f.colorspace;
+    scalerRange = f.color_range;
+    if (scaler == nullptr) return false;
+    ++scalerBuilds;
+    UseColourTags(f);
+    return true;
+  }
+
+  // The scaler takes every stream for BT.601 of the range its pixel format implies. A stream
+  // that names its matrix or its range is converted by them, as FFmpeg's own scale filter
+  // does: a matrix swscale has no coefficients for (or none named) is BT.601.
+  void UseColourTags(const AVFrame& f) {
+    int* inverse = nullptr;
+    int* table = nullptr;
+    int srcFull = 0, dstFull = 0, brightness = 0, contrast = 0, saturation = 0;
+    if (ff.swsGetColorspaceDetails(scaler, &inverse, &srcFull, &table, &dstFull, &brightness,
+                                   &contrast, &saturation) < 0) {
+      return;
+    }
+    int space = f.colorspace;
+    if (space < AVCOL_SPC_BT709 || space > AVCOL_SPC_BT2020_CL || space == AVCOL_SPC_YCGCO)
+      space = AVCOL_SPC_BT470BG;
+    const int* coefficients = ff.swsGetCoefficients(space);
+    if (f.color_range != AVCOL_RANGE_UNSPECIFIED) srcFull = f.color_range == AVCOL_RANGE_JPEG;
+    ff.swsSetColorspaceDetails(scaler, coefficients, srcFull, coefficients, dstFull, brightness,
+                               contrast, saturation);
   }
 
   void ClearStash() {

@@ -63,7 +63,7 @@ class Movie_Decoder {
   int64_t totalFrames() const { return totalFrames_; }
   bool hasAudio() const { return audioStream_ >= 0; }
   // How many times the converter of the pictures to ARGB was built (a test seam: once per
-  // stream, unless the frames change size or pixel format).
+  // stream, unless the frames change size, pixel format or colour tags).
   int scalerBuilds() const;
 
   // Copies the frame due at `timeUs` (the last one whose time is at or before it) into

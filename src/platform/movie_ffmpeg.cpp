@@ -100,6 +100,9 @@ bool BindAll(Movie_Ffmpeg& t, std::string& error) {
   bind(t.scale, "sws_getContext", t.swsGetContext);
   bind(t.scale, "sws_scale", t.swsScale);
   bind(t.scale, "sws_freeContext", t.swsFreeContext);
+  bind(t.scale, "sws_getCoefficients", t.swsGetCoefficients);
+  bind(t.scale, "sws_getColorspaceDetails", t.swsGetColorspaceDetails);
+  bind(t.scale, "sws_setColorspaceDetails", t.swsSetColorspaceDetails);
   bind(t.resample, "swr_alloc_set_opts2", t.swrAllocSetOpts2);
   bind(t.resample, "swr_init", t.swrInit);
   bind(t.resample, "swr_free", t.swrFree);

@@ -61,6 +61,9 @@ struct Movie_Ffmpeg {
   decltype(&sws_getContext) swsGetContext = nullptr;
   decltype(&sws_scale) swsScale = nullptr;
   decltype(&sws_freeContext) swsFreeContext = nullptr;
+  decltype(&sws_getCoefficients) swsGetCoefficients = nullptr;
+  decltype(&sws_getColorspaceDetails) swsGetColorspaceDetails = nullptr;
+  decltype(&sws_setColorspaceDetails) swsSetColorspaceDetails = nullptr;
 
   decltype(&swr_alloc_set_opts2) swrAllocSetOpts2 = nullptr;
   decltype(&swr_init) swrInit = nullptr;

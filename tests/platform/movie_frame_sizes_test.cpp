@@ -101,7 +101,7 @@ TEST_F(MovieFrameSizesTest, EverySizeAndPixelFormatDecodesWholeAsFfmpegDoes) {
       const int64_t due = int64_t{i} * movie->frameTimeUs() + movie->frameTimeUs() / 2;
       EXPECT_TRUE(movie->CopyFrameDue(due, frame.data() + 1));
       const std::vector<uint32_t> shown(frame.begin() + 1, frame.end() - 1);
-      EXPECT_LE(ColourDistance(shown, expected[static_cast<size_t>(i)]), 3);
+      EXPECT_EQ(ColourDistance(shown, expected[static_cast<size_t>(i)]), 0);
     }
     EXPECT_FALSE(movie->CopyFrameDue(movie->durationUs() + 1000000, frame.data() + 1));
     EXPECT_EQ(frame.front(), guard);
