@@ -13,7 +13,10 @@
 
 namespace {
 
-constexpr size_t kQueueFrames = 4;  // decoded ahead of the frame shown
+// The queue: the frame shown and those decoded ahead of it, at most three, and no more than
+// fit in kAheadBytes, but always one (which tells when the one shown stops being due).
+constexpr size_t kQueueFrames = 4;
+constexpr size_t kAheadBytes = size_t{64} << 20;
 constexpr size_t kIoBufferBytes = 32768;
 constexpr size_t kAudioLimit = size_t{2} * kMovieAudioRate * 2;  // two seconds of stereo
 constexpr size_t kAudioWantLimit = kMovieAudioRate;              // one second of frames
@@ -102,6 +105,7 @@ struct Movie_Decoder::Libs {
   int scalerWidth = 0, scalerHeight = 0, scalerFormat = -1;
   AVColorSpace scalerSpace = AVCOL_SPC_UNSPECIFIED;
   AVColorRange scalerRange = AVCOL_RANGE_UNSPECIFIED;
+  bool scalerPadded = false;  // it writes the fourth byte as it finds it: alpha is yet to set
   std::atomic<int> scalerBuilds{0};
   SwrContext* resampler = nullptr;
   AVPacket* packet = nullptr;
@@ -166,8 +170,15 @@ struct Movie_Decoder::Libs {
       return true;
     }
     ff.swsFreeContext(scaler);
-    scaler = ff.swsGetContext(f.width, f.height, static_cast<AVPixelFormat>(f.format), width,
-                              height, AV_PIX_FMT_BGRA, SWS_BICUBIC, nullptr, nullptr, nullptr);
+    // Asked for alpha from RGB whose fourth byte is padding (lossless RGB clips), swscale
+    // first copies the whole picture to set that byte, in a buffer of its own as big again;
+    // the padding goes through as it is, and the copy out of the queue makes it opaque.
+    const auto format = static_cast<AVPixelFormat>(f.format);
+    scalerPadded = format == AV_PIX_FMT_0RGB || format == AV_PIX_FMT_RGB0 ||
+                   format == AV_PIX_FMT_0BGR || format == AV_PIX_FMT_BGR0;
+    scaler = ff.swsGetContext(f.width, f.height, format, width, height,
+                              scalerPadded ? AV_PIX_FMT_BGR0 : AV_PIX_FMT_BGRA, SWS_BICUBIC,
+                              nullptr, nullptr, nullptr);
     scalerWidth = f.width;
     scalerHeight = f.height;
     scalerFormat = f.format;
@@ -349,6 +360,8 @@ std::unique_ptr<Movie_Decoder> Movie_Decoder::OpenSource(std::unique_ptr<Libs> l
   movie->width_ = w;
   movie->height_ = h;
   movie->stride_ = (w + kMovieRowPixels - 1) / kMovieRowPixels * kMovieRowPixels;
+  const size_t frameBytes = movie->FramePixelCount() * sizeof(uint32_t);
+  movie->aheadLimit_ = std::clamp<size_t>(kAheadBytes / frameBytes, 1, kQueueFrames - 1);
   movie->audioStream_ = libs->audioStream;
   AVRational rate = stream->avg_frame_rate;
   if (rate.num <= 0 || rate.den <= 0) rate = stream->r_frame_rate;
@@ -389,14 +402,12 @@ void Movie_Decoder::Run() {
     bool videoRoom = false;
     {
       std::unique_lock<std::mutex> lock(mutex_);
-      changed_.wait(lock, [this] {
-        return stop_ || seekUs_ >= 0 || (!atEnd_ && queue_.size() < kQueueFrames) || AudioWanted();
-      });
+      changed_.wait(lock, [this] { return stop_ || seekUs_ >= 0 || VideoRoom() || AudioWanted(); });
       if (stop_) return;
       seekTo = seekUs_;
       seekUs_ = -1;
       generation = generation_;
-      videoRoom = !atEnd_ && queue_.size() < kQueueFrames;
+      videoRoom = VideoRoom();
     }
     Libs& libs = *libs_;
     if (seekTo >= 0) {
@@ -499,26 +510,29 @@ bool Movie_Decoder::QueueFrame(Libs& libs, AVFrame& frame, int64_t timeUs, uint6
     if (!spare_.empty()) {
       pixels = std::move(spare_.back());
       spare_.pop_back();
+    } else {
+      ++pictureBuffers_;
     }
   }
-  pixels.resize(static_cast<size_t>(stride_) * static_cast<size_t>(height_) + kMovieRowPixels);
+  pixels.resize(FramePixelCount());
   bool converted = false;
+  bool padded = false;
   if (libs.FitScaler(frame, width_, height_)) {
+    padded = libs.scalerPadded;
     uint8_t* planes[1] = {reinterpret_cast<uint8_t*>(pixels.data())};
     const int strides[1] = {stride_ * 4};
-    converted =
-        ff.swsScale(libs.scaler, frame.data, frame.linesize, 0, frame.height, planes, strides) > 0;
+    // Every row, or the frame is not shown: the buffer is not cleared before.
+    converted = ff.swsScale(libs.scaler, frame.data, frame.linesize, 0, frame.height, planes,
+                            strides) == height_;
   }
   ff.avFrameUnref(&frame);
   std::lock_guard<std::mutex> lock(mutex_);
-  if (!converted) {
-    spare_.push_back(std::move(pixels));
-    return false;
+  if (!converted || generation != generation_) {
+    Spare(std::move(pixels));  // a seek came meanwhile: the frame is not shown
+    return converted;
   }
-  if (generation == generation_) {
-    queue_.push_back({timeUs, nextSerial_++, std::move(pixels)});
-    changed_.notify_all();
-  }
+  queue_.push_back({timeUs, nextSerial_++, padded, std::move(pixels)});
+  changed_.notify_all();
   return true;
 }
 
@@ -526,12 +540,9 @@ bool Movie_Decoder::DecodeOne(Libs& libs, uint64_t generation) {
   const Movie_Ffmpeg& ff = libs.ff;
   for (;;) {
     if (!std::exchange(libs.frameReady, false) && !ReceiveVideo(libs, generation)) {
-      // The end: a picture before the target is the last there is, and so the one due.
-      if (libs.earlyHeld) {
-        libs.earlyHeld = false;
-        if (QueueFrame(libs, *libs.early, libs.earlyUs, generation)) return true;
-      }
-      return false;
+      // The end: a frame before the target is the last there is, and so the one due.
+      return std::exchange(libs.earlyHeld, false) &&
+             QueueFrame(libs, *libs.early, libs.earlyUs, generation);
     }
     if (libs.frameUs < libs.targetUs) {
       ff.avFrameUnref(libs.early);
@@ -540,14 +551,24 @@ bool Movie_Decoder::DecodeOne(Libs& libs, uint64_t generation) {
       libs.earlyHeld = true;
       continue;
     }
-    bool queued = false;
-    if (libs.earlyHeld && libs.frameUs > libs.targetUs)
-      queued = QueueFrame(libs, *libs.early, libs.earlyUs, generation);
-    ff.avFrameUnref(libs.early);
-    libs.earlyHeld = false;
+    const bool earlyDue = std::exchange(libs.earlyHeld, false) && libs.frameUs > libs.targetUs;
     libs.targetUs = INT64_MIN;
-    if (QueueFrame(libs, *libs.frame, libs.frameUs, generation) || queued) return true;
+    if (earlyDue) {
+      // This frame follows on the next call, when the queue has room for it.
+      libs.frameReady = true;
+      if (QueueFrame(libs, *libs.early, libs.earlyUs, generation)) return true;
+      continue;
+    }
+    ff.avFrameUnref(libs.early);
+    if (QueueFrame(libs, *libs.frame, libs.frameUs, generation)) return true;
   }
+}
+
+bool Movie_Decoder::VideoRoom() const {
+  if (atEnd_ || queue_.size() >= kQueueFrames) return false;
+  const auto ahead =
+      std::count_if(queue_.begin(), queue_.end(), [](const Frame& f) { return !f.pixels.empty(); });
+  return static_cast<size_t>(ahead) < aheadLimit_;
 }
 
 bool Movie_Decoder::NextPacket(Libs& libs, uint64_t generation) {
@@ -640,29 +661,52 @@ bool Movie_Decoder::AudioWanted() const {
 
 bool Movie_Decoder::CopyFrameDue(int64_t timeUs, uint32_t* out) {
   std::unique_lock<std::mutex> lock(mutex_);
+  bool copied = false;
   for (;;) {
     bool dropped = false;
     while (queue_.size() >= 2 && queue_[1].timeUs <= timeUs) {
-      spare_.push_back(std::move(queue_.front().pixels));
+      Spare(std::move(queue_.front().pixels));
       queue_.pop_front();
       dropped = true;
     }
     if (dropped) changed_.notify_all();
     if (queue_.empty()) {
-      if (atEnd_ || stop_) return false;
-    } else if (queue_.front().timeUs > timeUs || queue_.size() >= 2 || atEnd_) {
-      break;  // the front is the frame due (or the earliest there is)
+      if (atEnd_ || stop_) return copied;
+      changed_.wait(lock);
+      continue;
     }
+    // The front is the frame due (or the earliest there is). It is copied out at once, and
+    // its buffer goes back to the decoder, even where the next frame, not decoded yet, may
+    // turn out to be due as well: a movie of huge pictures then holds one fewer.
+    Frame& front = queue_.front();
+    if (front.serial != shownSerial_) {
+      CopyOut(front, out);
+      shownSerial_ = front.serial;
+      Spare(std::move(front.pixels));
+      changed_.notify_all();  // room for one more ahead
+      copied = true;
+    }
+    if (front.timeUs > timeUs || queue_.size() >= 2 || atEnd_ || stop_) return copied;
     // The next frame may be due as well: wait until the decoder has it or has ended.
     changed_.wait(lock);
   }
-  Frame& due = queue_.front();
-  if (due.serial == shownSerial_) return false;
+}
+
+void Movie_Decoder::CopyOut(const Frame& frame, uint32_t* out) const {
   const auto width = static_cast<size_t>(width_);
-  for (size_t y = 0; y < static_cast<size_t>(height_); ++y)
-    std::copy_n(due.pixels.data() + y * static_cast<size_t>(stride_), width, out + y * width);
-  shownSerial_ = due.serial;
-  return true;
+  for (size_t y = 0; y < static_cast<size_t>(height_); ++y) {
+    const uint32_t* row = frame.pixels.data() + y * static_cast<size_t>(stride_);
+    uint32_t* to = out + y * width;
+    if (frame.padded) {
+      for (size_t x = 0; x < width; ++x) to[x] = row[x] | 0xFF000000u;
+    } else {
+      std::copy_n(row, width, to);
+    }
+  }
+}
+
+void Movie_Decoder::Spare(Movie_FramePixels&& pixels) {
+  if (!pixels.empty()) spare_.push_back(std::move(pixels));
 }
 
 void Movie_Decoder::Seek(int64_t timeUs) {
@@ -670,7 +714,7 @@ void Movie_Decoder::Seek(int64_t timeUs) {
     std::lock_guard<std::mutex> lock(mutex_);
     ++generation_;
     seekUs_ = std::max<int64_t>(timeUs, 0);
-    for (Frame& f : queue_) spare_.push_back(std::move(f.pixels));
+    for (Frame& f : queue_) Spare(std::move(f.pixels));
     queue_.clear();
     audio_.clear();
     audioFront_ = -1;
