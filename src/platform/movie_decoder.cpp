@@ -429,8 +429,9 @@ void Movie_Decoder::Run() {
 void Movie_Decoder::SeekFrom(Libs& libs, int64_t fromUs, uint64_t generation) {
   const Movie_Ffmpeg& ff = libs.ff;
   if (fromUs > 0) {
+    // Rounded down: a time between two frames names the earlier, not the keyframe after.
     ff.avSeekFrame(libs.format, libs.videoStream,
-                   libs.startPts + ff.avRescaleQ(fromUs, kMicros, libs.videoBase),
+                   libs.startPts + ff.avRescaleQRnd(fromUs, kMicros, libs.videoBase, AV_ROUND_DOWN),
                    AVSEEK_FLAG_BACKWARD);
   } else if (ff.avSeekFrame(libs.format, libs.videoStream,
                             libs.startPts - ff.avRescaleQ(kStartMarginUs, kMicros, libs.videoBase),

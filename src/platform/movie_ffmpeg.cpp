@@ -68,6 +68,7 @@ bool BindAll(Movie_Ffmpeg& t, std::string& error) {
   bind(t.util, "av_freep", t.avFreep);
   bind(t.util, "av_rescale", t.avRescale);
   bind(t.util, "av_rescale_q", t.avRescaleQ);
+  bind(t.util, "av_rescale_q_rnd", t.avRescaleQRnd);
   bind(t.util, "av_log_set_callback", t.avLogSetCallback);
   bind(t.util, "av_channel_layout_compare", t.avChannelLayoutCompare);
   bind(t.util, "av_channel_layout_copy", t.avChannelLayoutCopy);

@@ -26,6 +26,7 @@ struct Movie_Ffmpeg {
   decltype(&av_freep) avFreep = nullptr;
   decltype(&av_rescale) avRescale = nullptr;
   decltype(&av_rescale_q) avRescaleQ = nullptr;
+  decltype(&av_rescale_q_rnd) avRescaleQRnd = nullptr;
   decltype(&av_log_set_callback) avLogSetCallback = nullptr;
   decltype(&av_channel_layout_compare) avChannelLayoutCompare = nullptr;
   decltype(&av_channel_layout_copy) avChannelLayoutCopy = nullptr;
