@@ -411,7 +411,7 @@ void Movie_Decoder::Run() {
     }
     Libs& libs = *libs_;
     if (seekTo >= 0) {
-      SeekVideo(libs, seekTo, generation);
+      if (!SeekVideo(libs, seekTo, generation)) continue;
       videoRoom = true;
     }
     if (!videoRoom) {
@@ -461,18 +461,21 @@ void Movie_Decoder::SeekFrom(Libs& libs, int64_t fromUs, uint64_t generation) {
 // before the packet it lands on, and the decoder then drops every picture up to the next
 // keyframe, well past the target. The first picture decoded tells: while it comes after the
 // target, the seek is made again further back, in the end from the file's start.
-void Movie_Decoder::SeekVideo(Libs& libs, int64_t targetUs, uint64_t generation) {
-  for (int64_t back = 0;; back = back == 0 ? kSeekStepUs : back * 2) {
+bool Movie_Decoder::SeekVideo(Libs& libs, int64_t targetUs, uint64_t generation) {
+  int64_t back = 0;
+  for (;;) {
     {
       std::lock_guard<std::mutex> lock(mutex_);
-      if (stop_ || generation != generation_) return;  // a newer seek replaces this one
+      if (stop_ || generation != generation_) return false;  // a newer seek replaces this one
     }
     const int64_t fromUs = targetUs - back;
     SeekFrom(libs, fromUs, generation);
     libs.frameReady = ReceiveVideo(libs, generation);
     if (fromUs <= 0 || (libs.frameReady && libs.frameUs <= targetUs)) break;
+    back = back == 0 ? kSeekStepUs : back > targetUs / 2 ? targetUs : back * 2;
   }
   libs.targetUs = targetUs;
+  return true;
 }
 
 bool Movie_Decoder::ReceiveVideo(Libs& libs, uint64_t generation) {

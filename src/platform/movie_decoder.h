@@ -122,8 +122,9 @@ class Movie_Decoder {
   // alpha.
   void CopyOut(const Frame& frame, uint32_t* out) const;
   void Run();
-  // Seeks so that decoding starts at or before `targetUs` and no frame before it is queued.
-  void SeekVideo(Libs& libs, int64_t targetUs, uint64_t generation);
+  // Seeks so that decoding starts at or before `targetUs` and no frame before it is queued;
+  // false when a newer seek replaced it or the decoder is stopping.
+  bool SeekVideo(Libs& libs, int64_t targetUs, uint64_t generation);
   // Seeks to the keyframe the demuxer finds at or before `fromUs` (from the file's start for
   // 0 and less) and starts decoding afresh there.
   void SeekFrom(Libs& libs, int64_t fromUs, uint64_t generation);
