@@ -112,9 +112,9 @@ TEST_F(MovieFrameSizesTest, EverySizeAndPixelFormatDecodesWholeAsFfmpegDoes) {
   }
 }
 
-// Pictures of over 32 MB each (a lossless capture of 3000x2800; the real clip that showed it
-// was HuffYUV of 4096x4096): one buffer holds the frame decoded ahead, beside the graphic,
-// however the movie is played and sought, so no frame is held more than twice.
+// Pictures of over 32 MB each in ARGB (lossless captures of 3000x2800 and up): one buffer
+// holds the frame decoded ahead, beside the graphic, however the movie is played and sought,
+// so no frame is held more than twice.
 TEST_F(MovieFrameSizesTest, AMovieOfHugePicturesDecodesOneFrameAhead) {
   const SilentMovie huge{(folder_ / "huge.avi").string(), "-c:v huffyuv", 3000, 2800};
   ASSERT_TRUE(MakeSilentMovies({huge}, 2));
