@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <cstring>
+#include <utility>
 
 #include "platform/file.h"
 #include "platform/gfx_image_io.h"
@@ -11,13 +13,24 @@
 
 namespace {
 
-constexpr size_t kQueueFrames = 4;  // decoded ahead of the frame shown
+// The queue: the frame shown and those decoded ahead of it, at most three, and no more than
+// fit in kAheadBytes, but always one (which tells when the one shown stops being due).
+constexpr size_t kQueueFrames = 4;
+constexpr size_t kAheadBytes = size_t{64} << 20;
 constexpr size_t kIoBufferBytes = 32768;
 constexpr size_t kAudioLimit = size_t{2} * kMovieAudioRate * 2;  // two seconds of stereo
 constexpr size_t kAudioWantLimit = kMovieAudioRate;              // one second of frames
 // Video packets read ahead of their pictures while the sound needs its own packets.
 constexpr size_t kStashPackets = 1024;
 constexpr int64_t kStashBytes = int64_t{32} << 20;
+// A seek that lands after its target is tried again this much further back, then twice that,
+// and so on until it starts from the file's start.
+constexpr int64_t kSeekStepUs = 500000;
+// How far before the first timestamp a seek from the start asks for: demuxers that search
+// the file by the decoding times of its packets then land on the first packet, whatever the
+// pictures' reordering delay (some refuse a time before the start; they are asked for the
+// start itself).
+constexpr int64_t kStartMarginUs = 10000000;
 constexpr AVRational kMicros = {1, 1000000};
 constexpr AVRational kAudioFrames = {1, kMovieAudioRate};
 
@@ -90,10 +103,21 @@ struct Movie_Decoder::Libs {
   SwsContext* scaler = nullptr;
   // What the scaler was made for, and how many were made (read by the game thread).
   int scalerWidth = 0, scalerHeight = 0, scalerFormat = -1;
+  AVColorSpace scalerSpace = AVCOL_SPC_UNSPECIFIED;
+  AVColorRange scalerRange = AVCOL_RANGE_UNSPECIFIED;
+  bool scalerPadded = false;  // it writes the fourth byte as it finds it: alpha is yet to set
   std::atomic<int> scalerBuilds{0};
   SwrContext* resampler = nullptr;
   AVPacket* packet = nullptr;
   AVFrame* frame = nullptr;
+  int64_t frameUs = 0;      // the time of `frame`
+  bool frameReady = false;  // `frame` holds a picture not yet handled (a seek's probe)
+  // After a seek, no picture before its target is shown: the last one decoded before it waits
+  // here, unconverted, as it is the one due there unless a picture falls on the target itself.
+  int64_t targetUs = INT64_MIN;
+  AVFrame* early = nullptr;
+  int64_t earlyUs = 0;
+  bool earlyHeld = false;
   AVFrame* audioFrame = nullptr;
   int videoStream = -1;
   int audioStream = -1;
@@ -137,22 +161,53 @@ struct Movie_Decoder::Libs {
   }
 
   // Makes the scaler fit the frame: once per stream, and again only when the frames change
-  // size or pixel format. (FFmpeg's cached-context call would build a new one for every
-  // frame of a full-range stream, such as MJPEG's: it compares the frame's format with the
-  // one it turned it into.) False when no scaler can take the frame.
+  // size, pixel format or colour tags. (FFmpeg's cached-context call would build a new one for
+  // every frame of a full-range stream, such as MJPEG's: it compares the frame's format with
+  // the one it turned it into.) False when no scaler can take the frame.
   bool FitScaler(const AVFrame& f, int width, int height) {
     if (scaler != nullptr && f.width == scalerWidth && f.height == scalerHeight &&
-        f.format == scalerFormat) {
+        f.format == scalerFormat && f.colorspace == scalerSpace && f.color_range == scalerRange) {
       return true;
     }
     ff.swsFreeContext(scaler);
-    scaler = ff.swsGetContext(f.width, f.height, static_cast<AVPixelFormat>(f.format), width,
-                              height, AV_PIX_FMT_BGRA, SWS_BICUBIC, nullptr, nullptr, nullptr);
+    // Asked for alpha from RGB whose fourth byte is padding (lossless RGB clips), swscale
+    // first copies the whole picture to set that byte, in a buffer of its own as big again;
+    // the padding goes through as it is, and the copy out of the queue makes it opaque.
+    const auto format = static_cast<AVPixelFormat>(f.format);
+    scalerPadded = format == AV_PIX_FMT_0RGB || format == AV_PIX_FMT_RGB0 ||
+                   format == AV_PIX_FMT_0BGR || format == AV_PIX_FMT_BGR0;
+    scaler = ff.swsGetContext(f.width, f.height, format, width, height,
+                              scalerPadded ? AV_PIX_FMT_BGR0 : AV_PIX_FMT_BGRA, SWS_BICUBIC,
+                              nullptr, nullptr, nullptr);
     scalerWidth = f.width;
     scalerHeight = f.height;
     scalerFormat = f.format;
-    if (scaler != nullptr) ++scalerBuilds;
-    return scaler != nullptr;
+    scalerSpace = f.colorspace;
+    scalerRange = f.color_range;
+    if (scaler == nullptr) return false;
+    ++scalerBuilds;
+    UseColourTags(f);
+    return true;
+  }
+
+  // The scaler takes every stream for BT.601 of the range its pixel format implies. A stream
+  // that names its matrix or its range is converted by them, as FFmpeg's own scale filter
+  // does: a matrix swscale has no coefficients for (or none named) is BT.601.
+  void UseColourTags(const AVFrame& f) {
+    int* inverse = nullptr;
+    int* table = nullptr;
+    int srcFull = 0, dstFull = 0, brightness = 0, contrast = 0, saturation = 0;
+    if (ff.swsGetColorspaceDetails(scaler, &inverse, &srcFull, &table, &dstFull, &brightness,
+                                   &contrast, &saturation) < 0) {
+      return;
+    }
+    int space = f.colorspace;
+    if (space < AVCOL_SPC_BT709 || space > AVCOL_SPC_BT2020_CL || space == AVCOL_SPC_YCGCO)
+      space = AVCOL_SPC_BT470BG;
+    const int* coefficients = ff.swsGetCoefficients(space);
+    if (f.color_range != AVCOL_RANGE_UNSPECIFIED) srcFull = f.color_range == AVCOL_RANGE_JPEG;
+    ff.swsSetColorspaceDetails(scaler, coefficients, srcFull, coefficients, dstFull, brightness,
+                               contrast, saturation);
   }
 
   void ClearStash() {
@@ -167,6 +222,7 @@ struct Movie_Decoder::Libs {
     ff.swsFreeContext(scaler);
     ff.swrFree(&resampler);
     ff.avFrameFree(&frame);
+    ff.avFrameFree(&early);
     ff.avFrameFree(&audioFrame);
     ff.avPacketFree(&packet);
     ff.avcodecFreeContext(&video);
@@ -292,8 +348,10 @@ std::unique_ptr<Movie_Decoder> Movie_Decoder::OpenSource(std::unique_ptr<Libs> l
   }
   libs->packet = ff.avPacketAlloc();
   libs->frame = ff.avFrameAlloc();
+  libs->early = ff.avFrameAlloc();
   libs->audioFrame = ff.avFrameAlloc();
-  if (libs->packet == nullptr || libs->frame == nullptr || libs->audioFrame == nullptr) {
+  if (libs->packet == nullptr || libs->frame == nullptr || libs->early == nullptr ||
+      libs->audioFrame == nullptr) {
     error = "out of memory";
     return nullptr;
   }
@@ -302,6 +360,8 @@ std::unique_ptr<Movie_Decoder> Movie_Decoder::OpenSource(std::unique_ptr<Libs> l
   movie->width_ = w;
   movie->height_ = h;
   movie->stride_ = (w + kMovieRowPixels - 1) / kMovieRowPixels * kMovieRowPixels;
+  const size_t frameBytes = movie->FramePixelCount() * sizeof(uint32_t);
+  movie->aheadLimit_ = std::clamp<size_t>(kAheadBytes / frameBytes, 1, kQueueFrames - 1);
   movie->audioStream_ = libs->audioStream;
   AVRational rate = stream->avg_frame_rate;
   if (rate.num <= 0 || rate.den <= 0) rate = stream->r_frame_rate;
@@ -342,28 +402,16 @@ void Movie_Decoder::Run() {
     bool videoRoom = false;
     {
       std::unique_lock<std::mutex> lock(mutex_);
-      changed_.wait(lock, [this] {
-        return stop_ || seekUs_ >= 0 || (!atEnd_ && queue_.size() < kQueueFrames) || AudioWanted();
-      });
+      changed_.wait(lock, [this] { return stop_ || seekUs_ >= 0 || VideoRoom() || AudioWanted(); });
       if (stop_) return;
       seekTo = seekUs_;
       seekUs_ = -1;
       generation = generation_;
-      videoRoom = !atEnd_ && queue_.size() < kQueueFrames;
+      videoRoom = VideoRoom();
     }
     Libs& libs = *libs_;
-    const Movie_Ffmpeg& ff = libs.ff;
     if (seekTo >= 0) {
-      const int64_t target = libs.startPts + ff.avRescaleQ(seekTo, kMicros, libs.videoBase);
-      ff.avSeekFrame(libs.format, libs.videoStream, target, AVSEEK_FLAG_BACKWARD);
-      ff.avcodecFlushBuffers(libs.video);
-      if (libs.audio != nullptr) ff.avcodecFlushBuffers(libs.audio);
-      libs.draining = false;
-      libs.lastUs = -1;
-      libs.audioNext = ff.avRescaleQ(seekTo, kMicros, kAudioFrames);
-      libs.ClearStash();
-      std::lock_guard<std::mutex> lock(mutex_);
-      if (generation == generation_) fileEnd_ = stashFull_ = false;
+      if (!SeekVideo(libs, seekTo, generation)) continue;
       videoRoom = true;
     }
     if (!videoRoom) {
@@ -378,39 +426,68 @@ void Movie_Decoder::Run() {
   }
 }
 
-bool Movie_Decoder::DecodeOne(Libs& libs, uint64_t generation) {
+void Movie_Decoder::SeekFrom(Libs& libs, int64_t fromUs, uint64_t generation) {
+  const Movie_Ffmpeg& ff = libs.ff;
+  if (fromUs > 0) {
+    // Rounded down: a time between two frames names the earlier, not the keyframe after.
+    ff.avSeekFrame(libs.format, libs.videoStream,
+                   libs.startPts + ff.avRescaleQRnd(fromUs, kMicros, libs.videoBase, AV_ROUND_DOWN),
+                   AVSEEK_FLAG_BACKWARD);
+  } else if (ff.avSeekFrame(libs.format, libs.videoStream,
+                            libs.startPts - ff.avRescaleQ(kStartMarginUs, kMicros, libs.videoBase),
+                            AVSEEK_FLAG_BACKWARD) < 0) {
+    ff.avSeekFrame(libs.format, libs.videoStream, libs.startPts, AVSEEK_FLAG_BACKWARD);
+  }
+  ff.avcodecFlushBuffers(libs.video);
+  if (libs.audio != nullptr) ff.avcodecFlushBuffers(libs.audio);
+  libs.draining = false;
+  libs.lastUs = -1;
+  libs.audioNext = ff.avRescaleQ(std::max<int64_t>(fromUs, 0), kMicros, kAudioFrames);
+  libs.ClearStash();
+  ff.avFrameUnref(libs.frame);
+  ff.avFrameUnref(libs.early);
+  libs.frameReady = libs.earlyHeld = false;
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (generation == generation_) {
+    // The sound of an attempt that landed too late goes with it.
+    audio_.clear();
+    audioFront_ = -1;
+    fileEnd_ = stashFull_ = false;
+  }
+}
+
+// In a file without an index (an MPEG program stream) the demuxer seeks by the decoding times
+// of its packets: the keyframe that opens the group of pictures due at the target may lie
+// before the packet it lands on, and the decoder then drops every picture up to the next
+// keyframe, well past the target. The first picture decoded tells: while it comes after the
+// target, the seek is made again further back, in the end from the file's start.
+bool Movie_Decoder::SeekVideo(Libs& libs, int64_t targetUs, uint64_t generation) {
+  int64_t back = 0;
+  for (;;) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (stop_ || generation != generation_) return false;  // a newer seek replaces this one
+    }
+    const int64_t fromUs = targetUs - back;
+    SeekFrom(libs, fromUs, generation);
+    libs.frameReady = ReceiveVideo(libs, generation);
+    if (fromUs <= 0 || (libs.frameReady && libs.frameUs <= targetUs)) break;
+    back = back == 0 ? kSeekStepUs : back > targetUs / 2 ? targetUs : back * 2;
+  }
+  libs.targetUs = targetUs;
+  return true;
+}
+
+bool Movie_Decoder::ReceiveVideo(Libs& libs, uint64_t generation) {
   const Movie_Ffmpeg& ff = libs.ff;
   for (;;) {
     const int received = ff.avcodecReceiveFrame(libs.video, libs.frame);
     if (received == 0) {
       const int64_t pts = libs.frame->best_effort_timestamp;
-      const int64_t timeUs = pts == AV_NOPTS_VALUE
-                                 ? libs.lastUs + frameTimeUs_
-                                 : ff.avRescaleQ(pts - libs.startPts, libs.videoBase, kMicros);
-      libs.lastUs = timeUs;
-      Movie_FramePixels pixels;
-      {
-        std::lock_guard<std::mutex> lock(mutex_);
-        if (!spare_.empty()) {
-          pixels = std::move(spare_.back());
-          spare_.pop_back();
-        }
-      }
-      pixels.resize(static_cast<size_t>(stride_) * static_cast<size_t>(height_) + kMovieRowPixels);
-      bool converted = false;
-      if (libs.FitScaler(*libs.frame, width_, height_)) {
-        uint8_t* planes[1] = {reinterpret_cast<uint8_t*>(pixels.data())};
-        const int strides[1] = {stride_ * 4};
-        converted = ff.swsScale(libs.scaler, libs.frame->data, libs.frame->linesize, 0,
-                                libs.frame->height, planes, strides) > 0;
-      }
-      ff.avFrameUnref(libs.frame);
-      if (!converted) continue;
-      std::lock_guard<std::mutex> lock(mutex_);
-      if (generation == generation_) {
-        queue_.push_back({timeUs, nextSerial_++, std::move(pixels)});
-        changed_.notify_all();
-      }
+      libs.frameUs = pts == AV_NOPTS_VALUE
+                         ? libs.lastUs + frameTimeUs_
+                         : ff.avRescaleQ(pts - libs.startPts, libs.videoBase, kMicros);
+      libs.lastUs = libs.frameUs;
       return true;
     }
     if (received == AVERROR_EOF || (received != AVERROR(EAGAIN) && received < 0)) return false;
@@ -427,6 +504,75 @@ bool Movie_Decoder::DecodeOne(Libs& libs, uint64_t generation) {
     }
     ff.avPacketUnref(libs.packet);
   }
+}
+
+bool Movie_Decoder::QueueFrame(Libs& libs, AVFrame& frame, int64_t timeUs, uint64_t generation) {
+  const Movie_Ffmpeg& ff = libs.ff;
+  Movie_FramePixels pixels;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!spare_.empty()) {
+      pixels = std::move(spare_.back());
+      spare_.pop_back();
+    } else {
+      ++pictureBuffers_;
+    }
+  }
+  pixels.resize(FramePixelCount());
+  bool converted = false;
+  bool padded = false;
+  if (libs.FitScaler(frame, width_, height_)) {
+    padded = libs.scalerPadded;
+    uint8_t* planes[1] = {reinterpret_cast<uint8_t*>(pixels.data())};
+    const int strides[1] = {stride_ * 4};
+    // Every row, or the frame is not shown: the buffer is not cleared before.
+    converted = ff.swsScale(libs.scaler, frame.data, frame.linesize, 0, frame.height, planes,
+                            strides) == height_;
+  }
+  ff.avFrameUnref(&frame);
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!converted || generation != generation_) {
+    Spare(std::move(pixels));  // a seek came meanwhile: the frame is not shown
+    return converted;
+  }
+  queue_.push_back({timeUs, nextSerial_++, padded, std::move(pixels)});
+  changed_.notify_all();
+  return true;
+}
+
+bool Movie_Decoder::DecodeOne(Libs& libs, uint64_t generation) {
+  const Movie_Ffmpeg& ff = libs.ff;
+  for (;;) {
+    if (!std::exchange(libs.frameReady, false) && !ReceiveVideo(libs, generation)) {
+      // The end: a frame before the target is the last there is, and so the one due.
+      return std::exchange(libs.earlyHeld, false) &&
+             QueueFrame(libs, *libs.early, libs.earlyUs, generation);
+    }
+    if (libs.frameUs < libs.targetUs) {
+      ff.avFrameUnref(libs.early);
+      ff.avFrameMoveRef(libs.early, libs.frame);
+      libs.earlyUs = libs.frameUs;
+      libs.earlyHeld = true;
+      continue;
+    }
+    const bool earlyDue = std::exchange(libs.earlyHeld, false) && libs.frameUs > libs.targetUs;
+    libs.targetUs = INT64_MIN;
+    if (earlyDue) {
+      // This frame follows on the next call, when the queue has room for it.
+      libs.frameReady = true;
+      if (QueueFrame(libs, *libs.early, libs.earlyUs, generation)) return true;
+      continue;
+    }
+    ff.avFrameUnref(libs.early);
+    if (QueueFrame(libs, *libs.frame, libs.frameUs, generation)) return true;
+  }
+}
+
+bool Movie_Decoder::VideoRoom() const {
+  if (atEnd_ || queue_.size() >= kQueueFrames) return false;
+  const auto ahead =
+      std::count_if(queue_.begin(), queue_.end(), [](const Frame& f) { return !f.pixels.empty(); });
+  return static_cast<size_t>(ahead) < aheadLimit_;
 }
 
 bool Movie_Decoder::NextPacket(Libs& libs, uint64_t generation) {
@@ -518,29 +664,52 @@ bool Movie_Decoder::AudioWanted() const {
 
 bool Movie_Decoder::CopyFrameDue(int64_t timeUs, uint32_t* out) {
   std::unique_lock<std::mutex> lock(mutex_);
+  bool copied = false;
   for (;;) {
     bool dropped = false;
     while (queue_.size() >= 2 && queue_[1].timeUs <= timeUs) {
-      spare_.push_back(std::move(queue_.front().pixels));
+      Spare(std::move(queue_.front().pixels));
       queue_.pop_front();
       dropped = true;
     }
     if (dropped) changed_.notify_all();
     if (queue_.empty()) {
-      if (atEnd_ || stop_) return false;
-    } else if (queue_.front().timeUs > timeUs || queue_.size() >= 2 || atEnd_) {
-      break;  // the front is the frame due (or the earliest there is)
+      if (atEnd_ || stop_) return copied;
+      changed_.wait(lock);
+      continue;
     }
+    // The front is the frame due (or the earliest there is). It is copied out at once, and
+    // its buffer goes back to the decoder, even where the next frame, not decoded yet, may
+    // turn out to be due as well: a movie of huge pictures then holds one fewer.
+    Frame& front = queue_.front();
+    if (front.serial != shownSerial_) {
+      CopyOut(front, out);
+      shownSerial_ = front.serial;
+      Spare(std::move(front.pixels));
+      changed_.notify_all();  // room for one more ahead
+      copied = true;
+    }
+    if (front.timeUs > timeUs || queue_.size() >= 2 || atEnd_ || stop_) return copied;
     // The next frame may be due as well: wait until the decoder has it or has ended.
     changed_.wait(lock);
   }
-  Frame& due = queue_.front();
-  if (due.serial == shownSerial_) return false;
+}
+
+void Movie_Decoder::CopyOut(const Frame& frame, uint32_t* out) const {
   const auto width = static_cast<size_t>(width_);
-  for (size_t y = 0; y < static_cast<size_t>(height_); ++y)
-    std::copy_n(due.pixels.data() + y * static_cast<size_t>(stride_), width, out + y * width);
-  shownSerial_ = due.serial;
-  return true;
+  for (size_t y = 0; y < static_cast<size_t>(height_); ++y) {
+    const uint32_t* row = frame.pixels.data() + y * static_cast<size_t>(stride_);
+    uint32_t* to = out + y * width;
+    if (frame.padded) {
+      for (size_t x = 0; x < width; ++x) to[x] = row[x] | 0xFF000000u;
+    } else {
+      std::copy_n(row, width, to);
+    }
+  }
+}
+
+void Movie_Decoder::Spare(Movie_FramePixels&& pixels) {
+  if (!pixels.empty()) spare_.push_back(std::move(pixels));
 }
 
 void Movie_Decoder::Seek(int64_t timeUs) {
@@ -548,7 +717,7 @@ void Movie_Decoder::Seek(int64_t timeUs) {
     std::lock_guard<std::mutex> lock(mutex_);
     ++generation_;
     seekUs_ = std::max<int64_t>(timeUs, 0);
-    for (Frame& f : queue_) spare_.push_back(std::move(f.pixels));
+    for (Frame& f : queue_) Spare(std::move(f.pixels));
     queue_.clear();
     audio_.clear();
     atEnd_ = fileEnd_ = stashFull_ = false;

@@ -7,6 +7,7 @@
 // frame due at a time; the decoder thread only ever decodes forward from the last seek.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -19,6 +20,8 @@
 #include <string_view>
 #include <thread>
 #include <vector>
+
+struct AVFrame;
 
 inline constexpr int kMovieAudioRate = 48000;
 
@@ -36,6 +39,12 @@ struct Movie_RowAllocator {
   Movie_RowAllocator() = default;
   template <typename U>
   explicit Movie_RowAllocator(const Movie_RowAllocator<U>&) {}
+  // Pixels are left uninitialised: the scaler writes each before it is read, and clearing
+  // a huge picture first costs as much as converting it.
+  template <typename U>
+  void construct(U* p) noexcept {
+    ::new (static_cast<void*>(p)) U;
+  }
   T* allocate(std::size_t n) {
     return static_cast<T*>(::operator new (n * sizeof(T), std::align_val_t{kMovieRowAlign}));
   }
@@ -62,14 +71,18 @@ class Movie_Decoder {
   int64_t totalFrames() const { return totalFrames_; }
   bool hasAudio() const { return audioStream_ >= 0; }
   // How many times the converter of the pictures to ARGB was built (a test seam: once per
-  // stream, unless the frames change size or pixel format).
+  // stream, unless the frames change size, pixel format or colour tags).
   int scalerBuilds() const;
+  // How many buffers were made for the pictures decoded ahead (a test seam: they are reused,
+  // never more than the frames the queue may hold ahead of the one shown).
+  int pictureBuffers() const { return pictureBuffers_; }
 
   // Copies the frame due at `timeUs` (the last one whose time is at or before it) into
   // `out` (width x height pixels) when it is not the one copied last; true when `out`
   // changed. Waits for the decoder thread while it has not decoded that far.
   bool CopyFrameDue(int64_t timeUs, uint32_t* out);
-  // Starts decoding again from `timeUs`: the keyframe at or before it, then forward.
+  // Starts decoding again from a keyframe at or before `timeUs`; the first frame queued is
+  // the one due at `timeUs`, none before it.
   void Seek(int64_t timeUs);
   // Up to `frames` stereo frames of sound (interleaved floats at kMovieAudioRate) in the
   // order they were decoded; the count given.
@@ -90,7 +103,8 @@ class Movie_Decoder {
   struct Frame {
     int64_t timeUs = 0;
     uint64_t serial = 0;
-    Movie_FramePixels pixels;  // rows stride_ pixels apart
+    bool padded = false;       // the alpha byte is padding, made opaque when copied out
+    Movie_FramePixels pixels;  // rows stride_ pixels apart; empty once shown
   };
   struct Libs;  // the FFmpeg objects
 
@@ -98,7 +112,28 @@ class Movie_Decoder {
   // the reason in `error` when the libraries are missing.
   static std::unique_ptr<Libs> NewLibs(std::string& error);
   static std::unique_ptr<Movie_Decoder> OpenSource(std::unique_ptr<Libs> libs, std::string& error);
+  // The pixels of a frame in the scaler's layout.
+  size_t FramePixelCount() const {
+    return static_cast<size_t>(stride_) * static_cast<size_t>(height_) + kMovieRowPixels;
+  }
+  // True while the thread should decode a frame more (under mutex_).
+  bool VideoRoom() const;
+  // Keeps a frame's buffer for the next one (under mutex_).
+  void Spare(Movie_FramePixels&& pixels);
+  // Copies a frame's pixels into `out` (width x height), a padded one's fourth byte as opaque
+  // alpha.
+  void CopyOut(const Frame& frame, uint32_t* out) const;
   void Run();
+  // Seeks so that decoding starts at or before `targetUs` and no frame before it is queued;
+  // false when a newer seek replaced it or the decoder is stopping.
+  bool SeekVideo(Libs& libs, int64_t targetUs, uint64_t generation);
+  // Seeks to the keyframe the demuxer finds at or before `fromUs` (from the file's start for
+  // 0 and less) and starts decoding afresh there.
+  void SeekFrom(Libs& libs, int64_t fromUs, uint64_t generation);
+  // Decodes until a video frame is in the libraries' frame, its time set; false at the end.
+  bool ReceiveVideo(Libs& libs, uint64_t generation);
+  // Converts `frame` (then unreferenced) into the queue; false when no scaler can take it.
+  bool QueueFrame(Libs& libs, AVFrame& frame, int64_t timeUs, uint64_t generation);
   // Decodes until one video frame was queued (or the end); false at the end of the file.
   bool DecodeOne(Libs& libs, uint64_t generation);
   // The next packet: a video packet read ahead for the sound first, then the file's. False
@@ -114,6 +149,7 @@ class Movie_Decoder {
   std::unique_ptr<Libs> libs_;
   int width_ = 0, height_ = 0;
   int stride_ = 0;  // pixels from one row of a frame to the next: the width rounded up
+  size_t aheadLimit_ = 1;  // frames the queue may hold decoded and not shown yet
   int audioStream_ = -1;
   int64_t durationUs_ = 0, frameTimeUs_ = 0, totalFrames_ = 0;
 
@@ -121,6 +157,7 @@ class Movie_Decoder {
   std::condition_variable changed_;
   std::deque<Frame> queue_;               // in time order; the front may be the frame shown
   std::vector<Movie_FramePixels> spare_;  // pixel buffers to reuse
+  std::atomic<int> pictureBuffers_{0};
   uint64_t generation_ = 0;               // raised by each seek; older frames are dropped
   uint64_t nextSerial_ = 1;
   uint64_t shownSerial_ = 0;

@@ -68,6 +68,7 @@ bool BindAll(Movie_Ffmpeg& t, std::string& error) {
   bind(t.util, "av_freep", t.avFreep);
   bind(t.util, "av_rescale", t.avRescale);
   bind(t.util, "av_rescale_q", t.avRescaleQ);
+  bind(t.util, "av_rescale_q_rnd", t.avRescaleQRnd);
   bind(t.util, "av_log_set_callback", t.avLogSetCallback);
   bind(t.util, "av_channel_layout_compare", t.avChannelLayoutCompare);
   bind(t.util, "av_channel_layout_copy", t.avChannelLayoutCopy);
@@ -75,6 +76,7 @@ bool BindAll(Movie_Ffmpeg& t, std::string& error) {
   bind(t.util, "av_frame_alloc", t.avFrameAlloc);
   bind(t.util, "av_frame_free", t.avFrameFree);
   bind(t.util, "av_frame_unref", t.avFrameUnref);
+  bind(t.util, "av_frame_move_ref", t.avFrameMoveRef);
   bind(t.codec, "av_packet_alloc", t.avPacketAlloc);
   bind(t.codec, "av_packet_free", t.avPacketFree);
   bind(t.codec, "av_packet_move_ref", t.avPacketMoveRef);
@@ -99,6 +101,9 @@ bool BindAll(Movie_Ffmpeg& t, std::string& error) {
   bind(t.scale, "sws_getContext", t.swsGetContext);
   bind(t.scale, "sws_scale", t.swsScale);
   bind(t.scale, "sws_freeContext", t.swsFreeContext);
+  bind(t.scale, "sws_getCoefficients", t.swsGetCoefficients);
+  bind(t.scale, "sws_getColorspaceDetails", t.swsGetColorspaceDetails);
+  bind(t.scale, "sws_setColorspaceDetails", t.swsSetColorspaceDetails);
   bind(t.resample, "swr_alloc_set_opts2", t.swrAllocSetOpts2);
   bind(t.resample, "swr_init", t.swrInit);
   bind(t.resample, "swr_free", t.swrFree);

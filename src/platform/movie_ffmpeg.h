@@ -26,6 +26,7 @@ struct Movie_Ffmpeg {
   decltype(&av_freep) avFreep = nullptr;
   decltype(&av_rescale) avRescale = nullptr;
   decltype(&av_rescale_q) avRescaleQ = nullptr;
+  decltype(&av_rescale_q_rnd) avRescaleQRnd = nullptr;
   decltype(&av_log_set_callback) avLogSetCallback = nullptr;
   decltype(&av_channel_layout_compare) avChannelLayoutCompare = nullptr;
   decltype(&av_channel_layout_copy) avChannelLayoutCopy = nullptr;
@@ -33,6 +34,7 @@ struct Movie_Ffmpeg {
   decltype(&av_frame_alloc) avFrameAlloc = nullptr;
   decltype(&av_frame_free) avFrameFree = nullptr;
   decltype(&av_frame_unref) avFrameUnref = nullptr;
+  decltype(&av_frame_move_ref) avFrameMoveRef = nullptr;
 
   decltype(&av_packet_alloc) avPacketAlloc = nullptr;
   decltype(&av_packet_free) avPacketFree = nullptr;
@@ -60,6 +62,9 @@ struct Movie_Ffmpeg {
   decltype(&sws_getContext) swsGetContext = nullptr;
   decltype(&sws_scale) swsScale = nullptr;
   decltype(&sws_freeContext) swsFreeContext = nullptr;
+  decltype(&sws_getCoefficients) swsGetCoefficients = nullptr;
+  decltype(&sws_getColorspaceDetails) swsGetColorspaceDetails = nullptr;
+  decltype(&sws_setColorspaceDetails) swsSetColorspaceDetails = nullptr;
 
   decltype(&swr_alloc_set_opts2) swrAllocSetOpts2 = nullptr;
   decltype(&swr_init) swrInit = nullptr;

@@ -53,6 +53,9 @@ const SizeCase kSizes[] = {
     {"pal8_7.avi", "-c:v png -pix_fmt pal8", 7, 9},
     {"pal8_raw_3.avi", "-c:v rawvideo -pix_fmt pal8", 3, 65},
     {"rgb555_12.avi", "-c:v msvideo1", 12, 4},
+    // Lossless RGB whose fourth byte is padding, not alpha.
+    {"huffyuv_bgr0_5.avi", "-c:v huffyuv -pix_fmt bgr0", 5, 3},
+    {"ffv1_bgr0_33.avi", "-c:v ffv1 -pix_fmt bgr0", 33, 17},
 };
 
 class MovieFrameSizesTest : public ::testing::Test {
@@ -101,12 +104,30 @@ TEST_F(MovieFrameSizesTest, EverySizeAndPixelFormatDecodesWholeAsFfmpegDoes) {
       const int64_t due = int64_t{i} * movie->frameTimeUs() + movie->frameTimeUs() / 2;
       EXPECT_TRUE(movie->CopyFrameDue(due, frame.data() + 1));
       const std::vector<uint32_t> shown(frame.begin() + 1, frame.end() - 1);
-      EXPECT_LE(ColourDistance(shown, expected[static_cast<size_t>(i)]), 3);
+      EXPECT_EQ(shown, expected[static_cast<size_t>(i)]);  // alpha too
     }
     EXPECT_FALSE(movie->CopyFrameDue(movie->durationUs() + 1000000, frame.data() + 1));
     EXPECT_EQ(frame.front(), guard);
     EXPECT_EQ(frame.back(), guard);
   }
+}
+
+// Pictures of over 32 MB each in ARGB (lossless captures of 3000x2800 and up): one buffer
+// holds the frame decoded ahead, beside the graphic, however the movie is played and sought,
+// so no frame is held more than twice.
+TEST_F(MovieFrameSizesTest, AMovieOfHugePicturesDecodesOneFrameAhead) {
+  const SilentMovie huge{(folder_ / "huge.avi").string(), "-c:v huffyuv", 3000, 2800};
+  ASSERT_TRUE(MakeSilentMovies({huge}, 2));
+  std::string error;
+  auto movie = Movie_Decoder::Open(huge.path, error);
+  ASSERT_TRUE(movie) << error;
+  std::vector<uint32_t> frame(static_cast<size_t>(huge.width) * huge.height);
+  EXPECT_TRUE(movie->CopyFrameDue(0, frame.data()));
+  movie->Seek(0);  // as every show does
+  for (int64_t ms : {0, 40}) EXPECT_TRUE(movie->CopyFrameDue(ms * 1000, frame.data())) << ms;
+  movie->Seek(20000);  // between the two frames
+  for (int64_t ms : {20, 50}) EXPECT_TRUE(movie->CopyFrameDue(ms * 1000, frame.data())) << ms;
+  EXPECT_EQ(movie->pictureBuffers(), 1);
 }
 
 }  // namespace

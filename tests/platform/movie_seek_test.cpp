@@ -1,0 +1,124 @@
+// Seeks in MPEG program streams, which carry no index: the forms VCD, SVCD and DVD tools write
+// (MPEG-1 and MPEG-2, groups of 12 and 15 pictures with B-frames), made by the ffmpeg command.
+// After every seek, and from the start, the frame shown is the one ffmpeg's own decode of the
+// whole file has at that time: never a later keyframe held until the clock reaches it.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/gfx.h"
+#include "platform/headless.h"
+#include "platform/movie.h"
+#include "platform/movie_decoder.h"
+#include "platform/timer.h"
+#include "support/movie_files.h"
+
+namespace movie_seek_test {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kWidth = 96, kHeight = 64, kSeconds = 3;
+
+struct Form {
+  const char* file;
+  const char* codecs;
+  int rate;
+};
+const Form kForms[] = {
+    {"vcd.mpg", "-c:v mpeg1video -g 15 -bf 2 -c:a mp2 -f vcd", 25},
+    {"svcd.mpg", "-c:v mpeg2video -g 12 -bf 2 -c:a mp2 -f svcd", 30},
+    {"dvd.mpg", "-c:v mpeg2video -g 15 -bf 2 -c:a ac3 -f dvd", 25},
+    {"mpeg1.mpg", "-c:v mpeg1video -g 12 -bf 2 -c:a mp2 -f mpeg", 30},
+    {"vob.mpg", "-c:v mpeg2video -g 15 -bf 2 -c:a mp2 -f vob", 30},
+};
+
+class MovieSeekTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    if (!HaveFfmpeg()) return;
+    folder_ = fs::temp_directory_path() / ("movie_seek_" + std::to_string(::getpid()));
+    fs::create_directories(folder_);
+    made_ = true;
+    for (const Form& f : kForms) {
+      const std::string path = (folder_ / f.file).string();
+      made_ = MakeTestMovie(path, f.codecs, "96x64", f.rate, kSeconds) && made_;
+      frames_.push_back(FfmpegFrames(path, kWidth, kHeight));
+    }
+  }
+  static void TearDownTestSuite() {
+    if (!folder_.empty()) fs::remove_all(folder_);
+  }
+  void SetUp() override {
+    if (!HaveFfmpeg()) GTEST_SKIP() << "needs the ffmpeg command";
+    ASSERT_TRUE(made_) << "ffmpeg could not make the fixtures";
+    Headless_Start(Headless_Config{});
+  }
+  void TearDown() override { Gfx_DeleteAllGraphs(0); }
+
+  static inline fs::path folder_;
+  static inline bool made_ = false;
+  static inline std::vector<std::vector<std::vector<uint32_t>>> frames_;  // ffmpeg's, per form
+};
+
+// Seeks forwards and back, onto frame times and between them, into the first group and past
+// the last keyframe: the frame due is the last of ffmpeg's frames at or before the target.
+TEST_F(MovieSeekTest, EverySeekShowsTheFrameDueAtItsTarget) {
+  for (size_t i = 0; i < std::size(kForms); ++i) {
+    const Form& f = kForms[i];
+    SCOPED_TRACE(f.file);
+    const auto& frames = frames_[i];
+    ASSERT_EQ(frames.size(), static_cast<size_t>(kSeconds * f.rate));
+    std::string error;
+    auto movie = Movie_Decoder::Open((folder_ / f.file).string(), error);
+    ASSERT_TRUE(movie) << error;
+    std::vector<uint32_t> shown(static_cast<size_t>(kWidth) * kHeight);
+    for (int64_t ms : {0, 120, 1000, 1250, 520, 2010, 0, 2960, 1500, 90, 1234}) {
+      SCOPED_TRACE(ms);
+      movie->Seek(ms * 1000);
+      ASSERT_TRUE(movie->CopyFrameDue(ms * 1000, shown.data()));
+      const auto due = static_cast<size_t>(ms * f.rate / 1000);
+      EXPECT_EQ(ColourDistance(shown, frames[due]), 0);
+      // The frames after it follow in order.
+      const int64_t next = (static_cast<int64_t>(due) + 1) * 1000000 / f.rate + 1;
+      if (due + 1 < frames.size() && movie->CopyFrameDue(next, shown.data())) {
+        EXPECT_EQ(ColourDistance(shown, frames[due + 1]), 0);
+      }
+    }
+  }
+}
+
+// A movie shown as a picture is sought to 0 and played: its first frame shows first, and
+// every frame after it comes when its time does.
+TEST_F(MovieSeekTest, AMovieShownFromItsStartShowsItsFirstFrameFirst) {
+  for (size_t i = 0; i < std::size(kForms); ++i) {
+    const Form& f = kForms[i];
+    SCOPED_TRACE(f.file);
+    const auto& frames = frames_[i];
+    ASSERT_EQ(frames.size(), static_cast<size_t>(kSeconds * f.rate));
+    const int32_t graph = Gfx_Load((folder_ / f.file).string(), 0);
+    ASSERT_GT(graph, 0);
+    ASSERT_EQ(Movie_Seek(graph, 0), 0);
+    ASSERT_EQ(Movie_Play(graph, 1, 0), 0);
+    for (int pass = 0; pass < 60; ++pass) {
+      if (pass > 0) Time_Wait(pass % 3 == 0 ? 16 : 17);
+      const int32_t ms = Movie_GetPosition(graph);
+      const int64_t phase = int64_t{ms} * f.rate % 1000;
+      if (phase > 1000 - f.rate) continue;  // within a millisecond of the next frame
+      std::vector<uint32_t> pixels;
+      int w = 0, h = 0;
+      ASSERT_TRUE(Gfx_ReadPixels(graph, pixels, &w, &h));
+      const auto due = static_cast<size_t>(int64_t{ms} * f.rate / 1000);
+      ASSERT_EQ(ColourDistance(pixels, frames[due]), 0) << "pass " << pass << " at " << ms << " ms";
+    }
+    Gfx_DeleteGraph(graph);
+  }
+}
+
+}  // namespace
+
+}  // namespace movie_seek_test
