@@ -21,6 +21,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -87,8 +88,10 @@ int File_IsIdle(int32_t handle);
 // 1 archive file, 0 plain file, -1 unknown handle.
 int File_IsArchived(int32_t handle);
 // Reads the whole file behind an open handle, from its start, as File_ReadWhole does; an
-// unknown handle is Unreadable. The handle stays open.
-File_ReadResult File_ReadWholeOpen(int32_t handle, int64_t maxBytes, std::vector<uint8_t>& out);
+// unknown handle is Unreadable. The handle stays open. With `giveWay`, the file is read a few
+// megabytes at a time, and a read that it ends between them (it returns true) is Unreadable.
+File_ReadResult File_ReadWholeOpen(int32_t handle, int64_t maxBytes, std::vector<uint8_t>& out,
+                                   const std::function<bool()>& giveWay = {});
 
 // --- The current folder (the program folder) -----------------------------------------
 

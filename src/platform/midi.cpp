@@ -21,7 +21,6 @@
 #include "platform/midi_memory.h"
 #include "platform/midi_module.h"
 #include "platform/midi_sf2.h"
-#include "platform/midi_track_merge.h"
 #include "platform/snd_mixer.h"
 
 namespace midi_module {
@@ -157,23 +156,23 @@ void Prepare(std::unique_ptr<SongPlay> s, Midi_Synth synth) {
 }
 
 // Reads a song handed over as an open file of the file layer (closing it) or as its bytes,
-// rewrites one of more tracks than the player takes, scans it and judges what it would hold
-// (midi_memory.h): a song too big is refused, its bytes freed. A song no longer listed is not
-// read.
+// judges what it would hold from its counts, and rewrites one of more tracks than the player
+// takes and scans it (midi_memory.h): a song too big is refused, its bytes freed. A song no
+// longer listed is not read; the reading gives way when the process exits.
 void ReadListedSong(const std::weak_ptr<Song>& listed, int32_t file, bool tooLarge) {
   std::shared_ptr<Song> song = listed.lock();
   if (song && file > 0) {
-    const File_ReadResult read = File_ReadWholeOpen(file, kMidiMaxSongFileBytes, song->bytes);
+    const File_ReadResult read =
+        File_ReadWholeOpen(file, kMidiMaxSongFileBytes, song->bytes, &MidiWorker_Exiting);
     tooLarge = read == File_ReadResult::TooLarge;
   }
   if (file > 0) File_Close(file);
   if (!song) return;
   if (!tooLarge) {
-    Midi_MergeTracksForPlayer(song->bytes);
-    song->info = Midi_ReadSong(song->bytes);
-    const int64_t bytes = static_cast<int64_t>(song->bytes.size());
-    song->passes = song->info.valid ? Midi_PassesHeld(song->info, bytes) : 0;
-    tooLarge = song->info.valid && song->passes == 0;
+    Midi_TakenSong taken = Midi_TakeSong(song->bytes, &MidiWorker_Exiting);
+    song->info = std::move(taken.info);
+    song->passes = taken.passes;
+    tooLarge = taken.refused;
   }
   if (tooLarge) {
     song->refused = true;
