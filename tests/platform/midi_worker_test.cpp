@@ -136,8 +136,9 @@ TEST(MidiWorkerTest, ForkedChildrenEndWhileTheMixRendersAndInstrumentsLoad) {
   EXPECT_EQ(children.size(), 100u);
   EXPECT_EQ(stuck, 0);
   EXPECT_EQ(failed, 0);
-  Midi_Stop();
-  Midi_ClearList();
+  // Closed, so that what the synthesizer still sounds (a release, the reverb's tail) is in no
+  // later test's mix.
+  Midi_Close();
   Headless_Start({});
 }
 
