@@ -1,15 +1,16 @@
-// A MIDI song from arbitrary bytes: our reader's tempo map and length, a file of more tracks
-// than FluidSynth takes rewritten with the same events, then the MIDI player on it
-// (FluidSynth with the General MIDI font), mixed from the start for long enough that a song
-// that just loops comes round some twenty times, and for a few blocks from a position: no
-// input may crash, read past its bytes or hang (a song the synthesizer restarts without end
-// inside one mix), and no mix may take long (a song started again and again, handing over all
-// its events each time, where handing them over once is all a looping song may cost beyond
-// its bound).
+// A MIDI song from arbitrary bytes: our reader's tempo map and length, its counts alone as it
+// counts the whole song, a file of more tracks than FluidSynth takes rewritten with the same
+// events and at most a byte more an event, then the MIDI player on it (FluidSynth with the
+// General MIDI font), mixed from the start for long enough that a song that just loops comes
+// round some twenty times, and for a few blocks from a position: no input may crash, read past
+// its bytes or hang (a song the synthesizer restarts without end inside one mix), and no mix
+// may take long (a song started again and again, handing over all its events each time, where
+// handing them over once is all a looping song may cost beyond its bound).
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <iterator>
 #include <span>
 #include <string>
 #include <vector>
@@ -56,6 +57,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::span<const uint8_t> bytes(data, size);
   const Midi_SongInfo song = Midi_ReadSong(bytes);
   if (Midi_MsToTicks(song, Midi_TicksToMs(song, song.lengthTicks)) < 0) __builtin_trap();
+  // A song is judged by its counts alone before it is read whole: they must agree.
+  const Midi_SongInfo counted = Midi_CountSong(bytes);
+  if (counted.valid != song.valid || counted.events != song.events || counted.cost != song.cost ||
+      counted.metaBytes != song.metaBytes || counted.longestMeta != song.longestMeta ||
+      counted.startEvents != song.startEvents || counted.dataBytes != song.dataBytes ||
+      (song.valid && counted.tempoChanges + 1 != std::ssize(song.tempo))) {
+    __builtin_trap();
+  }
   std::vector<uint8_t> merged(bytes.begin(), bytes.end());
   if (Midi_MergeTracksForPlayer(merged)) {
     const Midi_SongInfo after = Midi_ReadSong(merged);
@@ -63,6 +72,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         after.lengthTicks != song.lengthTicks) {
       __builtin_trap();
     }
+    // The judgement before the rewrite takes a byte at most for each event more.
+    if (std::ssize(merged) > std::ssize(bytes) + song.events) __builtin_trap();
   }
   if (!open) return 0;
   // The first block of each play is not timed: FluidSynth reads the song in it, and a song

@@ -199,36 +199,46 @@ int64_t File_GetSize(std::string_view path) {
 
 namespace {
 
-File_ReadResult ReadWholeStream(File_Stream& stream, int64_t maxBytes, std::vector<uint8_t>& out) {
+// What a read that may give way reads between two askings.
+constexpr int64_t kGiveWayReadBytes = int64_t{4} << 20;
+
+File_ReadResult ReadWholeStream(File_Stream& stream, int64_t maxBytes, std::vector<uint8_t>& out,
+                                const std::function<bool()>& giveWay = {}) {
   out.clear();
   const int64_t size = stream.Seek(0, 2);
   stream.Seek(0, 0);
   if (size < 0) return File_ReadResult::Unreadable;
   if (size > maxBytes) return File_ReadResult::TooLarge;
   out.resize(static_cast<size_t>(size));
-  if (size > 0 && stream.Read(out.data(), size) != size) {
-    out.clear();
-    return File_ReadResult::Unreadable;
+  const int64_t step = giveWay ? kGiveWayReadBytes : size;
+  for (int64_t at = 0; at < size; at += step) {
+    const int64_t n = std::min(step, size - at);
+    if ((at > 0 && giveWay()) || stream.Read(out.data() + at, n) != n) {
+      out = std::vector<uint8_t>();
+      return File_ReadResult::Unreadable;
+    }
   }
   return File_ReadResult::Read;
 }
 
 }  // namespace
 
-File_ReadResult File_ReadWhole(std::string_view path, int64_t maxBytes, std::vector<uint8_t>& out) {
+File_ReadResult File_ReadWhole(std::string_view path, int64_t maxBytes, std::vector<uint8_t>& out,
+                               const std::function<bool()>& giveWay) {
   out.clear();
   std::unique_ptr<File_Stream> stream = OpenAny(path);
   if (!stream) return File_ReadResult::Unreadable;
-  return ReadWholeStream(*stream, maxBytes, out);
+  return ReadWholeStream(*stream, maxBytes, out, giveWay);
 }
 
 bool File_ReadAll(std::string_view path, std::vector<uint8_t>& out, int64_t maxBytes) {
   return File_ReadWhole(path, maxBytes, out) == File_ReadResult::Read;
 }
 
-File_ReadResult File_ReadWholeOpen(int32_t handle, int64_t maxBytes, std::vector<uint8_t>& out) {
+File_ReadResult File_ReadWholeOpen(int32_t handle, int64_t maxBytes, std::vector<uint8_t>& out,
+                                   const std::function<bool()>& giveWay) {
   out.clear();
   auto stream = FindStream(handle);
   if (!stream) return File_ReadResult::Unreadable;
-  return ReadWholeStream(*stream, maxBytes, out);
+  return ReadWholeStream(*stream, maxBytes, out, giveWay);
 }

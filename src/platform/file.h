@@ -24,6 +24,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -64,8 +65,11 @@ enum class File_ReadResult {
 
 // Reads a whole file of at most `maxBytes` bytes into `out` (left empty unless Read). The size
 // is checked before anything is allocated, so a file that only claims a size (a sparse one
-// costs no disk) costs no memory: every caller names the limit of its kind of file.
-File_ReadResult File_ReadWhole(std::string_view path, int64_t maxBytes, std::vector<uint8_t>& out);
+// costs no disk) costs no memory: every caller names the limit of its kind of file. With
+// `giveWay`, the file is read a few megabytes at a time, and a read that it ends between them
+// (it returns true) is Unreadable.
+File_ReadResult File_ReadWhole(std::string_view path, int64_t maxBytes, std::vector<uint8_t>& out,
+                               const std::function<bool()>& giveWay = {});
 // True when File_ReadWhole read the file.
 bool File_ReadAll(std::string_view path, std::vector<uint8_t>& out, int64_t maxBytes);
 
@@ -91,7 +95,8 @@ int File_IsIdle(int32_t handle);
 int File_IsArchived(int32_t handle);
 // Reads the whole file behind an open handle, from its start, as File_ReadWhole does; an
 // unknown handle is Unreadable. The handle stays open.
-File_ReadResult File_ReadWholeOpen(int32_t handle, int64_t maxBytes, std::vector<uint8_t>& out);
+File_ReadResult File_ReadWholeOpen(int32_t handle, int64_t maxBytes, std::vector<uint8_t>& out,
+                                   const std::function<bool()>& giveWay = {});
 
 // --- The current folder (the program folder) -----------------------------------------
 

@@ -21,7 +21,6 @@
 #include "platform/midi_memory.h"
 #include "platform/midi_module.h"
 #include "platform/midi_sf2.h"
-#include "platform/midi_track_merge.h"
 #include "platform/snd_mixer.h"
 
 namespace midi_module {
@@ -157,24 +156,25 @@ void Prepare(std::unique_ptr<SongPlay> s, const std::shared_ptr<ListedSong>& lis
 }  // namespace
 
 // Reads a song of the list: its file, opened only now, or the bytes handed over (taken: they are
-// read once). Rewrites one of more tracks than the player takes, scans it and judges what it would
-// hold (midi_memory.h): a song too big is refused, its bytes freed.
+// read once). Judges what it would hold from its counts, and rewrites one of more tracks than
+// the player takes and scans it (midi_memory.h): a song too big is refused, its bytes freed.
+// The reading gives way when the process exits.
 std::shared_ptr<Song> ReadSong(ListedSong& listed) {
   auto song = std::make_shared<Song>();
   song->name = listed.name;
   bool tooLarge = listed.givenTooLarge;
   if (!listed.path.empty()) {
-    const File_ReadResult read = File_ReadWhole(listed.path, kMidiMaxSongFileBytes, song->bytes);
+    const File_ReadResult read =
+        File_ReadWhole(listed.path, kMidiMaxSongFileBytes, song->bytes, &MidiWorker_Exiting);
     tooLarge = read == File_ReadResult::TooLarge;
   } else {
     song->bytes = std::move(listed.given);
   }
   if (!tooLarge) {
-    Midi_MergeTracksForPlayer(song->bytes);
-    song->info = Midi_ReadSong(song->bytes);
-    const int64_t bytes = static_cast<int64_t>(song->bytes.size());
-    song->passes = song->info.valid ? Midi_PassesHeld(song->info, bytes) : 0;
-    tooLarge = song->info.valid && song->passes == 0;
+    Midi_TakenSong taken = Midi_TakeSong(song->bytes, &MidiWorker_Exiting);
+    song->info = std::move(taken.info);
+    song->passes = taken.passes;
+    tooLarge = taken.refused;
   }
   if (tooLarge) {
     song->refused = true;

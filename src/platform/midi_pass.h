@@ -11,8 +11,8 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <span>
-#include <vector>
 
 #include "platform/midi_fluid.h"
 
@@ -51,7 +51,7 @@ class Midi_Pass {
   // The driver's next block: the player hands over what falls due in it.
   void Block();
   fluid_player_t* player() const { return player_; }
-  const std::vector<Midi_PassItem>& kept() const { return kept_; }
+  const std::deque<Midi_PassItem>& kept() const { return kept_; }
 
  private:
   static int KeepEvent(void* data, fluid_midi_event_t* event);
@@ -66,5 +66,6 @@ class Midi_Pass {
   handle_midi_event_func_t onEvent_ = nullptr;
   handle_midi_tick_func_t onTick_ = nullptr;
   void* data_ = nullptr;
-  std::vector<Midi_PassItem> kept_;
+  // A first block may hold millions of events (those at tick 0): grown without a copy.
+  std::deque<Midi_PassItem> kept_;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bitset>
 #include <functional>
 
 #include "platform/midi_message.h"
@@ -51,62 +52,87 @@ class SmfReader {
   bool ok_ = true;
 };
 
-void Count(Midi_SongInfo& song, int weight) {
-  ++song.events;
-  song.cost += weight;
-}
+// What one read of a song carries from track to track.
+struct SongRead {
+  SongRead(Midi_SongInfo& read, bool keepAll, const Midi_GiveWay& askToGiveWay)
+      : song(read), keep(keepAll), giveWay(askToGiveWay) {}
+  Midi_SongInfo& song;
+  bool keep;  // the tempo map and the instruments, besides the counts
+  const Midi_GiveWay& giveWay;
+  int64_t steps = 0;
+  bool stopped = false;
+  // Each instrument listed, by bank (128: percussion) and program: a song may choose
+  // thousands of them millions of times.
+  std::bitset<129 * 128> listed;
 
-void CountData(Midi_SongInfo& song, size_t bytes) {
-  ++song.dataMessages;
-  song.dataBytes += static_cast<int64_t>(bytes);
-}
-
-void AddPreset(Midi_SongInfo& song, int channel, int bank, int program) {
-  const Midi_Preset p{channel == 9 ? 128 : bank, program & 0x7F};
-  if (std::find(song.presets.begin(), song.presets.end(), p) == song.presets.end()) {
+  // Counts one step of the read (an event or a track); false once it is to give way.
+  bool Step() {
+    if ((++steps & 0xFFFF) == 0 && giveWay && giveWay()) stopped = true;
+    return !stopped;
+  }
+  void Count(int64_t tick, int weight) {
+    ++song.events;
+    song.cost += weight;
+    if (tick == 0) ++song.startEvents;
+  }
+  void CountData(size_t bytes) {
+    ++song.dataMessages;
+    song.dataBytes += static_cast<int64_t>(bytes);
+  }
+  void AddPreset(int channel, int bank, int program) {
+    const Midi_Preset p{channel == 9 ? 128 : bank, program & 0x7F};
+    const size_t index = static_cast<size_t>(p.bank) * 128 + static_cast<size_t>(p.program);
+    if (!keep || listed[index]) return;
+    listed[index] = true;
     song.presets.push_back(p);
   }
-}
+};
 
-void ReadTrack(std::span<const uint8_t> track, Midi_SongInfo& song) {
+void ReadTrack(std::span<const uint8_t> track, SongRead& read) {
+  Midi_SongInfo& song = read.song;
   Midi_TrackReader reader(track);
   std::array<int, 16> bank{};
   std::array<bool, 16> programSet{};
   Midi_SmfEvent e;
-  while (reader.Next(e)) {
+  while (read.Step() && reader.Next(e)) {
     if (e.status == 0xFF) {
+      const auto bytes = static_cast<int64_t>(e.data.size());
+      song.longestMeta = std::max(song.longestMeta, bytes);
       if (e.meta == 0x01 || e.meta == 0x05) {
-        Count(song, 1);
-        CountData(song, e.data.size());
+        read.Count(e.tick, 1);
+        read.CountData(e.data.size());
+        continue;
       }
+      song.metaBytes += bytes;
       if (e.meta == 0x51 && e.data.size() == 3) {
         const int64_t us = (int64_t{e.data[0]} << 16) | (e.data[1] << 8) | e.data[2];
-        song.tempo.push_back({e.tick, us});
-        Count(song, 1);
+        ++song.tempoChanges;
+        if (read.keep) song.tempo.push_back({e.tick, us});
+        read.Count(e.tick, 1);
       }
       continue;
     }
     Midi_Message m;
     Midi_Sysex sysex;
     if (!Midi_PlayerMessage(e, m, sysex)) continue;
-    Count(song, m.weight);
+    read.Count(e.tick, m.weight);
     if (m.type == kMidiSysexType) {
-      CountData(song, sysex.size());
+      read.CountData(sysex.size());
       if (Midi_IsReset(sysex)) {
         // Every channel takes the piano again (the drum kit on channel 10).
-        AddPreset(song, 0, 0, 0);
-        AddPreset(song, 9, 0, 0);
+        read.AddPreset(0, 0, 0);
+        read.AddPreset(9, 0, 0);
         bank.fill(0);
         programSet.fill(false);
       }
       continue;
     }
     const int channel = m.channel;
-    if (m.type == 0x90 && !programSet[channel]) AddPreset(song, channel, 0, 0);
+    if (m.type == 0x90 && !programSet[channel]) read.AddPreset(channel, 0, 0);
     if (m.type == 0xB0 && m.first == 0) bank[channel] = m.second;
     if (m.type == 0xC0) {
       programSet[channel] = true;
-      AddPreset(song, channel, bank[channel], m.first);
+      read.AddPreset(channel, bank[channel], m.first);
     }
   }
   song.lengthTicks = std::max(song.lengthTicks, reader.EndTick());
@@ -149,7 +175,9 @@ Midi_SmfLayout Midi_ReadLayout(std::span<const uint8_t> bytes) {
   return layout;
 }
 
-Midi_SongInfo Midi_ReadSong(std::span<const uint8_t> bytes) {
+namespace {
+
+Midi_SongInfo ReadSong(std::span<const uint8_t> bytes, const Midi_GiveWay& giveWay, bool keep) {
   Midi_SongInfo song;
   const Midi_SmfLayout layout = Midi_ReadLayout(bytes);
   if (!layout.valid) return song;
@@ -163,14 +191,28 @@ Midi_SongInfo Midi_ReadSong(std::span<const uint8_t> bytes) {
     song.division = std::max<int>(1, static_cast<int>(division));
   }
   song.tempo.push_back({0, 500000});
+  SongRead read(song, keep, giveWay);
   for (std::span<const uint8_t> track : layout.tracks) {
     ++song.tracks;
-    ReadTrack(track, song);
+    if (!read.Step()) break;
+    ReadTrack(track, read);
   }
+  if (read.stopped) return {};
   std::stable_sort(song.tempo.begin(), song.tempo.end(),
                    [](const auto& a, const auto& b) { return a.tick < b.tick; });
+  song.tempo.shrink_to_fit();  // kept as long as the song: no room to grow
   song.valid = true;
   return song;
+}
+
+}  // namespace
+
+Midi_SongInfo Midi_ReadSong(std::span<const uint8_t> bytes, const Midi_GiveWay& giveWay) {
+  return ReadSong(bytes, giveWay, true);
+}
+
+Midi_SongInfo Midi_CountSong(std::span<const uint8_t> bytes, const Midi_GiveWay& giveWay) {
+  return ReadSong(bytes, giveWay, false);
 }
 
 void Midi_PutVarLen(std::vector<uint8_t>& out, uint32_t n) {

@@ -11,6 +11,7 @@
 
 #include <compare>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <vector>
 
@@ -44,14 +45,31 @@ struct Midi_SongInfo {
   int64_t tracks = 0;
   int64_t dataMessages = 0;
   int64_t dataBytes = 0;
+  // The bytes of the other meta events (the player keeps a track's name, and reads a long
+  // meta event into a buffer of its own first), and the longest meta event.
+  int64_t metaBytes = 0;
+  int64_t longestMeta = 0;
+  // The events at tick 0, which the player hands over in a pass's first block.
+  int64_t startEvents = 0;
+  // The tempo changes of the file (`tempo` holds them too, after the first entry, unless the
+  // song was only counted).
+  int64_t tempoChanges = 0;
   // Each once: every program chosen, program 0 where a note sounds before one is, and the
   // piano and the standard drum kit that a system reset chooses.
   std::vector<Midi_Preset> presets;
 };
 
+// Asked now and then during a long piece of work: true ends it at once (the process exits).
+using Midi_GiveWay = std::function<bool()>;
+
 // Reads the chunks of a standard MIDI file; every length is checked against the bytes.
-// `valid` false when the bytes are no MIDI file (the song then plays nothing).
-Midi_SongInfo Midi_ReadSong(std::span<const uint8_t> bytes);
+// `valid` false when the bytes are no MIDI file (the song then plays nothing), or when
+// `giveWay` ended the read (asked every 65,536 events and tracks).
+Midi_SongInfo Midi_ReadSong(std::span<const uint8_t> bytes, const Midi_GiveWay& giveWay = {});
+// The counts alone, in memory that does not grow with the song: its tempo map holds only the
+// first entry, and no instrument is listed. The song's cost is judged so before anything of
+// it is kept.
+Midi_SongInfo Midi_CountSong(std::span<const uint8_t> bytes, const Midi_GiveWay& giveWay = {});
 
 // The chunks of a standard MIDI file as our reader takes them: the first `declaredTracks`
 // chunks after the header, each cut to the bytes there are, those that are tracks kept.

@@ -33,12 +33,17 @@ void PutEvent(std::vector<uint8_t>& out, const Midi_SmfEvent& e) {
 
 }  // namespace
 
-bool Midi_MergeTracksForPlayer(std::vector<uint8_t>& bytes) {
+bool Midi_MergeTracksForPlayer(std::vector<uint8_t>& bytes, const Midi_GiveWay& giveWay) {
   const Midi_SmfLayout layout = Midi_ReadLayout(bytes);
   if (!layout.valid || !layout.whole || layout.tracks.size() <= kMidiPlayerTracks) return false;
   const size_t kept = kMidiPlayerTracks - 1;
+  size_t mergedBytes = 0;
+  for (size_t t = kept; t < layout.tracks.size(); ++t) mergedBytes += layout.tracks[t].size();
   std::vector<uint8_t> out(bytes.begin(), bytes.begin() + static_cast<ptrdiff_t>(layout.headerEnd));
-  out.reserve(bytes.size());
+  // Room for the most the rewrite may write, so that it grows into it without a copy (what it
+  // does not write is never touched): a channel message of a merged track gains a status byte
+  // at most, and takes two bytes there at least (its delta and a data byte).
+  out.reserve(bytes.size() + mergedBytes / 2);
   out[10] = 0;  // the header's count of tracks
   out[11] = static_cast<uint8_t>(kMidiPlayerTracks);
   for (size_t t = 0; t < kept; ++t) {
@@ -51,7 +56,9 @@ bool Midi_MergeTracksForPlayer(std::vector<uint8_t>& bytes) {
   // in its own track, so it fits in the four bytes of a delta as every delta read did.
   Midi_SongWalk walk(std::span(layout.tracks).subspan(kept));
   int64_t tick = 0;
+  uint32_t steps = 0;
   while (const Midi_SmfEvent* e = walk.Next()) {
+    if ((++steps & 0xFFFF) == 0 && giveWay && giveWay()) return false;
     Midi_PutVarLen(out, static_cast<uint32_t>(e->tick - tick));
     tick = e->tick;
     PutEvent(out, *e);

@@ -10,11 +10,14 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/midi_smf.h"
+
 inline constexpr size_t kMidiPlayerTracks = 127;
 
 // Rewrites `bytes` where they hold more tracks than the player takes: the header's count
 // becomes kMidiPlayerTracks, the tracks before the last it takes stay byte for byte, and each
 // event of the merged one carries its own status byte. True when rewritten. A file whose
 // chunks do not all read whole as tracks (one cut short, damaged, or no track) is left as it
-// is: the player refuses it either way.
-bool Midi_MergeTracksForPlayer(std::vector<uint8_t>& bytes);
+// is: the player refuses it either way. So is every file when `giveWay` ends the rewrite (asked
+// every 65,536 events).
+bool Midi_MergeTracksForPlayer(std::vector<uint8_t>& bytes, const Midi_GiveWay& giveWay = {});

@@ -3,6 +3,7 @@
 #include <pthread.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdlib>
 #include <deque>
@@ -20,6 +21,9 @@
 #endif
 
 namespace {
+
+// The longest the process's exit waits for the job that runs.
+constexpr std::chrono::milliseconds kExitWait{200};
 
 struct MidiWorkerState {
   std::mutex mutex;
@@ -76,6 +80,12 @@ void RunMidiWorker(MidiWorkerState& w) {
 // gone before the process's own teardown, which frees what the libraries under a job keep
 // for it. A forked process has no thread to wait for: the parent's job that ran at the fork,
 // and what it held, stay as the fork found them.
+//
+// The wait is short: our own steps give way within moments (a song's reading, rewrite and
+// scan, a sound font's reading), but a step inside FluidSynth cannot (its player parses a big
+// song's pass for a second or more), and the process ends under such a job rather than wait
+// for it. Nothing the job touches is destroyed at exit (the module, the worker and the file
+// layer are never freed).
 void StopMidiWorkerAtExit() {
   if (gForkedProcess) return;
   MidiWorkerState& w = TheMidiWorker();
@@ -83,6 +93,10 @@ void StopMidiWorkerAtExit() {
   w.exiting = true;
   if (!w.started || w.thread.get_id() == std::this_thread::get_id()) return;
   w.wake.notify_all();
+  if (!w.idle.wait_for(lock, kExitWait, [&] { return !w.running; })) {
+    w.thread.detach();
+    return;
+  }
   lock.unlock();
   w.thread.join();
 }

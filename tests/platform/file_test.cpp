@@ -185,6 +185,32 @@ TEST_F(FileLayerTest, WholeReadsHoldToTheirLimitAndOpenOnlyRegularFiles) {
   EXPECT_EQ(File_OpenRead("/dev/zero"), 0);
 }
 
+// A whole read that may give way asks between the few megabytes it reads at a time: let go on,
+// it reads the file whole; told to, it ends there, keeping nothing.
+TEST_F(FileLayerTest, AWholeReadGivesWayWhenAsked) {
+  Write("Data/song.mid", std::string(size_t{9} << 20, 'x'));
+  const int32_t file = File_OpenRead("Data/song.mid");
+  ASSERT_GT(file, 0);
+  int asked = 0;
+  std::vector<uint8_t> bytes;
+  const auto goOn = [&] {
+    ++asked;
+    return false;
+  };
+  EXPECT_EQ(File_ReadWholeOpen(file, 16 << 20, bytes, goOn), File_ReadResult::Read);
+  EXPECT_EQ(bytes, std::vector<uint8_t>(size_t{9} << 20, 'x'));
+  EXPECT_GT(asked, 0);
+  asked = 0;
+  const auto stop = [&] {
+    ++asked;
+    return true;
+  };
+  EXPECT_EQ(File_ReadWholeOpen(file, 16 << 20, bytes, stop), File_ReadResult::Unreadable);
+  EXPECT_TRUE(bytes.empty());
+  EXPECT_EQ(asked, 1);
+  File_Close(file);
+}
+
 TEST(FileWildcard, Table) {
   struct Case {
     const char* name;

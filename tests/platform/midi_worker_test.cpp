@@ -1,6 +1,7 @@
 // The MIDI module's worker across a fork (a death test's child, as the player's tests make
 // them, and children of the test's own): the fork waits for no job of the worker, and the
-// child runs none, neither those that waited at the fork nor its own, and ends at once.
+// child runs none, neither those that waited at the fork nor its own, and ends at once. And at
+// the process's exit, which waits for no long work.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -19,6 +20,7 @@
 #include "platform/midi_worker.h"
 #include "platform/snd_mixer.h"
 #include "support/python_bytes.h"
+#include "writers/midi_file_writer.h"
 
 namespace midi_worker_test {
 
@@ -134,9 +136,46 @@ TEST(MidiWorkerTest, ForkedChildrenEndWhileTheMixRendersAndInstrumentsLoad) {
   EXPECT_EQ(children.size(), 100u);
   EXPECT_EQ(stuck, 0);
   EXPECT_EQ(failed, 0);
-  Midi_Stop();
-  Midi_ClearList();
+  // Closed, so that what the synthesizer still sounds (a release, the reverb's tail) is in no
+  // later test's mix.
+  Midi_Close();
   Headless_Start({});
+}
+
+// The process's exit waits for no long work of the worker. Each child is a process of its own
+// (its worker starts there) and must end within 5 s: a legal song of 65,535 tracks (87 MB) is
+// handed over and the exit comes while the worker takes it (its rewrite for FluidSynth's
+// player alone would take seconds here); and a job that cannot give way, as FluidSynth's parse
+// of a big song cannot (here one that sleeps 30 s), does not hold the exit either.
+TEST(MidiWorkerTest, TheExitWaitsForNoLongWork) {
+  if (Midi_FindSoundFont().empty()) GTEST_SKIP() << "no General MIDI sound font installed";
+  const std::string style = GTEST_FLAG_GET(death_test_style);
+  GTEST_FLAG_SET(death_test_style, "threadsafe");  // a fresh process, whose worker is its own
+  EXPECT_EXIT(
+      {
+        const std::vector<uint8_t> song = WriteMidiNotesSong(65535, 330, 7);
+        std::string error;
+        Headless_Start({});
+        if (!Midi_Open(Midi_FindSoundFont(), error) || !Midi_Load()) std::exit(2);
+        Midi_AddListFromMemory(song, 1, "tracks.mid");
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        alarm(5);
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(
+      {
+        std::atomic<bool> began{false};
+        MidiWorker_Post([&began] {
+          began = true;
+          std::this_thread::sleep_for(std::chrono::seconds(30));
+        });
+        while (!began) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        alarm(5);
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
+  GTEST_FLAG_SET(death_test_style, style);
 }
 
 }  // namespace midi_worker_test
