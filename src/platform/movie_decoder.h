@@ -99,6 +99,10 @@ class Movie_Decoder {
   int WantAudio(int frames, int64_t waitUs);
 
  private:
+  // The queue: the frame shown and those decoded ahead of it, at most three, but always one
+  // (which tells when the one shown stops being due).
+  static constexpr size_t kQueueFrames = 4;
+
   Movie_Decoder() = default;
   struct Frame {
     int64_t timeUs = 0;
