@@ -4,12 +4,14 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <utility>
 
 #include "platform/file.h"
 #include "platform/gfx_image_io.h"
 #include "platform/movie_ffmpeg.h"
+#include "platform/movie_length.h"
 
 namespace {
 
@@ -124,6 +126,9 @@ struct Movie_Decoder::Libs {
   int64_t startPts = 0;
   int64_t startFrames = 0;  // the video's start in frames of sound
   int64_t lastUs = -1;
+  // Decoding ran on from the file's start: the frames' times are those a play from the start
+  // gives (after a seek into an MPEG program stream they may lie a frame or more off).
+  bool fromStart = true;
   int64_t audioNext = 0;  // movie time of the sound after the last decoded, in frames of sound
   bool draining = false;
   std::vector<float> audioOut;
@@ -365,21 +370,37 @@ std::unique_ptr<Movie_Decoder> Movie_Decoder::OpenSource(std::unique_ptr<Libs> l
   if (rate.num <= 0 || rate.den <= 0) rate = stream->r_frame_rate;
   if (rate.num <= 0 || rate.den <= 0) rate = {30, 1};
   movie->frameTimeUs_ = std::max<int64_t>(1, ff.avRescale(1000000, rate.den, rate.num));
+  movie->rateNum_ = rate.num;
+  movie->rateDen_ = rate.den;
+  movie->frameCount_ = std::max<int64_t>(stream->nb_frames, 0);
+  int64_t durationUs = 0;
   if (stream->duration != AV_NOPTS_VALUE && stream->duration > 0) {
-    movie->durationUs_ = ff.avRescaleQ(stream->duration, stream->time_base, kMicros);
+    durationUs = ff.avRescaleQ(stream->duration, stream->time_base, kMicros);
   } else if (libs->format->duration > 0) {
-    movie->durationUs_ = ff.avRescale(libs->format->duration, 1000000, AV_TIME_BASE);
+    durationUs = ff.avRescale(libs->format->duration, 1000000, AV_TIME_BASE);
   }
-  movie->totalFrames_ = stream->nb_frames > 0 ? stream->nb_frames
-                                              : ff.avRescale(movie->durationUs_, rate.num,
-                                                             int64_t{rate.den} * 1000000);
+  // A length the container states (MP4, AVI, Ogg, Matroska) is taken at its word. One that
+  // libavformat estimated is read again from the timestamps at the file's end, where it
+  // estimated from them, and stays open until the decoder finds the last frame.
+  if (libs->format->duration_estimation_method != AVFMT_DURATION_FROM_STREAM) {
+    movie->lengthKnown_ = false;
+    if (libs->format->duration_estimation_method == AVFMT_DURATION_FROM_PTS) {
+      const std::optional<int64_t> end =
+          MovieInternal_VideoEnd(ff, libs->format, libs->videoStream, libs->source.size,
+                                 ff.avRescaleQ(movie->frameTimeUs_, kMicros, stream->time_base));
+      if (end && *end > libs->startPts)
+        durationUs = ff.avRescaleQ(*end - libs->startPts, stream->time_base, kMicros);
+      movie->SeekFrom(*libs, 0, 0);
+    }
+  }
+  movie->durationUs_ = durationUs;
   movie->libs_ = std::move(libs);
   // The first frame decodes here, so a file FFmpeg cannot decode fails to open.
   if (!movie->DecodeOne(*movie->libs_, 0) || movie->queue_.empty()) {
     error = "no frame could be decoded";
     return nullptr;
   }
-  movie->durationUs_ = std::max(movie->durationUs_, movie->queue_.front().timeUs);
+  movie->durationUs_ = std::max(movie->durationUs(), movie->queue_.front().timeUs);
   movie->thread_ = std::thread([m = movie.get()] { m->Run(); });
   return movie;
 }
@@ -418,6 +439,14 @@ void Movie_Decoder::Run() {
     }
     if (!DecodeOne(libs, generation)) {
       std::lock_guard<std::mutex> lock(mutex_);
+      if (!lengthKnown_ && libs.fromStart && libs.lastUs >= 0) {
+        // The decoder ran out of frames: the movie ends with its last one. A length read from
+        // the timestamps that names the same frames stays: it is finer than frame times added
+        // up.
+        const int64_t end = libs.lastUs + frameTimeUs_;
+        if (std::abs(end - durationUs_) > frameTimeUs_ / 2) durationUs_ = end;
+        lengthKnown_ = true;
+      }
       if (generation == generation_ && seekUs_ < 0) atEnd_ = true;
       changed_.notify_all();
     }
@@ -440,6 +469,7 @@ void Movie_Decoder::SeekFrom(Libs& libs, int64_t fromUs, uint64_t generation) {
   if (libs.audio != nullptr) ff.avcodecFlushBuffers(libs.audio);
   libs.draining = false;
   libs.lastUs = -1;
+  libs.fromStart = fromUs <= 0;
   libs.audioNext = ff.avRescaleQ(std::max<int64_t>(fromUs, 0), kMicros, kAudioFrames);
   libs.ClearStash();
   ff.avFrameUnref(libs.frame);
@@ -486,6 +516,10 @@ bool Movie_Decoder::ReceiveVideo(Libs& libs, uint64_t generation) {
                          ? libs.lastUs + frameTimeUs_
                          : ff.avRescaleQ(pts - libs.startPts, libs.videoBase, kMicros);
       libs.lastUs = libs.frameUs;
+      // A frame in the last half frame of a length that was only estimated, or past it: the
+      // movie lasts at least until this frame's end.
+      if (!lengthKnown_ && libs.fromStart && libs.frameUs + frameTimeUs_ / 2 >= durationUs_)
+        durationUs_ = libs.frameUs + frameTimeUs_;
       return true;
     }
     if (received == AVERROR_EOF || (received != AVERROR(EAGAIN) && received < 0)) return false;
@@ -688,6 +722,11 @@ int Movie_Decoder::SkipAudio(int frames) {
 
 int Movie_Decoder::scalerBuilds() const {
   return libs_->scalerBuilds;
+}
+
+int64_t Movie_Decoder::totalFrames() const {
+  return frameCount_ > 0 ? frameCount_
+                         : libs_->ff.avRescale(durationUs(), rateNum_, int64_t{rateDen_} * 1000000);
 }
 
 std::optional<int64_t> Movie_Decoder::AudioTimeUs() {
