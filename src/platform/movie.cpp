@@ -27,12 +27,22 @@ struct Movie {
   double speed = 1.0;
   int32_t volume = 10000;
 
+  // The length as far as `timeUs`. Where it is not known yet and `timeUs` reaches it, the
+  // frame due there is shown, which has the decoder find whether frames follow it: the movie
+  // ends where its frames do, not where an estimate of its length said.
+  int64_t LengthBy(int64_t timeUs) {
+    if (timeUs >= decoder->durationUs() && !decoder->lengthKnown() &&
+        decoder->CopyFrameDue(timeUs, pixels->data.data())) {
+      pixels->Changed();
+    }
+    return decoder->durationUs();
+  }
   // The clock, kept within the length; reaching the end stops it there.
   int64_t PositionUs() {
     if (!playing) return baseUs;
     const auto elapsed = static_cast<double>(Time_GetMicros() - baseClockUs) * speed;
     const int64_t now = baseUs + static_cast<int64_t>(elapsed);
-    const int64_t length = decoder->durationUs();
+    const int64_t length = LengthBy(now);
     if (now < length) return std::max<int64_t>(now, 0);
     playing = false;
     ended = true;
@@ -46,7 +56,7 @@ struct Movie {
   }
   // Hands the clock to the sound; `moved` when the position jumped or the clock started.
   void TellSound(bool moved) {
-    if (sound) sound->SetClock(playing, baseUs, baseClockUs, speed, decoder->durationUs(), moved);
+    if (sound) sound->SetClock(playing, baseUs, baseClockUs, speed, moved);
   }
 };
 
@@ -138,11 +148,13 @@ int Movie_Pause(int32_t graph, int) {
 int Movie_Seek(int32_t graph, int32_t ms) {
   Movie* m = Of(graph);
   if (m == nullptr) return -1;
-  const int64_t target = std::clamp<int64_t>(int64_t{ms} * 1000, 0, m->decoder->durationUs());
+  int64_t target = std::max<int64_t>(int64_t{ms} * 1000, 0);
+  if (m->decoder->lengthKnown()) target = std::min(target, m->decoder->durationUs());
+  m->decoder->Seek(target);
+  target = std::min(target, m->LengthBy(target));
   m->ended = false;
   m->baseUs = target;
   m->baseClockUs = Time_GetMicros();
-  m->decoder->Seek(target);
   m->TellSound(true);
   return 0;
 }

@@ -4,18 +4,18 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <utility>
 
 #include "platform/file.h"
 #include "platform/gfx_image_io.h"
 #include "platform/movie_ffmpeg.h"
+#include "platform/movie_length.h"
 
 namespace {
 
-// The queue: the frame shown and those decoded ahead of it, at most three, and no more than
-// fit in kAheadBytes, but always one (which tells when the one shown stops being due).
-constexpr size_t kQueueFrames = 4;
+// The frames decoded ahead take no more than this, but always one (see kQueueFrames).
 constexpr size_t kAheadBytes = size_t{64} << 20;
 constexpr size_t kIoBufferBytes = 32768;
 constexpr size_t kAudioLimit = size_t{2} * kMovieAudioRate * 2;  // two seconds of stereo
@@ -126,6 +126,9 @@ struct Movie_Decoder::Libs {
   int64_t startPts = 0;
   int64_t startFrames = 0;  // the video's start in frames of sound
   int64_t lastUs = -1;
+  // Decoding ran on from the file's start: the frames' times are those a play from the start
+  // gives (after a seek into an MPEG program stream they may lie a frame or more off).
+  bool fromStart = true;
   int64_t audioNext = 0;  // movie time of the sound after the last decoded, in frames of sound
   bool draining = false;
   std::vector<float> audioOut;
@@ -367,21 +370,37 @@ std::unique_ptr<Movie_Decoder> Movie_Decoder::OpenSource(std::unique_ptr<Libs> l
   if (rate.num <= 0 || rate.den <= 0) rate = stream->r_frame_rate;
   if (rate.num <= 0 || rate.den <= 0) rate = {30, 1};
   movie->frameTimeUs_ = std::max<int64_t>(1, ff.avRescale(1000000, rate.den, rate.num));
+  movie->rateNum_ = rate.num;
+  movie->rateDen_ = rate.den;
+  movie->frameCount_ = std::max<int64_t>(stream->nb_frames, 0);
+  int64_t durationUs = 0;
   if (stream->duration != AV_NOPTS_VALUE && stream->duration > 0) {
-    movie->durationUs_ = ff.avRescaleQ(stream->duration, stream->time_base, kMicros);
+    durationUs = ff.avRescaleQ(stream->duration, stream->time_base, kMicros);
   } else if (libs->format->duration > 0) {
-    movie->durationUs_ = ff.avRescale(libs->format->duration, 1000000, AV_TIME_BASE);
+    durationUs = ff.avRescale(libs->format->duration, 1000000, AV_TIME_BASE);
   }
-  movie->totalFrames_ = stream->nb_frames > 0 ? stream->nb_frames
-                                              : ff.avRescale(movie->durationUs_, rate.num,
-                                                             int64_t{rate.den} * 1000000);
+  // A length the container states (MP4, AVI, Ogg, Matroska) is taken at its word. One that
+  // libavformat estimated is read again from the timestamps at the file's end, where it
+  // estimated from them, and stays open until the decoder finds the last frame.
+  if (libs->format->duration_estimation_method != AVFMT_DURATION_FROM_STREAM) {
+    movie->lengthKnown_ = false;
+    if (libs->format->duration_estimation_method == AVFMT_DURATION_FROM_PTS) {
+      const std::optional<int64_t> end =
+          MovieInternal_VideoEnd(ff, libs->format, libs->videoStream, libs->source.size,
+                                 ff.avRescaleQ(movie->frameTimeUs_, kMicros, stream->time_base));
+      if (end && *end > libs->startPts)
+        durationUs = ff.avRescaleQ(*end - libs->startPts, stream->time_base, kMicros);
+      movie->SeekFrom(*libs, 0, 0);
+    }
+  }
+  movie->durationUs_ = durationUs;
   movie->libs_ = std::move(libs);
   // The first frame decodes here, so a file FFmpeg cannot decode fails to open.
   if (!movie->DecodeOne(*movie->libs_, 0) || movie->queue_.empty()) {
     error = "no frame could be decoded";
     return nullptr;
   }
-  movie->durationUs_ = std::max(movie->durationUs_, movie->queue_.front().timeUs);
+  movie->durationUs_ = std::max(movie->durationUs(), movie->queue_.front().timeUs);
   movie->thread_ = std::thread([m = movie.get()] { m->Run(); });
   return movie;
 }
@@ -420,6 +439,14 @@ void Movie_Decoder::Run() {
     }
     if (!DecodeOne(libs, generation)) {
       std::lock_guard<std::mutex> lock(mutex_);
+      if (!lengthKnown_ && libs.fromStart && libs.lastUs >= 0) {
+        // The decoder ran out of frames: the movie ends with its last one. A length read from
+        // the timestamps that names the same frames stays: it is finer than frame times added
+        // up.
+        const int64_t end = libs.lastUs + frameTimeUs_;
+        if (std::abs(end - durationUs_) > frameTimeUs_ / 2) durationUs_ = end;
+        lengthKnown_ = true;
+      }
       if (generation == generation_ && seekUs_ < 0) atEnd_ = true;
       changed_.notify_all();
     }
@@ -442,6 +469,7 @@ void Movie_Decoder::SeekFrom(Libs& libs, int64_t fromUs, uint64_t generation) {
   if (libs.audio != nullptr) ff.avcodecFlushBuffers(libs.audio);
   libs.draining = false;
   libs.lastUs = -1;
+  libs.fromStart = fromUs <= 0;
   libs.audioNext = ff.avRescaleQ(std::max<int64_t>(fromUs, 0), kMicros, kAudioFrames);
   libs.ClearStash();
   ff.avFrameUnref(libs.frame);
@@ -488,6 +516,10 @@ bool Movie_Decoder::ReceiveVideo(Libs& libs, uint64_t generation) {
                          ? libs.lastUs + frameTimeUs_
                          : ff.avRescaleQ(pts - libs.startPts, libs.videoBase, kMicros);
       libs.lastUs = libs.frameUs;
+      // A frame in the last half frame of a length that was only estimated, or past it: the
+      // movie lasts at least until this frame's end.
+      if (!lengthKnown_ && libs.fromStart && libs.frameUs + frameTimeUs_ / 2 >= durationUs_)
+        durationUs_ = libs.frameUs + frameTimeUs_;
       return true;
     }
     if (received == AVERROR_EOF || (received != AVERROR(EAGAIN) && received < 0)) return false;
@@ -566,13 +598,6 @@ bool Movie_Decoder::DecodeOne(Libs& libs, uint64_t generation) {
     ff.avFrameUnref(libs.early);
     if (QueueFrame(libs, *libs.frame, libs.frameUs, generation)) return true;
   }
-}
-
-bool Movie_Decoder::VideoRoom() const {
-  if (atEnd_ || queue_.size() >= kQueueFrames) return false;
-  const auto ahead =
-      std::count_if(queue_.begin(), queue_.end(), [](const Frame& f) { return !f.pixels.empty(); });
-  return static_cast<size_t>(ahead) < aheadLimit_;
 }
 
 bool Movie_Decoder::NextPacket(Libs& libs, uint64_t generation) {
@@ -662,56 +687,6 @@ bool Movie_Decoder::AudioWanted() const {
   return audioStream_ >= 0 && !fileEnd_ && !stashFull_ && audio_.size() / 2 < audioWant_;
 }
 
-bool Movie_Decoder::CopyFrameDue(int64_t timeUs, uint32_t* out) {
-  std::unique_lock<std::mutex> lock(mutex_);
-  bool copied = false;
-  for (;;) {
-    bool dropped = false;
-    while (queue_.size() >= 2 && queue_[1].timeUs <= timeUs) {
-      Spare(std::move(queue_.front().pixels));
-      queue_.pop_front();
-      dropped = true;
-    }
-    if (dropped) changed_.notify_all();
-    if (queue_.empty()) {
-      if (atEnd_ || stop_) return copied;
-      changed_.wait(lock);
-      continue;
-    }
-    // The front is the frame due (or the earliest there is). It is copied out at once, and
-    // its buffer goes back to the decoder, even where the next frame, not decoded yet, may
-    // turn out to be due as well: a movie of huge pictures then holds one fewer.
-    Frame& front = queue_.front();
-    if (front.serial != shownSerial_) {
-      CopyOut(front, out);
-      shownSerial_ = front.serial;
-      Spare(std::move(front.pixels));
-      changed_.notify_all();  // room for one more ahead
-      copied = true;
-    }
-    if (front.timeUs > timeUs || queue_.size() >= 2 || atEnd_ || stop_) return copied;
-    // The next frame may be due as well: wait until the decoder has it or has ended.
-    changed_.wait(lock);
-  }
-}
-
-void Movie_Decoder::CopyOut(const Frame& frame, uint32_t* out) const {
-  const auto width = static_cast<size_t>(width_);
-  for (size_t y = 0; y < static_cast<size_t>(height_); ++y) {
-    const uint32_t* row = frame.pixels.data() + y * static_cast<size_t>(stride_);
-    uint32_t* to = out + y * width;
-    if (frame.padded) {
-      for (size_t x = 0; x < width; ++x) to[x] = row[x] | 0xFF000000u;
-    } else {
-      std::copy_n(row, width, to);
-    }
-  }
-}
-
-void Movie_Decoder::Spare(Movie_FramePixels&& pixels) {
-  if (!pixels.empty()) spare_.push_back(std::move(pixels));
-}
-
 void Movie_Decoder::Seek(int64_t timeUs) {
   {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -747,6 +722,11 @@ int Movie_Decoder::SkipAudio(int frames) {
 
 int Movie_Decoder::scalerBuilds() const {
   return libs_->scalerBuilds;
+}
+
+int64_t Movie_Decoder::totalFrames() const {
+  return frameCount_ > 0 ? frameCount_
+                         : libs_->ff.avRescale(durationUs(), rateNum_, int64_t{rateDen_} * 1000000);
 }
 
 std::optional<int64_t> Movie_Decoder::AudioTimeUs() {

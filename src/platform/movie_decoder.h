@@ -66,9 +66,17 @@ class Movie_Decoder {
 
   int width() const { return width_; }
   int height() const { return height_; }
-  int64_t durationUs() const { return durationUs_; }
+  // The length, to the end of the last frame: the container's where it states one; else read
+  // from the timestamps at the file's end, moved on by any frame decoded past it, and where
+  // the last frame ends once decoding from the file's start has reached it. Read from any
+  // thread.
+  int64_t durationUs() const { return durationUs_.load(); }
+  // True once the length can change no more: the container stated it, or decoding from the
+  // start reached the last frame.
+  bool lengthKnown() const { return lengthKnown_.load(); }
   int64_t frameTimeUs() const { return frameTimeUs_; }
-  int64_t totalFrames() const { return totalFrames_; }
+  // The container's count of frames where it has one, else the length x the frame rate.
+  int64_t totalFrames() const;
   bool hasAudio() const { return audioStream_ >= 0; }
   // How many times the converter of the pictures to ARGB was built (a test seam: once per
   // stream, unless the frames change size, pixel format or colour tags).
@@ -99,6 +107,10 @@ class Movie_Decoder {
   int WantAudio(int frames, int64_t waitUs);
 
  private:
+  // The queue: the frame shown and those decoded ahead of it, at most three, but always one
+  // (which tells when the one shown stops being due).
+  static constexpr size_t kQueueFrames = 4;
+
   Movie_Decoder() = default;
   struct Frame {
     int64_t timeUs = 0;
@@ -151,7 +163,10 @@ class Movie_Decoder {
   int stride_ = 0;  // pixels from one row of a frame to the next: the width rounded up
   size_t aheadLimit_ = 1;  // frames the queue may hold decoded and not shown yet
   int audioStream_ = -1;
-  int64_t durationUs_ = 0, frameTimeUs_ = 0, totalFrames_ = 0;
+  int64_t frameTimeUs_ = 0, frameCount_ = 0;
+  int rateNum_ = 30, rateDen_ = 1;  // the average frame rate
+  std::atomic<int64_t> durationUs_{0};
+  std::atomic<bool> lengthKnown_{true};
 
   std::mutex mutex_;
   std::condition_variable changed_;

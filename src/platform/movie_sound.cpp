@@ -40,7 +40,7 @@ Movie_Sound::~Movie_Sound() {
 }
 
 void Movie_Sound::SetClock(bool playing, int64_t positionUs, int64_t clockUs, double speed,
-                           int64_t lengthUs, bool moved) {
+                           bool moved) {
   std::lock_guard<std::mutex> lock(Snd_Mixer::Get().mutex);
   playing_ = playing;
   positionUs_ = positionUs;
@@ -53,7 +53,6 @@ void Movie_Sound::SetClock(bool playing, int64_t positionUs, int64_t clockUs, do
     resampler_ = nullptr;
   }
   speed_ = speed;
-  lengthUs_ = lengthUs;
   if (moved) moved_ = true;
 }
 
@@ -67,7 +66,7 @@ void Movie_Sound::SetVolume(int32_t volume) {
 int64_t Movie_Sound::ClockUs() const {
   if (!playing_) return positionUs_;
   const auto elapsed = static_cast<double>(Time_GetMicros() - clockUs_) * speed_;
-  return std::clamp<int64_t>(positionUs_ + static_cast<int64_t>(elapsed), 0, lengthUs_);
+  return std::clamp<int64_t>(positionUs_ + static_cast<int64_t>(elapsed), 0, decoder_.durationUs());
 }
 
 int Movie_Sound::Align(int64_t nowUs, int frames) {
@@ -147,7 +146,7 @@ int Movie_Sound::Produce(float* out, int frames) {
 void Movie_Sound::Render(float* mix, int frames) {
   if (!playing_) return;
   const int64_t now = ClockUs();
-  if (now >= lengthUs_) return;  // the movie ended
+  if (now >= decoder_.durationUs()) return;  // the movie ended
   if (speed_ < kSlowest || speed_ > kFastest) {
     moved_ = true;  // silent at such speeds; the sound meets the clock again when it slows
     return;

@@ -29,10 +29,9 @@ class Movie_Sound final : public Snd_Stream {
   Movie_Sound& operator=(const Movie_Sound&) = delete;
 
   // The movie's clock: `positionUs` at platform time `clockUs`, advancing at `speed` while
-  // `playing`, within 0..`lengthUs`. `moved` says the position jumped (a seek, a start):
-  // the sound then starts exactly there.
-  void SetClock(bool playing, int64_t positionUs, int64_t clockUs, double speed, int64_t lengthUs,
-                bool moved);
+  // `playing`, within 0..the decoder's length. `moved` says the position jumped (a seek, a
+  // start): the sound then starts exactly there.
+  void SetClock(bool playing, int64_t positionUs, int64_t clockUs, double speed, bool moved);
   // 0..10000: gain 10^((v - 10000) / 2000), 0 silent.
   void SetVolume(int32_t volume);
 
@@ -53,7 +52,6 @@ class Movie_Sound final : public Snd_Stream {
   int64_t positionUs_ = 0;
   int64_t clockUs_ = 0;
   double speed_ = 1.0;
-  int64_t lengthUs_ = 0;
   float gain_ = 1.0f;
   float lastGain_ = -1.0f;
 

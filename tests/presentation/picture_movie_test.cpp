@@ -12,6 +12,7 @@
 #include "platform/timer.h"
 #include "support/audio_support.h"
 #include "support/movie_files.h"
+#include "support/movie_marks.h"
 
 namespace picturetest {
 namespace {
@@ -70,6 +71,30 @@ TEST_F(PictureMovieTest, LoopingMovieStartsAgainWhenItStops) {
   EXPECT_EQ(Movie_IsPlaying(Picture(1).handle), 1);
   EXPECT_EQ(Picture(2).moviePlaying, 0);
   EXPECT_EQ(Picture(2).GetProperty(21), 5000);
+}
+
+// An MPEG program stream of small frames, whose length libavformat estimates well short of
+// its 90 frames: it is as long as they are, shows the last one, and starts again only then.
+TEST_F(PictureMovieTest, LoopingProgramStreamStartsAgainAtItsTrueEnd) {
+  const std::string path = (folder_ / "Data" / "p_loop.mpg").string();
+  ASSERT_TRUE(MakeEndMarkedMovies({{path, "-c:v mpeg2video -c:a mp2 -f mpeg", 30, 3, true}}));
+  ShowImage(1, "p_loop.mpg");
+  EXPECT_EQ(Picture(1).GetProperty(22), 90 * 33333 / 1000);
+  int elapsed = 0;
+  bool lastShown = false;  // the last frame, white, was shown in the pass before
+  for (int pass = 0; elapsed < 4000; ++pass) {
+    const int step = pass % 3 == 2 ? 16 : 17;
+    Time_Wait(step);
+    elapsed += step;
+    const bool white = IsMarkFrame(static_cast<uint32_t>(Gfx_GetPixel(Picture(1).handle, 16, 16)));
+    Update();
+    if (Picture(1).moviePosition == 0) break;
+    lastShown = white;
+  }
+  EXPECT_EQ(elapsed, 3000);
+  EXPECT_TRUE(lastShown);
+  EXPECT_EQ(Picture(1).moviePlaying, 1);
+  EXPECT_EQ(Movie_IsPlaying(Picture(1).handle), 1);
 }
 
 TEST_F(PictureMovieTest, PositionNearTheEndOfAStoppedMovieReadsAsItsEnd) {

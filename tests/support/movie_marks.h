@@ -1,6 +1,6 @@
 // Movies whose pictures and sound carry marks at the same moments, made by the ffmpeg command:
 // a white frame among black ones and a 1 kHz burst, so that a test sees how far the sound it
-// hears lies from the pictures it is shown.
+// hears lies from the pictures it is shown; and movies whose last frame is the white one.
 #pragma once
 
 #include <cmath>
@@ -49,4 +49,37 @@ inline std::vector<size_t> BurstStarts(const std::vector<float>& samples) {
     quiet = 0;
   }
   return starts;
+}
+
+// A movie to make of 32x32 frames at `rate` frames per second lasting `seconds`, each a flat
+// dark grey of its own (no encoder drops one as a repeat) but for the last one, which is
+// white, with a 1 kHz tone all through when `sound`; `codecs` are ffmpeg's output options.
+// Flat frames take a few bytes each, so that an MPEG program stream packs many of them under
+// one timestamp, as small or still movies do.
+struct EndMarkedMovie {
+  std::string path;
+  std::string codecs;
+  int rate = 30;
+  int seconds = 1;
+  bool sound = false;
+};
+
+// Makes every movie in one ffmpeg run.
+inline bool MakeEndMarkedMovies(const std::vector<EndMarkedMovie>& movies) {
+  std::string inputs, outputs;
+  int input = 0;
+  for (const EndMarkedMovie& m : movies) {
+    const std::string length = std::to_string(m.seconds);
+    inputs += " -f lavfi -i \"color=c=black:s=32x32:r=" + std::to_string(m.rate) + ":d=" + length +
+              ",geq=lum='mod(N*7\\,100)':cb=128:cr=128,drawbox=c=white:t=fill:enable='eq(n\\," +
+              std::to_string(m.rate * m.seconds - 1) + ")'\"";
+    outputs += " -map " + std::to_string(input++) + ":v";
+    if (m.sound) {
+      inputs += " -f lavfi -i sine=f=1000:d=" + length;
+      outputs += " -map " + std::to_string(input++) + ":a";
+    }
+    outputs += " -threads 1 " + m.codecs + " '" + m.path + "'";
+  }
+  const std::string command = "ffmpeg -nostdin -v error -y" + inputs + outputs + " >/dev/null 2>&1";
+  return std::system(command.c_str()) == 0;
 }
