@@ -23,6 +23,24 @@ bool IsBlocked(std::string_view name) {
 
 }  // namespace
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define PLAYER_ADDRESS_SANITIZER 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(PLAYER_ADDRESS_SANITIZER)
+// The sanitizer build's defaults (the environment's ASAN_OPTIONS still has the last word).
+// The thread data of a library opened here (FFmpeg's libgnutls, under libavformat, has some)
+// lives in blocks that the C library allocates with the program's malloc, the sanitizer's;
+// the leak check at exit guesses such a block's bounds from what precedes it, takes the
+// sanitizer's own chunk header for the C library's where the block's address happens to lie
+// 16 bytes into a page, and crashes scanning some 64 GB. Leaving those blocks unfollowed costs
+// nothing here: no memory of ours is held only by a library's thread data.
+extern "C" const char* __asan_default_options() {
+  return "intercept_tls_get_addr=0";
+}
+#endif
+
 Sys_SharedLibrary::Sys_SharedLibrary(std::initializer_list<const char*> names) {
   for (const char* name : names) {
     if (IsBlocked(name)) {
