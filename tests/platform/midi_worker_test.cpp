@@ -158,6 +158,7 @@ TEST(MidiWorkerTest, TheExitWaitsForNoLongWork) {
         Headless_Start({});
         if (!Midi_Open(Midi_FindSoundFont(), error) || !Midi_Load()) std::exit(2);
         Midi_AddListFromMemory(song, 1, "tracks.mid");
+        Midi_Play(1, 0, 0);  // a listed song is taken only when it is to play
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         alarm(5);
         std::exit(0);
