@@ -11,6 +11,7 @@
 #include "platform/file.h"
 #include "platform/gfx_image_io.h"
 #include "platform/movie_ffmpeg.h"
+#include "platform/movie_frame_times.h"
 #include "platform/movie_length.h"
 
 namespace {
@@ -90,7 +91,7 @@ int64_t SeekIo(void* opaque, int64_t offset, int whence) {
 }  // namespace
 
 struct Movie_Decoder::Libs {
-  explicit Libs(const Movie_Ffmpeg& api) : ff(api) {}
+  explicit Libs(const Movie_Ffmpeg& api) : ff(api), times(api) {}
   Libs(const Libs&) = delete;
   Libs& operator=(const Libs&) = delete;
 
@@ -125,9 +126,8 @@ struct Movie_Decoder::Libs {
   AVRational audioBase{1, 1};
   int64_t startPts = 0;
   int64_t startFrames = 0;  // the video's start in frames of sound
-  int64_t lastUs = -1;
-  // Decoding ran on from the file's start: the frames' times are those a play from the start
-  // gives (after a seek into an MPEG program stream they may lie a frame or more off).
+  MovieInternal_FrameTimes times;
+  // Decoding ran on from the file's start: every picture up to the last one decoded was seen.
   bool fromStart = true;
   int64_t audioNext = 0;  // movie time of the sound after the last decoded, in frames of sound
   bool draining = false;
@@ -211,6 +211,13 @@ struct Movie_Decoder::Libs {
     if (f.color_range != AVCOL_RANGE_UNSPECIFIED) srcFull = f.color_range == AVCOL_RANGE_JPEG;
     ff.swsSetColorspaceDetails(scaler, coefficients, srcFull, coefficients, dstFull, brightness,
                                contrast, saturation);
+  }
+
+  // Reads the file's next packet into `packet`; false at its end.
+  bool ReadPacket() {
+    if (ff.avReadFrame(format, packet) < 0) return false;
+    if (packet->stream_index == videoStream) times.Screen(*packet);
+    return true;
   }
 
   void ClearStash() {
@@ -372,6 +379,7 @@ std::unique_ptr<Movie_Decoder> Movie_Decoder::OpenSource(std::unique_ptr<Libs> l
   movie->frameTimeUs_ = std::max<int64_t>(1, ff.avRescale(1000000, rate.den, rate.num));
   movie->rateNum_ = rate.num;
   movie->rateDen_ = rate.den;
+  libs->times.Open(stream, libs->startPts, rate);
   movie->frameCount_ = std::max<int64_t>(stream->nb_frames, 0);
   int64_t durationUs = 0;
   if (stream->duration != AV_NOPTS_VALUE && stream->duration > 0) {
@@ -439,11 +447,11 @@ void Movie_Decoder::Run() {
     }
     if (!DecodeOne(libs, generation)) {
       std::lock_guard<std::mutex> lock(mutex_);
-      if (!lengthKnown_ && libs.fromStart && libs.lastUs >= 0) {
+      if (!lengthKnown_ && libs.fromStart && libs.times.lastUs() >= 0) {
         // The decoder ran out of frames: the movie ends with its last one. A length read from
         // the timestamps that names the same frames stays: it is finer than frame times added
         // up.
-        const int64_t end = libs.lastUs + frameTimeUs_;
+        const int64_t end = libs.times.lastUs() + frameTimeUs_;
         if (std::abs(end - durationUs_) > frameTimeUs_ / 2) durationUs_ = end;
         lengthKnown_ = true;
       }
@@ -468,8 +476,8 @@ void Movie_Decoder::SeekFrom(Libs& libs, int64_t fromUs, uint64_t generation) {
   ff.avcodecFlushBuffers(libs.video);
   if (libs.audio != nullptr) ff.avcodecFlushBuffers(libs.audio);
   libs.draining = false;
-  libs.lastUs = -1;
   libs.fromStart = fromUs <= 0;
+  libs.times.Restart(libs.fromStart);
   libs.audioNext = ff.avRescaleQ(std::max<int64_t>(fromUs, 0), kMicros, kAudioFrames);
   libs.ClearStash();
   ff.avFrameUnref(libs.frame);
@@ -487,8 +495,10 @@ void Movie_Decoder::SeekFrom(Libs& libs, int64_t fromUs, uint64_t generation) {
 // In a file without an index (an MPEG program stream) the demuxer seeks by the decoding times
 // of its packets: the keyframe that opens the group of pictures due at the target may lie
 // before the packet it lands on, and the decoder then drops every picture up to the next
-// keyframe, well past the target. The first picture decoded tells: while it comes after the
-// target, the seek is made again further back, in the end from the file's start.
+// keyframe, well past the target; and where small pictures share a timestamp, those before the
+// first timestamp after the landing point have no time. The first picture with a time tells:
+// while it comes after the target, or none comes before the file's end, the seek is made again
+// further back, in the end from the file's start.
 bool Movie_Decoder::SeekVideo(Libs& libs, int64_t targetUs, uint64_t generation) {
   int64_t back = 0;
   for (;;) {
@@ -511,11 +521,12 @@ bool Movie_Decoder::ReceiveVideo(Libs& libs, uint64_t generation) {
   for (;;) {
     const int received = ff.avcodecReceiveFrame(libs.video, libs.frame);
     if (received == 0) {
-      const int64_t pts = libs.frame->best_effort_timestamp;
-      libs.frameUs = pts == AV_NOPTS_VALUE
-                         ? libs.lastUs + frameTimeUs_
-                         : ff.avRescaleQ(pts - libs.startPts, libs.videoBase, kMicros);
-      libs.lastUs = libs.frameUs;
+      const std::optional<int64_t> time = libs.times.Time(*libs.frame);
+      if (!time) {
+        ff.avFrameUnref(libs.frame);
+        continue;
+      }
+      libs.frameUs = *time;
       // A frame in the last half frame of a length that was only estimated, or past it: the
       // movie lasts at least until this frame's end.
       if (!lengthKnown_ && libs.fromStart && libs.frameUs + frameTimeUs_ / 2 >= durationUs_)
@@ -612,7 +623,7 @@ bool Movie_Decoder::NextPacket(Libs& libs, uint64_t generation) {
     if (generation == generation_) stashFull_ = false;
     return true;
   }
-  if (ff.avReadFrame(libs.format, libs.packet) >= 0) return true;
+  if (libs.ReadPacket()) return true;
   std::lock_guard<std::mutex> lock(mutex_);
   if (generation == generation_) fileEnd_ = true;
   changed_.notify_all();
@@ -621,7 +632,7 @@ bool Movie_Decoder::NextPacket(Libs& libs, uint64_t generation) {
 
 void Movie_Decoder::ReadForAudio(Libs& libs, uint64_t generation) {
   const Movie_Ffmpeg& ff = libs.ff;
-  if (ff.avReadFrame(libs.format, libs.packet) < 0) {
+  if (!libs.ReadPacket()) {
     std::lock_guard<std::mutex> lock(mutex_);
     if (generation == generation_) fileEnd_ = true;
     changed_.notify_all();

@@ -98,6 +98,7 @@ bool BindAll(Movie_Ffmpeg& t, std::string& error) {
   bind(t.format, "av_find_best_stream", t.avFindBestStream);
   bind(t.format, "av_read_frame", t.avReadFrame);
   bind(t.format, "av_seek_frame", t.avSeekFrame);
+  bind(t.format, "av_stream_get_parser", t.avStreamGetParser);
   bind(t.scale, "sws_getContext", t.swsGetContext);
   bind(t.scale, "sws_scale", t.swsScale);
   bind(t.scale, "sws_freeContext", t.swsFreeContext);

@@ -58,6 +58,7 @@ struct Movie_Ffmpeg {
   decltype(&av_find_best_stream) avFindBestStream = nullptr;
   decltype(&av_read_frame) avReadFrame = nullptr;
   decltype(&av_seek_frame) avSeekFrame = nullptr;
+  decltype(&av_stream_get_parser) avStreamGetParser = nullptr;
 
   decltype(&sws_getContext) swsGetContext = nullptr;
   decltype(&sws_scale) swsScale = nullptr;

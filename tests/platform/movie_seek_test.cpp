@@ -1,11 +1,14 @@
 // Seeks in MPEG program streams, which carry no index: the forms VCD, SVCD and DVD tools write
-// (MPEG-1 and MPEG-2, groups of 12 and 15 pictures with B-frames), made by the ffmpeg command.
-// After every seek, and from the start, the frame shown is the one ffmpeg's own decode of the
-// whole file has at that time: never a later keyframe held until the clock reaches it.
+// (MPEG-1 and MPEG-2, groups of 12 and 15 pictures with B-frames), made by the ffmpeg command,
+// and streams of small flat frames, as still title cards are, that share one timestamp by the
+// dozen. After every seek, and from the start, the frame shown is the one ffmpeg's own decode
+// of the whole file has at that time: never a later keyframe held until the clock reaches it,
+// nor a frame timed from the wrong timestamp.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -15,6 +18,7 @@
 #include "platform/movie_decoder.h"
 #include "platform/timer.h"
 #include "support/movie_files.h"
+#include "support/movie_marks.h"
 
 namespace movie_seek_test {
 
@@ -37,6 +41,38 @@ const Form kForms[] = {
     {"vob.mpg", "-c:v mpeg2video -g 15 -bf 2 -c:a mp2 -f vob", 30},
 };
 
+// 32x32 flat frames of a grey of their own, a few bytes each: only the first frame of each of
+// the file's packets has a timestamp, and after a seek libavformat's parser times the others
+// from the wrong one.
+constexpr int kSmallSide = 32;
+const EndMarkedMovie kSmallForms[] = {
+    {"", "-c:v mpeg2video -f mpeg", 30, 3, false},
+    {"", "-c:v mpeg2video -c:a mp2 -f mpeg", 30, 6, true},
+    // B-frames: pictures are decoded out of the order they are shown in.
+    {"", "-c:v mpeg2video -g 15 -bf 2 -c:a mp2 -f vob", 25, 3, true},
+};
+
+// Seeks `movie` forwards and back to each of `targets` (in ms) within its `frames` (ffmpeg's,
+// `rate` a second): the frame due is the last of them at or before the target, and the frame
+// after it follows.
+void ExpectEverySeekShowsTheFrameDue(Movie_Decoder& movie,
+                                     const std::vector<std::vector<uint32_t>>& frames, int rate,
+                                     std::initializer_list<int64_t> targets) {
+  std::vector<uint32_t> shown(static_cast<size_t>(movie.width()) * movie.height());
+  for (int64_t ms : targets) {
+    SCOPED_TRACE(ms);
+    movie.Seek(ms * 1000);
+    ASSERT_TRUE(movie.CopyFrameDue(ms * 1000, shown.data()));
+    const auto due = static_cast<size_t>(ms * rate / 1000);
+    ASSERT_LT(due, frames.size());
+    EXPECT_EQ(ColourDistance(shown, frames[due]), 0);
+    const int64_t next = (static_cast<int64_t>(due) + 1) * 1000000 / rate + 1;
+    if (due + 1 < frames.size() && movie.CopyFrameDue(next, shown.data())) {
+      EXPECT_EQ(ColourDistance(shown, frames[due + 1]), 0);
+    }
+  }
+}
+
 class MovieSeekTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -49,6 +85,14 @@ class MovieSeekTest : public ::testing::Test {
       made_ = MakeTestMovie(path, f.codecs, "96x64", f.rate, kSeconds) && made_;
       frames_.push_back(FfmpegFrames(path, kWidth, kHeight));
     }
+    std::vector<EndMarkedMovie> small(std::begin(kSmallForms), std::end(kSmallForms));
+    std::vector<SilentMovie> decoded;
+    for (size_t i = 0; i < small.size(); ++i) {
+      small[i].path = (folder_ / ("small" + std::to_string(i) + ".mpg")).string();
+      decoded.push_back({small[i].path, "", kSmallSide, kSmallSide});
+    }
+    made_ = MakeEndMarkedMovies(small) && made_;
+    if (made_) smallFrames_ = FfmpegFramesOfEach(decoded);
   }
   static void TearDownTestSuite() {
     if (!folder_.empty()) fs::remove_all(folder_);
@@ -63,6 +107,7 @@ class MovieSeekTest : public ::testing::Test {
   static inline fs::path folder_;
   static inline bool made_ = false;
   static inline std::vector<std::vector<std::vector<uint32_t>>> frames_;  // ffmpeg's, per form
+  static inline std::vector<std::vector<std::vector<uint32_t>>> smallFrames_;  // of kSmallForms
 };
 
 // Seeks forwards and back, onto frame times and between them, into the first group and past
@@ -76,19 +121,27 @@ TEST_F(MovieSeekTest, EverySeekShowsTheFrameDueAtItsTarget) {
     std::string error;
     auto movie = Movie_Decoder::Open((folder_ / f.file).string(), error);
     ASSERT_TRUE(movie) << error;
-    std::vector<uint32_t> shown(static_cast<size_t>(kWidth) * kHeight);
-    for (int64_t ms : {0, 120, 1000, 1250, 520, 2010, 0, 2960, 1500, 90, 1234}) {
-      SCOPED_TRACE(ms);
-      movie->Seek(ms * 1000);
-      ASSERT_TRUE(movie->CopyFrameDue(ms * 1000, shown.data()));
-      const auto due = static_cast<size_t>(ms * f.rate / 1000);
-      EXPECT_EQ(ColourDistance(shown, frames[due]), 0);
-      // The frames after it follow in order.
-      const int64_t next = (static_cast<int64_t>(due) + 1) * 1000000 / f.rate + 1;
-      if (due + 1 < frames.size() && movie->CopyFrameDue(next, shown.data())) {
-        EXPECT_EQ(ColourDistance(shown, frames[due + 1]), 0);
-      }
-    }
+    ExpectEverySeekShowsTheFrameDue(*movie, frames, f.rate,
+                                    {0, 120, 1000, 1250, 520, 2010, 0, 2960, 1500, 90, 1234, 2900});
+  }
+}
+
+// The same where small frames share a timestamp by the dozen: the seek lands in the middle of
+// a frame begun before it, whose end the parser hands the timestamp of the frame after it. The
+// frame shown must not lie half a frame or a frame late, nor 2.5 frames early (B-frames: at
+// 2860 ms the last frame, due at 2960 ms).
+TEST_F(MovieSeekTest, EverySeekShowsTheFrameDueWhereSmallFramesShareATimestamp) {
+  for (size_t i = 0; i < std::size(kSmallForms); ++i) {
+    const EndMarkedMovie& f = kSmallForms[i];
+    SCOPED_TRACE(f.codecs);
+    const auto& frames = smallFrames_[i];
+    ASSERT_GE(frames.size(), static_cast<size_t>(f.rate * f.seconds));
+    std::string error;
+    auto movie =
+        Movie_Decoder::Open((folder_ / ("small" + std::to_string(i) + ".mpg")).string(), error);
+    ASSERT_TRUE(movie) << error;
+    ExpectEverySeekShowsTheFrameDue(*movie, frames, f.rate, {2860, 1000, 2210, 520, 1500, 90});
+    if (f.seconds >= 6) ExpectEverySeekShowsTheFrameDue(*movie, frames, f.rate, {4500, 5910, 3020});
   }
 }
 
