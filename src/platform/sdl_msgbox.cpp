@@ -88,11 +88,14 @@ int Sdl_ShowMessageBox(SDL_Window* owner, std::string_view caption, std::string_
   const int cancel = view.buttonCount == 2 ? 2 : 1;
   std::vector<SDL_Event> kept;
   box.Show(view);
+  // Only a key pressed while the box shows answers it: the Enter that answered the box
+  // before, still held, is not this one's answer when the X server repeats it.
+  Sdl_ModalKeys keys(box.window());
   int result = 0;
   bool ending = false;
   while (result == 0 && !ending) {
     SDL_Event e;
-    Sdl_WaitEvent(box.window(), e);
+    Sdl_WaitEvent(box.window(), e, &keys);
     const int before = focused * 8 + pressed;
     switch (e.type) {
       case SDL_QUIT:
@@ -113,8 +116,11 @@ int Sdl_ShowMessageBox(SDL_Window* owner, std::string_view caption, std::string_
         break;
       case SDL_KEYDOWN:
         // The box is modal: keys typed into the game window while it shows are its own. A
-        // repeat is a key held since before the box came up.
-        if ((e.key.windowID != box.id() && e.key.windowID != ownerId) || e.key.repeat) break;
+        // key acts once a press, not again as it repeats.
+        if ((e.key.windowID != box.id() && e.key.windowID != ownerId) || e.key.repeat ||
+            keys.HeldFromBefore(e.key.keysym.sym)) {
+          break;
+        }
         switch (e.key.keysym.sym) {
           case SDLK_RETURN:
           case SDLK_KP_ENTER:

@@ -262,6 +262,61 @@ TEST(SdlMsgBox, AHundredBoxesClosedByEnterSendNothingToAGoneWindow) {
   EXPECT_EQ(text.find("X Error"), std::string::npos) << text;
 }
 
+// In the child: the game window and a box answered by Enter pressed down, then a second box,
+// shown at once, over which Enter stays down `heldMs` more (beyond the X server's repeat
+// delay, or not) before it is let go; then Tab moves the second box's focus to Cancel and
+// Enter answers. Reports "<first result> <second result>".
+std::string ABoxAnsweredByAHeldKeyThenAnother(int heldMs) {
+  Device_Install(Device_MakeSdl());
+  Device_SetScreenSize(320, 240);
+  Win_SetRunInBackground(1);
+  if (Device_IsHeadless() || !Sys_Init()) return "no window";
+  const auto shown = [](const char* name) {
+    const std::string search =
+        std::string("xdotool search --onlyvisible --name '^") + name + "$' >/dev/null";
+    for (int i = 0; i < 100; ++i) {
+      if (std::system(search.c_str()) == 0) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+  };
+  std::thread user([&] {
+    if (!shown("First")) return;
+    Run("xdotool search --onlyvisible --name '^First$' windowfocus --sync keydown Return");
+    if (shown("Second")) std::this_thread::sleep_for(std::chrono::milliseconds(heldMs));
+    Run("xdotool keyup Return");
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    Run("xdotool search --onlyvisible --name '^Second$' windowfocus --sync key Tab Return");
+  });
+  const MsgBox_Result first = MsgBox_Show("First", "Go on?", MsgBox_Buttons::OkCancel);
+  const MsgBox_Result second = MsgBox_Show("Second", "Sure?", MsgBox_Buttons::OkCancel);
+  user.join();
+  Sys_End();
+  const auto word = [](MsgBox_Result r) { return r == MsgBox_Result::Ok ? "Ok" : "Cancel"; };
+  return std::string(word(first)) + " " + word(second);
+}
+
+// The key that answered a box and is still down when the next box shows is not the next
+// box's answer, though the X server repeats it as a fresh press once the box before has gone
+// (SDL forgets the keys held when a window loses the focus); let go, it answers again. A
+// repeat that answered gives "Ok Ok"; a key held for good, no answer.
+TEST(SdlMsgBox, AKeyHeldFromTheBoxBeforeAnswersTheNextOnlyWhenPressedAgain) {
+  for (const char* tool : {"Xvfb", "xdotool"}) {
+    if (!HaveProgram(tool)) GTEST_SKIP() << tool << " is not installed";
+  }
+  XServer server;
+  ASSERT_TRUE(server.Start()) << "Xvfb did not start";
+  ScopedEnv display("DISPLAY", server.display());
+  ScopedEnv driver("SDL_VIDEODRIVER", "x11");
+  ScopedEnv audio("SDL_AUDIODRIVER", "dummy");
+  // Held past the repeat delay (660 ms), and let go at once, before the first repeat.
+  for (const int heldMs : {1000, 0}) {
+    EXPECT_EQ(RunInChild([&] { return ABoxAnsweredByAHeldKeyThenAnother(heldMs); }, 60),
+              "Ok Cancel")
+        << "Enter held " << heldMs << " ms over the second box";
+  }
+}
+
 TEST(SdlMsgBox, WithoutADisplayTheTextGoesToTheErrorStream) {
   ScopedEnv display("DISPLAY", ":9999");
   ScopedEnv driver("SDL_VIDEODRIVER", "x11");
