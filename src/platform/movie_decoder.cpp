@@ -5,7 +5,6 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <utility>
 
 #include "platform/file.h"
@@ -13,6 +12,7 @@
 #include "platform/movie_ffmpeg.h"
 #include "platform/movie_frame_times.h"
 #include "platform/movie_length.h"
+#include "platform/movie_source.h"
 
 namespace {
 
@@ -37,66 +37,13 @@ constexpr AVRational kAudioFrames = {1, kMovieAudioRate};
 
 }  // namespace
 
-// Named, not anonymous: the decoder's libraries record holds one.
-namespace movie_decoder_internal {
-
-// Where the I/O context reads: an open file of the file layer, or bytes in memory.
-struct IoSource {
-  int32_t file = 0;
-  int64_t size = 0;
-  std::vector<uint8_t> bytes;
-  int64_t position = 0;
-};
-
-}  // namespace movie_decoder_internal
-
-namespace {
-
-using movie_decoder_internal::IoSource;
-
-int ReadIo(void* opaque, uint8_t* buffer, int size) {
-  auto* io = static_cast<IoSource*>(opaque);
-  int64_t n = 0;
-  if (io->file > 0) {
-    n = File_Read(buffer, size, io->file);
-  } else {
-    n = std::clamp<int64_t>(static_cast<int64_t>(io->bytes.size()) - io->position, 0, size);
-    if (n > 0) std::memcpy(buffer, io->bytes.data() + io->position, static_cast<size_t>(n));
-    io->position += n;
-  }
-  return n <= 0 ? AVERROR_EOF : static_cast<int>(n);
-}
-
-int64_t SeekIo(void* opaque, int64_t offset, int whence) {
-  auto* io = static_cast<IoSource*>(opaque);
-  if ((whence & AVSEEK_SIZE) != 0) return io->size;
-  whence &= ~AVSEEK_FORCE;
-  int64_t target = offset;
-  if (whence == SEEK_CUR) {
-    target += io->file > 0 ? File_Tell(io->file) : io->position;
-  } else if (whence == SEEK_END) {
-    target += io->size;
-  } else if (whence != SEEK_SET) {
-    return -1;
-  }
-  if (target < 0 || target > io->size) return -1;
-  if (io->file > 0) {
-    if (File_Seek(io->file, target, 0) != 0) return -1;
-    return File_Tell(io->file);
-  }
-  io->position = target;
-  return target;
-}
-
-}  // namespace
-
 struct Movie_Decoder::Libs {
   explicit Libs(const Movie_Ffmpeg& api) : ff(api), times(api) {}
   Libs(const Libs&) = delete;
   Libs& operator=(const Libs&) = delete;
 
   const Movie_Ffmpeg& ff;
-  movie_decoder_internal::IoSource source;
+  MovieInternal_Source source;
   AVIOContext* io = nullptr;
   AVFormatContext* format = nullptr;
   AVCodecContext* video = nullptr;
@@ -299,9 +246,10 @@ std::unique_ptr<Movie_Decoder> Movie_Decoder::OpenSource(std::unique_ptr<Libs> l
                                                          std::string& error) {
   const Movie_Ffmpeg& ff = libs->ff;
   auto* buffer = static_cast<uint8_t*>(ff.avMalloc(kIoBufferBytes));
-  libs->io = buffer ? ff.avioAllocContext(buffer, kIoBufferBytes, 0, &libs->source, ReadIo, nullptr,
-                                          SeekIo)
-                    : nullptr;
+  libs->io = buffer
+                 ? ff.avioAllocContext(buffer, kIoBufferBytes, 0, &libs->source,
+                                       MovieInternal_ReadSource, nullptr, MovieInternal_SeekSource)
+                 : nullptr;
   if (libs->io == nullptr) {
     ff.avFree(buffer);
     error = "out of memory";
