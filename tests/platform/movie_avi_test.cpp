@@ -44,14 +44,21 @@ class MovieAviTest : public ::testing::Test {
     fs::create_directories(folder_);
     // One ffmpeg run: each output but the last takes its options and path here.
     std::string outputs;
-    std::vector<std::string> paths;
     for (const Form& f : kForms) {
-      if (!paths.empty()) outputs += " '" + paths.back() + "' ";
+      if (!paths_.empty()) outputs += " '" + paths_.back() + "' ";
       outputs += f.codecs;
-      paths.push_back((folder_ / f.file).string());
+      paths_.push_back((folder_ / f.file).string());
     }
-    made_ = MakeTestMovie(paths.back(), outputs, "96x64", kRate, kSeconds);
-    if (made_) decoded_ = FfmpegTimedFramesOfEach(paths, kWidth, kHeight);
+    made_ = MakeTestMovie(paths_.back(), outputs, "96x64", kRate, kSeconds);
+    // Xvid's packed B-frames taken apart, as ffmpeg's advice for such files has it: the copy's
+    // index calls a B-frame after each keyframe a keyframe too.
+    const std::string unpack = "ffmpeg -nostdin -v error -y -i '" +
+                               (folder_ / "xvid_packed.avi").string() +
+                               "' -c copy -bsf:v mpeg4_unpack_bframes '" +
+                               (folder_ / "xvid_unpacked.avi").string() + "' >/dev/null 2>&1";
+    paths_.push_back((folder_ / "xvid_unpacked.avi").string());
+    made_ = made_ && std::system(unpack.c_str()) == 0;
+    if (made_) decoded_ = FfmpegTimedFramesOfEach(paths_, kWidth, kHeight);
   }
   static void TearDownTestSuite() {
     if (!folder_.empty()) fs::remove_all(folder_);
@@ -64,17 +71,18 @@ class MovieAviTest : public ::testing::Test {
 
   static inline fs::path folder_;
   static inline bool made_ = false;
-  static inline std::vector<TimedFrames> decoded_;  // ffmpeg's, per form
+  static inline std::vector<std::string> paths_;    // kForms' and the unpacked copy
+  static inline std::vector<TimedFrames> decoded_;  // ffmpeg's, per path
 };
 
 // Just before and just after each of ffmpeg's frame times, from the first frame to the last.
 TEST_F(MovieAviTest, APlayFromTheStartShowsTheFrameDueAtEachTime) {
-  for (size_t i = 0; i < std::size(kForms); ++i) {
-    SCOPED_TRACE(kForms[i].file);
+  for (size_t i = 0; i < paths_.size(); ++i) {
+    SCOPED_TRACE(paths_[i]);
     const TimedFrames& ffmpeg = decoded_[i];
     ASSERT_GE(ffmpeg.frames.size(), static_cast<size_t>(kSeconds * kRate) - 2);
     std::string error;
-    auto movie = Movie_Decoder::Open((folder_ / kForms[i].file).string(), error);
+    auto movie = Movie_Decoder::Open(paths_[i], error);
     ASSERT_TRUE(movie) << error;
     std::vector<uint32_t> shown(static_cast<size_t>(kWidth) * kHeight);
     for (int64_t at : ffmpeg.timesUs) {
@@ -89,11 +97,11 @@ TEST_F(MovieAviTest, APlayFromTheStartShowsTheFrameDueAtEachTime) {
 // Forwards and back, into the first group, between frame times and into the last group, whose
 // keyframe is the file's last packet but one: the frame due, then the one after it.
 TEST_F(MovieAviTest, EverySeekShowsTheFrameDue) {
-  for (size_t i = 0; i < std::size(kForms); ++i) {
-    SCOPED_TRACE(kForms[i].file);
+  for (size_t i = 0; i < paths_.size(); ++i) {
+    SCOPED_TRACE(paths_[i]);
     const TimedFrames& ffmpeg = decoded_[i];
     std::string error;
-    auto movie = Movie_Decoder::Open((folder_ / kForms[i].file).string(), error);
+    auto movie = Movie_Decoder::Open(paths_[i], error);
     ASSERT_TRUE(movie) << error;
     std::vector<uint32_t> shown(static_cast<size_t>(kWidth) * kHeight);
     for (int64_t ms : {1000, 2960, 120, 1250, 2990, 520, 0, 2010, 2945, 1500, 90}) {
