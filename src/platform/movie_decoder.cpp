@@ -5,7 +5,6 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <utility>
 
 #include "platform/file.h"
@@ -13,6 +12,7 @@
 #include "platform/movie_ffmpeg.h"
 #include "platform/movie_frame_times.h"
 #include "platform/movie_length.h"
+#include "platform/movie_source.h"
 
 namespace {
 
@@ -35,57 +35,14 @@ constexpr int64_t kStartMarginUs = 10000000;
 constexpr AVRational kMicros = {1, 1000000};
 constexpr AVRational kAudioFrames = {1, kMovieAudioRate};
 
-}  // namespace
-
-// Named, not anonymous: the decoder's libraries record holds one.
-namespace movie_decoder_internal {
-
-// Where the I/O context reads: an open file of the file layer, or bytes in memory.
-struct IoSource {
-  int32_t file = 0;
-  int64_t size = 0;
-  std::vector<uint8_t> bytes;
-  int64_t position = 0;
-};
-
-}  // namespace movie_decoder_internal
-
-namespace {
-
-using movie_decoder_internal::IoSource;
-
-int ReadIo(void* opaque, uint8_t* buffer, int size) {
-  auto* io = static_cast<IoSource*>(opaque);
-  int64_t n = 0;
-  if (io->file > 0) {
-    n = File_Read(buffer, size, io->file);
-  } else {
-    n = std::clamp<int64_t>(static_cast<int64_t>(io->bytes.size()) - io->position, 0, size);
-    if (n > 0) std::memcpy(buffer, io->bytes.data() + io->position, static_cast<size_t>(n));
-    io->position += n;
-  }
-  return n <= 0 ? AVERROR_EOF : static_cast<int>(n);
-}
-
-int64_t SeekIo(void* opaque, int64_t offset, int whence) {
-  auto* io = static_cast<IoSource*>(opaque);
-  if ((whence & AVSEEK_SIZE) != 0) return io->size;
-  whence &= ~AVSEEK_FORCE;
-  int64_t target = offset;
-  if (whence == SEEK_CUR) {
-    target += io->file > 0 ? File_Tell(io->file) : io->position;
-  } else if (whence == SEEK_END) {
-    target += io->size;
-  } else if (whence != SEEK_SET) {
-    return -1;
-  }
-  if (target < 0 || target > io->size) return -1;
-  if (io->file > 0) {
-    if (File_Seek(io->file, target, 0) != 0) return -1;
-    return File_Tell(io->file);
-  }
-  io->position = target;
-  return target;
+// A picture the decoder predicted from others: neither a keyframe nor intra-coded.
+bool Predicted(const AVFrame& frame) {
+#ifdef AV_FRAME_FLAG_KEY
+  if ((frame.flags & AV_FRAME_FLAG_KEY) != 0) return false;
+#else
+  if (frame.key_frame != 0) return false;
+#endif
+  return frame.pict_type != AV_PICTURE_TYPE_NONE && frame.pict_type != AV_PICTURE_TYPE_I;
 }
 
 }  // namespace
@@ -96,7 +53,7 @@ struct Movie_Decoder::Libs {
   Libs& operator=(const Libs&) = delete;
 
   const Movie_Ffmpeg& ff;
-  movie_decoder_internal::IoSource source;
+  MovieInternal_Source source;
   AVIOContext* io = nullptr;
   AVFormatContext* format = nullptr;
   AVCodecContext* video = nullptr;
@@ -113,6 +70,9 @@ struct Movie_Decoder::Libs {
   AVFrame* frame = nullptr;
   int64_t frameUs = 0;      // the time of `frame`
   bool frameReady = false;  // `frame` holds a picture not yet handled (a seek's probe)
+  // The time of the first video packet read since the last seek, once read.
+  bool landingPending = false;
+  std::optional<int64_t> landingUs;
   // After a seek, no picture before its target is shown: the last one decoded before it waits
   // here, unconverted, as it is the one due there unless a picture falls on the target itself.
   int64_t targetUs = INT64_MIN;
@@ -216,7 +176,12 @@ struct Movie_Decoder::Libs {
   // Reads the file's next packet into `packet`; false at its end.
   bool ReadPacket() {
     if (ff.avReadFrame(format, packet) < 0) return false;
-    if (packet->stream_index == videoStream) times.Screen(*packet);
+    if (packet->stream_index != videoStream) return true;
+    if (std::exchange(landingPending, false)) {
+      const int64_t at = packet->dts != AV_NOPTS_VALUE ? packet->dts : packet->pts;
+      if (at != AV_NOPTS_VALUE) landingUs = ff.avRescaleQ(at - startPts, videoBase, kMicros);
+    }
+    times.Screen(*packet);
     return true;
   }
 
@@ -299,9 +264,10 @@ std::unique_ptr<Movie_Decoder> Movie_Decoder::OpenSource(std::unique_ptr<Libs> l
                                                          std::string& error) {
   const Movie_Ffmpeg& ff = libs->ff;
   auto* buffer = static_cast<uint8_t*>(ff.avMalloc(kIoBufferBytes));
-  libs->io = buffer ? ff.avioAllocContext(buffer, kIoBufferBytes, 0, &libs->source, ReadIo, nullptr,
-                                          SeekIo)
-                    : nullptr;
+  libs->io = buffer
+                 ? ff.avioAllocContext(buffer, kIoBufferBytes, 0, &libs->source,
+                                       MovieInternal_ReadSource, nullptr, MovieInternal_SeekSource)
+                 : nullptr;
   if (libs->io == nullptr) {
     ff.avFree(buffer);
     error = "out of memory";
@@ -483,6 +449,8 @@ void Movie_Decoder::SeekFrom(Libs& libs, int64_t fromUs, uint64_t generation) {
   ff.avFrameUnref(libs.frame);
   ff.avFrameUnref(libs.early);
   libs.frameReady = libs.earlyHeld = false;
+  libs.landingPending = true;
+  libs.landingUs.reset();
   std::lock_guard<std::mutex> lock(mutex_);
   if (generation == generation_) {
     // The sound of an attempt that landed too late goes with it.
@@ -498,19 +466,30 @@ void Movie_Decoder::SeekFrom(Libs& libs, int64_t fromUs, uint64_t generation) {
 // keyframe, well past the target; and where small pictures share a timestamp, those before the
 // first timestamp after the landing point have no time. The first picture with a time tells:
 // while it comes after the target, or none comes before the file's end, the seek is made again
-// further back, in the end from the file's start.
+// further back, in the end from the file's start. An index may call a packet a keyframe that is
+// none (an AVI whose packed B-frames a copy took apart marks a B-frame so): the decoder's first
+// picture is then one predicted from a picture it never had, and the seek is made again from
+// just before that packet, which lands on the keyframe the index has before it.
 bool Movie_Decoder::SeekVideo(Libs& libs, int64_t targetUs, uint64_t generation) {
+  int64_t fromUs = targetUs;
   int64_t back = 0;
   for (;;) {
     {
       std::lock_guard<std::mutex> lock(mutex_);
       if (stop_ || generation != generation_) return false;  // a newer seek replaces this one
     }
-    const int64_t fromUs = targetUs - back;
     SeekFrom(libs, fromUs, generation);
     libs.frameReady = ReceiveVideo(libs, generation);
-    if (fromUs <= 0 || (libs.frameReady && libs.frameUs <= targetUs)) break;
-    back = back == 0 ? kSeekStepUs : back > targetUs / 2 ? targetUs : back * 2;
+    const bool unkeyed = libs.frameReady && Predicted(*libs.frame);
+    if (fromUs <= 0 || (libs.frameReady && !unkeyed && libs.frameUs <= targetUs)) break;
+    int64_t next = 0;
+    if (unkeyed && libs.landingUs && *libs.landingUs <= fromUs) {
+      next = *libs.landingUs - 1;
+    } else {
+      back = back == 0 ? kSeekStepUs : back > targetUs / 2 ? targetUs : back * 2;
+      next = targetUs - back;
+    }
+    fromUs = std::min(next, fromUs - 1);
   }
   libs.targetUs = targetUs;
   return true;

@@ -19,6 +19,8 @@ void MovieInternal_FrameTimes::Restart(bool fromStart) {
   if (fromStart) anchorUs_ = 0;
   sinceAnchor_ = -1;
   lastUs_ = -1;
+  nextUs_.reset();
+  if (fromStart) nextUs_ = 0;
 }
 
 void MovieInternal_FrameTimes::Screen(AVPacket& packet) {
@@ -38,10 +40,19 @@ void MovieInternal_FrameTimes::Screen(AVPacket& packet) {
 
 std::optional<int64_t> MovieInternal_FrameTimes::Time(const AVFrame& frame) {
   if (!cut_) {
-    // The container's time, or the last one's and a frame more where it gives none.
+    // The container's time, or a frame after the last one's where it gives none. In an AVI
+    // with B-frames the last picture, which comes only as the decoder drains, has neither a
+    // showing nor a decoding time: after a seek onto the keyframe it is decoded from, no
+    // picture before it tells where it goes.
     const int64_t pts = frame.best_effort_timestamp;
-    lastUs_ = pts == AV_NOPTS_VALUE ? lastUs_ + frameUs_
-                                    : ff_.avRescaleQ(pts - startPts_, stream_->time_base, kMicros);
+    if (pts != AV_NOPTS_VALUE) {
+      lastUs_ = ff_.avRescaleQ(pts - startPts_, stream_->time_base, kMicros);
+    } else if (nextUs_) {
+      lastUs_ = *nextUs_;
+    } else {
+      return std::nullopt;
+    }
+    nextUs_ = lastUs_ + frameUs_;
     return lastUs_;
   }
   if (frame.pts != AV_NOPTS_VALUE) {

@@ -53,4 +53,7 @@ class MovieInternal_FrameTimes {
   std::optional<int64_t> anchorUs_;
   int64_t sinceAnchor_ = 0;
   int64_t lastUs_ = -1;
+  // Where a picture without a time of its own goes (a frame after the last one): none after
+  // a seek until a picture has one.
+  std::optional<int64_t> nextUs_;
 };

@@ -119,6 +119,62 @@ inline std::vector<std::vector<uint32_t>> FfmpegFrames(const std::string& path, 
   return frames;
 }
 
+// ffmpeg's own decode of a movie frame for frame as its decoder gives them (none doubled or
+// dropped to keep a frame rate, as ffmpeg's raw output otherwise may) with the time ffmpeg
+// gives each, in microseconds from the start.
+struct TimedFrames {
+  std::vector<std::vector<uint32_t>> frames;
+  std::vector<int64_t> timesUs;
+
+  // The frame due at `timeUs`: the last whose time is at or before it (the first before any).
+  size_t DueAt(int64_t timeUs) const {
+    size_t due = 0;
+    for (size_t i = 0; i < timesUs.size(); ++i) {
+      if (timesUs[i] <= timeUs) due = i;
+    }
+    return due;
+  }
+};
+
+// ffmpeg's own decode of each of `paths` (all `width` x `height`) as 32-bit BGRA with its frame
+// times (from its framecrc listing), in one ffmpeg run; empty ones when ffmpeg fails.
+inline std::vector<TimedFrames> FfmpegTimedFramesOfEach(const std::vector<std::string>& paths,
+                                                        int width, int height) {
+  std::string inputs, outputs;
+  for (size_t i = 0; i < paths.size(); ++i) {
+    const std::string each =
+        " -map " + std::to_string(i) + ":v -fps_mode passthrough -pix_fmt bgra";
+    inputs += " -threads 1 -i '" + paths[i] + "'";
+    outputs += each + " -f rawvideo '" + paths[i] + ".bgra'" + each + " -f framecrc '" + paths[i] +
+               ".crc'";
+  }
+  const std::string command = "ffmpeg -nostdin -v error -y" + inputs + outputs + " >/dev/null 2>&1";
+  const bool decoded = std::system(command.c_str()) == 0;
+  std::vector<TimedFrames> each(paths.size());
+  for (size_t i = 0; i < paths.size(); ++i) {
+    const std::string raw = paths[i] + ".bgra", listing = paths[i] + ".crc";
+    TimedFrames& timed = each[i];
+    if (decoded) {
+      timed.frames = ReadRawFrames(raw, width, height);
+      std::ifstream in(listing);
+      int64_t num = 1, den = 1;
+      for (std::string line; std::getline(in, line);) {
+        long long a = 0, b = 0, pts = 0;
+        if (std::sscanf(line.c_str(), "#tb 0: %lld/%lld", &a, &b) == 2 && a > 0 && b > 0) {
+          num = a;
+          den = b;
+        } else if (std::sscanf(line.c_str(), "0, %lld, %lld,", &a, &pts) == 2) {
+          timed.timesUs.push_back((pts * 1000000 * num + den / 2) / den);
+        }
+      }
+      if (timed.timesUs.size() != timed.frames.size()) timed = {};
+    }
+    std::filesystem::remove(raw);
+    std::filesystem::remove(listing);
+  }
+  return each;
+}
+
 // ffmpeg's decode of the sound of `path` as interleaved stereo floats at 48,000 Hz; empty
 // when ffmpeg fails.
 inline std::vector<float> FfmpegSound(const std::string& path) {
