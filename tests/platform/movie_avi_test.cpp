@@ -14,6 +14,7 @@
 #include "platform/headless.h"
 #include "platform/movie_decoder.h"
 #include "support/movie_files.h"
+#include "support/movie_suite.h"
 
 namespace movie_avi_test {
 
@@ -36,12 +37,11 @@ const Form kForms[] = {
     {"no_b_frames.avi", "-c:v mpeg4 -bf 0 -g 12 -vtag XVID -c:a pcm_s16le"},
 };
 
-class MovieAviTest : public ::testing::Test {
+class MovieAviTest : public MovieSuiteTest<MovieAviTest> {
  protected:
   static void SetUpTestSuite() {
     if (!HaveFfmpeg()) return;
-    folder_ = fs::temp_directory_path() / ("movie_avi_" + std::to_string(::getpid()));
-    fs::create_directories(folder_);
+    MakeFolder("movie_avi");
     // One ffmpeg run: each output but the last takes its options and path here.
     std::string outputs;
     for (const Form& f : kForms) {
@@ -60,17 +60,7 @@ class MovieAviTest : public ::testing::Test {
     made_ = made_ && std::system(unpack.c_str()) == 0;
     if (made_) decoded_ = FfmpegTimedFramesOfEach(paths_, kWidth, kHeight);
   }
-  static void TearDownTestSuite() {
-    if (!folder_.empty()) fs::remove_all(folder_);
-  }
-  void SetUp() override {
-    if (!HaveFfmpeg()) GTEST_SKIP() << "needs the ffmpeg command";
-    ASSERT_TRUE(made_) << "ffmpeg could not make the fixtures";
-    Headless_Start(Headless_Config{});
-  }
 
-  static inline fs::path folder_;
-  static inline bool made_ = false;
   static inline std::vector<std::string> paths_;    // kForms' and the unpacked copy
   static inline std::vector<TimedFrames> decoded_;  // ffmpeg's, per path
 };

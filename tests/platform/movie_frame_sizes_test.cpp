@@ -12,6 +12,7 @@
 #include "platform/headless.h"
 #include "platform/movie_decoder.h"
 #include "support/movie_files.h"
+#include "support/movie_suite.h"
 
 namespace movie_frame_sizes_test {
 
@@ -58,29 +59,18 @@ const SizeCase kSizes[] = {
     {"ffv1_bgr0_33.avi", "-c:v ffv1 -pix_fmt bgr0", 33, 17},
 };
 
-class MovieFrameSizesTest : public ::testing::Test {
+class MovieFrameSizesTest : public MovieSuiteTest<MovieFrameSizesTest> {
  protected:
   static void SetUpTestSuite() {
     if (!HaveFfmpeg()) return;
-    folder_ = fs::temp_directory_path() / ("movie_sizes_" + std::to_string(::getpid()));
-    fs::create_directories(folder_);
+    MakeFolder("movie_sizes");
     for (const SizeCase& c : kSizes)
       movies_.push_back({(folder_ / c.file).string(), c.codecs, c.width, c.height});
     made_ = MakeSilentMovies(movies_, kFrames);
     if (made_) expected_ = FfmpegFramesOfEach(movies_);
   }
-  static void TearDownTestSuite() {
-    if (!folder_.empty()) fs::remove_all(folder_);
-  }
-  void SetUp() override {
-    if (!HaveFfmpeg()) GTEST_SKIP() << "needs the ffmpeg command";
-    ASSERT_TRUE(made_) << "ffmpeg could not make the fixtures";
-    Headless_Start(Headless_Config{});
-  }
 
-  static inline fs::path folder_;
   static inline std::vector<SilentMovie> movies_;
-  static inline bool made_ = false;
   static inline std::vector<std::vector<std::vector<uint32_t>>> expected_;
 };
 

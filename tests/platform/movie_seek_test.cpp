@@ -19,6 +19,7 @@
 #include "platform/timer.h"
 #include "support/movie_files.h"
 #include "support/movie_marks.h"
+#include "support/movie_suite.h"
 
 namespace movie_seek_test {
 
@@ -73,12 +74,11 @@ void ExpectEverySeekShowsTheFrameDue(Movie_Decoder& movie,
   }
 }
 
-class MovieSeekTest : public ::testing::Test {
+class MovieSeekTest : public MovieSuiteTest<MovieSeekTest> {
  protected:
   static void SetUpTestSuite() {
     if (!HaveFfmpeg()) return;
-    folder_ = fs::temp_directory_path() / ("movie_seek_" + std::to_string(::getpid()));
-    fs::create_directories(folder_);
+    MakeFolder("movie_seek");
     made_ = true;
     for (const Form& f : kForms) {
       const std::string path = (folder_ / f.file).string();
@@ -94,19 +94,7 @@ class MovieSeekTest : public ::testing::Test {
     made_ = MakeEndMarkedMovies(small) && made_;
     if (made_) smallFrames_ = FfmpegFramesOfEach(decoded);
   }
-  static void TearDownTestSuite() {
-    if (!folder_.empty()) fs::remove_all(folder_);
-  }
-  void SetUp() override {
-    if (!HaveFfmpeg()) GTEST_SKIP() << "needs the ffmpeg command";
-    ASSERT_TRUE(made_) << "ffmpeg could not make the fixtures";
-    Headless_Start(Headless_Config{});
-  }
-  void TearDown() override { Gfx_DeleteAllGraphs(0); }
-
-  static inline fs::path folder_;
-  static inline bool made_ = false;
-  static inline std::vector<std::vector<std::vector<uint32_t>>> frames_;  // ffmpeg's, per form
+  static inline std::vector<std::vector<std::vector<uint32_t>>> frames_;       // ffmpeg's, per form
   static inline std::vector<std::vector<std::vector<uint32_t>>> smallFrames_;  // of kSmallForms
 };
 

@@ -20,6 +20,7 @@
 #include "platform/movie_decoder.h"
 #include "platform/timer.h"
 #include "support/movie_files.h"
+#include "support/movie_suite.h"
 
 namespace movie_test {
 
@@ -40,25 +41,15 @@ const Form kForms[] = {
     {"m.avi", "-c:v mjpeg -q:v 3 -c:a pcm_s16le"},
 };
 
-class MovieTest : public ::testing::Test {
+class MovieTest : public MovieSuiteTest<MovieTest> {
  protected:
   static void SetUpTestSuite() {
     if (!HaveFfmpeg()) return;
-    folder_ = fs::temp_directory_path() / ("movie_test_" + std::to_string(::getpid()));
-    fs::create_directories(folder_);
+    MakeFolder("movie_test");
     made_ = true;
     for (const Form& f : kForms)
       made_ = MakeTestMovie((folder_ / f.file).string(), f.codecs) && made_;
   }
-  static void TearDownTestSuite() {
-    if (!folder_.empty()) fs::remove_all(folder_);
-  }
-  void SetUp() override {
-    if (!HaveFfmpeg()) GTEST_SKIP() << "needs the ffmpeg command";
-    ASSERT_TRUE(made_) << "ffmpeg could not make the fixtures";
-    Headless_Start(Headless_Config{});
-  }
-  void TearDown() override { Gfx_DeleteAllGraphs(0); }
   static std::string Path(const char* file) { return (folder_ / file).string(); }
 
   // The largest difference of one colour channel between the graphic and a frame.
@@ -68,9 +59,6 @@ class MovieTest : public ::testing::Test {
     if (!Gfx_ReadPixels(graph, pixels, &w, &h) || pixels.size() != frame.size()) return 1000;
     return ColourDistance(pixels, frame);
   }
-
-  static inline fs::path folder_;
-  static inline bool made_ = false;
 };
 
 TEST_F(MovieTest, EveryFormPlaysItsFramesInOrder) {
