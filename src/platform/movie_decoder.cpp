@@ -455,7 +455,6 @@ void Movie_Decoder::SeekFrom(Libs& libs, int64_t fromUs, uint64_t generation) {
   if (generation == generation_) {
     // The sound of an attempt that landed too late goes with it.
     audio_.clear();
-    audioFront_ = -1;
     fileEnd_ = stashFull_ = false;
   }
 }
