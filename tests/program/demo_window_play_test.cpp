@@ -1,10 +1,10 @@
 // The demo played through in a real window: the real executable with the SDL2 device in an
-// X server of its own (xvfb-run) and SDL's `disk` sound driver plays the play-through's key
+// X server of its own and SDL's `disk` sound driver plays the play-through's key
 // script, which the SDL device takes beside the real keyboard, on the headless device's
 // virtual clock (so the villager draws the same random steps) and types the name into the
 // field through the same calls. The frames the window shows at the compared passes, read
 // back from the window, must be the headless run's pixel for pixel, and the sound written by
-// the driver must carry the garden's song. Skipped where xvfb-run is missing.
+// the driver must carry the garden's song. Skipped where Xvfb is missing.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -68,9 +68,7 @@ class DemoWindowPlayTest : public WindowTestFolder {
 }  // namespace
 
 TEST_F(DemoWindowPlayTest, ThePlayThroughShowsTheHeadlessFrames) {
-  for (const char* tool : {"xvfb-run", "xauth"}) {
-    if (!HaveTool(tool)) GTEST_SKIP() << tool << " is not installed";
-  }
+  if (!HaveTool("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
   const std::string player = std::string(PLAYER_BINARY_DIR) + "/player";
   ASSERT_TRUE(fs::exists(player)) << player;
   const fs::path game = folder_ / "game";
@@ -90,12 +88,12 @@ TEST_F(DemoWindowPlayTest, ThePlayThroughShowsTheHeadlessFrames) {
 
   // The same script in the window.
   const fs::path sound = folder_ / "disk_audio.raw";
-  const std::string windowed =
-      "cd '" + game.string() +
-      "' && timeout 600 xvfb-run -a -s '-screen 0 800x600x24' env -u PLAYER_DEVICE "
-      "SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE='" +
-      sound.string() + "' " + ScriptedRun(folder_ / "window") + " '" + player +
-      "' >../window.log 2>&1";
+  const std::string windowed = "cd '" + game.string() + "' && timeout 600 " +
+                               InPrivateXServer("800x600") +
+                               "env -u PLAYER_DEVICE "
+                               "SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE='" +
+                               sound.string() + "' " + ScriptedRun(folder_ / "window") + " '" +
+                               player + "' >../window.log 2>&1";
   ASSERT_EQ(std::system(windowed.c_str()), 0) << windowed << "\n"
                                               << Harness_ReadFileText(folder_ / "window.log");
   const std::string errors = Harness_ReadFileText(game / "Game_ErrorLog.txt");

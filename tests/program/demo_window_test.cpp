@@ -1,6 +1,6 @@
 // The demo in a real window: the real executable with the SDL2 device in an X server of its
-// own (xvfb-run), shot once a second: one of the shots must show the leaf picture drifting
-// over the lake. Skipped where xvfb-run, xwininfo or import is missing.
+// own, shot once a second: one of the shots must show the leaf picture drifting
+// over the lake. Skipped where Xvfb, xwininfo or import is missing.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -26,7 +26,7 @@ namespace {
 constexpr int kRunInBackgroundByte = 19;  // no window manager gives the window focus
 
 TEST(DemoWindow, TheLeafPictureDriftsOverTheLake) {
-  for (const char* tool : {"xvfb-run", "xauth", "import", "xwininfo"}) {
+  for (const char* tool : {"Xvfb", "import", "xwininfo"}) {
     if (!HaveTool(tool)) GTEST_SKIP() << tool << " is not installed";
   }
   const std::string player = std::string(PLAYER_BINARY_DIR) + "/player";
@@ -57,7 +57,7 @@ TEST(DemoWindow, TheLeafPictureDriftsOverTheLake) {
                            "  timeout 10 import -window \"$win\" \"$3.$n.png\"\n"
                            "done\n"
                            "finish 0\n";
-  const std::string windowed = "timeout 180 xvfb-run -a -s '-screen 0 800x600x24' sh '" +
+  const std::string windowed = "timeout 180 " + InPrivateXServer("800x600") + "sh '" +
                                script.string() + "' '" + game.string() + "' '" + player + "' '" +
                                shot.string() + "'";
   ASSERT_EQ(std::system(windowed.c_str()), 0) << windowed;

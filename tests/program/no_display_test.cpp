@@ -18,8 +18,8 @@ namespace no_display_test {
 
 namespace fs = std::filesystem;
 
-// A display name that no server answers: the X servers of other tests (xvfb-run starts at
-// :99) live at low numbers.
+// A display name that no server answers: the X servers of other tests take the lowest free
+// numbers.
 std::string UnservedDisplay() {
   for (int n = 9900;; ++n) {
     const std::string number = std::to_string(n);

@@ -1,9 +1,9 @@
-// The debug log window of test play in a real X server (xvfb-run, no window manager): the
+// The debug log window of test play in a real X server (Xvfb, no window manager): the
 // player started with "Test_Of_Main Use_Debug_Window" opens its second window beside the game
 // window, and a parallel event writes a line with the debug-text command every second. A
 // screenshot of the whole screen shows both windows: the game window with the headless frame,
 // the debug window with the log, which has grown in a later screenshot. Skipped where
-// xvfb-run, xwininfo or ImageMagick is missing.
+// Xvfb, xwininfo or ImageMagick is missing.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -93,9 +93,9 @@ class WindowDebugLogTest : public WindowTestFolder {
  protected:
   WindowDebugLogTest() : WindowTestFolder("window_debug_log") {}
 
-  // Runs the player with the debug window in xvfb-run (no window manager) and `steps` after
-  // the prologue; the debug window's place is $at ("+x+y") for them, `debug_at` finds it,
-  // and `crop SHOT OUT` cuts the window out of a shot of the screen.
+  // Runs the player with the debug window in a private X server (no window manager) and
+  // `steps` after the prologue; the debug window's place is $at ("+x+y") for them, `debug_at`
+  // finds it, and `crop SHOT OUT` cuts the window out of a shot of the screen.
   void RunWithDebugWindow(const fs::path& game, const std::string& steps) {
     const std::string player = std::string(PLAYER_BINARY_DIR) + "/player";
     ASSERT_TRUE(fs::exists(player)) << player;
@@ -116,17 +116,16 @@ class WindowDebugLogTest : public WindowTestFolder {
            "xwininfo -root -tree > \"$3/tree.txt\"\n"
         << steps;
     const std::string command = "cd '" + game.string() +
-                                "' && PLAYER_WORDS='Test_Of_Main Use_Debug_Window' timeout 300 "
-                                "xvfb-run -a -s '-screen 0 1280x720x24' sh '" +
-                                script.string() + "' '" + game.string() + "' '" + player + "' '" +
-                                folder_.string() + "'";
+                                "' && PLAYER_WORDS='Test_Of_Main Use_Debug_Window' timeout 300 " +
+                                InPrivateXServer("1280x720") + "sh '" + script.string() + "' '" +
+                                game.string() + "' '" + player + "' '" + folder_.string() + "'";
     ASSERT_EQ(std::system(command.c_str()), 0) << command << "\n"
                                                << Harness_ReadFileText(folder_ / "progress.log");
   }
 };
 
 TEST_F(WindowDebugLogTest, TheDebugWindowStandsBesideTheGameAndFollowsTheLog) {
-  for (const char* tool : {"xvfb-run", "xauth", "import", "xwininfo", "convert", "compare"}) {
+  for (const char* tool : {"Xvfb", "import", "xwininfo", "convert", "compare"}) {
     if (!HaveTool(tool)) GTEST_SKIP() << tool << " is not installed";
   }
   const std::string player = std::string(PLAYER_BINARY_DIR) + "/player";
@@ -182,8 +181,7 @@ uint32_t At(const Gfx_Image& image, int x, int y) {
 // An error line with its call chain runs far past the window's edge; clicks on the horizontal
 // scroll bar's right arrow bring its end into view. Shots of the screen before and after.
 TEST_F(WindowDebugLogTest, ALongLineScrollsSidewaysWithTheScrollBar) {
-  for (const char* tool :
-       {"xvfb-run", "xauth", "import", "xwininfo", "convert", "compare", "xdotool"}) {
+  for (const char* tool : {"Xvfb", "import", "xwininfo", "convert", "compare", "xdotool"}) {
     if (!HaveTool(tool)) GTEST_SKIP() << tool << " is not installed";
   }
   const fs::path game = folder_ / "game";

@@ -1,7 +1,7 @@
 // A request to end the program (SIGTERM, as a desktop session's end sends it) while a message
-// box is open, in a real X server (xvfb-run, no window manager): the player ends through its
+// box is open, in a real X server (Xvfb, no window manager): the player ends through its
 // usual exit, Game.ini written, and a failure on the way goes to the error log instead of a
-// box that nobody answers. Skipped where xvfb-run or xwininfo is missing.
+// box that nobody answers. Skipped where Xvfb or xwininfo is missing.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -46,7 +46,7 @@ class WindowEndRequestTest : public WindowTestFolder,
 // The box is open: the case's step, then SIGTERM; the player's exit status and the time it
 // took (ms) go to ended.txt.
 TEST_P(WindowEndRequestTest, SigtermWithABoxOpenEndsThePlayerThroughItsExit) {
-  for (const char* tool : {"xvfb-run", "xauth", "xwininfo"}) {
+  for (const char* tool : {"Xvfb", "xwininfo"}) {
     if (!HaveTool(tool)) GTEST_SKIP() << tool << " is not installed";
   }
   const std::string player = std::string(PLAYER_BINARY_DIR) + "/player";
@@ -81,9 +81,9 @@ TEST_P(WindowEndRequestTest, SigtermWithABoxOpenEndsThePlayerThroughItsExit) {
          "echo \"$status $(( ($(date +%s%N) - start) / 1000000 ))\" > \"$3/ended.txt\"\n"
          "note \"ended: $(cat \"$3/ended.txt\")\"\n"
          "exit 0\n";
-  const std::string command =
-      "cd '" + game.string() + "' && timeout 300 xvfb-run -a -s '-screen 0 640x480x24' sh '" +
-      script.string() + "' '" + game.string() + "' '" + player + "' '" + folder_.string() + "'";
+  const std::string command = "cd '" + game.string() + "' && timeout 300 " +
+                              InPrivateXServer("640x480") + "sh '" + script.string() + "' '" +
+                              game.string() + "' '" + player + "' '" + folder_.string() + "'";
   ASSERT_EQ(std::system(command.c_str()), 0) << command << "\n"
                                              << Harness_ReadFileText(folder_ / "progress.log");
   std::istringstream ended(Harness_ReadFileText(folder_ / "ended.txt"));

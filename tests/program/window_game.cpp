@@ -40,6 +40,11 @@ bool HaveTool(const std::string& name) {
   return std::system(("command -v " + name + " >/dev/null 2>&1").c_str()) == 0;
 }
 
+std::string InPrivateXServer(const std::string& size) {
+  return "sh '" + std::string(PLAYER_SOURCE_DIR) + "/tests/program/private_x_server.sh' " + size +
+         " ";
+}
+
 Writer_GameFolder WindowGame() {
   Writer_GameFolder game = Writer_GameFolder::Minimal();
   game.gameDat.strings[Game_BasicData::kStringTitle] = kWindowGameTitle;
@@ -129,7 +134,10 @@ std::string WindowScriptPrologue(const std::string& audio) {
          "note() { echo \"$(date +%T) $*\" >>../progress.log; }\n"
          "wait_for() {\n"
          "  n=0\n"
-         "  until \"$@\"; do\n"
+         "  while :; do\n"
+         "    \"$@\"; got=$?\n"
+         "    [ $got -eq 0 ] && break\n"
+         "    [ $got -eq 100 ] && { note \"gave up waiting for: $* (it cannot come)\"; return 1; }\n"
          "    n=$((n + 1)); [ $n -ge 900 ] && { note \"gave up waiting for: $*\"; return 1; }\n"
          "    sleep 0.2\n"
          "  done\n"
@@ -146,7 +154,14 @@ std::string WindowScriptPrologue(const std::string& audio) {
          "          awk '{print $1}' | head -n 1)\n"
          "  [ -n \"$found\" ] && win=$found\n"
          "}\n"
-         "wait_for find_window || { kill $pid; exit 3; }\n"
+         "window_shown() {\n"
+         "  find_window && return 0\n"
+         "  kill -0 $pid 2>/dev/null && return 1\n"
+         "  wait $pid; note \"the player ended (status $?) before its window showed; it said:\"\n"
+         "  tail -n 20 ../window.log >>../progress.log\n"
+         "  return 100\n"
+         "}\n"
+         "wait_for window_shown || { kill $pid 2>/dev/null; exit 3; }\n"
          "finish() { kill $pid 2>/dev/null; wait $pid 2>/dev/null; exit ${1:-0}; }\n"
          "width_is() {\n"
          "  find_window && xwininfo -id \"$win\" 2>/dev/null | grep -q \"Width: $1\\$\"\n"

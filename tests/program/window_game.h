@@ -1,4 +1,4 @@
-// The real executable in an X server of its own (xvfb-run), for the real-window tests: a
+// The real executable in an X server of its own (private_x_server.sh), for the real-window tests: a
 // writer-made game whose frames never change (30 x 20 tiles of 16 distinct chips, a row of
 // over-character chips and one standing figure), its run on the headless device for a
 // reference frame, and the comparison of screenshots with that frame.
@@ -42,6 +42,10 @@ class WindowTestFolder : public ::testing::Test {
 // True when the shell finds `name` on the path.
 bool HaveTool(const std::string& name);
 
+// The start of a shell command that runs the rest of it with DISPLAY set to an X server of
+// its own (Xvfb) with a screen of `size` pixels ("WxH"); the server ends with it.
+std::string InPrivateXServer(const std::string& size);
+
 // The game (run-in-background on, since no window manager gives the window focus); the
 // caller may change it before Write.
 Writer_GameFolder WindowGame();
@@ -58,11 +62,13 @@ bool ReadPng(const std::filesystem::path& path, Gfx_Image& image);
 int RunHeadless(const std::string& player, const std::filesystem::path& game,
                 const std::filesystem::path& reference, const std::string& words = "");
 
-// The sh prologue of a windowed run inside xvfb-run: $1 the game folder, $2 the player.
-// Defines `wait_for COMMAND...` (tries the command every 0.2 s until it succeeds, giving up
-// after 900 tries), starts the player (with PLAYER_WORDS as its command line) in the
-// background as $pid and sets $win to its window's id once it is mapped (`find_window`
-// looks it up again: the program may replace its first window), then defines `width_is W`
+// The sh prologue of a windowed run inside InPrivateXServer: $1 the game folder, $2 the
+// player. Defines `wait_for COMMAND...` (tries the command every 0.2 s until it succeeds,
+// giving up after 900 tries, or at once when the command answers 100: what it waits for cannot
+// come), starts the player (with PLAYER_WORDS as its command line) in the background as $pid
+// and sets $win to its window's id once it is mapped (`find_window` looks it up again: the
+// program may replace its first window; a player that ends first is named in the log with
+// the end of its output), then defines `width_is W`
 // (the window is W pixels wide), `title_has TEXT` (its title holds the text), `shoot FILE`
 // (the window, once a second until two shots in a row agree and are not blank) and
 // `press KEY COMMAND...` (holds the key until the command sees its effect, since the game

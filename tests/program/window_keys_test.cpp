@@ -2,7 +2,7 @@
 // the screen mode from full screen to a window, to a window filling the screen and back; the
 // screenshot key, and a click that ends its notice; the scaling filter Game.dat asks for
 // (nearest or bilinear) reaching the window; and SoftModeFlag=1 drawing through SDL's software
-// renderer. Keys are pressed with xdotool; skipped where xvfb-run, openbox, xdotool, xwininfo
+// renderer. Keys are pressed with xdotool; skipped where Xvfb, openbox, xdotool, xwininfo
 // or ImageMagick is missing.
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -58,7 +58,7 @@ class WindowKeysTest : public WindowTestFolder {
                              "done\n"
                           << WindowScriptPrologue() << steps << "finish 0\n";
     const std::string command = "cd '" + game.string() + "' && PLAYER_WORDS='" + words +
-                                "' timeout 300 xvfb-run -a -s '-screen 0 " + screen + "x24' sh '" +
+                                "' timeout 300 " + InPrivateXServer(screen) + "sh '" +
                                 script.string() + "' '" + game.string() + "' '" + player_ + "' '" +
                                 folder_.string() + "'";
     ASSERT_EQ(std::system(command.c_str()), 0) << command << "\n"
@@ -69,7 +69,7 @@ class WindowKeysTest : public WindowTestFolder {
 };
 
 TEST_F(WindowKeysTest, ScreenModeScreenshotScalingAndSoftwareDrawing) {
-  for (const char* tool : {"xvfb-run", "xauth", "import", "xwininfo", "openbox", "xdotool"}) {
+  for (const char* tool : {"Xvfb", "import", "xwininfo", "openbox", "xdotool"}) {
     if (!HaveTool(tool)) GTEST_SKIP() << tool << " is not installed";
   }
   ASSERT_TRUE(fs::exists(player_)) << player_;
@@ -166,7 +166,7 @@ TEST_F(WindowKeysTest, ScreenModeScreenshotScalingAndSoftwareDrawing) {
 // F11 fills the screen from its own size and back; F4 to twice the size, F11 to fill the
 // screen and back.
 TEST_F(WindowKeysTest, TheWindowComesBackWhereItWasAfterF4AndF11) {
-  for (const char* tool : {"xvfb-run", "xauth", "xwininfo", "openbox", "xdotool"}) {
+  for (const char* tool : {"Xvfb", "xwininfo", "openbox", "xdotool"}) {
     if (!HaveTool(tool)) GTEST_SKIP() << tool << " is not installed";
   }
   ASSERT_TRUE(fs::exists(player_)) << player_;

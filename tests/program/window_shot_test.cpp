@@ -1,8 +1,8 @@
 // The player in a real window. One writer-made game runs twice as separate processes of the
 // real executable: once on the headless device, which writes its last frame as a PNG, and
-// once with the SDL2 device in an X server of its own (xvfb-run), where ImageMagick's
+// once with the SDL2 device in an X server of its own, where ImageMagick's
 // `import` takes a screenshot of the window. The screenshot must not be blank and must show
-// the headless frame. Skipped where xvfb-run, xwininfo or import is missing.
+// the headless frame. Skipped where Xvfb, xwininfo or import is missing.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -26,7 +26,7 @@ class WindowShotTest : public WindowTestFolder {
 };
 
 TEST_F(WindowShotTest, TheWindowShowsTheHeadlessFrame) {
-  for (const char* tool : {"xvfb-run", "xauth", "import", "xwininfo"}) {
+  for (const char* tool : {"Xvfb", "import", "xwininfo"}) {
     if (!HaveTool(tool)) GTEST_SKIP() << tool << " is not installed";
   }
   const std::string player = std::string(PLAYER_BINARY_DIR) + "/player";
@@ -45,7 +45,7 @@ TEST_F(WindowShotTest, TheWindowShowsTheHeadlessFrame) {
   const fs::path shot = folder_ / "window.png";
   const fs::path script = folder_ / "shoot.sh";
   std::ofstream(script) << WindowScriptPrologue() << "shoot \"$3\" || finish 1\nfinish 0\n";
-  const std::string windowed = "timeout 180 xvfb-run -a -s '-screen 0 800x600x24' sh '" +
+  const std::string windowed = "timeout 180 " + InPrivateXServer("800x600") + "sh '" +
                                script.string() + "' '" + game.string() + "' '" + player + "' '" +
                                shot.string() + "'";
   ASSERT_EQ(std::system(windowed.c_str()), 0) << windowed << "\n"

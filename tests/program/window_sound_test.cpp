@@ -1,9 +1,9 @@
 // The SDL2 device's sound path. A writer-made game whose map plays a 1000 Hz
 // tone runs as the real executable twice: on the headless device, writing its
-// mix to a WAV file, and in a real window (its own X server through xvfb-run)
+// mix to a WAV file, and in a real window (an X server of its own)
 // with SDL's "disk" audio driver, which writes what the audio callback pulled
 // to a raw file. Both must carry the same tone at the same level. Skipped where
-// xvfb-run is missing.
+// Xvfb is missing.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -17,6 +17,7 @@
 
 #include "data/game_basic_data.h"
 #include "support/audio_support.h"
+#include "window_game.h"
 #include "writers/database_writer.h"
 #include "writers/game_folder_writer.h"
 
@@ -79,10 +80,8 @@ size_t Onset(const std::vector<float>& stereo) {
 }
 
 TEST(WindowSoundTest, TheSdlDeviceMixesWhatTheHeadlessDeviceMixes) {
-  for (const char* tool : {"xvfb-run", "xauth", "sox"}) {
-    if (std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) != 0) {
-      GTEST_SKIP() << tool << " is not installed";
-    }
+  for (const char* tool : {"Xvfb", "sox"}) {
+    if (!HaveTool(tool)) GTEST_SKIP() << tool << " is not installed";
   }
   const std::string player = std::string(PLAYER_BINARY_DIR) + "/player";
   ASSERT_TRUE(fs::exists(player)) << player;
@@ -115,7 +114,7 @@ TEST(WindowSoundTest, TheSdlDeviceMixesWhatTheHeadlessDeviceMixes) {
                            "done\n"
                            "kill $pid; wait $pid 2>/dev/null\n"
                            "exit 0\n";
-  const std::string windowed = "timeout 200 xvfb-run -a -s '-screen 0 800x600x24' sh '" +
+  const std::string windowed = "timeout 200 " + InPrivateXServer("800x600") + "sh '" +
                                script.string() + "' '" + game.string() + "' '" + player + "' '" +
                                raw.string() + "'";
   ASSERT_EQ(std::system(windowed.c_str()), 0) << windowed;
