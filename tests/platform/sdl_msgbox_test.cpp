@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -236,6 +237,23 @@ std::string CloseBoxesWithEnter(int count, const fs::path& errors) {
   return "closed " + std::to_string(closed) + ", " + std::to_string(wakeups) + " wake-ups";
 }
 
+// The boxes answered by keys that xdotool presses: a private X server, SDL pointed at it and
+// no sound, for the test's length.
+class SdlMsgBoxKeys : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* tool : {"Xvfb", "xdotool"}) {
+      if (!HaveProgram(tool)) GTEST_SKIP() << tool << " is not installed";
+    }
+    ASSERT_TRUE(server_.Start()) << "Xvfb did not start";
+    display_.emplace("DISPLAY", server_.display());
+    driver_.emplace("SDL_VIDEODRIVER", "x11");
+    audio_.emplace("SDL_AUDIODRIVER", "dummy");
+  }
+  XServer server_;
+  std::optional<ScopedEnv> display_, driver_, audio_;
+};
+
 // A box closed by a key and then destroyed must leave nothing in flight to its window. SDL's
 // blocking wait has whoever queues an event while it blocks (the main thread taking the very
 // key that closes the box, or another thread) send a message to the newest window, the box;
@@ -243,15 +261,7 @@ std::string CloseBoxesWithEnter(int count, const fs::path& errors) {
 // default handler ends the player (exit 1), now or at the device's end. Whether it does is a
 // matter of the server's order, so besides the X error the test counts the messages: none
 // may be sent at all.
-TEST(SdlMsgBox, AHundredBoxesClosedByEnterSendNothingToAGoneWindow) {
-  for (const char* tool : {"Xvfb", "xdotool"}) {
-    if (!HaveProgram(tool)) GTEST_SKIP() << tool << " is not installed";
-  }
-  XServer server;
-  ASSERT_TRUE(server.Start()) << "Xvfb did not start";
-  ScopedEnv display("DISPLAY", server.display());
-  ScopedEnv driver("SDL_VIDEODRIVER", "x11");
-  ScopedEnv audio("SDL_AUDIODRIVER", "dummy");
+TEST_F(SdlMsgBoxKeys, AHundredBoxesClosedByEnterSendNothingToAGoneWindow) {
   const fs::path errors =
       fs::temp_directory_path() / ("msgbox_x_errors_" + std::to_string(getpid()) + ".txt");
   const std::string report = RunInChild([&] { return CloseBoxesWithEnter(100, errors); }, 120);
@@ -300,15 +310,7 @@ std::string ABoxAnsweredByAHeldKeyThenAnother(int heldMs) {
 // box's answer, though the X server repeats it as a fresh press once the box before has gone
 // (SDL forgets the keys held when a window loses the focus); let go, it answers again. A
 // repeat that answered gives "Ok Ok"; a key held for good, no answer.
-TEST(SdlMsgBox, AKeyHeldFromTheBoxBeforeAnswersTheNextOnlyWhenPressedAgain) {
-  for (const char* tool : {"Xvfb", "xdotool"}) {
-    if (!HaveProgram(tool)) GTEST_SKIP() << tool << " is not installed";
-  }
-  XServer server;
-  ASSERT_TRUE(server.Start()) << "Xvfb did not start";
-  ScopedEnv display("DISPLAY", server.display());
-  ScopedEnv driver("SDL_VIDEODRIVER", "x11");
-  ScopedEnv audio("SDL_AUDIODRIVER", "dummy");
+TEST_F(SdlMsgBoxKeys, AKeyHeldFromTheBoxBeforeAnswersTheNextOnlyWhenPressedAgain) {
   // Held past the repeat delay (660 ms), and let go at once, before the first repeat.
   for (const int heldMs : {1000, 0}) {
     EXPECT_EQ(RunInChild([&] { return ABoxAnsweredByAHeldKeyThenAnother(heldMs); }, 60),
